@@ -1,0 +1,60 @@
+#include "AnsiCodePage.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+QMutex& NameLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QString& CurrentName()
+{
+    static QString name = QStringLiteral("windows-1251");
+    return name;
+}
+
+} // namespace
+
+namespace AnsiCodePage {
+
+QString Name()
+{
+    QMutexLocker locker(&NameLock());
+    return CurrentName();
+}
+
+bool SetName(const QString& name)
+{
+    QStringDecoder probe(name.toLatin1().constData());
+    if (!probe.isValid())
+        return false;
+    QMutexLocker locker(&NameLock());
+    CurrentName() = name;
+    return true;
+}
+
+QString ToUnicode(const char* bytes, qsizetype size)
+{
+    QStringDecoder decoder(Name().toLatin1().constData());
+    return decoder.decode(QByteArrayView(bytes, size));
+}
+
+QString ToUnicode(const QByteArray& bytes)
+{
+    return ToUnicode(bytes.constData(), bytes.size());
+}
+
+QByteArray FromUnicode(const QString& text)
+{
+    QStringEncoder encoder(Name().toLatin1().constData(), QStringConverter::Flag::Default);
+    QByteArray out = encoder.encode(text);
+    return out;
+}
+
+} // namespace AnsiCodePage
