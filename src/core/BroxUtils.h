@@ -1,0 +1,7 @@
+#pragma once
+// The shared helper unit: stream building blocks, path and text helpers. Include this header
+// for all of them, or one of the headers below for a part.
+
+#include "BroxPathUtils.h"
+#include "BroxStreamUtils.h"
+#include "BroxTextUtils.h"
