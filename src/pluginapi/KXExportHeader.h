@@ -15,14 +15,14 @@
  * field order. The static assertions at the end fix the offsets on this platform and name
  * the Windows offsets beside them.
  *
- * Windows objects become Qt objects; both sides use the same system Qt 6 in one process:
- *   window          QWidget*  (main window, dock panel)
+ * Windows handles become, here:
+ *   window          QWidget* (main window, dock panel): both sides use the same system Qt 6
+ *                   in one process; the plug-in uses only Qt's own classes on it
  *   application     QCoreApplication*, the host's application object (main thread)
- *   image list      const QImage*, all images side by side, each as wide as the strip is high
- *   icon            const QImage*, square
- *   bitmap          QImage*, made by the plug-in with new; the receiver owns and deletes it
- *   mutex           QSemaphore*, see TKXExportArray.FinalFlag
- * The plug-in uses only Qt's own classes on these objects, never a host class.
+ *   bitmap, icon,   TKXBitmap*, a plain pixel buffer; an image list is one strip of
+ *   image list      square images side by side
+ *   mutex           TKXFinalFlag*, a release procedure of the host's (TKXExportArray)
+ * No other C++ object crosses the boundary.
  *
  * Plug-in files: the files "<name>.so" in the folder "plugins" beside the program file whose
  * name begins with "fmt_", "gen_", "pl_" or "rep_" (a case-sensitive test of the start of
@@ -37,15 +37,11 @@
 #include <string.h>
 #ifdef __cplusplus
 class QCoreApplication;
-class QImage;
-class QSemaphore;
 class QWidget;
 #else
 #include <stdbool.h>
 #include <uchar.h>
 typedef struct QCoreApplication QCoreApplication;
-typedef struct QImage QImage;
-typedef struct QSemaphore QSemaphore;
 typedef struct QWidget QWidget;
 #endif
 
@@ -87,6 +83,24 @@ typedef uint32_t TPlugInFeatures;
 enum { KXPlugInFeatureMask = 0x0F }; /* other bits are ignored; none of these four: unloaded */
 
 /* ---- Shared records --------------------------------------------------------------- */
+
+/* The end of a lent selection: the plug-in calls Release(the flag itself) once. */
+typedef struct TKXFinalFlag TKXFinalFlag;
+struct TKXFinalFlag {
+    void (*Release)(TKXFinalFlag* Flag);
+};
+
+/*
+ * A picture: Width x Height pixels, row after row without gaps, each pixel a 32-bit
+ * 0xAARRGGBB value with premultiplied alpha (QImage::Format_ARGB32_Premultiplied), the
+ * pixels following the two counts in the same block (KXBitmapPixels). A bitmap that a
+ * plug-in hands over is one block from hcAllocMem of KXBitmapSize bytes; the receiver owns
+ * it from then on. Bitmaps the host lends (icons, image lists) stay the host's.
+ */
+typedef struct TKXBitmap {
+    uint32_t Width;
+    uint32_t Height;
+} TKXBitmap;
 
 #pragma pack(push, 1)
 
@@ -190,15 +204,16 @@ typedef struct TKXExportData {
  * a read with roHandler 0. The plug-in may keep the selection after its procedure returns.
  * When done it sets CancelCount to the number of leading records whose changes the host
  * takes back (0 or -1: none), sets rwOperationFlags ofStateChanged in every record whose
- * rwState it changed, and calls FinalFlag->release() once, on the main thread. From then on
- * the array and its records are the host's again: the plug-in touches them no more.
+ * rwState it changed, and calls FinalFlag->Release(FinalFlag) once, on the main thread (a
+ * plug-in thread hands the call over, see hcGetAppHandle). From then on the array and its
+ * records are the host's again: the plug-in touches them no more.
  */
 typedef struct TKXExportArray {
-    TKXExportData** Items; /* Count record pointers */
+    TKXExportData** Items;   /* Count record pointers */
     uint32_t Count;
-    QSemaphore* FinalFlag; /* host-owned, created with no resource; the host waits on it */
-    int32_t CancelCount;   /* -1 from the host */
-    int32_t Focus;         /* index of the item focused in the host's view, 0 when none */
+    TKXFinalFlag* FinalFlag; /* host-owned; the host waits for its release */
+    int32_t CancelCount;     /* -1 from the host */
+    int32_t Focus;           /* index of the item focused in the host's view, 0 when none */
 } TKXExportArray, *PKXExportArray;
 
 /* Property lists (hcSetGetProp, hcSetSetProp); no host operation calls these procedures. */
@@ -265,10 +280,10 @@ typedef int32_t (*TExportDataProc)(PKXExportData data);
 typedef int32_t (*TConfigProc)(KXNativeUInt Handler, uint16_t CfgType);
 /* Property lists: fill or store FilePropertys; 0: done. */
 typedef int32_t (*TFilePropProc)(PFilePropertys FilePropertys);
-/* Cover drawing (hcSetDrawAlbumArt): true with *Bitmap = a new QImage (any format) of at
-   most ThumbWidth x ThumbHeiht pixels, which the host owns and deletes; false with
+/* Cover drawing (hcSetDrawAlbumArt): true with *Bitmap = a new TKXBitmap of at most
+   ThumbWidth x ThumbHeiht pixels, which the host owns from then on; false with
    *Bitmap = 0. */
-typedef bool (*TKXDrawAlbumArt)(const char16_t* FileName, QImage** Bitmap, uint32_t ThumbWidth,
+typedef bool (*TKXDrawAlbumArt)(const char16_t* FileName, TKXBitmap** Bitmap, uint32_t ThumbWidth,
                                 uint32_t ThumbHeiht);
 /* Picture editor (hcSetAlbumArtEdit): takes over a selection, see TKXExportArray; the
    editor is not modal, and the result is not read. */
@@ -297,7 +312,8 @@ KX_PLUGIN_EXPORT uint32_t KXPlugInInitFunction(KXNativeUInt Handler, TKXPluginCa
  * main window finds no handler installed. A registration replaces an earlier one of the
  * same code. Texts of hcSetExtensions, hcSetName and hcSetDescription are copied at once;
  * the plug-in keeps ownership of its strings and of the procedures it registers.
- * Threads: registrations, hcAllocMem and hcFreeMem from any thread; the requests answered
+ * Threads: registrations, hcAllocMem and hcFreeMem from any thread (from the read, write
+ * and cover-drawing procedures among them); the requests answered
  * by the main window (6, 7, 10, 12, 14 to 18) from the main thread only.
  */
 typedef enum TKXHostRequest {
@@ -317,14 +333,16 @@ typedef enum TKXHostRequest {
                                   caption; cell := the panel's QWidget*, which the host owns
                                   (see the dock panel rule below) */
     hcSetCallBack = 11,        /* data: the plug-in's TKXPluginCallBackProc for notifications */
-    hcGetImageList = 12,       /* data: ilToolImages or ilTreeImages; cell := a const QImage*
-                                  strip, kept by the host; prFailed (cell unchanged) for
-                                  other data */
+    hcGetImageList = 12,       /* data: ilToolImages or ilTreeImages; cell := a const
+                                  TKXBitmap*, the images side by side, image i at x =
+                                  i * Height, kept by the host; prFailed (cell unchanged)
+                                  for other data */
     hcFreeMem = 13,            /* cell holds the address of a block from hcAllocMem that the
                                   plug-in did not store in a record: frees it */
     hcGetProgramIcon = 14,     /* data: piExtraLarge, piLarge, piSmall; cell := a const
-                                  QImage* of 48, 32 or 16 pixels, kept by the host, the same
-                                  object on every call; prFailed (cell unchanged) otherwise */
+                                  TKXBitmap* of 48, 32 or 16 pixels square, kept by the host,
+                                  the same one on every call; prFailed (cell unchanged)
+                                  otherwise */
     hcGetAppHandle = 15,       /* cell := the host's QCoreApplication*; a plug-in thread runs
                                   code on the main thread by a blocking queued call to it */
     hcGetSelection = 16,       /* cell := a TKXExportArray* of the active view's selection,
@@ -391,6 +409,16 @@ static inline KXNativeUInt KXGetCell(const void* cell)
 static inline void KXSetCell(void* cell, KXNativeUInt value)
 {
     memcpy(cell, &value, sizeof value);
+}
+
+static inline size_t KXBitmapSize(uint32_t Width, uint32_t Height)
+{
+    return sizeof(TKXBitmap) + (size_t)Width * Height * sizeof(uint32_t);
+}
+
+static inline uint32_t* KXBitmapPixels(const TKXBitmap* Bitmap)
+{
+    return (uint32_t*)(void*)(Bitmap + 1);
 }
 
 /* The cell of a record's field, for hcAllocMem; the field may be unaligned. */
@@ -509,5 +537,6 @@ KX_ASSERT_AT(TFilePropertys, PropCount, 8); /* 4 */
 KX_ASSERT_AT(TFilePropertys, Handler, 12);  /* 8 */
 
 KX_STATIC_ASSERT(sizeof(TKXRect) == 16, "TKXRect is 16 bytes, as on Windows");
+KX_STATIC_ASSERT(sizeof(TKXBitmap) == 8, "the pixels follow 8 bytes of counts");
 
 #endif /* KX_EXPORT_HEADER_H */

@@ -2,6 +2,8 @@
 
 #include "KXFields.h"
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +28,7 @@ struct FakeHost {
     KXNativeUInt SeenHandler = 0;
     TExportDataProc ReadTag = nullptr;
     TKXDrawAlbumArt DrawAlbumArt = nullptr;
+    TKXEditFilesEditProc AlbumArtEdit = nullptr;
     std::u16string Extensions, Name;
     std::set<KXNativeUInt> Blocks;
 
@@ -58,6 +61,9 @@ uint32_t HostCallBack(KXNativeUInt Handler, uint32_t kxAction, KXNativeUInt data
         return prDone;
     case hcSetDrawAlbumArt:
         Host->DrawAlbumArt = reinterpret_cast<TKXDrawAlbumArt>(data);
+        return prDone;
+    case hcSetAlbumArtEdit:
+        Host->AlbumArtEdit = reinterpret_cast<TKXEditFilesEditProc>(data);
         return prDone;
     case hcSetExtensions:
         Host->Extensions = reinterpret_cast<const char16_t*>(data);
@@ -110,6 +116,7 @@ protected:
         for (int i = 0; i < KXExportStringCount; ++i)
             SetStringField(record, i, reinterpret_cast<char16_t*>(host.Alloc(sizeof(char16_t))));
         const char16_t path[] = u"/music/a.mp3";
+        host.Free(reinterpret_cast<KXNativeUInt>(record.roFilePath));
         record.roFilePath = reinterpret_cast<char16_t*>(host.Alloc(sizeof path));
         std::memcpy(record.roFilePath, path, sizeof path);
         return record;
@@ -125,10 +132,44 @@ TEST_F(KXExportHeader, PlugInWrittenInCRegistersThroughTheCallBack)
     EXPECT_EQ(host.SeenHandler, reinterpret_cast<KXNativeUInt>(this));
     EXPECT_EQ(host.Extensions, u"mp3,ogg");
     EXPECT_EQ(host.Name, u"Пример на C");
+}
+
+// The bitmap comes back in one host block that the host then owns, pixels after the counts.
+TEST_F(KXExportHeader, CoverDrawnInCArrivesAsAHostBlockOfPixels)
+{
     ASSERT_NE(host.DrawAlbumArt, nullptr);
-    QImage* bitmap = reinterpret_cast<QImage*>(1);
-    EXPECT_FALSE(host.DrawAlbumArt(u"/music/a.mp3", &bitmap, 100, 100));
+    TKXBitmap* bitmap = reinterpret_cast<TKXBitmap*>(1);
+    EXPECT_FALSE(host.DrawAlbumArt(u"/music/a.mp3", &bitmap, 1, 1));
     EXPECT_EQ(bitmap, nullptr);
+
+    ASSERT_TRUE(host.DrawAlbumArt(u"/music/a.mp3", &bitmap, 100, 100));
+    ASSERT_EQ(host.Blocks.count(reinterpret_cast<KXNativeUInt>(bitmap)), 1u);
+    const QImage image(reinterpret_cast<const uchar*>(KXBitmapPixels(bitmap)), int(bitmap->Width),
+                       int(bitmap->Height), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(image.size(), QSize(2, 1));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(1, 0).alpha(), 0);
+}
+
+// A selection is lent with a release procedure of the host's, which the plug-in calls when
+// it is done, after saying how many records the host takes back.
+TEST_F(KXExportHeader, SelectionEndsWithTheHostsReleaseProcedure)
+{
+    struct ReleaseCounter {
+        TKXFinalFlag Flag{&ReleaseCounter::Release};
+        int Calls = 0;
+        static void Release(TKXFinalFlag* flag) { ++reinterpret_cast<ReleaseCounter*>(flag)->Calls; }
+    } counter;
+    TKXExportData first = NewRecord(0), second = NewRecord(0);
+    TKXExportData* items[] = {&first, &second};
+    TKXExportArray selection{items, 2, &counter.Flag, -1, 1};
+
+    ASSERT_NE(host.AlbumArtEdit, nullptr);
+    host.AlbumArtEdit(&selection);
+
+    EXPECT_EQ(counter.Calls, 1);
+    const int32_t takeBack = selection.CancelCount;
+    EXPECT_EQ(takeBack, 1);
 }
 
 // The title field lies at an unaligned offset: the host stores the new block's address
