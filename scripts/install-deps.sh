@@ -12,6 +12,9 @@ packages=(
   libpcre2-dev libjpeg62-turbo-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # gen_plexor tag core: MP3 fixture makers and taggers, the mutagen and ffprobe oracles,
+  # TagLib for the side-by-side benchmark only
+  lame twolame sox id3v2 eyed3 python3-mutagen ffmpeg libtag1-dev
 )
 
 missing=()

@@ -1,0 +1,73 @@
+#include "AudioFormats.h"
+
+namespace {
+
+struct TFormatRow {
+    const char* Name;
+    const char* Extensions;
+    TTagKindSet Kinds;
+};
+
+constexpr TTagKindSet Id3Ape = KindBit(tkID3v1) | KindBit(tkID3v2) | KindBit(tkAPE);
+
+constexpr TFormatRow Formats[AudioFormatCount] = {
+    {"Wav", ".wav", 0},
+    {"WAVPack", ".wv", KindBit(tkAPE)},
+    {"Monkey", ".ape;.mac;.apl", Id3Ape},
+    {"OGG", ".ogg;.spx", KindBit(tkID3v2) | KindBit(tkVorbis)},
+    {"AC3", ".ac3", 0},
+    {"AAC", ".aac", Id3Ape},
+    {"DTS", ".dts", 0},
+    {"TTA", ".tta", Id3Ape},
+    {"WMA", ".wma;.asf", KindBit(tkWMA) | KindBit(tkExWMA)},
+    {"OptimFrog", ".ofr;.ofs", Id3Ape},
+    {"FLAC", ".flac;.fla", KindBit(tkID3v1) | KindBit(tkID3v2) | KindBit(tkVorbis)},
+    {"TwinVQ", ".vqf", KindBit(tkAPE) | KindBit(tkTwinVQ)},
+    {"CDATrack", ".cda", 0},
+    {"MPEG", ".mp3;.mp2", Id3Ape},
+    {"MPEGplus", ".mpc;.mpp;.mp+", Id3Ape},
+    {"MP4", ".mp4;.m4a;.m4b", KindBit(tkMp4)},
+    {"Unknown", "", 0},
+};
+
+constexpr const char* KindNames[TagSlotCount] = {
+    "Unknown", "ID3v1", "ID3v1 Lyrics", "ID3v2", "APE", "Vorbis", "TwinVQ", "WMA", "ExWMA", "Mp4",
+};
+
+const TFormatRow& Row(TAudioFormat Format)
+{
+    return Formats[Format < AudioFormatCount ? Format : afUnknown];
+}
+
+} // namespace
+
+TAudioFormat FormatByExtension(const QString& Ext)
+{
+    const QString wanted = Ext.toUpper();
+    if (wanted.isEmpty())
+        return afUnknown;
+    for (int code = 0; code < AudioFormatCount; ++code)
+        if (QString::fromLatin1(Formats[code].Extensions).toUpper().contains(wanted))
+            return TAudioFormat(code);
+    return afUnknown;
+}
+
+QString FormatName(TAudioFormat Format)
+{
+    return QString::fromLatin1(Row(Format).Name);
+}
+
+QString FormatExtensions(TAudioFormat Format)
+{
+    return QString::fromLatin1(Row(Format).Extensions);
+}
+
+QString TagKindName(TTagKind Kind)
+{
+    return QString::fromLatin1(Kind < TagSlotCount ? KindNames[Kind] : KindNames[tkNone]);
+}
+
+TTagKindSet TagKindsOfFormat(TAudioFormat Format)
+{
+    return Row(Format).Kinds;
+}

@@ -1,0 +1,9 @@
+#include "AudioReaders.h"
+
+
+TAudioReader ReaderOfFormat(TAudioFormat Format)
+{
+    switch (Format) {
+    default: return nullptr;
+    }
+}

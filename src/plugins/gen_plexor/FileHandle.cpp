@@ -1,0 +1,124 @@
+#include "FileHandle.h"
+
+#include "WriteSteps.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TFileHandle::TFileHandle(const QString& Path, TMode Mode)
+{
+    const QByteArray local = QFile::encodeName(Path);
+    int flags = O_CLOEXEC;
+    switch (Mode) {
+    case fmRead: flags |= O_RDONLY; break;
+    case fmReadWrite: flags |= O_RDWR; break;
+    case fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    do
+        FDescriptor = ::open(local.constData(), flags, 0666);
+    while (FDescriptor < 0 && errno == EINTR);
+    struct stat info;
+    if (FDescriptor >= 0 && (::fstat(FDescriptor, &info) != 0 || !S_ISREG(info.st_mode)))
+        Close();
+}
+
+TFileHandle::~TFileHandle()
+{
+    Close();
+}
+
+TFileHandle::TFileHandle(TFileHandle&& Other) noexcept : FDescriptor(Other.FDescriptor)
+{
+    Other.FDescriptor = -1;
+}
+
+TFileHandle& TFileHandle::operator=(TFileHandle&& Other) noexcept
+{
+    if (this != &Other) {
+        Close();
+        FDescriptor = Other.FDescriptor;
+        Other.FDescriptor = -1;
+    }
+    return *this;
+}
+
+int64_t TFileHandle::Size() const
+{
+    struct stat info;
+    if (FDescriptor < 0 || ::fstat(FDescriptor, &info) != 0)
+        return -1;
+    return info.st_size;
+}
+
+int64_t TFileHandle::ReadInto(int64_t Offset, char* Buffer, int64_t Length) const
+{
+    if (FDescriptor < 0 || Offset < 0 || Length < 0)
+        return -1;
+    int64_t done = 0;
+    while (done < Length) {
+        const ssize_t got = ::pread(FDescriptor, Buffer + done, size_t(Length - done), off_t(Offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+QByteArray TFileHandle::Read(int64_t Offset, int64_t Length) const
+{
+    if (Length <= 0)
+        return {};
+    // Never allocate more than the file can hold: sizes come from untrusted headers.
+    const int64_t size = Size();
+    if (size < 0 || Offset >= size)
+        return {};
+    Length = std::min(Length, size - Offset);
+    QByteArray out(qsizetype(Length), Qt::Uninitialized);
+    const int64_t got = ReadInto(Offset, out.data(), Length);
+    out.resize(got < 0 ? 0 : qsizetype(got));
+    return out;
+}
+
+bool TFileHandle::Write(int64_t Offset, QByteArrayView Bytes)
+{
+    if (FDescriptor < 0 || Offset < 0)
+        return false;
+    WriteSteps::Announce();
+    qsizetype done = 0;
+    while (done < Bytes.size()) {
+        const ssize_t put = ::pwrite(FDescriptor, Bytes.data() + done, size_t(Bytes.size() - done), off_t(Offset + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
+bool TFileHandle::Truncate(int64_t Length)
+{
+    if (FDescriptor < 0 || Length < 0)
+        return false;
+    WriteSteps::Announce();
+    return ::ftruncate(FDescriptor, off_t(Length)) == 0;
+}
+
+bool TFileHandle::Flush()
+{
+    return FDescriptor >= 0 && ::fsync(FDescriptor) == 0;
+}
+
+void TFileHandle::Close()
+{
+    if (FDescriptor >= 0)
+        ::close(FDescriptor);
+    FDescriptor = -1;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// An open file of the plug-in: positioned reads and writes on a descriptor, closed when the
+// object goes. Reads return fewer bytes at the end of the file and never throw; writes,
+// cuts and flushes report success. Every change to the file is announced to WriteSteps.
+//
+// Thread rules: one object per thread; the descriptor is not shared.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+
+class TFileHandle {
+public:
+    enum TMode { fmRead, fmReadWrite, fmCreate };
+
+    TFileHandle() = default;
+    TFileHandle(const QString& Path, TMode Mode);
+    ~TFileHandle();
+    TFileHandle(TFileHandle&& Other) noexcept;
+    TFileHandle& operator=(TFileHandle&& Other) noexcept;
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+
+    bool IsOpen() const { return FDescriptor >= 0; }
+    explicit operator bool() const { return IsOpen(); }
+    int64_t Size() const;
+
+    // Up to Length bytes at Offset (fewer at the end of the file, none on an error).
+    QByteArray Read(int64_t Offset, int64_t Length) const;
+    // Reads into Buffer; returns the count read (0 at the end, -1 on an error).
+    int64_t ReadInto(int64_t Offset, char* Buffer, int64_t Length) const;
+
+    bool Write(int64_t Offset, QByteArrayView Bytes);
+    bool Truncate(int64_t Length);
+    bool Flush();
+    void Close();
+
+private:
+    int FDescriptor = -1;
+};

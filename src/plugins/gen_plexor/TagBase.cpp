@@ -1,0 +1,62 @@
+#include "TagBase.h"
+
+#include "FileHelpers.h"
+
+#include <exception>
+
+TTagBase::TTagBase(TTagKind Kind, TTagFieldSet SupportedFields) : Kind(Kind), SupportedFields(SupportedFields) {}
+
+TTagBase::~TTagBase() = default;
+
+QByteArray TTagBase::GetField(TTagField Field) const
+{
+    return Field < TagFieldCount ? Fields[Field] : QByteArray();
+}
+
+void TTagBase::SetField(TTagField Field, const QByteArray& Utf8)
+{
+    if (Field < TagFieldCount)
+        Fields[Field] = Utf8;
+}
+
+void TTagBase::ResetTag()
+{
+    Exists = false;
+    GenreIndex = 255;
+    Size = 0;
+    Fields.fill(QByteArray());
+}
+
+bool TTagBase::ReadFromFile(const QByteArray& Name)
+{
+    ResetTag();
+    const TFileHandle file = OpenRead(Name);
+    return file && ReadFromOpenFile(file);
+}
+
+bool TTagBase::ReadFromOpenFile(const TFileHandle& File)
+{
+    try {
+        return DoRead(File);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TTagBase::SaveTag(const QByteArray& Name)
+{
+    try {
+        return DoSave(Name);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TTagBase::RemoveTag(const QByteArray& Name)
+{
+    try {
+        return DoRemove(Name);
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The base of every tag object: 22 fields of UTF-8 text and the state of the tag in one file.
+// Each tag kind derives from it and parses its own stored form; an audio file owns one object
+// per tag kind its format can carry.
+//
+// Reading, saving and removing never throw: a broken tag makes the call report false and
+// leaves what was read so far. Names are packed file names (PackedFileName.h).
+//
+// Thread rules: an object belongs to one audio file and one thread.
+
+#include "AudioTypes.h"
+#include "ByteView.h"
+#include "FileHandle.h"
+
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+
+class TTagBase {
+public:
+    TTagBase(TTagKind Kind, TTagFieldSet SupportedFields);
+    virtual ~TTagBase();
+    TTagBase(const TTagBase&) = delete;
+    TTagBase& operator=(const TTagBase&) = delete;
+
+    virtual QByteArray GetField(TTagField Field) const;
+    virtual void SetField(TTagField Field, const QByteArray& Utf8);
+    // Exists false, GenreIndex 255, Size 0 and every field empty.
+    virtual void ResetTag();
+
+    // Reads the tag of the named file (or of a file the caller has open already, so that a
+    // format reader opens each file once).
+    bool ReadFromFile(const QByteArray& Name);
+    bool ReadFromOpenFile(const TFileHandle& File);
+    bool SaveTag(const QByteArray& Name);
+    bool RemoveTag(const QByteArray& Name);
+
+    bool Supports(TTagField Field) const { return (SupportedFields & FieldBit(Field)) != 0; }
+
+    const TTagKind Kind;
+    const TTagFieldSet SupportedFields;
+    std::array<QByteArray, TagFieldCount> Fields;
+    bool Exists = false;
+    uint8_t GenreIndex = 255;
+    uint32_t Size = 0;
+
+protected:
+    // The kind's own steps; they may throw (EByteRange for a broken tag), the public calls catch.
+    virtual bool DoRead(const TFileHandle& File) = 0;
+    virtual bool DoSave(const QByteArray& Name) = 0;
+    virtual bool DoRemove(const QByteArray& Name) = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Conversions between the tag values of the plug-in, which are UTF-8 texts, and the encodings
+// stored in tags: the system's single-byte code page (ID3v1, Lyrics3, ID3v2 encoding 0) and
+// UTF-16 in either byte order. Texts of plain ASCII skip the code-page converter, since every
+// code page the system knows agrees with ASCII there.
+//
+// Thread rules: safe from any thread.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+QByteArray AnsiToUtf8(QByteArrayView bytes);
+QByteArray Utf8ToAnsi(QByteArrayView utf8);
+
+enum class TByteOrder { boLittleEndian, boBigEndian };
+
+// UTF-16 code units (bytes in pairs; an odd last byte is ignored) as UTF-8.
+QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order);
+// UTF-8 as UTF-16 little-endian bytes, without byte-order mark or terminator.
+QByteArray Utf8ToUtf16LE(QByteArrayView utf8);
