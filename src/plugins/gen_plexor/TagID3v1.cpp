@@ -106,10 +106,8 @@ bool TTagID3v1::DoSave(const QByteArray& Name)
     if (!file)
         return false;
     // The whole end of the file is built at once: the Lyrics3 block, then the new tag.
-    const TLyrics3Place place = LocateLyrics3(file);
-    const int64_t keep = file.Size() - (place.HasID3v1 ? TagSize : 0) - (place.Found ? place.BlockSize : 0);
     const QByteArray block = Lyrics.BuildBlock();
-    if (!ReplaceFileTail(Name, keep, block + BuildTag()))
+    if (!ReplaceFileTail(Name, LocateLyrics3(file).AudioEnd, block + BuildTag()))
         return false;
     Exists = true;
     Size = TagSize;
@@ -123,9 +121,7 @@ bool TTagID3v1::DoRemove(const QByteArray& Name)
     const TFileHandle file = OpenRead(Name);
     if (!file)
         return false;
-    const TLyrics3Place place = LocateLyrics3(file);
-    const int64_t keep = file.Size() - (place.HasID3v1 ? TagSize : 0) - (place.Found ? place.BlockSize : 0);
-    if (!ReplaceFileTail(Name, keep, {}))
+    if (!ReplaceFileTail(Name, LocateLyrics3(file).AudioEnd, {}))
         return false;
     Exists = false;
     Size = 0;

@@ -49,8 +49,12 @@ TLyrics3Place LocateLyrics3(const TFileHandle& File)
 {
     TLyrics3Place place;
     const int64_t size = File.Size();
-    place.HasID3v1 = size >= ID3v1Size && File.Read(size - ID3v1Size, 3) == "TAG";
-    const int64_t footerStart = size - (place.HasID3v1 ? ID3v1Size : 0) - FooterSize;
+    place.ID3v1 = size >= ID3v1Size ? File.Read(size - ID3v1Size, ID3v1Size) : QByteArray();
+    place.HasID3v1 = place.ID3v1.size() == ID3v1Size && place.ID3v1.startsWith("TAG");
+    if (!place.HasID3v1)
+        place.ID3v1.clear();
+    place.AudioEnd = size - place.ID3v1.size();
+    const int64_t footerStart = place.AudioEnd - FooterSize;
     if (footerStart < 0)
         return place;
     const QByteArray footer = File.Read(footerStart, FooterSize);
@@ -64,6 +68,7 @@ TLyrics3Place LocateLyrics3(const TFileHandle& File)
     place.Found = true;
     place.BlockStart = footerStart - length;
     place.BlockSize = uint32_t(length) + FooterSize;
+    place.AudioEnd = place.BlockStart;
     return place;
 }
 
@@ -147,11 +152,8 @@ bool TTagLyrics3::DoSave(const QByteArray& Name)
     if (!file)
         return false;
     const TLyrics3Place place = LocateLyrics3(file);
-    const int64_t id3v1 = place.HasID3v1 ? ID3v1Size : 0;
-    const int64_t keep = file.Size() - id3v1 - (place.Found ? place.BlockSize : 0);
     const QByteArray block = BuildBlock();
-    const QByteArray tail = block + file.Read(file.Size() - id3v1, id3v1);
-    if (!ReplaceFileTail(Name, keep, tail))
+    if (!ReplaceFileTail(Name, place.AudioEnd, block + place.ID3v1))
         return false;
     Exists = !block.isEmpty();
     Size = uint32_t(block.size());
@@ -166,9 +168,7 @@ bool TTagLyrics3::DoRemove(const QByteArray& Name)
     const TLyrics3Place place = LocateLyrics3(file);
     if (!place.Found)
         return true;
-    const int64_t id3v1 = place.HasID3v1 ? ID3v1Size : 0;
-    const QByteArray kept = file.Read(file.Size() - id3v1, id3v1);
-    if (!ReplaceFileTail(Name, file.Size() - id3v1 - place.BlockSize, kept))
+    if (!ReplaceFileTail(Name, place.AudioEnd, place.ID3v1))
         return false;
     Exists = false;
     Size = 0;

@@ -11,13 +11,15 @@
 
 #include "TagBase.h"
 
-// Where the block of a file stands: it ends FooterEnd bytes before the end of the file
-// (128 when an ID3v1 tag follows it, else 0) and takes BlockSize bytes, footer included.
+// Where the end tags of a file stand: the Lyrics3 block (BlockSize bytes, footer included)
+// ends where an ID3v1 tag begins, or at the end of the file; the audio ends at AudioEnd.
 struct TLyrics3Place {
     bool HasID3v1 = false;
     bool Found = false;
     int64_t BlockStart = 0;
     uint32_t BlockSize = 0;
+    int64_t AudioEnd = 0;
+    QByteArray ID3v1;   // the 128 bytes of the ID3v1 tag, when there is one
 };
 TLyrics3Place LocateLyrics3(const TFileHandle& File);
 
