@@ -1,0 +1,81 @@
+#pragma once
+// Play-list files: M3U in the ANSI code page (".m3u"), M3U in UTF-8 (".m3u8") and AIMP's
+// format in UTF-16LE (".aimppl"). A TM3UPlayList is an ordered list of file paths in the
+// program's path form; entries added by the program carry a title and a duration, entries
+// read from a file carry none.
+//
+// Reading resolves relative entries against the play-list file; writing stores paths inside
+// the list's folder relative to it, paths on its drive root-relative, others absolute. Files
+// from outside are untrusted: lines that cannot name a file (too long, control characters,
+// empty) are skipped, an ".m3u8" that is not valid UTF-8 and files beyond kMaxFileBytes are
+// refused. Files are written whole to a temporary file and then moved over the old one, so a
+// failed save leaves the old file as it was.
+//
+// Thread rules: none of its own; one list belongs to one thread at a time.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct TM3UItemData
+{
+    QString Title;
+    double Duration = 0; // seconds
+};
+
+class TM3UPlayList
+{
+public:
+    // A play list larger than this is refused on reading: real ones stay far below it.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    // The longest path the file system can name; longer lines are no paths.
+    static constexpr qsizetype kMaxPathLength = 32767;
+
+    // Write the extended form (#EXTM3U, #EXTINF) and paths relative to the written file.
+    bool ExtM3U = true;
+    bool RelPaths = true;
+
+    // Appends an entry with item data; an empty Title becomes the file name without folder
+    // and extension. Returns the entry's index.
+    int Add(const QString& FileName, const QString& Title, double Duration);
+
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    // The entry's path (absolute after reading). Throws std::out_of_range for a bad index.
+    QString GetFile(int Index) const;
+    // The entry's title and duration, or nullptr for an entry read from a file.
+    const TM3UItemData* GetItemData(int Index) const;
+    void Delete(int Index);
+    void Clear();
+
+    // Clears the list and reads the file; false (and an empty list) when it cannot be read
+    // or decoded. A file of another extension (a PLS list, say) adds nothing and gives true.
+    bool LoadFromFile(const QString& FileName);
+    // Writes the file in the form its extension selects (created or replaced); false when it
+    // cannot be written, when FileName is empty or when its extension is none of the three
+    // (nothing is written then).
+    bool SaveToFile(const QString& FileName);
+
+    // The same two without the file system: the contents of a file named FileName.
+    bool LoadFromBytes(const QByteArray& Data, const QString& FileName);
+    // The file's bytes, or nothing for an empty name or an unknown extension. For ".aimppl"
+    // this rewrites virtual cue-track entries in the list to AIMP's cue form.
+    std::optional<QByteArray> SaveToBytes(const QString& FileName);
+
+private:
+    struct TEntry
+    {
+        QString Path;
+        std::unique_ptr<TM3UItemData> Data;
+    };
+
+    void AddRead(const QString& Path, const QString& ListFile);
+    void ReadM3ULines(const QString& Text, const QString& ListFile);
+    void ReadAimpLines(const QString& Text, const QString& ListFile);
+    QByteArray WriteM3U(const QString& FileName, bool Utf8) const;
+    QByteArray WriteAimp(const QString& FileName);
+
+    std::vector<TEntry> FEntries;
+};
