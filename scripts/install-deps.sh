@@ -15,6 +15,8 @@ packages=(
   # gen_plexor tag core: MP3 fixture makers and taggers, the mutagen and ffprobe oracles,
   # TagLib for the side-by-side benchmark only
   lame twolame sox id3v2 eyed3 python3-mutagen ffmpeg libtag1-dev
+  # play lists: mpv checks that a list written here opens with the same tracks
+  mpv
 )
 
 missing=()

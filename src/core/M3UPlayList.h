@@ -38,31 +38,31 @@ public:
     bool ExtM3U = true;
     bool RelPaths = true;
 
-    // Appends an entry with item data; an empty Title becomes the file name without folder
+    // Appends an entry with item data; an empty title becomes the file name without folder
     // and extension. Returns the entry's index.
-    int Add(const QString& FileName, const QString& Title, double Duration);
+    int Add(const QString& fileName, const QString& title, double duration);
 
     int Count() const { return static_cast<int>(FEntries.size()); }
     // The entry's path (absolute after reading). Throws std::out_of_range for a bad index.
-    QString GetFile(int Index) const;
+    QString GetFile(int index) const;
     // The entry's title and duration, or nullptr for an entry read from a file.
-    const TM3UItemData* GetItemData(int Index) const;
-    void Delete(int Index);
+    const TM3UItemData* GetItemData(int index) const;
+    void Delete(int index);
     void Clear();
 
     // Clears the list and reads the file; false (and an empty list) when it cannot be read
     // or decoded. A file of another extension (a PLS list, say) adds nothing and gives true.
-    bool LoadFromFile(const QString& FileName);
+    bool LoadFromFile(const QString& fileName);
     // Writes the file in the form its extension selects (created or replaced); false when it
-    // cannot be written, when FileName is empty or when its extension is none of the three
+    // cannot be written, when fileName is empty or when its extension is none of the three
     // (nothing is written then).
-    bool SaveToFile(const QString& FileName);
+    bool SaveToFile(const QString& fileName);
 
-    // The same two without the file system: the contents of a file named FileName.
-    bool LoadFromBytes(const QByteArray& Data, const QString& FileName);
+    // The same two without the file system: the contents of a file named fileName.
+    bool LoadFromBytes(const QByteArray& data, const QString& fileName);
     // The file's bytes, or nothing for an empty name or an unknown extension. For ".aimppl"
     // this rewrites virtual cue-track entries in the list to AIMP's cue form.
-    std::optional<QByteArray> SaveToBytes(const QString& FileName);
+    std::optional<QByteArray> SaveToBytes(const QString& fileName);
 
 private:
     struct TEntry
@@ -71,11 +71,11 @@ private:
         std::unique_ptr<TM3UItemData> Data;
     };
 
-    void AddRead(const QString& Path, const QString& ListFile);
-    void ReadM3ULines(const QString& Text, const QString& ListFile);
-    void ReadAimpLines(const QString& Text, const QString& ListFile);
-    QByteArray WriteM3U(const QString& FileName, bool Utf8) const;
-    QByteArray WriteAimp(const QString& FileName);
+    void AddRead(const QString& path, const QString& listFile);
+    void ReadM3ULines(const QString& text, const QString& listFile);
+    void ReadAimpLines(const QString& text, const QString& listFile);
+    QByteArray WriteM3U(const QString& fileName, bool utf8) const;
+    QByteArray WriteAimp(const QString& fileName);
 
     std::vector<TEntry> FEntries;
 };
