@@ -268,8 +268,9 @@ TEST(M3UPlayList, HostileContentIsSkippedOrRefused)
         TM3UPlayList list;
         EXPECT_EQ(list.LoadFromBytes(c.bytes, QString::fromUtf8(c.file)), c.loads) << c.what;
         EXPECT_EQ(list.Count(), c.entries) << c.what;
-        if (list.Count() == 1)
+        if (list.Count() == 1) {
             EXPECT_EQ(list.GetFile(0), QStringLiteral("E:\\good.mp3")) << c.what;
+        }
     }
 }
 
