@@ -9,7 +9,8 @@
 // from outside are untrusted: lines that cannot name a file (too long, control characters,
 // empty) are skipped, an ".m3u8" that is not valid UTF-8 and files beyond kMaxFileBytes are
 // refused. Files are written whole to a temporary file and then moved over the old one, so a
-// failed save leaves the old file as it was.
+// failed save leaves the old file as it was. The entries' paths are only text here; the list
+// file itself is opened under the name given.
 //
 // Thread rules: none of its own; one list belongs to one thread at a time.
 

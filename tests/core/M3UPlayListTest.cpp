@@ -69,10 +69,11 @@ TEST(M3UPlayList, ReadResolvesRelativeRootRelativeAndAbsoluteEntries)
     }
 
     TM3UPlayList network;
-    ASSERT_TRUE(network.LoadFromBytes("\\x\\e.mp3\nf.mp3\n\\\\srv\\other\\g.mp3",
+    // ".." is an ordinary relative entry of other players' lists and is kept as written.
+    ASSERT_TRUE(network.LoadFromBytes("\\x\\e.mp3\n..\\f.mp3\n\\\\srv\\other\\g.mp3",
                                       QStringLiteral("\\\\nas\\music\\lists\\n.m3u")));
     EXPECT_EQ(Files(network), (QStringList{QStringLiteral("\\\\nas\\music\\x\\e.mp3"),
-                                           QStringLiteral("\\\\nas\\music\\lists\\f.mp3"),
+                                           QStringLiteral("\\\\nas\\music\\lists\\..\\f.mp3"),
                                            QStringLiteral("\\\\srv\\other\\g.mp3")}));
 }
 
