@@ -17,6 +17,8 @@ packages=(
   lame twolame sox id3v2 eyed3 python3-mutagen ffmpeg libtag1-dev
   # play lists: mpv checks that a list written here opens with the same tracks
   mpv
+  # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -31,6 +31,8 @@ protected:
         FLargest = std::max(FLargest, maxSize);
         const qint64 at = FSequential ? FAt : pos();
         const qint64 n = std::min<qint64>(maxSize, FData.size() - at);
+        if (n <= 0)
+            return 0;
         std::memcpy(data, FData.constData() + at, size_t(n));
         if (FSequential)
             FAt += n;
