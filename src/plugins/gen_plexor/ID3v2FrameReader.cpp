@@ -1,0 +1,130 @@
+#include "ID3v2FrameReader.h"
+
+#include "ID3v2Header.h"
+#include "SyncSafe.h"
+#include "Unsynchronisation.h"
+
+namespace {
+
+// Version 2 names of the frames the plug-in uses, and their names from version 3 on.
+constexpr struct {
+    const char* Old;
+    const char* New;
+} Version2Names[] = {
+    {"TRK", "TRCK"}, {"TT2", "TIT2"}, {"TP1", "TPE1"}, {"TAL", "TALB"}, {"TYE", "TYER"},
+    {"COM", "COMM"}, {"TCO", "TCON"}, {"TCM", "TCOM"}, {"TEN", "TENC"}, {"TCR", "TCOP"},
+    {"WXX", "WXXX"}, {"TT1", "TIT1"}, {"TLA", "TLAN"}, {"ULT", "USLT"}, {"TOA", "TOPE"},
+    {"PIC", "APIC"},
+};
+
+// Version 4 frame format flags.
+constexpr uint16_t V4Compressed = 0x0008;
+constexpr uint16_t V4Encrypted = 0x0004;
+constexpr uint16_t V4Unsynchronised = 0x0002;
+constexpr uint16_t V4DataLength = 0x0001;
+
+bool StartsFrameID(uint8_t Byte)
+{
+    return Byte >= 'A' && Byte <= 'Z';
+}
+
+QByteArray Version2ID(QByteArrayView Old)
+{
+    for (const auto& name : Version2Names)
+        if (Old == name.Old)
+            return name.New;
+    return Old.toByteArray() + Old.back();
+}
+
+// Version 2 pictures name their format in three letters where later versions have a MIME type.
+QByteArray PictureFromVersion2(const TByteView& Data)
+{
+    const QByteArray format = Data.Slice(1, 3).ToByteArray().toLower();
+    const QByteArray mime = format == "jpg" ? "image/jpeg" : "image/" + format;
+    return Data.Slice(0, 1).ToByteArray() + mime + '\0' + Data.From(4).ToByteArray();
+}
+
+// Where the frames begin: after the extended header, if the tag has one.
+qsizetype FramesStart(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags)
+{
+    if (!(HeaderFlags & ID3v2FlagExtendedHeader))
+        return 0;
+    if (Version == 3)
+        return 4 + qsizetype(Body.U32BE(0)); // the size leaves out its own four bytes
+    const std::optional<uint32_t> size = DecodeSyncSafe(Body, 0);
+    return size ? qsizetype(*size) : Body.Size(); // version 4 counts the size field too
+}
+
+QByteArray Version4Data(TByteView Data, uint16_t Flags, bool TagUnsynchronised)
+{
+    if (Flags & (V4Compressed | V4Encrypted))
+        return Data.ToByteArray();
+    if (Flags & V4DataLength)
+        Data = Data.From(4);
+    if ((Flags & V4Unsynchronised) || TagUnsynchronised)
+        return Resynchronise(Data.ToView());
+    return Data.ToByteArray();
+}
+
+void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QList<TID3v2Frame>& Frames)
+{
+    const int headerSize = Version == 2 ? 6 : 10;
+    qsizetype pos = FramesStart(Body, Version, HeaderFlags);
+    while (Body.Has(pos, headerSize) && StartsFrameID(Body.U8(pos))) {
+        TID3v2Frame frame;
+        uint32_t size = 0;
+        uint16_t flags = 0;
+        if (Version == 2) {
+            size = Body.U24BE(pos + 3);
+        } else if (Version == 3) {
+            size = Body.U32BE(pos + 4);
+            flags = Body.U16BE(pos + 8);
+        } else {
+            const std::optional<uint32_t> syncSafe = DecodeSyncSafe(Body, pos + 4);
+            if (!syncSafe)
+                break;
+            size = *syncSafe;
+            flags = Body.U16BE(pos + 8);
+        }
+        if (!Body.Has(pos + headerSize, qsizetype(size)))
+            break;
+        const TByteView data = Body.Slice(pos + headerSize, size);
+        const QByteArrayView id = Body.Slice(pos, Version == 2 ? 3 : 4).ToView();
+        if (Version == 2) {
+            frame.ID = Version2ID(id);
+            frame.Data = id == "PIC" && data.Size() >= 5 ? PictureFromVersion2(data) : data.ToByteArray();
+        } else if (Version == 3) {
+            frame.ID = id.toByteArray();
+            frame.Flags = flags; // same layout as we write: kept as they are
+            frame.Data = data.ToByteArray();
+        } else {
+            frame.ID = id.toByteArray();
+            frame.Data = Version4Data(data, flags, HeaderFlags & ID3v2FlagUnsynchronised);
+        }
+        Frames.append(std::move(frame));
+        pos += headerSize + qsizetype(size);
+    }
+}
+
+} // namespace
+
+QList<TID3v2Frame> ReadID3v2Frames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags)
+{
+    QList<TID3v2Frame> frames;
+    if (Version < 2 || Version > 4)
+        return frames;
+    // Version 2 flag 0x40 means a compressed tag, which no one can read.
+    if (Version == 2 && (HeaderFlags & 0x40))
+        return frames;
+    try {
+        if (Version < 4 && (HeaderFlags & ID3v2FlagUnsynchronised)) {
+            const QByteArray plain = Resynchronise(Body.ToView());
+            ReadFrames(TByteView(plain), Version, HeaderFlags, frames);
+        } else {
+            ReadFrames(Body, Version, HeaderFlags, frames);
+        }
+    } catch (const EByteRange&) {
+        // a frame header that does not fit ends the tag; the frames before it stay
+    }
+    return frames;
+}

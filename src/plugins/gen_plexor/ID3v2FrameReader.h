@@ -1,0 +1,21 @@
+#pragma once
+// Reads the frames of an ID3v2 tag of version 2, 3 or 4 from the bytes after its header.
+//
+//   version 2: ID (3) size (24-bit big-endian) data
+//   version 3: ID (4) size (32-bit big-endian) flags (2) data
+//   version 4: ID (4) size (synch-safe) flags (2) data
+//
+// The frames come back in the form the tag object writes (version 3): version 2 names become
+// their 4-character names ("TT2" -> "TIT2", "PIC" -> "APIC" with its picture format turned into a
+// MIME type); unsynchronisation is undone; version 4 data-length indicators are dropped. An
+// extended header is skipped. Reading stops quietly at the first frame header that does not
+// fit (or at padding); what was read stays.
+//
+// Thread rules: pure function, safe from any thread.
+
+#include "ByteView.h"
+#include "ID3v2Frame.h"
+
+#include <QList>
+
+QList<TID3v2Frame> ReadID3v2Frames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags);

@@ -1,0 +1,334 @@
+#include "TagID3v2.h"
+
+#include "FileHelpers.h"
+#include "GenreTable.h"
+#include "ID3v2FrameReader.h"
+#include "ID3v2FrameText.h"
+#include "ID3v2Header.h"
+#include "SyncSafe.h"
+#include "TextHelpers.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr uint32_t PreferredTagSize = 4096;
+constexpr QByteArrayView RatingOwner = "Windows Media Player 9 Series";
+
+const char* FrameOfField(TTagField Field)
+{
+    static constexpr const char* Frames[TagFieldCount] = {
+        "TRCK", "TIT2", "TPE1", "TALB", "TYER", "COMM", "TCON", "TCOM", "TENC", "TCOP", "WXXX",
+        "TIT1", "TLAN", "USLT", "TOPE", "TOPE", "TOFN", "POPM", nullptr, "TPE2", "TPUB", "TBPM",
+    };
+    return Field < TagFieldCount ? Frames[Field] : nullptr;
+}
+
+QByteArray BigEndian32(uint32_t Value)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(Value, out.data());
+    return out;
+}
+
+} // namespace
+
+TTagID3v2::TTagID3v2() : TTagBase(tkID3v2, AllTagFields) {}
+
+void TTagID3v2::ResetTag()
+{
+    TTagBase::ResetTag();
+    FrameList.clear();
+    Version = 0;
+    FramesChanged();
+}
+
+int TTagID3v2::FrameIndex(QByteArrayView ID) const
+{
+    for (int i = 0; i < FrameList.size(); ++i)
+        if (FrameList[i].ID == ID)
+            return i;
+    return -1;
+}
+
+int TTagID3v2::FieldFrameIndex(QByteArrayView ID) const
+{
+    int first = -1;
+    for (int i = 0; i < FrameList.size(); ++i) {
+        if (FrameList[i].ID.compare(ID, Qt::CaseInsensitive) != 0)
+            continue;
+        if (first < 0)
+            first = i;
+        if (!FrameText(FrameList[i]).isEmpty())
+            return i;
+    }
+    return first;
+}
+
+QByteArray TTagID3v2::FieldText(QByteArrayView ID) const
+{
+    const int index = FieldFrameIndex(ID);
+    return index < 0 ? QByteArray() : FrameText(FrameList[index]);
+}
+
+QByteArray TTagID3v2::GenreText() const
+{
+    const QByteArray text = FieldText("TCON");
+    const qsizetype close = text.indexOf(')');
+    if (!text.startsWith('(') || close < 0)
+        return text;
+    const int32_t number = NumberOr(QByteArrayView(text).sliced(1, close - 1), -1);
+    const QByteArray rest = TrimCtl(QByteArrayView(text).sliced(close + 1));
+    if (rest.isEmpty() && number >= 0 && number < GenreCount)
+        return GenreName(number);
+    return rest;
+}
+
+QByteArray TTagID3v2::RatingText() const
+{
+    const int mark = FrameIndex("MARK");
+    if (mark >= 0 && !FrameList[mark].Data.isEmpty())
+        return QByteArray::number(uint8_t(FrameList[mark].Data[0]) * 51);
+    const int popm = FrameIndex("POPM");
+    if (popm < 0)
+        return {};
+    const QByteArray& data = FrameList[popm].Data;
+    const qsizetype zero = data.indexOf('\0');
+    if (zero < 0 || zero + 1 >= data.size())
+        return {};
+    const uint8_t rating = uint8_t(data[zero + 1]);
+    return QByteArray::number(rating > 5 ? rating : rating * 51);
+}
+
+QByteArray TTagID3v2::GetField(TTagField Field) const
+{
+    switch (Field) {
+    case tfRating: return RatingText();
+    case tfVersion: return QByteArray::number(Version);
+    case tfGenre: return GenreText();
+    case tfYear: {
+        // Version 2.4 keeps the date in TDRC, which replaced TYER.
+        const QByteArray year = FieldText("TYER");
+        return year.isEmpty() ? FieldText("TDRC") : year;
+    }
+    default: {
+        const char* id = FrameOfField(Field);
+        return id ? FieldText(id) : QByteArray();
+    }
+    }
+}
+
+int TTagID3v2::RemoveFieldFrame(QByteArrayView ID)
+{
+    const int index = ID == "POPM" ? FrameIndex(ID) : FieldFrameIndex(ID);
+    if (index >= 0)
+        FrameList.removeAt(index);
+    return index;
+}
+
+void TTagID3v2::PutFrame(int Position, TID3v2Frame Frame)
+{
+    if (Position < 0 || Position > FrameList.size())
+        FrameList.append(std::move(Frame));
+    else
+        FrameList.insert(Position, std::move(Frame));
+}
+
+void TTagID3v2::SetField(TTagField Field, const QByteArray& Utf8)
+{
+    const char* id = FrameOfField(Field);
+    if (!id)
+        return;
+    FramesChanged();
+    const int position = RemoveFieldFrame(id);
+    if (Field == tfRating) {
+        // The rating frame stays, with rating 0, when the text is empty.
+        QByteArray data = RatingOwner.toByteArray() + '\0';
+        data += char(uint8_t(NumberOr(Utf8, 0)));
+        data += QByteArray("\0\0\0\x01", 4);
+        PutFrame(position, TID3v2Frame{"POPM", 0, data});
+        return;
+    }
+    if (Field == tfYear) {
+        // A date from a version 2.4 tag must not outlive the year written in its place.
+        while (RemoveFieldFrame("TDRC") >= 0) {
+        }
+    }
+    if (Utf8.isEmpty())
+        return;
+    PutFrame(position, TID3v2Frame{id, 0, BuildTextFrameData(id, Utf8)});
+}
+
+const TTagPictures& TTagID3v2::Pictures() const
+{
+    if (!FPictures)
+        FPictures = BuildPictures(FrameList);
+    return *FPictures;
+}
+
+int TTagID3v2::PictureCount() const
+{
+    return int(Pictures().size());
+}
+
+TTagPicture TTagID3v2::GetPicture(int Index) const
+{
+    const TTagPictures& pictures = Pictures();
+    return Index >= 0 && Index < pictures.size() ? pictures[Index] : TTagPicture();
+}
+
+int TTagID3v2::AddPicture(const TTagPicture& Picture)
+{
+    FrameList.append(BuildPictureFrame(Picture));
+    FramesChanged();
+    const TTagPictures& pictures = Pictures();
+    for (int i = 0; i < pictures.size(); ++i)
+        if (pictures[i].Frame == FrameList.size() - 1)
+            return i;
+    return int(pictures.size()) - 1;
+}
+
+void TTagID3v2::ReplacePicture(int Index, const TTagPicture& Picture)
+{
+    const int frame = GetPicture(Index).Frame;
+    if (frame < 0)
+        return;
+    FrameList[frame] = BuildPictureFrame(Picture);
+    FramesChanged();
+}
+
+void TTagID3v2::DeletePicture(int Index)
+{
+    const int frame = GetPicture(Index).Frame;
+    if (frame < 0)
+        return;
+    FrameList.removeAt(frame);
+    FramesChanged();
+}
+
+void TTagID3v2::DeleteAllPictures()
+{
+    FrameList.removeIf([](const TID3v2Frame& frame) { return frame.ID == "APIC"; });
+    FramesChanged();
+}
+
+void TTagID3v2::MakePictureFirst(int Index)
+{
+    const int frame = GetPicture(Index).Frame;
+    const int first = FrameIndex("APIC");
+    if (frame < 0 || first < 0 || frame <= first)
+        return;
+    FrameList.swapItemsAt(first, frame);
+    FramesChanged();
+}
+
+bool TTagID3v2::DoRead(const TFileHandle& File)
+{
+    ResetTag();
+    const TID3v2Header header = ReadID3v2Header(File);
+    if (!header.HasID3)
+        return true;
+    Exists = true;
+    Version = header.Version;
+    Size = header.Size;
+    if (Size == 0)
+        return true;
+    const uint32_t footer = (header.Flags & ID3v2FlagFooter) ? 10 : 0;
+    const QByteArray tag = File.Read(0, Size);
+    const TByteView body = TByteView(tag).Slice(ID3v2HeaderSize, Size - ID3v2HeaderSize - footer);
+    FrameList = ReadID3v2Frames(body, Version, header.Flags);
+    return true;
+}
+
+uint32_t TTagID3v2::FramesSize() const
+{
+    uint32_t size = ID3v2HeaderSize;
+    for (const TID3v2Frame& frame : FrameList)
+        if (!frame.Data.isEmpty())
+            size += 10 + uint32_t(frame.Data.size());
+    return size;
+}
+
+QByteArray TTagID3v2::BuildTag(uint32_t TagSize) const
+{
+    TagSize = std::max(TagSize, FramesSize());
+    QByteArray tag;
+    tag.reserve(TagSize);
+    tag += QByteArray("ID3\x03\0\0", 6);
+    tag += EncodeSyncSafe(TagSize - ID3v2HeaderSize);
+    for (const TID3v2Frame& frame : FrameList) {
+        if (frame.Data.isEmpty())
+            continue;
+        tag += frame.ID.leftJustified(4, ' ', true);
+        tag += BigEndian32(uint32_t(frame.Data.size()));
+        tag += char(frame.Flags >> 8);
+        tag += char(frame.Flags & 0xFF);
+        tag += frame.Data;
+    }
+    tag.append(qsizetype(TagSize) - tag.size(), '\0');
+    return tag;
+}
+
+bool TTagID3v2::Rewrite(const QByteArray& Name, const TFileHandle& File, int64_t OldTagSize, const QByteArray& Tag)
+{
+    const QByteArray copyName = TempCopyName(Name);
+    bool copied = false;
+    {
+        TFileHandle copy = CreateFileRW(copyName);
+        if (!copy)
+            return false;
+        copied = copy.Write(0, Tag)
+            && CopyFileRange(File, OldTagSize, File.Size() - OldTagSize, copy, Tag.size());
+    }
+    if (!copied) {
+        DeleteFileP(copyName);
+        return false;
+    }
+    return ReplaceWithTempFile(Name);
+}
+
+bool TTagID3v2::DoSave(const QByteArray& Name)
+{
+    TFileHandle file = OpenRead(Name);
+    if (!file)
+        return false;
+    const TID3v2Header header = ReadID3v2Header(file);
+    const uint32_t old = header.HasID3 ? header.Size : 0;
+    const uint32_t needed = FramesSize();
+    const bool inPlace = header.HasID3 && old >= needed && old <= PreferredTagSize;
+    const uint32_t size = inPlace ? old : std::max(needed, PreferredTagSize);
+    const QByteArray tag = BuildTag(size);
+    const TFileTimes times = GetFileTimesP(Name);
+    bool saved = false;
+    if (inPlace) {
+        file = OpenReadWrite(Name);
+        saved = file && file.Write(0, tag);
+        file.Close();
+    } else {
+        saved = Rewrite(Name, file, old, tag);
+        file.Close();
+    }
+    SetFileTimesP(Name, times);
+    if (saved) {
+        Exists = true;
+        Size = size;
+        Version = 3;
+    }
+    return saved;
+}
+
+bool TTagID3v2::DoRemove(const QByteArray& Name)
+{
+    TFileHandle file = OpenRead(Name);
+    if (!file)
+        return false;
+    const TID3v2Header header = ReadID3v2Header(file);
+    if (!header.HasID3 || header.Size == 0)
+        return false;
+    const bool removed = Rewrite(Name, file, header.Size, QByteArray());
+    if (removed) {
+        Exists = false;
+        Size = 0;
+    }
+    return removed;
+}

@@ -1,0 +1,305 @@
+#include "AnsiCodePage.h"
+#include "ID3v2Header.h"
+#include "ID3v2TestTags.h"
+#include "PlexorTestFiles.h"
+#include "TagID3v2.h"
+
+namespace {
+
+const QString Cyrillic = QStringLiteral("Кино — Группа крови");
+
+std::unique_ptr<TTagID3v2> ReadTag(const QByteArray& Name)
+{
+    auto tag = std::make_unique<TTagID3v2>();
+    EXPECT_TRUE(tag->ReadFromFile(Name));
+    return tag;
+}
+
+QByteArray Bom(bool BigEndian)
+{
+    return BigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+}
+
+} // namespace
+
+TEST(ID3v2, TitlesInEveryVersionAndEncoding)
+{
+    const QByteArray cp = AnsiCodePage::FromUnicode(Cyrillic);
+    const QByteArray z2("\0\0", 2);
+    const struct {
+        const char* What;
+        QByteArray Tag;
+    } cases[] = {
+        {"2.2 code page", ID3v2Tag(2, Frame2("TT2", Text(0, cp)))},
+        {"2.3 code page, terminated", ID3v2Tag(3, Frame3("TIT2", Text(0, cp + '\0')), 20)},
+        {"2.3 UTF-16 LE", ID3v2Tag(3, Frame3("TIT2", Text(1, Bom(false) + Utf16(Cyrillic, false) + z2)))},
+        {"2.3 UTF-16 BE mark", ID3v2Tag(3, Frame3("TIT2", Text(1, Bom(true) + Utf16(Cyrillic, true))))},
+        {"2.4 UTF-16 BE", ID3v2Tag(4, Frame4("TIT2", Text(2, Utf16(Cyrillic, true))))},
+        {"2.4 UTF-8", ID3v2Tag(4, Frame4("TIT2", Text(3, Cyrillic.toUtf8())), 100)},
+        // a second value of a 2.4 text is not part of the title
+        {"2.4 two values", ID3v2Tag(4, Frame4("TIT2", Text(3, Cyrillic.toUtf8() + '\0' + "Other")))},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        const auto tag = ReadTag(folder.Write(QStringLiteral("t.mp3"), c.Tag + FillerBytes(100)));
+        EXPECT_TRUE(tag->Exists) << c.What;
+        EXPECT_EQ(tag->Size, uint32_t(c.Tag.size())) << c.What;
+        EXPECT_EQ(QString::fromUtf8(tag->GetField(tfTitle)), Cyrillic) << c.What;
+    }
+}
+
+TEST(ID3v2, CommentsAndLyricsSkipLanguageAndDescriptor)
+{
+    const QByteArray z2("\0\0", 2);
+    const QByteArray body =
+        Frame4("COMM", Text(2, "rus" + Utf16(QStringLiteral("desc"), true) + z2 + Utf16(QStringLiteral("Text"), true)))
+        + Frame4("USLT", Text(1, "eng" + Bom(false) + Utf16(QStringLiteral("d"), false) + z2 + Bom(false)
+                                 + Utf16(QStringLiteral("Слова"), false)))
+        + Frame4("WXXX", Text(1, Bom(false) + z2 + "http://x.example/"));
+    TTestFolder folder;
+    const auto tag = ReadTag(folder.Write(QStringLiteral("c.mp3"), ID3v2Tag(4, body)));
+    EXPECT_EQ(tag->GetField(tfComment), QByteArray("Text"));
+    EXPECT_EQ(QString::fromUtf8(tag->GetField(tfLyrics)), QStringLiteral("Слова"));
+    EXPECT_EQ(tag->GetField(tfURL), QByteArray("http://x.example/"));
+}
+
+TEST(ID3v2, GenreRatingYearAndRepeatedFrames)
+{
+    const struct {
+        QByteArray Frames;
+        TTagField Field;
+        const char* Expected;
+    } cases[] = {
+        {Frame3("TCON", Text(0, "(17)")), tfGenre, "Rock"},
+        {Frame3("TCON", Text(0, "(17)Live set")), tfGenre, "Live set"},
+        {Frame3("TCON", Text(0, "Rock (live)")), tfGenre, "Rock (live)"},
+        {Frame3("TCON", Text(0, "(300)")), tfGenre, ""},
+        {Frame3("POPM", QByteArray("a@b\0\x03", 5)), tfRating, "153"},
+        {Frame3("POPM", QByteArray("a@b\0\xC8\0\0\0\x01", 9)), tfRating, "200"},
+        {Frame3("MARK", "\x02") + Frame3("POPM", QByteArray("\0\xC8", 2)), tfRating, "102"},
+        {Frame4("TDRC", Text(3, "2004-05-06")), tfYear, "2004-05-06"},
+        {Frame3("TYER", Text(0, "1999")) + Frame3("TDRC", Text(0, "2004")), tfYear, "1999"},
+        {Frame3("TIT2", Text(0, "")) + Frame3("TIT2", Text(0, "Second")), tfTitle, "Second"},
+        {Frame3("TIT2", Text(0, "First")) + Frame3("TIT2", Text(0, "Second")), tfTitle, "First"},
+        {Frame3("TOPE", Text(0, "Orig")), tfImageLink, "Orig"},
+        {Frame3("TIT2", Text(0, "T")), tfVersion, "3"},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        const auto tag = ReadTag(folder.Write(QStringLiteral("g.mp3"), ID3v2Tag(3, c.Frames)));
+        EXPECT_EQ(tag->GetField(c.Field), QByteArray(c.Expected)) << c.Expected;
+    }
+}
+
+TEST(ID3v2, SettingFieldsWritesUtf16FramesAndKeepsOtherFrames)
+{
+    const QByteArray others = Frame3("TXXX", Text(0, QByteArray("A\0one", 5))) + Frame3("TXXX", Text(0, QByteArray("B\0two", 5)))
+        + Frame3("COMM", Text(0, QByteArray("engiTunNORM\0 0000", 17))) + Frame3("PRIV", QByteArray("owner\0\x01\x02", 8))
+        + Frame3("ZZZZ", "opaque", 0x0020);
+    TTestFolder folder;
+    const QByteArray audio = FillerBytes(5000);
+    const QByteArray name = folder.Write(QStringLiteral("s.mp3"),
+        ID3v2Tag(3, Frame3("TIT2", Text(0, "Old")) + others + Frame3("COMM", Text(0, QByteArray("eng\0old", 7))), 500) + audio);
+    const auto tag = ReadTag(name);
+    tag->SetField(tfTitle, Cyrillic.toUtf8());
+    tag->SetField(tfRating, "200");
+    tag->SetField(tfURL, "http://a.example/");
+    ASSERT_TRUE(tag->SaveTag(name));
+
+    const auto again = ReadTag(name);
+    EXPECT_EQ(QString::fromUtf8(again->GetField(tfTitle)), Cyrillic);
+    EXPECT_EQ(again->GetField(tfRating), QByteArray("200"));
+    EXPECT_EQ(again->GetField(tfURL), QByteArray("http://a.example/"));
+    const int title = again->FrameIndex("TIT2");
+    ASSERT_GE(title, 0);
+    EXPECT_EQ(again->FrameList[title].Data, QByteArray("\x01\xFF\xFE", 3) + Utf16(Cyrillic, false));
+    // frames the plug-in does not interpret come back byte for byte, repeated ones too
+    QByteArray stored;
+    for (const TID3v2Frame& frame : again->FrameList)
+        stored += Frame3(frame.ID, frame.Data, frame.Flags);
+    EXPECT_TRUE(stored.contains(others));
+    EXPECT_EQ(TTestFolder::Contents(name).right(audio.size()), audio);
+
+    // Clearing the comment removes the frame it came from; the other comment stays.
+    const auto cleared = ReadTag(name);
+    const int comments = std::count_if(cleared->FrameList.begin(), cleared->FrameList.end(),
+                                       [](const TID3v2Frame& f) { return f.ID == "COMM"; });
+    cleared->SetField(tfComment, "");
+    EXPECT_EQ(std::count_if(cleared->FrameList.begin(), cleared->FrameList.end(),
+                            [](const TID3v2Frame& f) { return f.ID == "COMM"; }),
+              comments - 1);
+}
+
+TEST(ID3v2, WritingTheYearReplacesAVersion24Date)
+{
+    TTestFolder folder;
+    const QByteArray name = folder.Write(QStringLiteral("y.mp3"), ID3v2Tag(4, Frame4("TDRC", Text(3, "2004"))) + FillerBytes(100));
+    const auto tag = ReadTag(name);
+    tag->SetField(tfYear, "1987");
+    ASSERT_TRUE(tag->SaveTag(name));
+    const auto again = ReadTag(name);
+    EXPECT_EQ(again->GetField(tfYear), QByteArray("1987"));
+    EXPECT_EQ(again->FrameIndex("TDRC"), -1);
+}
+
+TEST(ID3v2, SaveWritesInPlaceOrRebuildsWithRoomForLaterEdits)
+{
+    const QByteArray audio = FillerBytes(3000);
+    const struct {
+        const char* What;
+        QByteArray Tag;
+        int TitleBytes;
+        bool InPlace;
+        uint32_t NewSize;
+    } cases[] = {
+        {"2048-byte tag, 1500 bytes of frames", ID3v2Tag(3, Frame3("TIT2", Text(0, "x")), 2048 - 22), 740, true, 2048},
+        {"8 kB tag, small frames", ID3v2Tag(3, Frame3("TIT2", Text(0, "x")), 8192 - 22), 10, false, 4096},
+        {"8 kB tag, 5000 bytes of frames", ID3v2Tag(3, Frame3("TIT2", Text(0, "x")), 8192 - 22), 2490, false, 0},
+        {"no tag", QByteArray(), 10, false, 4096},
+        {"frames do not fit", ID3v2Tag(3, Frame3("TIT2", Text(0, "x")), 100), 200, false, 4096},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        const QByteArray name = folder.Write(QStringLiteral("p.mp3"), c.Tag + audio);
+        const auto tag = ReadTag(name);
+        tag->SetField(tfTitle, QByteArray(c.TitleBytes, 'T')); // 2 bytes per letter and 13 more
+        const uint32_t needed = tag->FramesSize();
+        const uint32_t expected = c.NewSize ? c.NewSize : needed;
+        ASSERT_TRUE(tag->SaveTag(name)) << c.What;
+        const QByteArray stored = TTestFolder::Contents(name);
+        EXPECT_EQ(stored.size(), qsizetype(expected) + audio.size()) << c.What;
+        EXPECT_EQ(stored.right(audio.size()), audio) << c.What;
+        EXPECT_EQ(tag->Size, expected) << c.What;
+        EXPECT_EQ(c.InPlace, expected == uint32_t(c.Tag.size())) << c.What;
+        EXPECT_EQ(ReadTag(name)->GetField(tfTitle), QByteArray(c.TitleBytes, 'T')) << c.What;
+        EXPECT_EQ(ID3v2SizeOf(name), expected) << c.What;
+    }
+}
+
+TEST(ID3v2, ExtendedHeadersAndUnsynchronisationAreRead)
+{
+    const QByteArray title = Frame3("TIT2", Text(1, Bom(false) + Utf16(QStringLiteral("ÿà"), false))); // FF, E0 bytes
+    QByteArray unsynced;
+    for (int i = 0; i < title.size(); ++i) {
+        unsynced += title[i];
+        if (uchar(title[i]) == 0xFF && (i + 1 == title.size() || uchar(title[i + 1]) >= 0xE0 || title[i + 1] == 0))
+            unsynced += '\0';
+    }
+    const QByteArray v4title = Frame4("TIT2", Text(3, "Four"));
+    const struct {
+        const char* What;
+        QByteArray Tag;
+        const char* Title;
+    } cases[] = {
+        {"2.3 extended header", ID3v2Tag(3, BE32(6) + QByteArray(6, '\0') + Frame3("TIT2", Text(0, "Ext")), 0, 0x40), "Ext"},
+        {"2.4 extended header", ID3v2Tag(4, EncodeSyncSafe(6) + QByteArray("\x01\0", 2) + v4title, 0, 0x40), "Four"},
+        {"2.3 unsynchronised", ID3v2Tag(3, unsynced, 0, 0x80), "ÿà"},
+        {"2.4 frame unsynchronised, data length",
+         ID3v2Tag(4, Frame4("TIT2", EncodeSyncSafe(uint32_t(title.size() - 10)) + unsynced.mid(10), 0x0003)), "ÿà"},
+        {"2.4 with footer", ID3v2Tag(4, v4title, 0, 0x10) + "3DI" + QByteArray(7, '\0'), "Four"},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        const auto tag = ReadTag(folder.Write(QStringLiteral("x.mp3"), c.Tag + FillerBytes(50)));
+        EXPECT_EQ(tag->GetField(tfTitle), QByteArray(c.Title)) << c.What;
+        EXPECT_EQ(tag->Size, uint32_t(c.Tag.size())) << c.What;
+    }
+}
+
+TEST(ID3v2, BrokenTagsKeepWhatWasReadAndLoseNothingOnSave)
+{
+    const QByteArray good = Frame3("TIT2", Text(0, "Kept"));
+    const struct {
+        const char* What;
+        QByteArray File;
+        bool SizeRead;
+        const char* Title;
+    } cases[] = {
+        {"frame longer than the tag", ID3v2Tag(3, good + "TALB" + BE32(5000) + "xx\0\0"), true, "Kept"},
+        {"size not synch-safe", QByteArray("ID3\x03\0\0\0\0\x80\0", 10) + good, false, ""},
+        {"tag longer than the file", QByteArray("ID3\x03\0\0\0\0\x7F\x7F", 10) + good, false, ""},
+        {"unknown version", ID3v2Tag(5, good), true, ""},
+        {"lower-case frame id ends frames", ID3v2Tag(3, good + Frame3("tALB", Text(0, "no"))), true, "Kept"},
+        {"2.4 frame size not synch-safe", ID3v2Tag(4, Frame4("TIT2", Text(0, "Four")) + "TALB\x80\0\0\x01\0\0"), true, "Four"},
+        {"extended header longer than the tag", ID3v2Tag(3, BE32(900) + good, 0, 0x40), true, ""},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        const QByteArray name = folder.Write(QStringLiteral("b.mp3"), c.File + FillerBytes(64));
+        const auto tag = ReadTag(name);
+        EXPECT_TRUE(tag->Exists) << c.What;
+        const uint32_t size = c.SizeRead ? uint32_t(c.File.size()) : 0;
+        EXPECT_EQ(tag->Size, size) << c.What;
+        EXPECT_EQ(tag->GetField(tfTitle), QByteArray(c.Title)) << c.What;
+        // Saving a tag whose size could not be read keeps the old bytes behind the new tag.
+        const QByteArray before = TTestFolder::Contents(name);
+        ASSERT_TRUE(tag->SaveTag(name)) << c.What;
+        EXPECT_TRUE(TTestFolder::Contents(name).endsWith(before.mid(int(size)))) << c.What;
+    }
+}
+
+TEST(ID3v2, PicturesFromVersion22And23)
+{
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0jpeg-bytes", 14);
+    const QByteArray png("\x89PNG-bytes", 10);
+    TTestFolder folder;
+    const QByteArray v22 = folder.Write(QStringLiteral("p22.mp3"),
+        ID3v2Tag(2, Frame2("TT2", Text(0, "Old")) + Frame2("PIC", Text(0, QByteArray("JPG\x03" "Cover\0", 10) + jpeg))) + FillerBytes(50));
+    const auto tag = ReadTag(v22);
+    EXPECT_EQ(tag->GetField(tfTitle), QByteArray("Old"));
+    ASSERT_EQ(tag->PictureCount(), 1);
+    EXPECT_EQ(tag->FrameIndex("APIC"), 1);
+    TTagPicture cover = tag->GetPicture(0);
+    EXPECT_EQ(cover.Kind, pkJPEG);
+    EXPECT_EQ(cover.PictureType, 3);
+    EXPECT_EQ(cover.Description, QByteArray("Cover"));
+    EXPECT_EQ(cover.Data, jpeg);
+
+    TTagPicture back;
+    back.Kind = pkPNG;
+    back.PictureType = 4;
+    back.Description = AnsiCodePage::FromUnicode(QStringLiteral("Обложка"));
+    back.Data = png;
+    EXPECT_EQ(tag->AddPicture(back), 1);
+    tag->MakePictureFirst(1);
+    EXPECT_EQ(tag->GetPicture(0).Data, png);
+    ASSERT_TRUE(tag->SaveTag(v22));
+
+    const auto again = ReadTag(v22);
+    ASSERT_EQ(again->PictureCount(), 2);
+    EXPECT_EQ(again->GetPicture(0).Kind, pkPNG);
+    EXPECT_EQ(again->GetPicture(0).Description, back.Description);
+    EXPECT_EQ(again->GetPicture(1).Data, jpeg);
+    cover.Data = "new";
+    again->ReplacePicture(1, cover);
+    EXPECT_EQ(again->GetPicture(1).Data, QByteArray("new"));
+    again->DeletePicture(0);
+    EXPECT_EQ(again->PictureCount(), 1);
+    again->DeleteAllPictures();
+    EXPECT_EQ(again->PictureCount(), 0);
+    EXPECT_EQ(again->FrameIndex("APIC"), -1);
+}
+
+TEST(ID3v2, PicturesStopAtAnUnknownPictureType)
+{
+    const QByteArray body = Frame3("APIC", Text(1, QByteArray("image/png\0\x03\xFF\xFE\0\0", 15) + "png"))
+        + Frame3("APIC", Text(0, QByteArray("image/gif\0\x03\0gif", 14))) + Frame3("APIC", Text(0, QByteArray("image/jpeg\0\x03\0j", 14)));
+    TTestFolder folder;
+    const auto tag = ReadTag(folder.Write(QStringLiteral("q.mp3"), ID3v2Tag(3, body)));
+    ASSERT_EQ(tag->PictureCount(), 2);
+    EXPECT_EQ(tag->GetPicture(0).Data, QByteArray("png"));
+    EXPECT_EQ(tag->GetPicture(1).Kind, pkOther);
+    EXPECT_EQ(tag->GetPicture(1).DataSize, 0u);
+}
+
+TEST(ID3v2, RemoveTagKeepsTheAudio)
+{
+    TTestFolder folder;
+    const QByteArray audio = FillerBytes(2000);
+    const QByteArray name = folder.Write(QStringLiteral("r.mp3"), ID3v2Tag(3, Frame3("TIT2", Text(0, "x")), 300) + audio);
+    const auto tag = ReadTag(name);
+    ASSERT_TRUE(tag->RemoveTag(name));
+    EXPECT_EQ(TTestFolder::Contents(name), audio);
+    EXPECT_FALSE(tag->RemoveTag(name)); // nothing left to remove
+    EXPECT_EQ(TTestFolder::Contents(name), audio);
+}
