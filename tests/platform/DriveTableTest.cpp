@@ -1,0 +1,185 @@
+#include "DriveTable.h"
+#include "MountWatcher.h"
+#include "VolumeInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A machine made of plain folders: a system disk, a USB stick, a CD and a network share.
+class DriveTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Root = FDir.path();
+        Stick = Root + QStringLiteral("/media/user/STICK");
+        Disc = Root + QStringLiteral("/media/user/AUDIO_CD");
+        Share = Root + QStringLiteral("/net/music");
+        for (const QString& folder : {Stick, Disc, Share, Root + QStringLiteral("/sys/block/sdb"),
+                                      Root + QStringLiteral("/sys/block/sdc"), Root + QStringLiteral("/sys/block/sda"),
+                                      Root + QStringLiteral("/dev/disk/by-uuid"), Root + QStringLiteral("/dev/disk/by-label")})
+            QDir().mkpath(folder);
+        WriteFile(QStringLiteral("sys/block/sdb/removable"), "1\n");
+        WriteFile(QStringLiteral("sys/block/sdc/removable"), "1\n");
+        WriteFile(QStringLiteral("sys/block/sda/removable"), "0\n");
+        Link(QStringLiteral("dev/disk/by-uuid/1234-ABCD"), QStringLiteral("../../sdb1"));
+        Link(QStringLiteral("dev/disk/by-label/MY\\x20STICK"), QStringLiteral("../../sdb1"));
+        Link(QStringLiteral("dev/disk/by-uuid/AAAA-0001"), QStringLiteral("../../sdc1"));
+        Link(QStringLiteral("dev/disk/by-uuid/2020-01-01-00-00-00-00"), QStringLiteral("../../sr0"));
+        Link(QStringLiteral("dev/disk/by-label/AUDIO_CD"), QStringLiteral("../../sr0"));
+        SetMounts({StickLine(), DiscLine(), ShareLine()});
+        Environment.MountsFile = Root + QStringLiteral("/mounts");
+        Environment.SysRoot = Root + QStringLiteral("/sys");
+        Environment.DevRoot = Root + QStringLiteral("/dev");
+        Environment.CDriveFolder = Root + QStringLiteral("/drive_c");
+    }
+
+    void WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(Root + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void Link(const QString& name, const QString& target) { ASSERT_TRUE(QFile::link(target, Root + QLatin1Char('/') + name)); }
+    void SetMounts(const QStringList& lines)
+    {
+        WriteFile(QStringLiteral("mounts"), (QStringList{QStringLiteral("/dev/sda2 / ext4 rw 0 0"),
+                                                          QStringLiteral("proc /proc proc rw 0 0")} + lines)
+                                                .join(QLatin1Char('\n'))
+                                                .toUtf8());
+    }
+    static QString Escaped(QString path) { return path.replace(QLatin1Char(' '), QLatin1String("\\040")); }
+    QString StickLine() const { return QStringLiteral("/dev/sdb1 %1 vfat rw,nosuid 0 0").arg(Escaped(Stick)); }
+    QString DiscLine() const { return QStringLiteral("/dev/sr0 %1 iso9660 ro 0 0").arg(Escaped(Disc)); }
+    QString ShareLine() const { return QStringLiteral("//server/Music %1 cifs rw 0 0").arg(Escaped(Share)); }
+    QString OtherStickLine() const
+    {
+        return QStringLiteral("/dev/sdc1 %1 exfat rw 0 0").arg(Escaped(Root + QStringLiteral("/media/user/OTHER")));
+    }
+
+    QTemporaryDir FDir;
+    QString Root, Stick, Disc, Share;
+    TDriveEnvironment Environment;
+    TRegistryHive Hive{FDir.filePath(QStringLiteral("registry.reg"))};
+};
+
+QString Letters(const TDriveTable& table)
+{
+    QString letters;
+    for (const TDriveInfo& drive : table.Drives())
+        letters += drive.Letter;
+    return letters;
+}
+
+} // namespace
+
+TEST_F(DriveTableTest, LettersAndTypesOfTheFakeMachine)
+{
+    TDriveTable table(Environment, Hive);
+    EXPECT_EQ(Letters(table), QStringLiteral("CDEZ"));
+    EXPECT_EQ(table.LogicalDrives(), (1u << 2) | (1u << 3) | (1u << 4) | (1u << 25));
+    const struct {
+        const char* Root;
+        TDriveType Type;
+    } cases[] = {
+        {"C:\\", dtFixed},          {"d:", dtRemovable},        {"E:\\", dtCDRom},
+        {"Z:\\", dtFixed},          {"Q:\\", dtNoRootDir},      {"\\\\SERVER\\music\\", dtRemote},
+        {"\\\\server\\other\\", dtNoRootDir},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(table.DriveType(QString::fromUtf8(c.Root)), c.Type) << c.Root;
+    EXPECT_EQ(table.Drive(QLatin1Char('d'))->HostRoot, Stick);
+}
+
+TEST_F(DriveTableTest, AStickThatComesBackGetsItsLetterBack)
+{
+    {
+        TDriveTable table(Environment, Hive);
+        SetMounts({DiscLine(), ShareLine()});
+        EXPECT_EQ(table.Rescan().Removed, QStringLiteral("D"));
+        SetMounts({DiscLine(), OtherStickLine()});
+        // D is still remembered for the first stick, so the new one takes the next free letter.
+        EXPECT_EQ(table.Rescan().Arrived, QStringLiteral("F"));
+    }
+    SetMounts({OtherStickLine(), StickLine(), DiscLine()});
+    TDriveTable later(Environment, Hive); // the letters are remembered across runs
+    EXPECT_EQ(Letters(later), QStringLiteral("CDEFZ"));
+    EXPECT_EQ(later.Drive(QLatin1Char('D'))->HostRoot, Stick);
+}
+
+TEST_F(DriveTableTest, PathsTranslateBothWaysByTheLongestRoot)
+{
+    TDriveTable table(Environment, Hive);
+    const QString odd = QStringLiteral("-Кино \"Группа крови\" 'live'.mp3");
+    const struct {
+        QString Windows;
+        QString Host;
+    } cases[] = {
+        {QStringLiteral("C:\\Music\\a.mp3"), Environment.CDriveFolder + QStringLiteral("/Music/a.mp3")},
+        {QStringLiteral("D:\\Альбом\\") + odd, Stick + QStringLiteral("/Альбом/") + odd},
+        {QStringLiteral("D:\\"), Stick + QLatin1Char('/')},
+        {QStringLiteral("\\\\server\\Music\\Rock\\a.mp3"), Share + QStringLiteral("/Rock/a.mp3")},
+        {QStringLiteral("Z:\\etc\\fstab"), QStringLiteral("/etc/fstab")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(table.ToHostPath(c.Windows), c.Host) << c.Windows.toStdString();
+        EXPECT_EQ(table.ToWindowsPath(c.Host), c.Windows) << c.Host.toStdString();
+    }
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\SERVER\\music\\a.mp3")), Share + QStringLiteral("/a.mp3"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("Q:\\a.mp3")), QString());
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\nobody\\share\\a.mp3")), QString());
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("/already/host")), QStringLiteral("/already/host"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("Music\\a.mp3")), QStringLiteral("Music/a.mp3"));
+    EXPECT_EQ(table.ToWindowsPath(QStringLiteral("Music/a.mp3")), QStringLiteral("Music\\a.mp3"));
+}
+
+TEST_F(DriveTableTest, PathsResolveWithoutCaseWhenExactlyOneEntryMatches)
+{
+    QDir().mkpath(Stick + QStringLiteral("/Music/Двое"));
+    WriteFile(QStringLiteral("media/user/STICK/Music/Abc.mp3"), "x");
+    WriteFile(QStringLiteral("media/user/STICK/Music/Двое/a.mp3"), "x");
+    WriteFile(QStringLiteral("media/user/STICK/Music/Двое/A.mp3"), "x");
+    TDriveTable table(Environment, Hive);
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("d:\\MUSIC\\abc.MP3")), Stick + QStringLiteral("/Music/Abc.mp3"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("D:\\music\\двое\\a.MP3")), Stick + QStringLiteral("/Music/Двое/a.MP3"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("D:\\music\\new.mp3")), Stick + QStringLiteral("/Music/new.mp3"));
+}
+
+TEST_F(DriveTableTest, VolumesReportLabelSerialAndFileSystem)
+{
+    TDriveTable table(Environment, Hive);
+    const auto stick = QueryVolume(QLatin1Char('D'), table);
+    ASSERT_TRUE(stick);
+    EXPECT_EQ(stick->Label, QStringLiteral("MY STICK"));
+    EXPECT_EQ(stick->SerialNumber, 0x1234ABCDu);
+    EXPECT_EQ(stick->FileSystem, QStringLiteral("FAT32"));
+    EXPECT_FALSE(stick->FileSystemFlags & fsCaseSensitiveSearch);
+    EXPECT_GT(stick->TotalSize, 0);
+    const auto disc = QueryVolume(QLatin1Char('e'), table);
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->Label, QStringLiteral("AUDIO_CD"));
+    EXPECT_EQ(disc->FileSystem, QStringLiteral("CDFS"));
+    EXPECT_EQ(disc->SerialNumber, VolumeSerialFromUuid(QStringLiteral("2020-01-01-00-00-00-00")));
+    EXPECT_FALSE(QueryVolume(QLatin1Char('Q'), table));
+
+    EXPECT_EQ(VolumeSerialFromUuid(QStringLiteral("0123456789ABCDEF")), 0x89ABCDEFu);
+    EXPECT_EQ(VolumeSerialFromUuid(QStringLiteral("c0de-0001")), 0xC0DE0001u);
+    EXPECT_EQ(VolumeSerialFromUuid(QStringLiteral("2c2b-1111-x")), VolumeSerialFromUuid(QStringLiteral("2C2B-1111-X")));
+}
+
+TEST_F(DriveTableTest, WatcherReportsVolumesThatComeAndGo)
+{
+    TDriveTable table(Environment, Hive);
+    TMountWatcher watcher(table);
+    QString events;
+    watcher.OnArrival = [&](TMountWatcher*, QChar letter) { events += QStringLiteral("+") + letter; };
+    watcher.OnRemoval = [&](TMountWatcher*, QChar letter) { events += QStringLiteral("-") + letter; };
+    watcher.Check();
+    EXPECT_EQ(events, QString());
+    SetMounts({DiscLine(), OtherStickLine()}); // stick out, another in, share gone
+    watcher.Check();
+    EXPECT_EQ(events, QStringLiteral("-D+F"));
+}
