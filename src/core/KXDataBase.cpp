@@ -1,0 +1,676 @@
+#include "KXDataBase.h"
+
+#include "KXError.h"
+#include "KXNotifications.h"
+#include "KXPathOrder.h"
+#include "LogFile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// Held by UnicList while it marks records, so that two of them never mark at once.
+std::mutex UnicListLock;
+
+const QString ErrorTitle = QStringLiteral("Ошибка Korvex");
+
+// The drive type stored with a new item: 10 for a network path, -1 for none.
+// TODO(shell helpers): use PathDriveType once the shell helpers are in.
+uint8_t DriveTypeOfPath(const QString& path)
+{
+    if (path.isEmpty())
+        return uint8_t(-1);
+    if (path.startsWith(u'\\'))
+        return 10;
+    return 3; // a fixed drive
+}
+
+double NowAsDateTime()
+{
+    // Days since 1899-12-30, local time, as TDateTime counts them.
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime now = QDateTime::currentDateTime();
+    return double(epoch.msecsTo(now)) / 86400000.0;
+}
+
+bool IsTagField(TFields field)
+{
+    switch (field) {
+    case fkxArtist: case fkxAlbumArtist: case fkxAlbum: case fkxCopyright: case fkxTrack:
+    case fkxTitle: case fkxURL: case fkxLirics: case fkxGenre: case fkxDate: case fkxComment:
+    case fkxBPM: case fkxComposer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Fields whose change counts as the user's edit (it moves LastChangeListTime).
+bool IsUserField(TFields field)
+{
+    const int c = field;
+    return c == 6 || c == 8 || (c >= 12 && c <= 19) || (c >= 21 && c <= 23) ||
+           (c >= 25 && c <= 44) || c == 47 || c == 48 || (c >= 61 && c <= 71) || c == 75 ||
+           c == 76;
+}
+
+// The dictionaries whose references a deleted item gives back; the others keep them, so an
+// album's or artist's data survive the deletion of its last item.
+constexpr TKXDictionaryKind ReleasedOnDelete[] = {
+    dkGenres, dkLangs, dkDates, dkTempes, dkEncoders, dkFileChanelModes, dkPublishers, dkComposers,
+};
+
+bool OnMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+// --- the lock ---
+
+void TKXCatalogueLock::LockWrite()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (FWriter.load(std::memory_order_relaxed) == self) {
+        ++FDepth;
+        return;
+    }
+    FMutex.lock();
+    FWriter.store(self, std::memory_order_relaxed);
+    FDepth = 1;
+}
+
+void TKXCatalogueLock::UnlockWrite()
+{
+    if (--FDepth > 0)
+        return;
+    FWriter.store(std::thread::id(), std::memory_order_relaxed);
+    FMutex.unlock();
+}
+
+void TKXCatalogueLock::lock_shared()
+{
+    if (FWriter.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        ++FDepth; // the writer reads under its own lock
+        return;
+    }
+    FMutex.lock_shared();
+}
+
+void TKXCatalogueLock::unlock_shared()
+{
+    if (FWriter.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        --FDepth;
+        return;
+    }
+    FMutex.unlock_shared();
+}
+
+struct TKXDataBase::TWriteGuard
+{
+    explicit TWriteGuard(TKXCatalogueLock& lock) : Lock(lock) { Lock.LockWrite(); }
+    ~TWriteGuard() { Lock.UnlockWrite(); }
+    TKXCatalogueLock& Lock;
+};
+
+// --- lifetime ---
+
+TKXDataBase::TKXDataBase()
+{
+    for (int kind = 0; kind < dkCount; ++kind) {
+        switch (kind) {
+        case dkGenres: FDictionaries[kind] = std::make_unique<TDBGengeTable>(); break;
+        case dkArtists: FDictionaries[kind] = std::make_unique<TDBArtitsTable>(); break;
+        case dkFullAlbumNames: FDictionaries[kind] = std::make_unique<TDBFullAlbumNamesTable>(); break;
+        default: FDictionaries[kind] = std::make_unique<TDBListedFieldStringList>(); break;
+        }
+    }
+}
+
+TKXDataBase::~TKXDataBase()
+{
+    // Listeners hear of the end like of any clearing, but only on the main thread: a worker's
+    // child catalogue ends on the worker.
+    if (OnMainThread() && Count() > 0)
+        Notify(kxnCleared);
+    TWriteGuard guard(FLock);
+    FItems.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
+    FItems.Clear();
+}
+
+void TKXDataBase::Clear()
+{
+    Notify(kxnCleared); // while everything is intact, so that lists drop their IDs
+    TWriteGuard guard(FLock);
+    for (auto& dictionary : FDictionaries)
+        dictionary->Clear();
+    DataBaseComment.clear();
+    FChangedFieldSet.clear();
+    FItems.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
+    FItems.Clear();
+    FDeletedCount = 0;
+    FPositionsStale.store(false, std::memory_order_release);
+}
+
+// --- adding and finding ---
+
+TDBFieldID TKXDataBase::NewItem()
+{
+    TWriteGuard guard(FLock);
+    const TDBFieldID id = NewFieldRec();
+    RefreshPositions();
+    id->BinData.AbsIndex = Count();
+    FItems.Insert(Count(), id);
+    return id;
+}
+
+TDBFieldID TKXDataBase::AddFile(const QString& fileName, TKXMultiQueryParam& query)
+{
+    if (query.AbortAction)
+        return nullptr;
+    query.SkipCurrent = false;
+    QString stored = fileName;
+    uint32_t serial = 0;
+    if (RemovableDriveOfPath(fileName, serial)) {
+        if (query.SkipAll)
+            return nullptr;
+        QString name = DiskName(serial);
+        if (name.isEmpty()) {
+            TDiskNameQueryData data{fileName, query.Data};
+            if (!OnDataQuery) {
+                query.SkipCurrent = true;
+            } else {
+                try {
+                    OnDataQuery(this, kxqNameNewDisc, query, &data);
+                } catch (...) {
+                    query.SkipCurrent = true;
+                }
+            }
+            if (query.SkipCurrent || query.AbortAction || query.SkipAll)
+                return nullptr;
+            name = data.DiskName;
+            NameDisc(serial, name);
+        }
+        stored = QLatin1Char('[') + name + QLatin1Char(']') + fileName.mid(fileName.indexOf(u':'));
+    }
+    bool found = false;
+    const int index = FindFileEx(stored, found);
+    if (found)
+        return nullptr;
+    const TDBFieldID id = NewFieldRec();
+    id->DynDat.Set(dsFilePath, stored);
+    id->BinData.DiscSN = serial;
+    id->BinData.DriveType = DriveTypeOfPath(fileName);
+    InsertItem(index, id);
+    return id;
+}
+
+void TKXDataBase::InsertItem(int index, TDBFieldID id)
+{
+    TWriteGuard guard(FLock);
+    id->BinData.AbsIndex = index;
+    FItems.Insert(index, id);
+    if (index < Count() - 1)
+        MarkPositionsStale(); // the items behind it moved up one
+}
+
+TDBFieldID TKXDataBase::FindFile(const QString& fileName)
+{
+    bool found = false;
+    const int index = FItems.Find(fileName, found);
+    return found ? FItems.At(index) : nullptr;
+}
+
+int TKXDataBase::FindFileEx(const QString& fileName, bool& found)
+{
+    return FItems.Find(fileName, found);
+}
+
+// --- positions ---
+
+int32_t TKXDataBase::AbsIndex(TDBFieldID id) const
+{
+    RefreshPositions();
+    return id->BinData.AbsIndex;
+}
+
+void TKXDataBase::RefreshPositions() const
+{
+    if (!FPositionsStale.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(FPositionsLock);
+    if (!FPositionsStale.load(std::memory_order_relaxed))
+        return;
+    FItems.ForEach([](int index, TDBFieldID id) { id->BinData.AbsIndex = index; });
+    FPositionsStale.store(false, std::memory_order_release);
+}
+
+// --- deleting ---
+
+// The item's position without renumbering the table: by its stored position while that is
+// current, else by a search for its path.
+int TKXDataBase::IndexOfItem(TDBFieldID id) const
+{
+    if (!FPositionsStale.load(std::memory_order_acquire)) {
+        const int index = id->BinData.AbsIndex;
+        return index >= 0 && index < Count() && FItems.At(index) == id ? index : -1;
+    }
+    bool found = false;
+    const int first = FItems.Find(id->DynDat.View(dsFilePath), found);
+    for (int i = first; i < Count(); ++i) {
+        const TDBFieldID at = FItems.At(i);
+        if (at == id)
+            return i;
+        if (ComparePathsWOCase(at->DynDat.View(dsFilePath), id->DynDat.View(dsFilePath)) != 0)
+            break;
+    }
+    return -1;
+}
+
+void TKXDataBase::Del(TDBFieldID id)
+{
+    ++FDeletedCount;
+    if (FUpdateCnt > 0) {
+        TWriteGuard guard(FLock);
+        id->BinData.Exist = false;
+        return;
+    }
+    {
+        TWriteGuard guard(FLock);
+        const int index = IndexOfItem(id);
+        if (index < 0)
+            return; // not listed here
+        FItems.RemoveAt(index);
+        id->BinData.Exist = false;
+        if (index < Count())
+            MarkPositionsStale();
+    }
+    TDBFieldIDList deleted{id};
+    Notify(kxnItemsDeleted, &deleted, nullptr);
+    FreeDeleted(deleted);
+}
+
+void TKXDataBase::DelItems(const TDBFieldIDList& ids)
+{
+    BeginUpdate();
+    for (TDBFieldID id : ids) {
+        try {
+            Del(id);
+        } catch (...) {
+        }
+    }
+    EndUpdate();
+}
+
+void TKXDataBase::ReleaseReferences(TDBFieldID id)
+{
+    for (TKXDictionaryKind kind : ReleasedOnDelete)
+        StoreListedValue(id, kind, QString());
+}
+
+void TKXDataBase::FreeDeleted(TDBFieldIDList& deleted)
+{
+    TWriteGuard guard(FLock);
+    NullDataChangeFlag = true;
+    for (TDBFieldID& id : deleted) {
+        ReleaseReferences(id);
+        id->BinDataSeek = 0;
+        FreeFieldRec(id);
+        id = nullptr;
+    }
+    NullDataChangeFlag = false;
+}
+
+void TKXDataBase::PackMainTable()
+{
+    if (FDeletedCount <= 0)
+        return;
+    TDBFieldIDList kept;
+    TDBFieldIDList deleted;
+    int remembered = 0;
+    {
+        TWriteGuard guard(FLock);
+        kept.reserve(size_t(Count()));
+        FItems.ForEach([&](int, TDBFieldID id) {
+            id->ClearCustMark(CustMarkChanged);
+            if (id->BinData.Exist) {
+                id->BinData.AbsIndex = int32_t(kept.size());
+                kept.push_back(id);
+            } else {
+                deleted.push_back(id);
+            }
+        });
+        if (!deleted.empty())
+            FItems.Assign(kept);
+        FPositionsStale.store(false, std::memory_order_release);
+        remembered = FDeletedCount;
+        FDeletedCount = 0;
+    }
+    if (deleted.empty())
+        return;
+    Notify(kxnItemsDeleted, &deleted, NotifyNumber(remembered));
+    FreeDeleted(deleted);
+}
+
+// --- batches and change recording ---
+
+void TKXDataBase::BeginUpdate()
+{
+    ++FUpdateCnt;
+}
+
+void TKXDataBase::EndUpdate()
+{
+    --FUpdateCnt;
+    if (FUpdateCnt >= 1 || EndUpdateInProgress)
+        return;
+    EndUpdateInProgress = true;
+    try {
+        if (!FChangedFieldSet.empty()) {
+            Notify(kxnFieldsChanged, &FChangedFieldSet, nullptr);
+            if (FDeletedCount == 0)
+                ClearChangedMarks();
+        }
+        FChangedFieldSet.clear();
+        FUpdateCnt = 0;
+        PackMainTable();
+    } catch (...) {
+        EndUpdateInProgress = false;
+        throw;
+    }
+    EndUpdateInProgress = false;
+}
+
+void TKXDataBase::ClearChangedMarks()
+{
+    TWriteGuard guard(FLock);
+    FItems.ForEach([](int, TDBFieldID id) { id->ClearCustMark(CustMarkChanged); });
+}
+
+void TKXDataBase::FieldChanged(TFields field, TDBFieldID id)
+{
+    if (NullDataChangeFlag)
+        return;
+    FieldSetInclude(FChangedFieldSet, field);
+    if (id) {
+        TWriteGuard guard(FLock);
+        id->TakeCustMark(CustMarkChanged);
+        if (IsTagField(field)) {
+            id->SetStateBits(KXStateDiffersFromTag);
+            FieldSetInclude(FChangedFieldSet, fkxState);
+        }
+        if (IsUserField(field)) {
+            id->BinData.LastChangeListTime = NowAsDateTime();
+            FieldSetInclude(FChangedFieldSet, fkxLastChangeListTime);
+        }
+    }
+    if (FUpdateCnt > 0)
+        return;
+    if (!FChangedFieldSet.empty())
+        Notify(kxnFieldsChanged, &FChangedFieldSet, nullptr);
+    if (id)
+        id->ClearCustMark(CustMarkChanged);
+    FChangedFieldSet.clear();
+}
+
+// --- broadcasting ---
+
+void TKXDataBase::Notify(uint32_t reason, void* data1, void* data2)
+{
+    switch (reason) {
+    case kxnItemsDeleted: case kxnItemsAppended: case kxnTreePageChanged:
+    case kxnFiltersEdited: case kxnTemplateDeleted:
+        FIsChange = true;
+        break;
+    case kxnFieldsChanged:
+        if (WriteChangedRecordsInPlace())
+            FIsChange = true;
+        break;
+    case kxnLoaded: case kxnSaved:
+        FIsChange = false;
+        break;
+    case kxnTreePagesReplaced:
+        if (!data2)
+            FIsChange = true;
+        break;
+    case kxnPlayListsAdded: case kxnPlayListsDeleted: case kxnPlayListsAttributes:
+    case kxnPlayListChanged:
+        if (FPlayLists && data2 == static_cast<void*>(FPlayLists))
+            FIsChange = true;
+        break;
+    default:
+        break;
+    }
+    // Views, menus and lists live on the main thread; a worker's child catalogue has nobody
+    // there to tell, and the registry must not be walked from two threads.
+    if (!OnMainThread())
+        return;
+    try {
+        DataBaseNotifications().KXDB_Notify(this, reason, data1, data2);
+    } catch (...) {
+    }
+}
+
+void TKXDataBase::SetShowHiden(bool value)
+{
+    if (FShowHiden == value)
+        return;
+    FShowHiden = value;
+    Notify(kxnVisibilityChanged);
+}
+
+void TKXDataBase::SetShowCensured(bool value)
+{
+    if (FShowCensured == value)
+        return;
+    FShowCensured = value;
+    Notify(kxnVisibilityChanged);
+}
+
+// --- merging a child catalogue ---
+
+void TKXDataBase::TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved)
+{
+    moved = child.FItems.ToVector();
+    for (TDBFieldID id : moved) {
+        for (int k = 0; k < dkCount; ++k) {
+            const auto kind = TKXDictionaryKind(k);
+            int32_t& listed = ListedID(id->BinData, kind);
+            listed = Dictionary(kind).AddItem(child.Dictionary(kind).GetItem(listed));
+        }
+    }
+    // The child's table is in path order already, so each item goes in with one search.
+    for (TDBFieldID id : moved)
+        FItems.InsertSorted(id);
+    MarkPositionsStale();
+    TWriteGuard childGuard(child.FLock);
+    child.FItems.Clear();
+    child.FPositionsStale.store(false, std::memory_order_release);
+}
+
+void TKXDataBase::Append(TKXDataBaseUpdates& child)
+{
+    BeginUpdate();
+    try {
+        TDBFieldIDList moved;
+        {
+            TWriteGuard guard(FLock);
+            TakeOver(child, moved);
+        }
+        Notify(kxnItemsAppended);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TKXDataBase::UpdateSortedList()
+{
+    TWriteGuard guard(FLock);
+    TDBFieldIDList ids = FItems.ToVector();
+    const auto less = [](TDBFieldID a, TDBFieldID b) { return CompareByFilePathWOCase(a, b) < 0; };
+    if (!std::is_sorted(ids.begin(), ids.end(), less)) {
+        std::sort(ids.begin(), ids.end(), less);
+        FItems.Assign(ids);
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i]->BinData.AbsIndex = int32_t(i);
+    FPositionsStale.store(false, std::memory_order_release);
+}
+
+// --- lists of IDs ---
+
+int TKXDataBase::CompareByFilePathWOCase(TDBFieldID id1, TDBFieldID id2)
+{
+    return ComparePathsWOCase(id1->DynDat.View(dsFilePath), id2->DynDat.View(dsFilePath));
+}
+
+void TKXDataBase::CustomSortIDList(TDBFieldIDList& list, const TFieldCompareFunction& compare, int direction)
+{
+    if (list.size() < 2)
+        return;
+    const bool never = false;
+    SortIDList(list, 0, int(list.size()) - 1, direction, never, compare);
+}
+
+TDBFieldIDList TKXDataBase::UnicList(const TDBFieldIDList& ids)
+{
+    std::lock_guard<std::mutex> lock(UnicListLock);
+    TDBFieldIDList result;
+    result.reserve(ids.size());
+    for (TDBFieldID id : ids)
+        if (id && id->TakeCustMark(CustMarkUnique))
+            result.push_back(id);
+    for (TDBFieldID id : result)
+        id->ClearCustMark(CustMarkUnique);
+    return result;
+}
+
+std::vector<int32_t> TKXDataBase::GetIndexsList(const TDBFieldIDList& ids)
+{
+    RefreshPositions();
+    std::vector<int32_t> indexes;
+    indexes.reserve(ids.size());
+    for (TDBFieldID id : ids) {
+        // A nil entry (lists that keep nil for deleted items) has no position: -1.
+        const int32_t index = id ? id->BinData.AbsIndex : -1;
+        if (index < 0 || index >= Count())
+            Warn(QStringLiteral("Ошибка преобразования списка идентификаторов в список индексов"));
+        indexes.push_back(index);
+    }
+    return indexes;
+}
+
+TDBFieldIDList TKXDataBase::ConvertIndexsListToIDList(const std::vector<int32_t>& indexes)
+{
+    TDBFieldIDList ids;
+    ids.reserve(indexes.size());
+    for (int32_t index : indexes) {
+        if (index < 0 || index >= Count()) {
+            Warn(QStringLiteral("Korvex - ошибка преобразования индексного массива: недопустимое значение индекса"));
+            return {};
+        }
+        ids.push_back(FItems.At(index));
+    }
+    return ids;
+}
+
+void TKXDataBase::Warn(const QString& text)
+{
+    if (OnWarning)
+        OnWarning(this, text, ErrorTitle);
+    else
+        LogTrace(ErrorTitle + QStringLiteral(": ") + text);
+}
+
+// --- dictionaries ---
+
+void TKXDataBase::StoreListedValue(TDBFieldID id, TKXDictionaryKind kind, const QString& text)
+{
+    TWriteGuard guard(FLock);
+    int32_t& listed = ListedID(id->BinData, kind);
+    TDBListedFieldStringList& dictionary = Dictionary(kind);
+    dictionary.DecItemEntry(listed);
+    listed = dictionary.Add(text);
+}
+
+QString TKXDataBase::ListedValue(TDBFieldID id, TKXDictionaryKind kind) const
+{
+    return Dictionary(kind).ValueOf(ListedID(id->BinData, kind));
+}
+
+QString TKXDataBase::FieldName(TFields field) const
+{
+    return field < fkxNull ? FieldCaption(field) : QString();
+}
+
+void TKXDataBase::DoProgress(TKXDBProgressReason reason, int max, int current)
+{
+    if (OnProgress)
+        OnProgress(this, reason, max, current);
+}
+
+// --- disc names: without a drive list no path is on a removable drive ---
+
+bool TKXDataBase::RemovableDriveOfPath(const QString&, uint32_t&) const
+{
+    return false;
+}
+
+QString TKXDataBase::DiskName(uint32_t)
+{
+    return QString();
+}
+
+void TKXDataBase::NameDisc(uint32_t, const QString&)
+{
+}
+
+// --- the child catalogue ---
+
+TKXDataBaseUpdates::TKXDataBaseUpdates(TKXDataBase& parent)
+    : FParentDataBase(parent)
+{
+    OnDataQuery = parent.OnDataQuery;
+}
+
+TDBFieldID TKXDataBaseUpdates::FindFile(const QString& fileName)
+{
+    {
+        const auto lock = FParentDataBase.ReadLock();
+        if (const TDBFieldID id = FParentDataBase.FindFile(fileName))
+            return id;
+    }
+    return TKXDataBase::FindFile(fileName);
+}
+
+int TKXDataBaseUpdates::FindFileEx(const QString& fileName, bool& found)
+{
+    {
+        const auto lock = FParentDataBase.ReadLock();
+        FParentDataBase.FindFileEx(fileName, found);
+        if (found)
+            return -1;
+    }
+    return TKXDataBase::FindFileEx(fileName, found);
+}
+
+QString TKXDataBaseUpdates::DiskName(uint32_t diskSN)
+{
+    QString name;
+    {
+        const auto lock = FParentDataBase.ReadLock();
+        name = FParentDataBase.DiskName(diskSN);
+    }
+    if (name.isEmpty())
+        return TKXDataBase::DiskName(diskSN);
+    NameDisc(diskSN, name);
+    return name;
+}

@@ -1,0 +1,228 @@
+#pragma once
+// TKXDataBase: the one in-memory catalogue. It owns one record per catalogued file (an item;
+// its ID is the record's address), the main table of the items sorted by stored path
+// (KXItemTable, in KXPathOrder's order), the thirteen value dictionaries, and the batching
+// of changes between BeginUpdate and EndUpdate, whose changed fields are broadcast (reason 2)
+// and whose deletions are packed (reason 1) by the outermost EndUpdate.
+//
+// IDs: an ID stays valid from the record's creation until the broadcast of its deletion has
+// reached every listener, across sorting, packing and merging; a worker's item keeps its ID
+// when its child catalogue is merged (Append).
+//
+// Positions: AbsIndex of an item is its position in the main table. Inserts and removals do
+// not renumber the items behind them one by one; the positions are brought up to date in one
+// pass when somebody next reads one (AbsIndex, GetIndexsList, saving).
+//
+// Thread rules: the main thread alone changes the catalogue; its changing calls take the
+// write lock themselves and release it before they broadcast. Worker threads read under
+// ReadLock() and may change item bits that are atomic (TDBFieldRec::SetStateBits,
+// CustMark). The main thread reads without locking. A child catalogue (TKXDataBaseUpdates)
+// belongs to the worker that fills it and reads its parent under the parent's read lock.
+
+#include "KXFields.h"
+#include "KXIDLists.h"
+#include "KXItemRecord.h"
+#include "KXItemTable.h"
+#include "KXLookupTables.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+
+class TDBPlayLists;
+
+struct TKXMultiQueryParam
+{
+    bool SkipCurrent = false;
+    bool SkipAll = false;
+    bool AbortAction = false;
+    void* Data = nullptr; // the owner window of questions
+};
+
+// Data of catalogue query 1 (name a newly seen disc).
+struct TDiskNameQueryData
+{
+    QString DiskName;
+    void* Owner = nullptr;
+};
+
+enum TKXDBProgressReason : uint8_t {
+    prAdditionalTableRead, prAdditionalTableWrite, prMainTableRead, prMainTableWrite,
+    prBufferUpdate, prFillCollector, pfUser
+};
+
+// Catalogue query reasons.
+enum : uint32_t { kxqNameNewDisc = 1, kxqInsertDisc = 2, kxqPlayListDuplicates = 3 };
+
+// The catalogue's reader/writer lock. The writer may take it again (a change that calls
+// another change); readers never take it on the writing thread.
+class TKXCatalogueLock
+{
+public:
+    void LockWrite();
+    void UnlockWrite();
+    void lock_shared();
+    void unlock_shared();
+
+private:
+    std::shared_mutex FMutex;
+    std::atomic<std::thread::id> FWriter{};
+    int FDepth = 0;
+};
+
+class TKXDataBase
+{
+public:
+    using TDataQueryEvent =
+        std::function<void(TKXDataBase* sender, uint32_t queryReason, TKXMultiQueryParam& param, void* data)>;
+    using TProgressEvent =
+        std::function<void(TKXDataBase* sender, TKXDBProgressReason reason, int max, int current)>;
+    using TWarningEvent =
+        std::function<void(TKXDataBase* sender, const QString& text, const QString& title)>;
+
+    TKXDataBase();
+    virtual ~TKXDataBase();
+    TKXDataBase(const TKXDataBase&) = delete;
+    TKXDataBase& operator=(const TKXDataBase&) = delete;
+
+    // Shared access for worker threads: hold the returned lock while reading.
+    std::shared_lock<TKXCatalogueLock> ReadLock() { return std::shared_lock<TKXCatalogueLock>(FLock); }
+
+    // --- structure ---
+    virtual void Clear();
+    virtual TDBFieldID NewItem();
+    TDBFieldID AddFile(const QString& fileName, TKXMultiQueryParam& query);
+    virtual TDBFieldID FindFile(const QString& fileName);
+    virtual int FindFileEx(const QString& fileName, bool& found);
+    void Del(TDBFieldID id);
+    void DelItems(const TDBFieldIDList& ids);
+    void PackMainTable();
+    void Append(class TKXDataBaseUpdates& child);
+    void UpdateSortedList();
+
+    virtual void BeginUpdate();
+    virtual void EndUpdate();
+    int UpdateDepth() const { return FUpdateCnt; }
+
+    void Notify(uint32_t reason, void* data1 = nullptr, void* data2 = nullptr);
+    bool DataIsChanged() const { return FIsChange; }
+
+    int Count() const { return FItems.Count(); }
+    TDBFieldID Items(int index) const { return FItems.At(index); }
+    TDBFieldIDList AllItem() const { return FItems.ToVector(); }
+    int DeletedCount() const { return FDeletedCount; }
+    int32_t AbsIndex(TDBFieldID id) const;
+
+    // --- change recording ---
+    void FieldChanging(TFields, TDBFieldID) {}
+    void FieldChanged(TFields field, TDBFieldID id);
+    const TFieldSet& ChangedFieldSet() const { return FChangedFieldSet; }
+    bool NullDataChangeFlag = false;
+
+    // --- lists of IDs ---
+    static int CompareByFilePathWOCase(TDBFieldID id1, TDBFieldID id2);
+    void CustomSortIDList(TDBFieldIDList& list, const TFieldCompareFunction& compare, int direction);
+    TDBFieldIDList UnicList(const TDBFieldIDList& ids);
+    std::vector<int32_t> GetIndexsList(const TDBFieldIDList& ids);
+    // Turns positions into IDs in place; an invalid position empties the list and warns.
+    TDBFieldIDList ConvertIndexsListToIDList(const std::vector<int32_t>& indexes);
+
+    // --- dictionaries ---
+    TDBListedFieldStringList& Dictionary(TKXDictionaryKind kind) { return *FDictionaries[kind]; }
+    const TDBListedFieldStringList& Dictionary(TKXDictionaryKind kind) const { return *FDictionaries[kind]; }
+    TDBGengeTable& Genres() { return static_cast<TDBGengeTable&>(Dictionary(dkGenres)); }
+    TDBArtitsTable& Artists() { return static_cast<TDBArtitsTable&>(Dictionary(dkArtists)); }
+    TDBFullAlbumNamesTable& FullAlbumNames()
+    {
+        return static_cast<TDBFullAlbumNamesTable&>(Dictionary(dkFullAlbumNames));
+    }
+    // The value of one dictionary field of an item becomes text (release, then add); the
+    // change is not recorded.
+    void StoreListedValue(TDBFieldID id, TKXDictionaryKind kind, const QString& text);
+    QString ListedValue(TDBFieldID id, TKXDictionaryKind kind) const;
+
+    // --- catalogue properties ---
+    QString FieldName(TFields field) const;
+    QString DataBaseComment;
+    QString FFormatLastChangeListTimeStr = QStringLiteral("dd mmmm yyyy - hh:mm");
+    QString FFormatLastPlayedTimeStr = QStringLiteral("dd mmmm yyyy - hh:mm");
+    QString FFormatAddedTimeStr = QStringLiteral("dd mmmm yyyy");
+    QString FFormatHotPoint = QStringLiteral("dd mmmm yyyy - hh:mm");
+    QString FM3UTitleFmtStr = QStringLiteral(":%2: - :%1|%f");
+    bool RelativeFileNames = false;
+    int FileNamesChangedCnt = 0;
+    bool ShowHiden() const { return FShowHiden; }
+    bool ShowCensured() const { return FShowCensured; }
+    void SetShowHiden(bool value);
+    void SetShowCensured(bool value);
+    // The play-list collection, once it exists; its notifications mark the catalogue changed.
+    TDBPlayLists* PlayLists() const { return FPlayLists; }
+
+    TDataQueryEvent OnDataQuery;
+    TProgressEvent OnProgress;
+    TWarningEvent OnWarning; // messages to the user; without a handler they go to the trace
+    virtual void DoProgress(TKXDBProgressReason reason, int max, int current);
+
+    // --- disc names (the drive list fills these in) ---
+    // The serial of the removable drive that holds path's first character, false for none.
+    virtual bool RemovableDriveOfPath(const QString& path, uint32_t& serial) const;
+    virtual QString DiskName(uint32_t diskSN);
+    virtual void NameDisc(uint32_t diskSN, const QString& name);
+
+protected:
+    // True when the changed records could not all be written into the open file.
+    virtual bool WriteChangedRecordsInPlace() { return true; }
+    TKXCatalogueLock& WriteLock() { return FLock; }
+    void Warn(const QString& text);
+
+private:
+    friend class TKXDataBaseUpdates;
+    struct TWriteGuard;
+
+    void InsertItem(int index, TDBFieldID id);
+    int IndexOfItem(TDBFieldID id) const;
+    void ReleaseReferences(TDBFieldID id);
+    void FreeDeleted(TDBFieldIDList& deleted);
+    void BroadcastChangedFields();
+    void ClearChangedMarks();
+    void MarkPositionsStale() { FPositionsStale.store(true, std::memory_order_release); }
+    void RefreshPositions() const;
+    void TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved);
+
+    mutable TKXCatalogueLock FLock;
+    TKXItemTable FItems;
+    mutable std::atomic<bool> FPositionsStale{false};
+    mutable std::mutex FPositionsLock;
+    std::array<std::unique_ptr<TDBListedFieldStringList>, dkCount> FDictionaries;
+    int FUpdateCnt = 0;
+    int FDeletedCount = 0;
+    TFieldSet FChangedFieldSet;
+    bool FIsChange = false;
+    bool EndUpdateInProgress = false;
+    bool FShowHiden = true;
+    bool FShowCensured = true;
+    TDBPlayLists* FPlayLists = nullptr;
+};
+
+// A worker's private catalogue, merged into its parent with TKXDataBase::Append. It consults
+// the parent first (under the parent's read lock), so a worker never adds a path or a disc
+// name that the catalogue already has.
+class TKXDataBaseUpdates : public TKXDataBase
+{
+public:
+    explicit TKXDataBaseUpdates(TKXDataBase& parent);
+    TKXDataBase& ParentDataBase() const { return FParentDataBase; }
+
+    TDBFieldID FindFile(const QString& fileName) override;
+    int FindFileEx(const QString& fileName, bool& found) override;
+    QString DiskName(uint32_t diskSN) override;
+
+private:
+    TKXDataBase& FParentDataBase;
+};

@@ -1,0 +1,408 @@
+#include "KXDictionaries.h"
+
+#include "KXError.h"
+
+#include <QCollator>
+#include <QHashFunctions>
+#include <QLocale>
+
+#include <algorithm>
+
+int CompareDictionaryValues(QStringView a, QStringView b)
+{
+    // One collator per thread: collators are not safe to share while they initialise.
+    thread_local const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    const int c = collator.compare(a, b);
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    const int ordinal = a.compare(b);
+    return (ordinal > 0) - (ordinal < 0);
+}
+
+// Exact-value lookup: open addressing with linear probing over entry pointers.
+class TFastStringList::TValueIndex
+{
+public:
+    PFastStringListItem Find(QStringView value) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        for (size_t i = Home(value);; i = (i + 1) & Mask()) {
+            PFastStringListItem item = FSlots[i];
+            if (!item)
+                return nullptr;
+            if (item->Value == value)
+                return item;
+        }
+    }
+
+    void Insert(PFastStringListItem item)
+    {
+        if ((FUsed + 1) * 2 > FSlots.size())
+            Grow();
+        size_t i = Home(item->Value);
+        while (FSlots[i])
+            i = (i + 1) & Mask();
+        FSlots[i] = item;
+        ++FUsed;
+    }
+
+    void Remove(const TFastStringListItem* item)
+    {
+        if (FSlots.empty())
+            return;
+        size_t i = Home(item->Value);
+        while (FSlots[i] && FSlots[i] != item)
+            i = (i + 1) & Mask();
+        if (!FSlots[i])
+            return;
+        FSlots[i] = nullptr;
+        --FUsed;
+        // Shift later members of the probe run back so that no search stops early.
+        for (size_t j = (i + 1) & Mask(); FSlots[j]; j = (j + 1) & Mask()) {
+            const size_t home = Home(FSlots[j]->Value);
+            const bool stays = (i <= j) ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays)
+                continue;
+            FSlots[i] = FSlots[j];
+            FSlots[j] = nullptr;
+            i = j;
+        }
+    }
+
+    void Clear()
+    {
+        FSlots.clear();
+        FUsed = 0;
+    }
+
+private:
+    size_t Mask() const { return FSlots.size() - 1; }
+    size_t Home(QStringView value) const { return size_t(qHash(value)) & Mask(); }
+
+    void Grow()
+    {
+        std::vector<PFastStringListItem> old(std::max<size_t>(16, FSlots.size() * 2), nullptr);
+        old.swap(FSlots);
+        FUsed = 0;
+        for (PFastStringListItem item : old)
+            if (item)
+                Insert(item);
+    }
+
+    std::vector<PFastStringListItem> FSlots;
+    size_t FUsed = 0;
+};
+
+TFastStringList::TFastStringList(int extraCount)
+    : FExtraCount(extraCount), FValueIndex(std::make_unique<TValueIndex>())
+{
+}
+
+TFastStringList::~TFastStringList() = default;
+
+int TFastStringList::Add(const QString& s, int32_t id, int32_t cnt)
+{
+    if (s.isEmpty())
+        return -1;
+    if (FindValue(s))
+        throw EKXError(QStringLiteral("Попытка добавления дубля"));
+    auto item = std::make_unique<TFastStringListItem>();
+    item->Value = s;
+    item->ItemID = id;
+    item->ItemCnt = cnt;
+    InitItemData(*item);
+    return InsertEntry(std::move(item));
+}
+
+int TFastStringList::InsertEntry(std::unique_ptr<TFastStringListItem> item)
+{
+    const int index = SortedPlace(item->Value);
+    FValueIndex->Insert(item.get());
+    FItems.insert(FItems.begin() + index, std::move(item));
+    FRanksDirty.store(true, std::memory_order_release);
+    return index;
+}
+
+// Binary search in value order: the first entry that does not sort below s.
+int TFastStringList::SortedPlace(QStringView s) const
+{
+    int lo = 0, hi = Count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (CompareDictionaryValues(FItems[size_t(mid)]->Value, s) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+PFastStringListItem TFastStringList::FindValue(QStringView s) const
+{
+    return FValueIndex->Find(s);
+}
+
+int TFastStringList::IndexOf(QStringView s) const
+{
+    const PFastStringListItem item = FindValue(s);
+    return item ? RankOf(*item) : -1;
+}
+
+int TFastStringList::RankOf(const TFastStringListItem& item) const
+{
+    if (FRanksDirty.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(FRankLock);
+        if (FRanksDirty.load(std::memory_order_relaxed)) {
+            for (size_t i = 0; i < FItems.size(); ++i)
+                FItems[i]->Rank = int32_t(i);
+            FRanksDirty.store(false, std::memory_order_release);
+        }
+    }
+    return item.Rank;
+}
+
+void TFastStringList::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    RemoveAt(index);
+}
+
+void TFastStringList::RemoveAt(int index)
+{
+    std::unique_ptr<TFastStringListItem> item = std::move(FItems[size_t(index)]);
+    FItems.erase(FItems.begin() + index);
+    FValueIndex->Remove(item.get());
+    EntryRemoved(*item);
+    FRanksDirty.store(true, std::memory_order_release);
+}
+
+void TFastStringList::Clear()
+{
+    FValueIndex->Clear();
+    FItems.clear();
+    FRanksDirty.store(false, std::memory_order_release);
+}
+
+QString TFastStringList::GetString(int index) const
+{
+    return index < 0 || index >= Count() ? QString() : FItems[size_t(index)]->Value;
+}
+
+void TFastStringList::GetStrings(QStringList& strings, const std::atomic<bool>& abortFlag) const
+{
+    strings.clear();
+    strings.reserve(Count());
+    for (const auto& item : FItems) {
+        strings.append(item->Value);
+        if (abortFlag.load(std::memory_order_relaxed))
+            break;
+    }
+}
+
+void TFastStringList::GetStrings(QStringList& strings) const
+{
+    const std::atomic<bool> never{false};
+    GetStrings(strings, never);
+}
+
+void TFastStringList::InitItemData(TFastStringListItem& item) const
+{
+    if (FExtraCount > 0)
+        item.Data = std::make_unique<QString[]>(size_t(FExtraCount));
+}
+
+bool TFastStringList::IsItemDataEmpty(const TFastStringListItem& item) const
+{
+    if (!item.Data)
+        return true;
+    for (int i = 0; i < FExtraCount; ++i)
+        if (!item.Data[size_t(i)].isEmpty())
+            return false;
+    return true;
+}
+
+void TFastStringList::CopyItemData(const TFastStringListItem& source, TFastStringListItem& dest) const
+{
+    if (!source.Data || !dest.Data)
+        return;
+    for (int i = 0; i < FExtraCount; ++i)
+        dest.Data[size_t(i)] = source.Data[size_t(i)];
+}
+
+// --- TDBListedFieldStringList ---
+
+TDBListedFieldStringList::TDBListedFieldStringList(int extraCount)
+    : TFastStringList(extraCount)
+{
+}
+
+int TDBListedFieldStringList::Add(const QString& s, int32_t id, int32_t cnt)
+{
+    const int index = TFastStringList::Add(s, id, cnt);
+    if (index < 0)
+        return index;
+    const PFastStringListItem item = Item(index);
+    auto place = std::upper_bound(FSortedIDList.begin(), FSortedIDList.end(), id,
+                                  [](int32_t v, PFastStringListItem e) { return v < e->ItemID; });
+    FSortedIDList.insert(place, item);
+    return index;
+}
+
+PFastStringListItem TDBListedFieldStringList::NewValue(const QString& s)
+{
+    auto item = std::make_unique<TFastStringListItem>();
+    item->Value = s;
+    item->ItemID = FMaxItemID++;
+    item->ItemCnt = 1;
+    InitItemData(*item);
+    const PFastStringListItem raw = item.get();
+    InsertEntry(std::move(item));
+    FSortedIDList.push_back(raw); // IDs only grow, so the index stays sorted
+    return raw;
+}
+
+int32_t TDBListedFieldStringList::Add(const QString& s)
+{
+    if (s.isEmpty())
+        return -1;
+    if (const PFastStringListItem item = FindValue(s)) {
+        ++item->ItemCnt;
+        return item->ItemID;
+    }
+    return NewValue(s)->ItemID;
+}
+
+int32_t TDBListedFieldStringList::AddItem(const TFastStringListItem* source)
+{
+    if (!source || source->Value.isEmpty())
+        return -1;
+    if (const PFastStringListItem item = FindValue(source->Value)) {
+        ++item->ItemCnt;
+        return item->ItemID;
+    }
+    const PFastStringListItem item = NewValue(source->Value);
+    CopyItemData(*source, *item);
+    return item->ItemID;
+}
+
+int32_t TDBListedFieldStringList::AddInheritedFrom(int32_t itemID, const QString& value)
+{
+    if (value.isEmpty())
+        return -1;
+    if (const PFastStringListItem item = FindValue(value)) {
+        ++item->ItemCnt;
+        return item->ItemID;
+    }
+    const PFastStringListItem from = GetItem(itemID);
+    const PFastStringListItem item = NewValue(value);
+    if (from)
+        CopyItemData(*from, *item);
+    return item->ItemID;
+}
+
+void TDBListedFieldStringList::DecItemEntry(int32_t itemID)
+{
+    const PFastStringListItem item = GetItem(itemID);
+    if (!item)
+        return;
+    if (item->ItemCnt > 1) {
+        --item->ItemCnt;
+        return;
+    }
+    Delete(RankOf(*item));
+}
+
+void TDBListedFieldStringList::EntryRemoved(const TFastStringListItem& item)
+{
+    const int slot = IDSlot(item.ItemID);
+    for (int i = slot; i >= 0 && i < int(FSortedIDList.size()) && FSortedIDList[size_t(i)]->ItemID == item.ItemID; ++i)
+        if (FSortedIDList[size_t(i)] == &item) {
+            FSortedIDList.erase(FSortedIDList.begin() + i);
+            return;
+        }
+}
+
+// Interpolation search over the ID index: dense IDs are found in one step. The range shrinks
+// on every probe, and every other probe halves it, so the search ends for any ID, present or
+// not, in O(log n) probes at worst.
+int TDBListedFieldStringList::IDSlot(int32_t itemID) const
+{
+    const std::vector<PFastStringListItem>& e = FSortedIDList;
+    if (e.empty() || itemID < e.front()->ItemID || itemID > e.back()->ItemID)
+        return -1;
+    size_t lo = 0, hi = e.size() - 1;
+    bool bisect = false;
+    while (lo <= hi) {
+        const int64_t low = e[lo]->ItemID, high = e[hi]->ItemID;
+        if (itemID < low || itemID > high)
+            return -1;
+        size_t p = (lo + hi) / 2;
+        if (!bisect && high > low)
+            p = lo + size_t((int64_t(hi - lo) * (itemID - low)) / (high - low));
+        bisect = !bisect;
+        const int32_t at = e[p]->ItemID;
+        if (at == itemID) {
+            while (p > lo && e[p - 1]->ItemID == itemID) // the first of equal IDs
+                --p;
+            return int(p);
+        }
+        if (at < itemID)
+            lo = p + 1;
+        else if (p == 0)
+            return -1;
+        else
+            hi = p - 1;
+    }
+    return -1;
+}
+
+PFastStringListItem TDBListedFieldStringList::GetItem(int32_t itemID) const
+{
+    const int slot = IDSlot(itemID);
+    return slot < 0 ? nullptr : FSortedIDList[size_t(slot)];
+}
+
+int TDBListedFieldStringList::IndexOfID(int32_t itemID) const
+{
+    const PFastStringListItem item = GetItem(itemID);
+    return item ? RankOf(*item) : -1;
+}
+
+QString TDBListedFieldStringList::ValueOf(int32_t itemID) const
+{
+    const PFastStringListItem item = GetItem(itemID);
+    return item ? item->Value : QString();
+}
+
+int TDBListedFieldStringList::CompareItems(int32_t id1, int32_t id2) const
+{
+    return IndexOfID(id1) - IndexOfID(id2);
+}
+
+QString TDBListedFieldStringList::ExtraString(int32_t itemID, int slot) const
+{
+    const PFastStringListItem item = GetItem(itemID);
+    if (!item || !item->Data || slot < 0 || slot >= ExtraCount())
+        return QString();
+    return item->Data[size_t(slot)];
+}
+
+void TDBListedFieldStringList::SetExtraString(int32_t itemID, int slot, const QString& value)
+{
+    const PFastStringListItem item = GetItem(itemID);
+    if (!item || !item->Data || slot < 0 || slot >= ExtraCount())
+        return;
+    item->Data[size_t(slot)] = value;
+}
+
+void TDBListedFieldStringList::Clear()
+{
+    FSortedIDList.clear();
+    TFastStringList::Clear();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Lists of item IDs: the unit of exchange between lists, trees, history, players and the
+// catalogue. These helpers never free anything. Those that mark records (IDListExclude,
+// IDListIntersect) use CustMarkIDListOp and clear it before they return; they run on the main
+// thread, or under the catalogue's read lock on a worker, one at a time.
+
+#include "KXItemRecord.h"
+
+#include <functional>
+#include <vector>
+
+using TDBFieldIDList = std::vector<TDBFieldID>;
+
+// Compares two items; only the sign counts.
+using TFieldCompareFunction = std::function<int(TDBFieldID, TDBFieldID)>;
+
+void IDListAdd(TDBFieldIDList& list, TDBFieldID id);
+void IDListAppend(TDBFieldIDList& list, const TDBFieldIDList& other);
+void IDListInsert(TDBFieldIDList& list, int index, const TDBFieldIDList& other);
+bool IDListDelete(TDBFieldIDList& list, int index); // false when the list is empty
+int IDListIndexOf(const TDBFieldIDList& list, TDBFieldID id);
+bool IDListEqual(const TDBFieldIDList& a, const TDBFieldIDList& b);
+void IDListPack(TDBFieldIDList& list); // drops nil entries
+void IDListExclude(TDBFieldIDList& list, const TDBFieldIDList& other);
+void IDListIntersect(const TDBFieldIDList& a, const TDBFieldIDList& b, TDBFieldIDList& result);
+// Each entry of list whose ID still occurs in a working copy of other becomes nil, and that
+// occurrence leaves the copy.
+void IDListSubtract(TDBFieldIDList& list, const TDBFieldIDList& other);
+bool IDListHasDeleted(const TDBFieldIDList& list);
+// Drops entries marked deleted, from the start, until n are dropped (n = -1: no limit).
+bool IDListRemoveDeleted(TDBFieldIDList& list, int n);
+bool IDListAnyChanged(const TDBFieldIDList& list);
+
+// Quicksort of list[lo..hi]; direction 1 ascending, -1 descending; not stable. A set
+// abortFlag stops it.
+void SortIDList(TDBFieldIDList& list, int lo, int hi, int direction, const bool& abortFlag,
+                const TFieldCompareFunction& compare);
+// Binary search of a path in list[0..hi], sorted by path in table order; position or -1.
+int FindPathInIDList(const TDBFieldIDList& list, const QString& path, int hi);

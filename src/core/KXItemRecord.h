@@ -1,0 +1,138 @@
+#pragma once
+// One catalogue item: the fixed part (stored byte for byte in the catalogue file, written
+// field by field), the item's strings and the position of its fixed part in the open file.
+// An item's ID is the address of its record, so a record is never copied or moved while the
+// catalogue holds it.
+//
+// Thread rules: the main thread changes records while holding the catalogue's write lock;
+// workers read them under the read lock. The State and CustMark bytes are the exception:
+// their bits change atomically from any thread (workers set the broken-link bit, operations
+// mark records), so they are read and changed only through the accessors below.
+
+#include <QString>
+#include <QStringView>
+
+#include <atomic>
+#include <cstdint>
+
+// Bits of CustMark: private marks of one operation, cleared before it returns.
+enum : uint8_t {
+    CustMarkUnique = 0x01,    // UnicList
+    CustMarkChanged = 0x04,   // changed in the current batch
+    CustMarkIDListOp = 0x10,  // IDListExclude, IDListIntersect
+    CustMarkWorker = 0x20,    // the add-files run and the export tools
+    CustMarkSelection = 0x40, // the lists' selection routines
+};
+
+// The fixed part. Members are ordered here to avoid padding; the stored order and offsets
+// belong to the catalogue stream.
+struct TDBFieldBinData
+{
+    double LastChangeListTime = 0;
+    double LastPlayedTime = 0;
+    double AddedTime = 0;
+    double HotPoint = 0;
+    double Time = 0;
+    double FileCreationTime = 0;
+    double CUEShift = 0;
+    int32_t AbsIndex = -1;
+    uint32_t DiscSN = 0;
+    uint32_t FileSize = 0;
+    int32_t AlbumID = -1;
+    int32_t GenreID = -1;
+    int32_t TempoID = -1;
+    int32_t DateID = -1;
+    int32_t LangID = -1;
+    int32_t ModID = -1;
+    int32_t ArtistID = -1;
+    int32_t AlbumArtistID = -1;
+    int32_t FullAlbumNameID = -1;
+    int32_t EncoderID = -1;
+    int32_t ChanelModeID = -1;
+    int32_t PublisherID = -1;
+    int32_t ComposerID = -1;
+    int32_t BPM = 0;
+    int32_t Gain = 0;
+    uint16_t PlayCount = 0;
+    uint16_t PlayListEntryCnt = 0;
+    uint16_t Rotation = 0;
+    int16_t BitRate = 0;
+    uint16_t SampleRate = 0;
+    uint16_t AccessCount = 0;
+    uint16_t SkipCount = 0;
+    bool Exist = true;
+    uint8_t CustMarkBits = 0; // through TDBFieldRec's accessors only
+    uint8_t StateBits = 0;    // through TDBFieldRec's accessors only
+    uint8_t Mark = 0;
+    uint8_t Rate = 0;
+    uint8_t TrackNo = 0;
+    uint8_t DriveType = 0;
+};
+
+// The item's strings, in the record's order. FileNameBuf is a pending new file name and is
+// never stored.
+enum TDynString : uint8_t {
+    dsFilePath, dsTitle, dsTrack, dsComment, dsURL, dsLirics, dsTrackList, dsAdditional1,
+    dsAdditional2, dsCopyright, dsCUESheet, dsFileNameBuf,
+    dsCount
+};
+
+// The twelve strings in one allocation: a mask of the non-empty ones, their lengths, then
+// their UTF-16 text. Most items carry only a few, and a catalogue of a million items must stay
+// small.
+class TDBFieldDynData
+{
+public:
+    TDBFieldDynData() = default;
+    ~TDBFieldDynData();
+    TDBFieldDynData(const TDBFieldDynData&) = delete;
+    TDBFieldDynData& operator=(const TDBFieldDynData&) = delete;
+
+    QStringView View(TDynString index) const;
+    QString Get(TDynString index) const { return View(index).toString(); }
+    void Set(TDynString index, QStringView value);
+    void Clear();
+    // Bytes held beyond the object itself (for memory figures).
+    size_t HeapBytes() const;
+
+private:
+    struct Block;
+    Block* FBlock = nullptr;
+};
+
+struct TDBFieldRec
+{
+    TDBFieldBinData BinData;
+    TDBFieldDynData DynDat;
+    int32_t BinDataSeek = 0; // position of the fixed part in the open catalogue file, 0 unknown
+
+    uint8_t State() const;
+    void SetState(uint8_t value);
+    void SetStateBits(uint8_t mask);
+    void ClearStateBits(uint8_t mask);
+
+    uint8_t CustMark() const;
+    bool HasCustMark(uint8_t mask) const { return (CustMark() & mask) != 0; }
+    void SetCustMark(uint8_t value);
+    // Sets the bits; returns true when none of them was set before (the caller took them).
+    bool TakeCustMark(uint8_t mask);
+    void ClearCustMark(uint8_t mask);
+};
+
+using TDBFieldID = TDBFieldRec*;
+
+// A fresh record: fixed part zero, Exist true, AbsIndex -1, every dictionary ID -1, strings
+// empty, BinDataSeek 0.
+TDBFieldID NewFieldRec();
+void FreeFieldRec(TDBFieldID id);
+
+// The thirteen value dictionaries, in the order of the catalogue stream.
+enum TKXDictionaryKind : uint8_t {
+    dkGenres, dkLangs, dkDates, dkTempes, dkAlbums, dkMods, dkArtists, dkAlbumArtists,
+    dkFullAlbumNames, dkFileChanelModes, dkEncoders, dkPublishers, dkComposers,
+    dkCount
+};
+
+// The record's ID into one dictionary.
+int32_t& ListedID(TDBFieldBinData& data, TKXDictionaryKind kind);
+int32_t ListedID(const TDBFieldBinData& data, TKXDictionaryKind kind);

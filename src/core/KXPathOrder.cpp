@@ -1,0 +1,69 @@
+#include "KXPathOrder.h"
+
+#include <array>
+
+namespace {
+
+// Folding is per UTF-16 unit; the table makes the common ASCII case cheap.
+const std::array<char16_t, 128> AsciiFold = [] {
+    std::array<char16_t, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        table[c] = char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return table;
+}();
+
+inline char16_t Fold(char16_t c)
+{
+    if (c < 128)
+        return AsciiFold[c];
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    return QChar(c).toCaseFolded().unicode();
+}
+
+inline int Sign(int difference)
+{
+    return (difference > 0) - (difference < 0);
+}
+
+} // namespace
+
+QString FoldPath(QStringView path)
+{
+    QString folded(path.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < path.size(); ++i)
+        out[i] = Fold(path.utf16()[i]);
+    return folded;
+}
+
+int ComparePathsWOCase(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] == pb[i])
+            continue;
+        const char16_t fa = Fold(pa[i]);
+        const char16_t fb = Fold(pb[i]);
+        if (fa != fb)
+            return Sign(int(fa) - int(fb));
+    }
+    return Sign(int(a.size() > b.size()) - int(a.size() < b.size()));
+}
+
+int CompareFoldedToPath(QStringView folded, QStringView path)
+{
+    const qsizetype n = std::min(folded.size(), path.size());
+    const char16_t* pa = folded.utf16();
+    const char16_t* pb = path.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] == pb[i])
+            continue;
+        const char16_t fb = Fold(pb[i]);
+        if (pa[i] != fb)
+            return Sign(int(pa[i]) - int(fb));
+    }
+    return Sign(int(folded.size() > path.size()) - int(folded.size() < path.size()));
+}
