@@ -37,7 +37,10 @@ QString FoldPath(QStringView path)
     return folded;
 }
 
-int ComparePathsWOCase(QStringView a, QStringView b)
+namespace {
+
+// firstFolded: the first path was folded in advance, so only the second one needs it.
+template <bool firstFolded> int Compare(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = a.utf16();
@@ -45,7 +48,7 @@ int ComparePathsWOCase(QStringView a, QStringView b)
     for (qsizetype i = 0; i < n; ++i) {
         if (pa[i] == pb[i])
             continue;
-        const char16_t fa = Fold(pa[i]);
+        const char16_t fa = firstFolded ? pa[i] : Fold(pa[i]);
         const char16_t fb = Fold(pb[i]);
         if (fa != fb)
             return Sign(int(fa) - int(fb));
@@ -53,17 +56,14 @@ int ComparePathsWOCase(QStringView a, QStringView b)
     return Sign(int(a.size() > b.size()) - int(a.size() < b.size()));
 }
 
+} // namespace
+
+int ComparePathsWOCase(QStringView a, QStringView b)
+{
+    return Compare<false>(a, b);
+}
+
 int CompareFoldedToPath(QStringView folded, QStringView path)
 {
-    const qsizetype n = std::min(folded.size(), path.size());
-    const char16_t* pa = folded.utf16();
-    const char16_t* pb = path.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (pa[i] == pb[i])
-            continue;
-        const char16_t fb = Fold(pb[i]);
-        if (pa[i] != fb)
-            return Sign(int(pa[i]) - int(fb));
-    }
-    return Sign(int(folded.size() > path.size()) - int(folded.size() < path.size()));
+    return Compare<true>(folded, path);
 }
