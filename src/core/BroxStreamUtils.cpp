@@ -25,10 +25,18 @@ int32_t AsResult(qint64 bytes)
     return int32_t(std::min(bytes, MaxCount));
 }
 
+// Reads up to size bytes; a device may hand them over in pieces (a pipe does), so it is asked
+// again until it has nothing more.
 qint64 ReadSome(QIODevice& stream, char* data, qint64 size)
 {
-    const qint64 got = stream.read(data, size);
-    return std::max<qint64>(got, 0);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = stream.read(data + done, size - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return done;
 }
 
 // Consumes up to size bytes without keeping them; returns how many there were.
@@ -205,9 +213,15 @@ void WriteNamedBlock(QIODevice& stream, const QBuffer& block, QByteArrayView nam
 
 bool ReadNamedBlock(QIODevice& stream, QBuffer& block, QByteArrayView name)
 {
-    if (stream.peek(name.size()) != name)
+    // A transaction gives the bytes back on a mismatch, on a pipe as on a file.
+    stream.startTransaction();
+    QByteArray found(name.size(), Qt::Uninitialized);
+    found.resize(ReadSome(stream, found.data(), name.size()));
+    if (found != name) {
+        stream.rollbackTransaction();
         return false;
-    SkipUpTo(stream, name.size());
+    }
+    stream.commitTransaction();
     int32_t size = 0;
     qint64 consumed = 0;
     QByteArray contents;

@@ -64,5 +64,6 @@ void WriteNamedBlock(QIODevice& stream, const QBuffer& block, QByteArrayView nam
 // S bytes that follow and sets block's position to 0 (when block is open); true when the block
 // was read whole. When they are not the name (or the device ends inside it), nothing is
 // consumed and block stays untouched: an absent block costs nothing; false. A damaged block
-// (see above) leaves block empty at position 0; false.
+// (see above) leaves block empty at position 0; false. The name is read inside a transaction
+// of stream (QIODevice::startTransaction), so stream must not be in one of its own.
 bool ReadNamedBlock(QIODevice& stream, QBuffer& block, QByteArrayView name);

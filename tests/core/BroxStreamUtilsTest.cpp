@@ -16,7 +16,8 @@ namespace {
 class RecordingDevice : public QIODevice
 {
 public:
-    RecordingDevice(const QByteArray& data, bool sequential) : FData(data), FSequential(sequential)
+    RecordingDevice(const QByteArray& data, bool sequential, qint64 piece = 1 << 30)
+        : FData(data), FSequential(sequential), FPiece(piece)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -30,7 +31,7 @@ protected:
     {
         FLargest = std::max(FLargest, maxSize);
         const qint64 at = FSequential ? FAt : pos();
-        const qint64 n = std::min<qint64>(maxSize, FData.size() - at);
+        const qint64 n = std::min<qint64>({maxSize, FData.size() - at, FPiece});
         if (n <= 0)
             return 0;
         std::memcpy(data, FData.constData() + at, size_t(n));
@@ -43,6 +44,7 @@ protected:
 private:
     QByteArray FData;
     bool FSequential;
+    qint64 FPiece; // the most one read hands over, as a pipe does
     qint64 FAt = 0;
     qint64 FLargest = 0;
 };
@@ -137,14 +139,16 @@ TEST(StreamString, DamagedCountNeverAllocatesMoreThanTheDeviceHolds)
     }
 }
 
-TEST(StreamString, LongTextCrossesPipeChunksWhole)
+TEST(StreamString, LongTextArrivesWholeThroughChunksAndPieces)
 {
     const QString text(100000, QChar(0x0416));
     const QByteArray bytes = Written([&](QIODevice& d) { WriteStreamString(text, d); });
-    RecordingDevice in(bytes, true);
-    QString read;
-    EXPECT_EQ(ReadStreamString(read, in), bytes.size());
-    EXPECT_EQ(read, text);
+    for (const qint64 piece : {qint64(1) << 30, qint64(3)}) {
+        RecordingDevice in(bytes, true, piece);
+        QString read;
+        EXPECT_EQ(ReadStreamString(read, in), bytes.size());
+        EXPECT_EQ(read, text);
+    }
 }
 
 TEST(StreamString, RefusingDeviceShowsInTheCountWithoutRaising)
@@ -228,10 +232,12 @@ TEST(NamedBlock, ReaderFindsSkipsOrRejectsTheBlock)
         {"size beyond the end", Bytes({'C', 'M', 9, 0, 0, 0, 'x'}), false, "", 7},
         {"negative size", Bytes({'C', 'M', 0xFE, 0xFF, 0xFF, 0xFF, 'x', 'y'}), false, "", 8},
     };
-    for (const bool sequential : {false, true}) {
+    // A pipe may hand its bytes over one at a time.
+    for (const qint64 piece : {qint64(0), qint64(1) << 30, qint64(1)}) {
         for (const auto& c : cases) {
+            const bool sequential = piece != 0;
             SCOPED_TRACE(std::string(c.what) + (sequential ? " (pipe)" : " (file)"));
-            RecordingDevice in(c.bytes, sequential);
+            RecordingDevice in(c.bytes, sequential, sequential ? piece : 1 << 30);
             QBuffer block;
             block.setData("old");
             block.open(QIODevice::ReadWrite);
