@@ -1,7 +1,8 @@
 #pragma once
-// The shared helper unit: stream building blocks, path and text helpers. Include this header
-// for all of them, or one of the headers below for a part.
+// The shared helper unit: stream building blocks, path and text helpers, shell, file and
+// drive helpers. Include this header for all of them, or one of the headers below for a part.
 
 #include "BroxPathUtils.h"
+#include "BroxShellUtils.h"
 #include "BroxStreamUtils.h"
 #include "BroxTextUtils.h"
