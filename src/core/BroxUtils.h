@@ -6,3 +6,4 @@
 #include "BroxShellUtils.h"
 #include "BroxStreamUtils.h"
 #include "BroxTextUtils.h"
+#include "Vardo_String.h" // CapitalizeWords, ContainsCyrillic and the other letter-case routines
