@@ -23,6 +23,8 @@ TFileHandle::TFileHandle(const QString& Path, TMode Mode)
     struct stat info;
     if (FDescriptor >= 0 && (::fstat(FDescriptor, &info) != 0 || !S_ISREG(info.st_mode)))
         Close();
+    else if (FDescriptor >= 0)
+        FSize = info.st_size;
 }
 
 TFileHandle::~TFileHandle()
@@ -30,9 +32,10 @@ TFileHandle::~TFileHandle()
     Close();
 }
 
-TFileHandle::TFileHandle(TFileHandle&& Other) noexcept : FDescriptor(Other.FDescriptor)
+TFileHandle::TFileHandle(TFileHandle&& Other) noexcept : FDescriptor(Other.FDescriptor), FSize(Other.FSize)
 {
     Other.FDescriptor = -1;
+    Other.FSize = -1;
 }
 
 TFileHandle& TFileHandle::operator=(TFileHandle&& Other) noexcept
@@ -40,17 +43,16 @@ TFileHandle& TFileHandle::operator=(TFileHandle&& Other) noexcept
     if (this != &Other) {
         Close();
         FDescriptor = Other.FDescriptor;
+        FSize = Other.FSize;
         Other.FDescriptor = -1;
+        Other.FSize = -1;
     }
     return *this;
 }
 
 int64_t TFileHandle::Size() const
 {
-    struct stat info;
-    if (FDescriptor < 0 || ::fstat(FDescriptor, &info) != 0)
-        return -1;
-    return info.st_size;
+    return FDescriptor < 0 ? -1 : FSize;
 }
 
 int64_t TFileHandle::ReadInto(int64_t Offset, char* Buffer, int64_t Length) const
@@ -100,6 +102,7 @@ bool TFileHandle::Write(int64_t Offset, QByteArrayView Bytes)
             return false;
         done += put;
     }
+    FSize = std::max<int64_t>(FSize, Offset + Bytes.size());
     return true;
 }
 
@@ -108,7 +111,10 @@ bool TFileHandle::Truncate(int64_t Length)
     if (FDescriptor < 0 || Length < 0)
         return false;
     WriteSteps::Announce();
-    return ::ftruncate(FDescriptor, off_t(Length)) == 0;
+    if (::ftruncate(FDescriptor, off_t(Length)) != 0)
+        return false;
+    FSize = Length;
+    return true;
 }
 
 bool TFileHandle::Flush()
@@ -121,4 +127,5 @@ void TFileHandle::Close()
     if (FDescriptor >= 0)
         ::close(FDescriptor);
     FDescriptor = -1;
+    FSize = -1;
 }

@@ -38,4 +38,5 @@ public:
 
 private:
     int FDescriptor = -1;
+    int64_t FSize = -1; // known from the open on; only this handle changes the file meanwhile
 };

@@ -1,0 +1,213 @@
+// Reads the tags and technical data of 2,000 generated MP3 files through the plug-in's tag core
+// and through TagLib, same files, same run, and prints the ratio of CPU time (target: at most
+// 0.5, twice as fast as TagLib). The files mix ID3v2.3 in UTF-16 and ID3v2.4 in UTF-8, with an
+// ID3v1 tag, comments, user texts and on every tenth file a picture; their audio comes from
+// lame (constant and variable bit rate) when it is installed, else from byte-built frames.
+#include "AudioFile.h"
+#include "PackedFileName.h"
+#include "TagID3v2.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <benchmark/benchmark.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tag.h>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int FileCount = 2000;
+
+QByteArray SyncSafe(uint32_t Value)
+{
+    const char bytes[4] = {char((Value >> 21) & 0x7F), char((Value >> 14) & 0x7F), char((Value >> 7) & 0x7F),
+                           char(Value & 0x7F)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray Frame(int Version, const QByteArray& ID, const QByteArray& Data)
+{
+    QByteArray size(4, '\0');
+    if (Version == 4)
+        size = SyncSafe(uint32_t(Data.size()));
+    else
+        qToBigEndian(uint32_t(Data.size()), size.data());
+    return ID + size + QByteArray(2, '\0') + Data;
+}
+
+QByteArray Text(int Version, const QString& Value)
+{
+    if (Version == 4)
+        return '\x03' + Value.toUtf8();
+    QByteArray out("\x01\xFF\xFE", 3);
+    out.append(reinterpret_cast<const char*>(Value.utf16()), Value.size() * 2);
+    return out;
+}
+
+QByteArray Tag(int Index, int Version)
+{
+    const QString n = QString::number(Index);
+    QByteArray body;
+    body += Frame(Version, "TIT2", Text(Version, QStringLiteral("Песня номер ") + n));
+    body += Frame(Version, "TPE1", Text(Version, QStringLiteral("Исполнитель ") + QString::number(Index % 97)));
+    body += Frame(Version, "TALB", Text(Version, QStringLiteral("Альбом ") + QString::number(Index % 31)));
+    body += Frame(Version, Version == 4 ? "TDRC" : "TYER", Text(Version, QString::number(1960 + Index % 60)));
+    body += Frame(Version, "TRCK", Text(Version, QString::number(Index % 20 + 1) + QStringLiteral("/20")));
+    body += Frame(Version, "TCON", Text(Version, QStringLiteral("Rock")));
+    body += Frame(Version, "TPE2", Text(Version, QStringLiteral("Various")));
+    body += Frame(Version, "TCOM", Text(Version, QStringLiteral("Композитор")));
+    body += Frame(Version, "TENC", Text(Version, QStringLiteral("LAME 3.100")));
+    QByteArray comment = Text(Version, QStringLiteral("Комментарий ") + n);
+    comment.insert(1, Version == 4 ? QByteArray("rus\0", 4) : QByteArray("rus\xFF\xFE\0\0", 7));
+    body += Frame(Version, "COMM", comment);
+    body += Frame(Version, "TXXX", Text(Version, QStringLiteral("REPLAYGAIN")) + QByteArray(Version == 4 ? 1 : 2, '\0'));
+    if (Index % 10 == 0)
+        body += Frame(Version, "APIC", QByteArray("\0image/jpeg\0\x03\0", 14) + QByteArray(20000, 'j'));
+    body += QByteArray(1024, '\0');
+    return "ID3" + QByteArray(1, char(Version)) + QByteArray(2, '\0') + SyncSafe(uint32_t(body.size())) + body;
+}
+
+QByteArray ID3v1(int Index)
+{
+    QByteArray tag = "TAG" + QByteArray(125, '\0');
+    const QByteArray title = "Song " + QByteArray::number(Index);
+    tag.replace(3, title.size(), title);
+    tag[126] = char(Index % 20 + 1);
+    tag[127] = 17;
+    return tag;
+}
+
+QByteArray LameStream(const QTemporaryDir& Dir, const QStringList& Options)
+{
+    const QString wav = Dir.filePath(QStringLiteral("tone.wav"));
+    const QString mp3 = Dir.filePath(QStringLiteral("tone.mp3"));
+    if (!QFile::exists(wav)
+        && QProcess::execute(QStringLiteral("sox"), {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "4", "sine", "440"}) != 0)
+        return {};
+    if (QProcess::execute(QStringLiteral("lame"), QStringList{"--quiet"} + Options + QStringList{wav, mp3}) != 0)
+        return {};
+    QFile file(mp3);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray BuiltStream()
+{
+    QByteArray frame("\xFF\xFB\x90\x00", 4);
+    frame.append(417 - 4, '\x55');
+    return frame.repeated(150);
+}
+
+struct TCorpus {
+    QTemporaryDir Dir;
+    std::vector<std::string> Paths;
+    std::vector<QByteArray> PackedNames;
+
+    TCorpus()
+    {
+        QByteArray cbr = LameStream(Dir, {"-b", "192"});
+        QByteArray vbr = LameStream(Dir, {"-V", "2"});
+        if (cbr.isEmpty() || vbr.isEmpty()) {
+            std::fprintf(stderr, "lame or sox missing: byte-built streams instead\n");
+            cbr = vbr = BuiltStream();
+        }
+        for (int i = 0; i < FileCount; ++i) {
+            const QString path = Dir.filePath(QStringLiteral("track%1.mp3").arg(i, 4, 10, QLatin1Char('0')));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                std::abort();
+            file.write(Tag(i, i % 2 ? 4 : 3) + (i % 3 ? cbr : vbr) + ID3v1(i));
+            Paths.push_back(QFile::encodeName(path).toStdString());
+            PackedNames.push_back(PackFileName(path));
+        }
+    }
+};
+
+TCorpus& Corpus()
+{
+    static TCorpus corpus;
+    return corpus;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+double OursCpu = 0, TagLibCpu = 0;
+
+void ReadWithPlexor(benchmark::State& State)
+{
+    TCorpus& corpus = Corpus();
+    int64_t items = 0;
+    double cpu = 0;
+    for (auto _ : State) {
+        const double start = ProcessCpuSeconds();
+        for (const QByteArray& name : corpus.PackedNames) {
+            auto file = CreateAudioFile(afMPEG);
+            if (!ReadAudioFile(*file, name))
+                State.SkipWithError("not read");
+            const TTagBase* tag = TagOf(*file, tkID3v2);
+            for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfYear, tfTrack, tfGenre, tfComment})
+                benchmark::DoNotOptimize(tag->GetField(field));
+            benchmark::DoNotOptimize(file->Duration + file->BitRate + file->SampleRate + file->Channels);
+        }
+        cpu += ProcessCpuSeconds() - start;
+        items += FileCount;
+    }
+    OursCpu = cpu / State.iterations();
+    State.SetItemsProcessed(items);
+}
+
+void ReadWithTagLib(benchmark::State& State)
+{
+    TCorpus& corpus = Corpus();
+    int64_t items = 0;
+    double cpu = 0;
+    for (auto _ : State) {
+        const double start = ProcessCpuSeconds();
+        for (const std::string& path : corpus.Paths) {
+            TagLib::MPEG::File file(path.c_str());
+            if (!file.isValid() || !file.audioProperties())
+                State.SkipWithError("not read");
+            const TagLib::Tag* tag = file.tag();
+            benchmark::DoNotOptimize(tag->title().to8Bit(true));
+            benchmark::DoNotOptimize(tag->artist().to8Bit(true));
+            benchmark::DoNotOptimize(tag->album().to8Bit(true));
+            benchmark::DoNotOptimize(tag->year());
+            benchmark::DoNotOptimize(tag->track());
+            benchmark::DoNotOptimize(tag->genre().to8Bit(true));
+            benchmark::DoNotOptimize(tag->comment().to8Bit(true));
+            const TagLib::AudioProperties* audio = file.audioProperties();
+            benchmark::DoNotOptimize(audio->lengthInMilliseconds() + audio->bitrate() + audio->sampleRate() + audio->channels());
+        }
+        cpu += ProcessCpuSeconds() - start;
+        items += FileCount;
+    }
+    TagLibCpu = cpu / State.iterations();
+    State.SetItemsProcessed(items);
+}
+
+BENCHMARK(ReadWithPlexor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReadWithTagLib)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Corpus();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (OursCpu > 0 && TagLibCpu > 0)
+        std::printf("CPU time of %d files: ours %.1f ms, TagLib %.1f ms, ratio %.3f (target at most 0.5)\n",
+                    FileCount, OursCpu * 1000, TagLibCpu * 1000, OursCpu / TagLibCpu);
+    return 0;
+}
