@@ -44,16 +44,16 @@ QString SysDiskOf(const QString& sysRoot, const QString& device)
     return QString();
 }
 
-bool SameLetters(const TDriveInfo& a, const TDriveInfo& b)
-{
-    return a.Letter == b.Letter && a.VolumeId == b.VolumeId && a.HostRoot == b.HostRoot;
-}
-
-QString Changed(const QList<TDriveInfo>& from, const QList<TDriveInfo>& to)
+// Letters whose medium is there in `to` but was not, or was another one, in `from`.
+QString MediaChanged(const QList<TDriveInfo>& from, const QList<TDriveInfo>& to)
 {
     QString letters;
     for (const TDriveInfo& drive : to) {
-        const bool kept = std::any_of(from.begin(), from.end(), [&](const TDriveInfo& old) { return SameLetters(old, drive); });
+        if (!drive.HasMedium())
+            continue;
+        const bool kept = std::any_of(from.begin(), from.end(), [&](const TDriveInfo& old) {
+            return old.Letter == drive.Letter && old.VolumeId == drive.VolumeId && old.HostRoot == drive.HostRoot;
+        });
         if (!kept)
             letters += drive.Letter;
     }
@@ -198,11 +198,34 @@ TDriveTable::TSnapshot TDriveTable::Build()
         if (!seen)
             volumes.append(drive);
     }
+    AddOpticalDrives(volumes);
     AssignLetters(snapshot, volumes);
     snapshot.Drives.append(fixedDrive(QLatin1Char('Z'), QStringLiteral("/")));
     std::sort(snapshot.Drives.begin(), snapshot.Drives.end(),
               [](const TDriveInfo& a, const TDriveInfo& b) { return a.Letter < b.Letter; });
     return snapshot;
+}
+
+// An optical drive keeps its letter whatever disc it holds, and has it while empty, as on
+// Windows: a run that asks for the next disc in E: finds E: again.
+void TDriveTable::AddOpticalDrives(QList<TDriveInfo>& volumes) const
+{
+    const QStringList devices =
+        QDir(FEnvironment.SysRoot + QStringLiteral("/block")).entryList({QStringLiteral("sr*")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& device : devices) {
+        const QString id = QStringLiteral("drive:") + device;
+        const auto mounted = std::find_if(volumes.begin(), volumes.end(),
+                                          [&](const TDriveInfo& v) { return DeviceNameOf(v.Mount.Source) == device; });
+        if (mounted != volumes.end()) {
+            mounted->VolumeId = id;
+            continue;
+        }
+        TDriveInfo empty;
+        empty.Type = dtCDRom;
+        empty.Mount.Source = QStringLiteral("/dev/") + device;
+        empty.VolumeId = id;
+        volumes.append(empty);
+    }
 }
 
 void TDriveTable::AssignLetters(TSnapshot& snapshot, const QList<TDriveInfo>& volumes)
@@ -252,7 +275,7 @@ TDriveTable::TChanges TDriveTable::Rescan()
 {
     TSnapshot fresh = Build();
     QWriteLocker locker(&FLock);
-    TChanges changes{Changed(FSnapshot.Drives, fresh.Drives), Changed(fresh.Drives, FSnapshot.Drives)};
+    TChanges changes{MediaChanged(FSnapshot.Drives, fresh.Drives), MediaChanged(fresh.Drives, FSnapshot.Drives)};
     FSnapshot = std::move(fresh);
     return changes;
 }
@@ -336,7 +359,7 @@ QString TDriveTable::ToHostPath(const QString& windowsPath) const
         host = JoinHostPath(share->first.Mount.MountPoint, share->second);
     } else if (path.size() >= 2 && path.at(1) == QLatin1Char(':')) {
         const auto drive = Drive(path.at(0));
-        if (!drive)
+        if (!drive || !drive->HasMedium())
             return QString();
         host = JoinHostPath(drive->HostRoot, path.mid(2));
     } else if (path.startsWith(QLatin1Char('\\'))) {
@@ -366,7 +389,8 @@ QString TDriveTable::ToWindowsPath(const QString& hostPath) const
         }
     };
     for (const TDriveInfo& drive : Drives())
-        consider(drive.HostRoot, QString(drive.Letter) + QStringLiteral(":\\"));
+        if (drive.HasMedium())
+            consider(drive.HostRoot, QString(drive.Letter) + QStringLiteral(":\\"));
     for (const TNetworkShare& share : NetworkShares())
         consider(QDir::cleanPath(share.Mount.MountPoint), share.Unc + QLatin1Char('\\'));
     if (bestPrefix.isEmpty())

@@ -5,9 +5,10 @@
 //
 //   Z:   the host's root "/"
 //   C:   a folder in the user's data folder ("korvex/drive_c"), made when missing
-//   D:.. each mounted removable or optical volume, lowest free letter first; a volume keeps
-//        its letter (remembered in the registry under HKEY_LOCAL_MACHINE\SYSTEM\MountedDevices)
-//        so a stick that comes back gets its letter back
+//   D:.. each mounted removable volume and each optical drive (with or without a disc), lowest
+//        free letter first; a volume (a drive, for optical ones) keeps its letter, remembered
+//        in the registry under HKEY_LOCAL_MACHINE\SYSTEM\MountedDevices, so a stick that comes
+//        back gets its letter back
 //   \\server\share   a mounted network share (cifs, smb, nfs), by its source
 //
 // Drive types come from sysfs (removable flag, USB bus, sr* optical devices) and the mount's
@@ -52,7 +53,10 @@ struct TDriveInfo {
     QString HostRoot; // the folder the letter's root stands for, without a trailing slash ("/" for Z:)
     TDriveType Type = dtUnknown;
     TMountEntry Mount; // the mount that holds HostRoot
-    QString VolumeId;  // "uuid:...", "label:..." or "source:..."; what the letter is remembered by
+    QString VolumeId;  // "uuid:...", "label:...", "source:..." or "drive:sr0"; what the letter is remembered by
+
+    // False for an optical drive without a disc: the letter exists, its root does not.
+    bool HasMedium() const { return !HostRoot.isEmpty(); }
 };
 
 struct TNetworkShare {
@@ -69,7 +73,7 @@ public:
     static void SetCurrent(TDriveTable* table); // nullptr: back to the system's
 
     struct TChanges {
-        QString Arrived; // letters of volumes that appeared, in letter order
+        QString Arrived; // letters whose medium appeared (or changed), in letter order
         QString Removed;
     };
     // Reads the mount table again; returns the letters that came and went.
@@ -88,7 +92,7 @@ public:
 
     // "E:\Music\a.mp3" -> "/media/user/STICK/Music/a.mp3", resolving letter case as Windows
     // would (HostPathCase.h); "\\server\share\x" through the mounted share. An unknown letter or
-    // share gives an empty text. A host path (beginning with "/") is returned as it is; a
+    // share, or a drive without its disc, gives an empty text. A host path (beginning with "/") is returned as it is; a
     // relative path only gets "/" separators; "\x" counts from the root of Z:.
     QString ToHostPath(const QString& windowsPath) const;
     // The other way; the longest matching root wins (a stick's folder over "Z:").
@@ -104,6 +108,7 @@ private:
     TSnapshot Build();
     TDriveType TypeOfMount(const TMountEntry& mount) const;
     QString VolumeIdOf(const TMountEntry& mount) const;
+    void AddOpticalDrives(QList<TDriveInfo>& volumes) const;
     void AssignLetters(TSnapshot& snapshot, const QList<TDriveInfo>& removable);
 
     const TDriveEnvironment FEnvironment;

@@ -165,9 +165,16 @@ bool RenameHost(const QString& source, const QString& target, bool replace)
 
 QString HostPathOrError(const QString& path)
 {
-    const QString host = TDriveTable::Current().ToHostPath(path);
-    if (host.isEmpty())
-        SetLastSystemError(path.startsWith(QLatin1String("\\\\")) ? errBadNetPath : errPathNotFound);
+    const TDriveTable& table = TDriveTable::Current();
+    const QString host = table.ToHostPath(path);
+    if (!host.isEmpty())
+        return host;
+    if (path.startsWith(QLatin1String("\\\\")))
+        SetLastSystemError(errBadNetPath);
+    else if (path.size() >= 2 && path.at(1) == QLatin1Char(':') && table.Drive(path.at(0)))
+        SetLastSystemError(errNotReady); // a drive without its disc
+    else
+        SetLastSystemError(errPathNotFound);
     return host;
 }
 

@@ -101,11 +101,14 @@ void TRegistryHive::SetDamaged(const QString& copy, const QString& reason)
 bool TRegistryHive::SaveLocked(const TRegKey& tree)
 {
     QDir().mkpath(QFileInfo(FFilePath).absolutePath());
+    const bool fresh = !QFileInfo::exists(FFilePath);
     QSaveFile file(FFilePath);
     if (!file.open(QIODevice::WriteOnly)) {
         FLastError = file.errorString();
         return false;
     }
+    if (fresh) // settings are the user's own; later copies keep these permissions
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(WriteRegFile(tree, QString(), TRegFileFormat::rfVersion5Utf8));
     if (!file.commit()) {
         FLastError = file.errorString();

@@ -62,6 +62,7 @@ public:
 
     QString LastError() const;
     QString DamagedCopy() const; // where a damaged hive file was kept, empty when none
+    // Called with the hive locked: the handler must not call back into the hive.
     std::function<void(const QString& damagedCopy, const QString& reason)> OnDamaged;
 
 private:

@@ -82,7 +82,7 @@ uint32_t VolumeSerialFromUuid(const QString& uuid)
 std::optional<TVolumeData> QueryVolume(QChar letter, const TDriveTable& table)
 {
     const auto drive = table.Drive(letter);
-    if (!drive)
+    if (!drive || !drive->HasMedium())
         return std::nullopt;
     struct statvfs info {};
     if (::statvfs(QFile::encodeName(drive->HostRoot).constData(), &info) != 0)

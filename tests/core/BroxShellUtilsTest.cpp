@@ -1,5 +1,6 @@
 #include "BroxShellUtils.h"
 
+#include "../platform/FakeDesktop.h"
 #include "../platform/FakeMachine.h"
 #include "DesktopLauncher.h"
 #include "Trash.h"
@@ -10,19 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TRecordingLauncher : public IDesktopLauncher {
-public:
-    TRecordingLauncher() { SetDesktopLauncher(this); }
-    ~TRecordingLauncher() override { SetDesktopLauncher(nullptr); }
-    bool OpenUrl(const QUrl& url) override { return Calls.append(QStringLiteral("open ") + url.toLocalFile()), true; }
-    bool ShowItems(const QList<QUrl>& items) override { return Calls.append(QStringLiteral("show ") + items.value(0).toLocalFile()), true; }
-    bool StartDetached(const QString& program, const QStringList& arguments) override
-    {
-        return Calls.append(QStringList{program} + arguments), true;
-    }
-    QStringList Calls;
-};
 
 // The helpers run against the fake machine's drives: C:, stick D:, CD E:, Z:.
 class BroxShellUtilsTest : public ::testing::Test, public TFakeMachine {
@@ -66,7 +54,7 @@ TEST_F(BroxShellUtilsTest, ShowFileInExplorerOpensNothingForAMissingFile)
     EXPECT_FALSE(ShowFileInExplorer(QStringLiteral("D:\\missing.mp3")));
     EXPECT_TRUE(launcher.Calls.isEmpty());
     EXPECT_TRUE(ShowFileInExplorer(QStringLiteral("D:\\A B.MP3")));
-    EXPECT_EQ(launcher.Calls, QStringList{QStringLiteral("show ") + Stick + QStringLiteral("/a b.mp3")});
+    EXPECT_EQ(launcher.Calls, QStringList{QStringLiteral("show ") + QUrl::fromLocalFile(Stick + QStringLiteral("/a b.mp3")).toString()});
 }
 
 TEST_F(BroxShellUtilsTest, ElevatedProgramsGetTheirParametersAsSeparateArguments)

@@ -129,3 +129,23 @@ TEST_F(DriveTableTest, WatcherReportsVolumesThatComeAndGo)
     watcher.Check();
     EXPECT_EQ(events, QStringLiteral("-D+F"));
 }
+
+TEST_F(DriveTableTest, AnOpticalDriveKeepsItsLetterWithoutADisc)
+{
+    TDriveTable table(Environment, Hive);
+    SetMounts({StickLine(), ShareLine()});
+    EXPECT_EQ(table.Rescan().Removed, QStringLiteral("E"));
+    const auto empty = table.Drive(QLatin1Char('E'));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->Type, dtCDRom);
+    EXPECT_FALSE(empty->HasMedium());
+    EXPECT_FALSE(QueryVolume(QLatin1Char('E'), table));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("E:\\a.mp3")), QString());
+
+    // Another disc in the same drive comes back as E:, reported as an arrival only.
+    SetMounts({StickLine(), DiscLine()});
+    const TDriveTable::TChanges changes = table.Rescan();
+    EXPECT_EQ(changes.Arrived, QStringLiteral("E"));
+    EXPECT_EQ(changes.Removed, QString());
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("E:\\a.mp3")), Disc + QStringLiteral("/a.mp3"));
+}

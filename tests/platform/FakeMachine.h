@@ -1,7 +1,8 @@
 #pragma once
 // A machine made of plain folders for drive tests: a mount table with a system disk, a USB
-// stick (vfat, UUID 1234-ABCD, label "MY STICK"), an audio CD (iso9660, label "AUDIO_CD") and a
-// network share (//server/Music), with the sysfs and /dev/disk trees that describe them.
+// stick (vfat, UUID 1234-ABCD, label "MY STICK"), an audio CD in the optical drive sr0
+// (iso9660, label "AUDIO_CD") and a network share (//server/Music), with the sysfs and
+// /dev/disk trees that describe them.
 // Header-only, shared by the platform and core tests.
 
 #include "DriveTable.h"
@@ -21,7 +22,7 @@ public:
         Disc = Root + QStringLiteral("/media/user/AUDIO_CD");
         Share = Root + QStringLiteral("/net/music");
         for (const QString& folder : {Stick, Disc, Share, Root + QStringLiteral("/sys/block/sdb"),
-                                      Root + QStringLiteral("/sys/block/sdc"), Root + QStringLiteral("/sys/block/sda"),
+                                      Root + QStringLiteral("/sys/block/sdc"), Root + QStringLiteral("/sys/block/sda"), Root + QStringLiteral("/sys/block/sr0"),
                                       Root + QStringLiteral("/dev/disk/by-uuid"), Root + QStringLiteral("/dev/disk/by-label")})
             QDir().mkpath(folder);
         WriteFile(QStringLiteral("sys/block/sdb/removable"), "1\n");

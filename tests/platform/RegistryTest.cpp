@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ TEST_F(RegistryTest, ValuesOfEveryTypeSurviveAReloadByAnotherHiveObject)
                                                 QStringLiteral("Lines"), QStringLiteral("PageIndex"),
                                                 QStringLiteral("TKorvexMain")}));
     EXPECT_TRUE(HiveBytes().startsWith("Windows Registry Editor Version 5.00\r\n"));
+    EXPECT_FALSE(QFileInfo(HiveFile()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
 TEST_F(RegistryTest, SubKeysAreListedInTextOrderWithTheCaseTheyWereCreatedWith)

@@ -1,4 +1,7 @@
 #include "DesktopLauncher.h"
+#include "FakeDesktop.h"
+#include "FakeMachine.h"
+#include "MediaEject.h"
 #include "SpecialFolders.h"
 #include "SystemErrors.h"
 #include "Trash.h"
@@ -29,28 +32,6 @@ void WriteFile(const QString& fileName, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-class TRecordingLauncher : public IDesktopLauncher {
-public:
-    TRecordingLauncher() { SetDesktopLauncher(this); }
-    ~TRecordingLauncher() override { SetDesktopLauncher(nullptr); }
-
-    bool OpenUrl(const QUrl& url) override { return Calls.append(QStringLiteral("open ") + url.toString()), true; }
-    bool ShowItems(const QList<QUrl>& items) override
-    {
-        for (const QUrl& item : items)
-            Calls.append(QStringLiteral("show ") + item.toString());
-        return HasFileManager;
-    }
-    bool StartDetached(const QString& program, const QStringList& arguments) override
-    {
-        Calls.append(QStringList{program} + arguments);
-        return true;
-    }
-
-    bool HasFileManager = true;
-    QStringList Calls;
-};
 
 } // namespace
 
@@ -146,4 +127,15 @@ TEST(SpecialFolders, WindowsFormsAndExpansion)
     EXPECT_EQ(ExpandEnvironmentStrings(QStringLiteral("%appdata%\\Korvex\\config")),
               SpecialFolderPath(TSpecialFolder::sfAppData) + QStringLiteral("\\Korvex\\config"));
     EXPECT_EQ(ExpandEnvironmentStrings(QStringLiteral("%NO_SUCH_VARIABLE%x%")), QStringLiteral("%NO_SUCH_VARIABLE%x%"));
+}
+
+TEST(MediaEject, OpensTheTrayOfOpticalAndRemovableDrivesOnly)
+{
+    TFakeMachine machine;
+    TDriveTable table(machine.Environment, machine.Hive);
+    TRecordingLauncher launcher;
+    EXPECT_TRUE(EjectMedia(QLatin1Char('e'), table));
+    EXPECT_FALSE(EjectMedia(QLatin1Char('C'), table));
+    EXPECT_FALSE(EjectMedia(QLatin1Char('Q'), table));
+    EXPECT_EQ(launcher.Calls, QStringList({QStringLiteral("eject"), QStringLiteral("/dev/sr0")}));
 }
