@@ -1,4 +1,5 @@
 #include "AnsiCodePage.h"
+#include "FileHelpers.h"
 #include "ID3v2Header.h"
 #include "ID3v2TestTags.h"
 #include "PlexorTestFiles.h"
@@ -161,6 +162,11 @@ TEST(ID3v2, SaveWritesInPlaceOrRebuildsWithRoomForLaterEdits)
     TTestFolder folder;
     for (const auto& c : cases) {
         const QByteArray name = folder.Write(QStringLiteral("p.mp3"), c.Tag + audio);
+        TFileTimes old;
+        old.Access = {1000000000, 0};
+        old.Write = {1100000000, 0};
+        old.Valid = true;
+        ASSERT_TRUE(SetFileTimesP(name, old));
         const auto tag = ReadTag(name);
         tag->SetField(tfTitle, QByteArray(c.TitleBytes, 'T')); // 2 bytes per letter and 13 more
         const uint32_t needed = tag->FramesSize();
@@ -173,6 +179,7 @@ TEST(ID3v2, SaveWritesInPlaceOrRebuildsWithRoomForLaterEdits)
         EXPECT_EQ(c.InPlace, expected == uint32_t(c.Tag.size())) << c.What;
         EXPECT_EQ(ReadTag(name)->GetField(tfTitle), QByteArray(c.TitleBytes, 'T')) << c.What;
         EXPECT_EQ(ID3v2SizeOf(name), expected) << c.What;
+        EXPECT_EQ(GetFileTimesP(name).Write.tv_sec, old.Write.tv_sec) << c.What; // a save keeps the file times
     }
 }
 
