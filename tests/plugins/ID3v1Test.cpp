@@ -162,3 +162,23 @@ TEST(ID3v1, BrokenLyrics3SizesAreNotABlock)
     EXPECT_EQ(tag.Lyrics.GetField(tfTitle), QByteArray("Hi"));
     EXPECT_TRUE(tag.Lyrics.GetField(tfLyrics).isEmpty());
 }
+
+TEST(ID3v1, Lyrics3AloneIsSavedBeforeTheTagAndRemovedWithoutIt)
+{
+    TTestFolder folder;
+    const QByteArray audio = FillerBytes(300);
+    const QByteArray id3v1 = ID3v1Bytes("T", "c");
+    const QByteArray name = folder.Write(QStringLiteral("l.mp3"), audio + id3v1);
+    TTagLyrics3 lyrics;
+    ASSERT_TRUE(lyrics.ReadFromFile(name));
+    EXPECT_FALSE(lyrics.Exists);
+    lyrics.SetField(tfLyrics, "la la");
+    lyrics.SetField(tfTitle, "  ");  // blank fields are left out
+    ASSERT_TRUE(lyrics.SaveTag(name));
+    EXPECT_EQ(TTestFolder::Contents(name), audio + Lyrics3Block("IND0000210LYR00005la la") + id3v1);
+    EXPECT_TRUE(lyrics.Exists);
+
+    ASSERT_TRUE(lyrics.RemoveTag(name));
+    EXPECT_EQ(TTestFolder::Contents(name), audio + id3v1);
+    EXPECT_FALSE(lyrics.Exists);
+}
