@@ -1,0 +1,43 @@
+#include "ExportStrings.h"
+
+#include "HostBinding.h"
+
+#include <cstring>
+
+namespace {
+
+char* FieldCell(TKXExportData& Record, size_t Offset)
+{
+    return reinterpret_cast<char*>(&Record) + Offset;
+}
+
+} // namespace
+
+QString RecordText(const TKXExportData& Record, size_t Offset)
+{
+    const auto* text = reinterpret_cast<const char16_t*>(KXGetCell(reinterpret_cast<const char*>(&Record) + Offset));
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+bool AllocHostString(TKXExportData& Record, size_t Offset, const QString& Text)
+{
+    const size_t bytes = (size_t(Text.size()) + 1) * sizeof(char16_t);
+    char* cell = FieldCell(Record, Offset);
+    const KXNativeUInt old = KXGetCell(cell);
+    if (SendHostRequest(Record.roHandler, hcAllocMem, bytes, cell) != prDone) {
+        KXSetCell(cell, old);
+        return false;
+    }
+    void* block = reinterpret_cast<void*>(KXGetCell(cell));
+    if (!block) {
+        KXSetCell(cell, old);
+        return false;
+    }
+    std::memcpy(block, Text.utf16(), bytes);
+    return true;
+}
+
+bool AllocHostString(TKXExportData& Record, size_t Offset, const QByteArray& Text)
+{
+    return AllocHostString(Record, Offset, QString::fromUtf8(Text));
+}

@@ -1,0 +1,8 @@
+// The library's one export.
+#include "KXExportHeader.h"
+#include "PlugInBinding.h"
+
+uint32_t KXPlugInInitFunction(KXNativeUInt Handler, TKXPluginCallBackProc CallBack)
+{
+    return InitPlugIn(Handler, CallBack);
+}

@@ -1,0 +1,37 @@
+#include "ProcAudioFile.h"
+
+#include "AudioFormats.h"
+#include "PictureFiles.h"
+#include "TagID3v2.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+TAudioFormat FormatOfPath(const QString& Path)
+{
+    const qsizetype separator = std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = Path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= separator)
+        return afUnknown;
+    return FormatByExtension(Path.mid(dot));
+}
+
+bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)
+{
+    if (const auto* id3v2 = dynamic_cast<const TTagID3v2*>(TagOf(AudioFile, tkID3v2)))
+        if (id3v2->FrameIndex("APIC") >= 0)
+            return true;
+    QDirIterator entries(QFileInfo(FileName).absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext())
+        if (HasPictureExtension(entries.next()))
+            return true;
+    return false;
+}
+
+std::optional<QByteArray> CueSheetOf(const TTagBase& Tag)
+{
+    switch (Tag.Kind) {
+    default: return std::nullopt;
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// What the read and write procedures share about the file of a record: its format by
+// extension, its packed name, its audio-file object, and the extras the tag objects do not
+// name as fields (a picture in the file, the cue sheet item).
+//
+// Thread rules: pure functions, safe from any thread on its own audio file.
+
+#include "AudioFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The format named by the extension of Path (the text from the last dot of its file name);
+// afUnknown when there is none or no format claims it.
+TAudioFormat FormatOfPath(const QString& Path);
+
+// True when the file's ID3v2 tag holds a picture frame, or a picture file lies in the file's
+// folder (PictureFiles.h).
+bool HasPicture(const TAudioFile& AudioFile, const QString& FileName);
+
+// The cue sheet item ("CUESHEET") of a tag kind that carries one (APE, Vorbis), as UTF-8;
+// nothing for the other kinds. Kinds without a tag object yet give nothing.
+std::optional<QByteArray> CueSheetOf(const TTagBase& Tag);

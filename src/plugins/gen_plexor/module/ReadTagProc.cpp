@@ -1,0 +1,108 @@
+#include "ReadTagProc.h"
+
+#include "AudioFormats.h"
+#include "ExportStrings.h"
+#include "ProcAudioFile.h"
+#include "PackedFileName.h"
+#include "TagFieldMap.h"
+#include "TagSettings.h"
+#include "TextHelpers.h"
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// The tag a read takes its values from, and the encoder text that goes with it.
+struct TChosenTag {
+    const TTagBase* Tag = nullptr;
+    QString Encoder;
+};
+
+TChosenTag ChooseTag(const TAudioFile& AudioFile)
+{
+    const TTagBase* preferred = TagOf(AudioFile, PrefTagToRead(AudioFile.Format));
+    if (preferred && preferred->Exists && !preferred->GetField(tfTitle).isEmpty())
+        return {preferred, QString()};
+    for (int kind = 0; kind < TagSlotCount; ++kind) {
+        const TTagBase* tag = TagOf(AudioFile, TTagKind(kind));
+        if (tag && tag->Exists)
+            return {tag, QString::fromUtf8(tag->GetField(tfEncoder))};
+    }
+    return {};
+}
+
+void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
+{
+    // A duration the reader could not tell stays 0 rather than a negative count.
+    Record.rwTime = AudioFile.Duration > 0 ? std::nearbyint(AudioFile.Duration) : 0.0;
+    Record.rwBitRate = int16_t(uint16_t(AudioFile.BitRate));
+    Record.rwSampleRate = uint16_t(AudioFile.SampleRate);
+    Record.rwState |= esNoTag;
+    const QString mode = ChannelModeTextOf(AudioFile);
+    if (!mode.isEmpty() && mode != RecordText(Record, offsetof(TKXExportData, rwFileChanelMode)))
+        AllocHostString(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
+}
+
+int32_t ReadTag(TKXExportData& Record)
+{
+    const QString path = RecordText(Record, offsetof(TKXExportData, roFilePath));
+    const TAudioFormat format = FormatOfPath(path);
+    std::unique_ptr<TAudioFile> file = CreateAudioFile(format);
+    if (!file || !ReadAudioFile(*file, PackFileName(path)))
+        return prFailed;
+    ReadTechnicalData(*file, Record);
+    if (HasPicture(*file, path))
+        Record.rwState |= esHasPicture;
+    const TChosenTag chosen = ChooseTag(*file);
+    if (chosen.Tag)
+        TagToExportData(*chosen.Tag, Record);
+    AllocHostString(Record, offsetof(TKXExportData, rwEncoder), CodecText(*file, chosen.Encoder));
+    return prDone;
+}
+
+} // namespace
+
+QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
+{
+    const QString name = FormatName(AudioFile.Format);
+    const QString numbers = QStringLiteral(", %1 bit, %2 ch").arg(AudioFile.BitsPerSample).arg(AudioFile.Channels);
+    if (Encoder.isEmpty())
+        return name + numbers;
+    return QStringLiteral("%1 (%2)").arg(name, Encoder) + numbers;
+}
+
+void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
+{
+    Record.rwState &= uint8_t(~esNoTag);
+    for (const TTagFieldMapRow& row : TagFieldMap) {
+        if (!row.Always && !Tag.Supports(row.Field))
+            continue;
+        const QString value = QString::fromUtf8(Tag.GetField(row.Field));
+        if (!value.isEmpty() && value != RecordText(Record, row.Offset))
+            AllocHostString(Record, row.Offset, value);
+    }
+    if (Tag.Supports(tfBPM)) {
+        const QByteArray text = Tag.GetField(tfBPM);
+        const uint32_t bpm = uint32_t(NumberOr(text, 0));
+        if (!text.isEmpty() && bpm != Record.rwBPM)
+            Record.rwBPM = bpm;
+    }
+    if (Tag.Supports(tfRating) && (Record.rwOperationFlags & ofFirstReading))
+        Record.rwRate = uint8_t(NumberOr(Tag.GetField(tfRating), Record.rwRate));
+    if (const std::optional<QByteArray> cue = CueSheetOf(Tag))
+        AllocHostString(Record, offsetof(TKXExportData, rwCUESheet), *cue);
+}
+
+int32_t PluginReadTag(PKXExportData data)
+{
+    if (!data)
+        return prFailed;
+    try {
+        return ReadTag(*data);
+    } catch (const std::exception&) {
+        return prFailed;
+    } catch (...) {
+        return prFailed;
+    }
+}

@@ -1,0 +1,303 @@
+// The read and write procedures on small MP3 files built byte by byte and tagged with the
+// plug-in's own tag objects, through an in-process test host.
+#include "HostBinding.h"
+#include "PlexorTestFiles.h"
+#include "PlexorTestHost.h"
+#include "ReadTagProc.h"
+#include "TagID3v1.h"
+#include "TagID3v2.h"
+#include "TagSettings.h"
+#include "WriteTagProc.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr size_t Title = offsetof(TKXExportData, rwTitle);
+constexpr size_t Artist = offsetof(TKXExportData, rwArtist);
+constexpr size_t Album = offsetof(TKXExportData, rwAlbum);
+constexpr size_t Comment = offsetof(TKXExportData, rwComment);
+constexpr size_t Composer = offsetof(TKXExportData, rwComposer);
+constexpr size_t Encoder = offsetof(TKXExportData, rwEncoder);
+constexpr size_t ChannelMode = offsetof(TKXExportData, rwFileChanelMode);
+
+// 40 frames of MPEG 1 Layer III, 128 kbit/s, 44100 Hz, stereo: 417 bytes each, about 1.04 s.
+QByteArray MpegFrames()
+{
+    QByteArray frame(417, '\0');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xFB);
+    frame[2] = char(0x90);
+    frame[3] = char(0x00);
+    return frame.repeated(40);
+}
+
+struct TTagTexts {
+    QByteArray Title, Artist, Album, Encoder, Composer, Rating;
+};
+
+void PutTag(TTagBase& Tag, const QByteArray& Name, const TTagTexts& Texts)
+{
+    const std::pair<TTagField, QByteArray> fields[] = {
+        {tfTitle, Texts.Title},       {tfArtist, Texts.Artist},     {tfAlbum, Texts.Album},
+        {tfEncoder, Texts.Encoder},   {tfComposer, Texts.Composer}, {tfRating, Texts.Rating},
+    };
+    for (const auto& [field, value] : fields)
+        if (!value.isEmpty() && Tag.Supports(field))
+            Tag.SetField(field, value);
+    ASSERT_TRUE(Tag.SaveTag(Name));
+}
+
+class ReadWriteProcTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCurrentTagSettings(BuiltInTagSettings());
+        BindHost(Host.Handler(), &TPlexorTestHost::CallBack);
+    }
+
+    // An MP3 in the test folder with the given tags (none when the optional is empty).
+    QString Mp3(const QString& FileName, const TTagTexts* V2, const TTagTexts* V1)
+    {
+        const QByteArray name = Files.Write(FileName, MpegFrames());
+        if (V2) {
+            TTagID3v2 tag;
+            PutTag(tag, name, *V2);
+        }
+        if (V1) {
+            TTagID3v1 tag;
+            PutTag(tag, name, *V1);
+        }
+        return Files.Path(FileName);
+    }
+
+    TKXExportData* Read(const QString& Path, int32_t Expected = prDone, const QMap<size_t, QString>& Texts = {})
+    {
+        TKXExportData* record = Host.NewRecord(Path, Texts);
+        EXPECT_EQ(PluginReadTag(record), Expected) << Path.toStdString();
+        return record;
+    }
+
+    static QByteArray V2Field(const QString& Path, TTagField Field, bool* Exists = nullptr)
+    {
+        TTagID3v2 tag;
+        tag.ReadFromFile(PackFileName(Path));
+        if (Exists)
+            *Exists = tag.Exists;
+        return tag.GetField(Field);
+    }
+
+    TPlexorTestHost Host;
+    TTestFolder Files;
+};
+
+TEST_F(ReadWriteProcTest, TechnicalDataAndThePreferredTag)
+{
+    const TTagTexts v2{"Песня", "Исполнитель", "Альбом", "LAME", "Composer", ""};
+    const TTagTexts v1{"Old title", "Old artist", "", "", "", ""};
+    TKXExportData* record = Read(Mp3("both.mp3", &v2, &v1));
+    EXPECT_EQ(record->rwTime, 1.0);
+    EXPECT_EQ(record->rwBitRate, 128);
+    EXPECT_EQ(record->rwSampleRate, 44100);
+    EXPECT_EQ(Host.Text(*record, ChannelMode), "Stereo");
+    EXPECT_EQ(Host.Text(*record, Title), "Песня");
+    EXPECT_EQ(Host.Text(*record, Artist), "Исполнитель");
+    EXPECT_EQ(Host.Text(*record, Composer), "Composer");
+    // The preferred tag brings no encoder text into the codec text.
+    EXPECT_EQ(Host.Text(*record, Encoder), "MPEG, 16 bit, 2 ch");
+    EXPECT_EQ(record->rwState & esNoTag, 0);
+    EXPECT_TRUE(Host.StringsAreHostBlocks(*record));
+}
+
+TEST_F(ReadWriteProcTest, FallsBackToTheFirstTagInSlotOrder)
+{
+    // An ID3v2 tag without a title is passed over for the ID3v1 tag (slot 1), whose
+    // encoder is always empty.
+    const TTagTexts v2{"", "v2 artist", "", "LAME", "", ""};
+    const TTagTexts v1{"v1 title", "v1 artist", "", "", "", ""};
+    TKXExportData* record = Read(Mp3("empty-title.mp3", &v2, &v1));
+    EXPECT_EQ(Host.Text(*record, Title), "v1 title");
+    EXPECT_EQ(Host.Text(*record, Artist), "v1 artist");
+    EXPECT_EQ(Host.Text(*record, Encoder), "MPEG, 16 bit, 2 ch");
+
+    // A file whose only tag is not the preferred kind: its encoder stands in brackets.
+    TTagSettings settings = BuiltInTagSettings();
+    settings.PrefTagToRead[afMPEG] = tkID3v1;
+    SetCurrentTagSettings(settings);
+    const TTagTexts only{"Title", "", "", "LAME3.100", "", ""};
+    record = Read(Mp3("v2-only.mp3", &only, nullptr));
+    EXPECT_EQ(Host.Text(*record, Title), "Title");
+    EXPECT_EQ(Host.Text(*record, Encoder), "MPEG (LAME3.100), 16 bit, 2 ch");
+}
+
+TEST_F(ReadWriteProcTest, EmptyTagValuesNeverClearTheRecord)
+{
+    const QMap<size_t, QString> kept{{Album, "Kept album"}, {Comment, "Kept comment"}, {Title, "Old"}};
+    const TTagTexts v2{"New", "", "", "", "", ""};
+    TKXExportData* record = Read(Mp3("partial.mp3", &v2, nullptr), prDone, kept);
+    EXPECT_EQ(Host.Text(*record, Title), "New");
+    EXPECT_EQ(Host.Text(*record, Album), "Kept album");
+    EXPECT_EQ(Host.Text(*record, Comment), "Kept comment");
+
+    // Without any tag the state keeps "without tag", no text changes, the codec text is set.
+    record = Read(Mp3("bare.mp3", nullptr, nullptr), prDone, kept);
+    EXPECT_NE(record->rwState & esNoTag, 0);
+    EXPECT_EQ(Host.Text(*record, Title), "Old");
+    EXPECT_EQ(Host.Text(*record, Encoder), "MPEG, 16 bit, 2 ch");
+}
+
+TEST_F(ReadWriteProcTest, RatingOnlyOnTheFirstReading)
+{
+    const TTagTexts v2{"Rated", "", "", "", "", "204"};
+    const QString path = Mp3("rated.mp3", &v2, nullptr);
+    TKXExportData* later = Host.NewRecord(path);
+    later->rwRate = 51;
+    ASSERT_EQ(PluginReadTag(later), prDone);
+    EXPECT_EQ(later->rwRate, 51);
+    TKXExportData* first = Host.NewRecord(path);
+    first->rwOperationFlags = ofFirstReading;
+    ASSERT_EQ(PluginReadTag(first), prDone);
+    EXPECT_EQ(first->rwRate, 204);
+}
+
+TEST_F(ReadWriteProcTest, PictureInTheTagOrBesideTheFile)
+{
+    const TTagTexts v2{"Cover", "", "", "", "", ""};
+    const QString plain = Mp3("plain.mp3", &v2, nullptr);
+    EXPECT_EQ(Read(plain)->rwState & esHasPicture, 0);
+
+    const QString withPicture = Mp3("picture.mp3", &v2, nullptr);
+    TTagID3v2 tag;
+    ASSERT_TRUE(tag.ReadFromFile(PackFileName(withPicture)));
+    TTagPicture picture;
+    picture.Kind = pkJPEG;
+    picture.Data = QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 24);
+    tag.AddPicture(picture);
+    ASSERT_TRUE(tag.SaveTag(PackFileName(withPicture)));
+    EXPECT_NE(Read(withPicture)->rwState & esHasPicture, 0);
+
+    Files.Write(QStringLiteral("folder.JPG"), "jpeg");
+    EXPECT_NE(Read(plain)->rwState & esHasPicture, 0);
+}
+
+TEST_F(ReadWriteProcTest, FilesThatCannotBeReadFail)
+{
+    QDir(Files.Path({})).mkdir(QStringLiteral("folder.mp3"));
+    Files.Write(QStringLiteral("empty.mp3"), {});
+    Files.Write(QStringLiteral("text.mp3"), QByteArray("not audio at all\n").repeated(300));
+    Files.Write(QStringLiteral("notes.txt"), MpegFrames());
+    Files.Write(QStringLiteral("noextension"), MpegFrames());
+    const QString cases[] = {"vanished.mp3", "folder.mp3", "empty.mp3", "text.mp3", "notes.txt", "noextension"};
+    for (const QString& name : cases) {
+        const QString path = Files.Path(name);
+        const QByteArray before = TTestFolder::Contents(PackFileName(path));
+        TKXExportData* record = Read(path, prFailed, {{Title, "Title"}});
+        EXPECT_EQ(Host.Text(*record, Title), "Title") << name.toStdString();
+        EXPECT_EQ(PluginWriteTag(record), prFailed) << name.toStdString();
+        EXPECT_EQ(TTestFolder::Contents(PackFileName(path)), before) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path + '~')) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Files.Path("vanished.mp3")));
+    EXPECT_EQ(PluginReadTag(nullptr), prFailed);
+    EXPECT_EQ(PluginWriteTag(nullptr), prFailed);
+}
+
+TEST_F(ReadWriteProcTest, RefusedHostMemoryLeavesFieldsAsTheyWere)
+{
+    const TTagTexts v2{"Title", "Artist", "", "", "", ""};
+    Host.RefuseMemory = true;
+    TKXExportData* record = Read(Mp3("refused.mp3", &v2, nullptr), prDone, {{Title, "Old"}});
+    EXPECT_EQ(Host.Text(*record, Title), "Old");
+    EXPECT_EQ(Host.Text(*record, Encoder), "");
+    EXPECT_EQ(record->rwBitRate, 128);
+    EXPECT_TRUE(Host.StringsAreHostBlocks(*record));
+}
+
+TEST_F(ReadWriteProcTest, WritesTheRecordIntoTheSelectedTag)
+{
+    const TTagTexts v2{"Old title", "Old artist", "Old album", "", "Old composer", ""};
+    const TTagTexts v1{"Old title", "Old artist", "", "", "", ""};
+    const QString path = Mp3("write.mp3", &v2, &v1);
+    TKXExportData* record = Read(path);
+    Host.SetText(*record, Title, QStringLiteral("Новое название"));
+    Host.SetText(*record, Album, QString());    // an empty record field clears the tag field
+    Host.SetText(*record, Composer, QString());
+    record->rwBPM = 120;
+    record->rwRate = 153;
+    ASSERT_EQ(PluginWriteTag(record), prDone);
+
+    EXPECT_EQ(V2Field(path, tfTitle), QByteArray("Новое название"));
+    EXPECT_EQ(V2Field(path, tfArtist), QByteArray("Old artist"));
+    EXPECT_EQ(V2Field(path, tfAlbum), QByteArray());
+    EXPECT_EQ(V2Field(path, tfComposer), QByteArray());
+    EXPECT_EQ(V2Field(path, tfBPM), QByteArray("120"));
+    EXPECT_EQ(V2Field(path, tfRating), QByteArray("153"));
+    // The built-in settings leave the unselected ID3v1 tag alone.
+    TTagID3v1 id3v1;
+    ASSERT_TRUE(id3v1.ReadFromFile(PackFileName(path)));
+    EXPECT_TRUE(id3v1.Exists);
+    EXPECT_EQ(id3v1.GetField(tfTitle), QByteArray("Old title"));
+    // The audio is still where it was: the file reads as before.
+    TKXExportData* again = Read(path);
+    EXPECT_EQ(Host.Text(*again, Title), "Новое название");
+    EXPECT_EQ(again->rwTime, 1.0);
+}
+
+TEST_F(ReadWriteProcTest, NeedDelTagRemovesTheUnselectedKinds)
+{
+    TTagSettings settings = BuiltInTagSettings();
+    settings.NeedDelTag = true;
+    SetCurrentTagSettings(settings);
+    const TTagTexts v1{"v1", "", "", "", "", ""};
+    const QString path = Mp3("remove.mp3", nullptr, &v1);
+    TKXExportData* record = Read(path);
+    ASSERT_EQ(PluginWriteTag(record), prDone);
+    TTagID3v1 id3v1;
+    id3v1.ReadFromFile(PackFileName(path));
+    EXPECT_FALSE(id3v1.Exists);
+    EXPECT_EQ(V2Field(path, tfTitle), QByteArray("v1"));
+
+    // Nothing selected for writing and nothing to keep: the file ends up without tags.
+    settings.TagToWrite[afMPEG] = 0;
+    SetCurrentTagSettings(settings);
+    ASSERT_EQ(PluginWriteTag(record), prDone);
+    bool exists = true;
+    V2Field(path, tfTitle, &exists);
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(TTestFolder::Contents(PackFileName(path)), MpegFrames());
+}
+
+TEST_F(ReadWriteProcTest, ReadOnlyFileKeepsItsModeAndChosenTime)
+{
+    const TTagTexts v2{"Old", "", "", "", "", ""};
+    const QString path = Mp3("readonly.mp3", &v2, nullptr);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-30);
+    for (const bool keepTime : {true, false}) {
+        TTagSettings settings = BuiltInTagSettings();
+        settings.SaveOriginalWriteTime = keepTime;
+        SetCurrentTagSettings(settings);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        TKXExportData* record = Read(path);
+        Host.SetText(*record, Title, keepTime ? QStringLiteral("Kept time") : QStringLiteral("New time"));
+        ASSERT_EQ(PluginWriteTag(record), prDone);
+        const QFileInfo info(path);
+        EXPECT_EQ(info.permissions() & (QFile::WriteOwner | QFile::ReadOwner), QFile::ReadOwner);
+        const qint64 age = info.lastModified().secsTo(QDateTime::currentDateTimeUtc());
+        if (keepTime)
+            EXPECT_EQ(info.lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        else
+            EXPECT_LT(age, 60);
+        EXPECT_EQ(V2Field(path, tfTitle), keepTime ? QByteArray("Kept time") : QByteArray("New time"));
+    }
+}
+
+} // namespace
