@@ -17,6 +17,9 @@ packages=(
   lame twolame sox id3v2 eyed3 python3-mutagen ffmpeg libtag1-dev
   # play lists: mpv checks that a list written here opens with the same tracks
   mpv
+  # plug-in library: its end-to-end test reads back with mutagen what the loaded library
+  # wrote; the fixture script encodes with lame from sox's tone and tags with id3v2 and mid3v2
+  python3-mutagen lame sox id3v2
   # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )
