@@ -1,7 +1,8 @@
 #pragma once
 // A small host for the plug-in's tests: answers the requests a plug-in sends (registrations,
-// host memory, handles), keeps what it was told, and fills and frees exchange records by the
-// host's memory rules. Handler values are the host object itself; a record's roHandler too.
+// host memory, handles), keeps what it was told, and fills exchange records by the host's
+// memory rules; every block lives until the host goes. Handler values are the host object
+// itself; a record's roHandler too. Requests may come from several threads at once.
 
 #include "KXExportHeader.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -90,6 +92,7 @@ public:
 private:
     void* Alloc(size_t Size)
     {
+        const std::lock_guard<std::recursive_mutex> hold(FLock);
         void* block = std::calloc(1, Size ? Size : 1);
         FBlocks.insert(block);
         return block;
@@ -97,6 +100,7 @@ private:
 
     uint32_t Answer(uint32_t Code, KXNativeUInt Data, KXNativeUInt* Cell)
     {
+        const std::lock_guard<std::recursive_mutex> hold(FLock);
         Requests.push_back(Code);
         switch (Code) {
         case hcSetReadTag: ReadTag = reinterpret_cast<TExportDataProc>(Data); return prDone;
@@ -127,5 +131,6 @@ private:
         }
     }
 
+    std::recursive_mutex FLock;
     std::set<void*> FBlocks;
 };

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -204,6 +205,46 @@ TEST_F(ReadWriteProcTest, FilesThatCannotBeReadFail)
     EXPECT_FALSE(QFileInfo::exists(Files.Path("vanished.mp3")));
     EXPECT_EQ(PluginReadTag(nullptr), prFailed);
     EXPECT_EQ(PluginWriteTag(nullptr), prFailed);
+}
+
+TEST_F(ReadWriteProcTest, ProgramPathsInWindowsFormReachTheFile)
+{
+    const TTagTexts v2{"Title", "", "", "", "", ""};
+    const QString path = Mp3("windows.mp3", &v2, nullptr);
+    const QString windowsPath = QStringLiteral("Z:") + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    TKXExportData* record = Read(windowsPath);
+    EXPECT_EQ(Host.Text(*record, Title), "Title");
+    Host.SetText(*record, Title, QStringLiteral("Written"));
+    ASSERT_EQ(PluginWriteTag(record), prDone);
+    EXPECT_EQ(V2Field(path, tfTitle), QByteArray("Written"));
+    EXPECT_FALSE(QFileInfo::exists(windowsPath));
+}
+
+TEST_F(ReadWriteProcTest, CallsOnSeveralThreadsAtOnce)
+{
+    // The host runs reads and writes on several workers at once, each with its own record.
+    std::vector<QString> paths;
+    for (int i = 0; i < 4; ++i) {
+        const TTagTexts v2{QByteArray::number(i), "", "", "", "", ""};
+        paths.push_back(Mp3(QStringLiteral("thread%1.mp3").arg(i), &v2, nullptr));
+    }
+    std::vector<TKXExportData*> records;
+    for (int round = 0; round < 10; ++round)
+        for (const QString& path : paths)
+            records.push_back(Host.NewRecord(path));
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < paths.size(); ++w)
+        workers.emplace_back([&, w] {
+            for (size_t r = w; r < records.size(); r += paths.size())
+                if (PluginReadTag(records[r]) != prDone || (r % 3 == 0 && PluginWriteTag(records[r]) != prDone))
+                    ++failures;
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(failures, 0);
+    for (size_t r = 0; r < records.size(); ++r)
+        EXPECT_EQ(Host.Text(*records[r], Title), QString::number(r % paths.size()));
 }
 
 TEST_F(ReadWriteProcTest, RefusedHostMemoryLeavesFieldsAsTheyWere)

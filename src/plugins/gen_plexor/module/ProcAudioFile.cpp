@@ -1,12 +1,20 @@
 #include "ProcAudioFile.h"
 
 #include "AudioFormats.h"
+#include "DriveTable.h"
 #include "PictureFiles.h"
 #include "TagID3v2.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+
+QString HostFilePath(const QString& RecordPath)
+{
+    if (RecordPath.startsWith(QLatin1Char('/')))
+        return RecordPath;
+    return TDriveTable::Current().ToHostPath(RecordPath);
+}
 
 TAudioFormat FormatOfPath(const QString& Path)
 {

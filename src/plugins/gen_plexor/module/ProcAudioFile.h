@@ -11,6 +11,11 @@
 #include <QString>
 #include <optional>
 
+// The host path of a record's file: paths in the program's Windows form ("Z:\Music\a.mp3",
+// "\\server\share\a.mp3") through the drive table; host paths as they are. Empty when no
+// drive or share stands for it.
+QString HostFilePath(const QString& RecordPath);
+
 // The format named by the extension of Path (the text from the last dot of its file name);
 // afUnknown when there is none or no format claims it.
 TAudioFormat FormatOfPath(const QString& Path);

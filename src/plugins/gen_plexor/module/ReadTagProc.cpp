@@ -46,7 +46,7 @@ void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
 
 int32_t ReadTag(TKXExportData& Record)
 {
-    const QString path = RecordText(Record, offsetof(TKXExportData, roFilePath));
+    const QString path = HostFilePath(RecordText(Record, offsetof(TKXExportData, roFilePath)));
     const TAudioFormat format = FormatOfPath(path);
     std::unique_ptr<TAudioFile> file = CreateAudioFile(format);
     if (!file || !ReadAudioFile(*file, PackFileName(path)))

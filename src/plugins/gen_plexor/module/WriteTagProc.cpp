@@ -103,7 +103,7 @@ int32_t PluginWriteTag(PKXExportData data)
     if (!data)
         return prFailed;
     try {
-        const QString path = RecordText(*data, offsetof(TKXExportData, roFilePath));
+        const QString path = HostFilePath(RecordText(*data, offsetof(TKXExportData, roFilePath)));
         std::unique_ptr<TAudioFile> file = CreateAudioFile(FormatOfPath(path));
         if (!file)
             return prFailed;
