@@ -156,6 +156,7 @@ void TKXDataBase::Clear()
     FItems.Clear();
     FDeletedCount = 0;
     FPositionsStale.store(false, std::memory_order_release);
+    FDriveList.DoDrivesChange(); // forgets the disc names
 }
 
 // --- adding and finding ---
@@ -617,20 +618,28 @@ void TKXDataBase::DoProgress(TKXDBProgressReason reason, int max, int current)
         OnProgress(this, reason, max, current);
 }
 
-// --- disc names: without a drive list no path is on a removable drive ---
+// --- disc names: what the drive list knows ---
 
-bool TKXDataBase::RemovableDriveOfPath(const QString&, uint32_t&) const
+bool TKXDataBase::RemovableDriveOfPath(const QString& path, uint32_t& serial) const
 {
-    return false;
+    if (path.isEmpty())
+        return false;
+    const std::optional<TDriveListItem> drive = FDriveList.ItemOfChar(path.at(0));
+    if (!drive)
+        return false;
+    serial = drive->DriveSN;
+    return true;
 }
 
-QString TKXDataBase::DiskName(uint32_t)
+QString TKXDataBase::DiskName(uint32_t diskSN)
 {
-    return QString();
+    const std::optional<TDriveListItem> drive = FDriveList.ItemOfSN(diskSN);
+    return drive ? drive->DriveName : QString();
 }
 
-void TKXDataBase::NameDisc(uint32_t, const QString&)
+void TKXDataBase::NameDisc(uint32_t diskSN, const QString& name)
 {
+    FDriveList.SetDriveNameOfSN(diskSN, name);
 }
 
 // --- the child catalogue ---

@@ -19,6 +19,8 @@
 // CustMark). The main thread reads without locking. A child catalogue (TKXDataBaseUpdates)
 // belongs to the worker that fills it and reads its parent under the parent's read lock.
 
+#include "KXDriveList.h"
+#include "KXFieldValues.h"
 #include "KXFields.h"
 #include "KXIDLists.h"
 #include "KXItemRecord.h"
@@ -76,7 +78,7 @@ private:
     int FDepth = 0;
 };
 
-class TKXDataBase
+class TKXDataBase : public TKXFieldValues
 {
 public:
     using TDataQueryEvent =
@@ -170,6 +172,8 @@ public:
     virtual void DoProgress(TKXDBProgressReason reason, int max, int current);
 
     // --- disc names (the drive list fills these in) ---
+    TDriveList& DriveList() { return FDriveList; }
+    const TDriveList& DriveList() const { return FDriveList; }
     // The serial of the removable drive that holds path's first character, false for none.
     virtual bool RemovableDriveOfPath(const QString& path, uint32_t& serial) const;
     virtual QString DiskName(uint32_t diskSN);
@@ -183,6 +187,7 @@ protected:
 
 private:
     friend class TKXDataBaseUpdates;
+    friend class TKXFieldValues; // the accessors store under the write lock
     struct TWriteGuard;
 
     void InsertItem(int index, TDBFieldID id);
@@ -208,6 +213,7 @@ private:
     bool FShowHiden = true;
     bool FShowCensured = true;
     TDBPlayLists* FPlayLists = nullptr;
+    TDriveList FDriveList;
 };
 
 // A worker's private catalogue, merged into its parent with TKXDataBase::Append. It consults
