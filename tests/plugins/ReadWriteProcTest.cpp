@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -205,6 +206,31 @@ TEST_F(ReadWriteProcTest, FilesThatCannotBeReadFail)
     EXPECT_FALSE(QFileInfo::exists(Files.Path("vanished.mp3")));
     EXPECT_EQ(PluginReadTag(nullptr), prFailed);
     EXPECT_EQ(PluginWriteTag(nullptr), prFailed);
+}
+
+// A file nobody may change, not even its owner: the nearest thing here to a file that another
+// program holds locked. Needs chattr and the right to set the flag (root on ext4, say).
+bool SetImmutable(const QString& Path, bool On)
+{
+    return QProcess::execute(QStringLiteral("chattr"), {On ? QStringLiteral("+i") : QStringLiteral("-i"), Path}) == 0;
+}
+
+TEST_F(ReadWriteProcTest, LockedFileFailsToWriteAndStaysWhole)
+{
+    const TTagTexts v2{"Locked", "", "", "", "", ""};
+    const QString path = Mp3("locked.mp3", &v2, nullptr);
+    if (!SetImmutable(path, true))
+        GTEST_SKIP() << "files cannot be made immutable here";
+    const QByteArray before = TTestFolder::Contents(PackFileName(path));
+    TKXExportData* record = Read(path);
+    Host.SetText(*record, Title, QStringLiteral("Changed"));
+    // The new tag no longer fits the old one, so the file would be rebuilt through a copy.
+    Host.SetText(*record, offsetof(TKXExportData, rwLirics), QString(5000, QLatin1Char('x')));
+    const int32_t result = PluginWriteTag(record);
+    SetImmutable(path, false);
+    EXPECT_EQ(result, prFailed);
+    EXPECT_EQ(TTestFolder::Contents(PackFileName(path)), before);
+    EXPECT_FALSE(QFileInfo::exists(path + '~'));
 }
 
 TEST_F(ReadWriteProcTest, ProgramPathsInWindowsFormReachTheFile)
