@@ -6,6 +6,8 @@
 #include <QStringEncoder>
 #include <QtEndian>
 
+#include <optional>
+
 namespace {
 
 const QString Version5Header = QStringLiteral("Windows Registry Editor Version 5.00");
@@ -288,44 +290,50 @@ TRegFileParse ParseRegFile(const QByteArray& bytes)
 
 void ApplyRegOps(TRegKey& root, const std::vector<TRegFileOp>& ops)
 {
+    // Values come grouped under their key: look each key up once.
+    const QString* cachedPath = nullptr;
+    TRegKey* cachedKey = nullptr;
     for (const TRegFileOp& op : ops) {
-        const QStringList parts = SplitRegPath(op.KeyPath);
-        switch (op.Kind) {
-        case TRegFileOp::okKey:
-            root.FindOrCreate(parts);
-            break;
-        case TRegFileOp::okDeleteKey:
-            root.Remove(parts);
-            break;
-        case TRegFileOp::okValue:
-            root.FindOrCreate(parts).SetValue(op.Value);
-            break;
-        case TRegFileOp::okDeleteValue:
-            if (TRegKey* key = root.Find(parts))
-                key->RemoveValue(op.Value.Name);
-            break;
+        if (op.Kind == TRegFileOp::okDeleteKey) {
+            root.Remove(SplitRegPath(op.KeyPath));
+            cachedPath = nullptr;
+            continue;
         }
+        if (!cachedPath || *cachedPath != op.KeyPath) {
+            const QStringList parts = SplitRegPath(op.KeyPath);
+            cachedKey = op.Kind == TRegFileOp::okDeleteValue ? root.Find(parts) : &root.FindOrCreate(parts);
+            cachedPath = cachedKey ? &op.KeyPath : nullptr;
+        }
+        if (op.Kind == TRegFileOp::okValue)
+            cachedKey->SetValue(op.Value);
+        else if (op.Kind == TRegFileOp::okDeleteValue && cachedKey)
+            cachedKey->RemoveValue(op.Value.Name);
     }
 }
 
 namespace {
 
-QString Quote(const QString& text)
+void AppendQuoted(QString& out, QStringView text)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('"');
 }
 
 // The editor's layout of hex data: lines of at most 80 characters, continued with a backslash
 // and indented by two blanks.
-QString HexData(const QString& prefix, const QByteArray& bytes)
+void AppendHexData(QString& out, qsizetype prefixWidth, const QByteArray& bytes)
 {
-    QString out = prefix;
-    qsizetype width = prefix.size();
+    static const char digits[] = "0123456789abcdef";
+    qsizetype width = prefixWidth;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        out += QString::asprintf("%02x", uint8_t(bytes.at(i)));
+        const auto byte = uint8_t(bytes.at(i));
+        out += QLatin1Char(digits[byte >> 4]);
+        out += QLatin1Char(digits[byte & 15]);
         width += 2;
         if (i + 1 == bytes.size())
             break;
@@ -336,41 +344,53 @@ QString HexData(const QString& prefix, const QByteArray& bytes)
             width = 2;
         }
     }
-    return out;
 }
 
-bool IsPlainString(const TRegValue& value)
+// The text of a string value that can be written quoted: one line, ending in its one zero.
+std::optional<QString> PlainText(const TRegValue& value)
 {
-    if (value.Type != regSz)
-        return false;
-    const QString all = Utf16RawText(value.Data);
-    const QString text = value.Text();
-    // Only a string that ends in its one zero and keeps to one line can be written quoted.
-    return all.size() == text.size() + 1 && !text.contains(QLatin1Char('\n')) &&
-           !text.contains(QLatin1Char('\r'));
+    if (value.Type != regSz || value.Data.size() < 2 || value.Data.size() % 2 != 0)
+        return std::nullopt;
+    const qsizetype units = value.Data.size() / 2 - 1;
+    QString text(units, Qt::Uninitialized);
+    for (qsizetype i = 0; i <= units; ++i) {
+        const char16_t c = qFromLittleEndian<uint16_t>(value.Data.constData() + i * 2);
+        if (i == units)
+            return c == 0 ? std::optional<QString>(text) : std::nullopt;
+        if (c == 0 || c == u'\r' || c == u'\n')
+            return std::nullopt;
+        text[i] = QChar(c);
+    }
+    return std::nullopt;
 }
 
-QString ValueLine(const TRegValue& value, TRegFileFormat format)
+void AppendValueLine(QString& out, const TRegValue& value, TRegFileFormat format)
 {
-    const QString name = value.Name.isEmpty() ? QStringLiteral("@") : Quote(value.Name);
-    if (IsPlainString(value))
-        return name + QLatin1Char('=') + Quote(value.Text());
-    if (value.Type == regDword && value.Data.size() == 4)
-        return name + QStringLiteral("=dword:%1").arg(value.Number(), 8, 16, QLatin1Char('0'));
-    QByteArray data = value.Data;
-    if (format == TRegFileFormat::rfVersion4 && IsAnsiTextType(value.Type))
-        data = AnsiCodePage::FromUnicode(Utf16RawText(value.Data));
-    const QString prefix = value.Type == regBinary
-                               ? name + QStringLiteral("=hex:")
-                               : name + QStringLiteral("=hex(%1):").arg(value.Type, 0, 16);
-    return HexData(prefix, data);
+    const qsizetype lineStart = out.size();
+    if (value.Name.isEmpty())
+        out += QLatin1Char('@');
+    else
+        AppendQuoted(out, value.Name);
+    out += QLatin1Char('=');
+    if (const auto text = PlainText(value)) {
+        AppendQuoted(out, *text);
+    } else if (value.Type == regDword && value.Data.size() == 4) {
+        out += QStringLiteral("dword:%1").arg(value.Number(), 8, 16, QLatin1Char('0'));
+    } else {
+        QByteArray data = value.Data;
+        if (format == TRegFileFormat::rfVersion4 && IsAnsiTextType(value.Type))
+            data = AnsiCodePage::FromUnicode(Utf16RawText(value.Data));
+        out += value.Type == regBinary ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(value.Type, 0, 16);
+        AppendHexData(out, out.size() - lineStart, data);
+    }
+    out += QLatin1String("\r\n");
 }
 
 void WriteKey(const TRegKey& key, const QString& path, TRegFileFormat format, QString& out)
 {
     out += QLatin1Char('[') + path + QStringLiteral("]\r\n");
     for (const TRegValue& value : key.Values())
-        out += ValueLine(value, format) + QStringLiteral("\r\n");
+        AppendValueLine(out, value, format);
     out += QStringLiteral("\r\n");
     key.ForEachChild([&](const TRegKey& child) {
         WriteKey(child, path + QLatin1Char('\\') + child.Name(), format, out);

@@ -129,14 +129,24 @@ bool TRegistryHive::Modify(const std::function<bool(TRegKey& root)>& change)
     // The counter catches replacements that the file's stamp alone could miss.
     if (lock.Counter() != FGeneration || StampOf(FFilePath) != FStamp)
         LoadLocked(true);
-    TRegKey tree(FRoot);
-    if (!change(tree))
+    // Changed in place; a change that cannot be saved is undone by reading the file again.
+    bool changed = false;
+    try {
+        changed = change(FRoot);
+    } catch (...) {
+        LoadLocked(true); // drop whatever the change did before it failed
+        throw;
+    }
+    if (!changed)
         return false;
-    if (!SaveLocked(tree))
+    if (!SaveLocked(FRoot)) {
+        const QString error = FLastError;
+        LoadLocked(true);
+        FLastError = error;
         return false;
+    }
     lock.BumpCounter();
     FGeneration = lock.Counter();
-    FRoot = std::move(tree);
     return true;
 }
 

@@ -49,7 +49,8 @@ public:
     bool DeleteKey(const QString& keyPath); // false also when the key does not exist
     bool SetValue(const QString& keyPath, const TRegValue& value);
     bool DeleteValue(const QString& keyPath, const QString& name); // false when missing
-    // Several changes as one step; the function returns false to change nothing.
+    // Several changes as one step. The function works on the hive's own tree and returns
+    // false, before changing anything, to write nothing.
     bool Modify(const std::function<bool(TRegKey& root)>& change);
 
     // Imports registry text of either version as one step. A malformed text changes nothing
