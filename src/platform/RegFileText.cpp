@@ -29,7 +29,11 @@ QString DecodeFileText(const QByteArray& bytes, bool& version4)
         version4 = true;
         return AnsiCodePage::ToUnicode(bytes);
     }
-    return QString::fromUtf8(bytes);
+    // Without a byte-order mark: UTF-8 when the bytes are valid UTF-8, else the ANSI code page
+    // (what the Windows registry editor assumes, and how the first-run defaults are written).
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? AnsiCodePage::ToUnicode(bytes) : text;
 }
 
 QByteArray Utf16Raw(const QString& text)

@@ -1,7 +1,8 @@
 #pragma once
 // Registry editor text (.reg files and the hive file itself).
 //
-//   Windows Registry Editor Version 5.00      header of version 5 (UTF-16LE with BOM, or UTF-8)
+//   Windows Registry Editor Version 5.00      header of version 5 (UTF-16LE with BOM, or UTF-8;
+//                                             text that is not valid UTF-8 is read as ANSI)
 //   REGEDIT4                                  header of version 4 (ANSI code page)
 //   [HKEY_CURRENT_USER\Software\BROX]        a key (created with its parents)
 //   [-HKEY_CURRENT_USER\Software\Old]        a key deleted with its sub-tree

@@ -229,3 +229,8 @@ void TRegistry::WriteBinaryData(const QString& name, const void* buffer, int siz
 {
     WriteBinaryData(name, QByteArray(static_cast<const char*>(buffer), size));
 }
+
+void TRegistry::WriteTypedData(const QString& name, uint32_t type, const QByteArray& data)
+{
+    Write(TRegValue::Binary(name, data, type));
+}

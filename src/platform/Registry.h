@@ -78,6 +78,8 @@ public:
     void WriteMultiString(const QString& name, const QStringList& lines);
     void WriteBinaryData(const QString& name, const QByteArray& data);
     void WriteBinaryData(const QString& name, const void* buffer, int size);
+    // Any other type, such as the empty REG_NONE (regNone) values of a file type's program list.
+    void WriteTypedData(const QString& name, uint32_t type, const QByteArray& data);
 
 private:
     QString HivePath(const QString& relative) const;

@@ -164,6 +164,8 @@ TEST_F(RegistryTest, ImportsBothVersionsWithCyrillicValues)
          Utf16File(QStringLiteral("Windows Registry Editor Version 5.00\r\n") + body + QString::fromLatin1(v5Expand))},
         {"version 5, UTF-8",
          QByteArray("Windows Registry Editor Version 5.00\r\n") + body.toUtf8() + v5Expand},
+        {"version 5 without a byte-order mark, written in the ANSI code page",
+         QByteArray("Windows Registry Editor Version 5.00\r\n") + AnsiCodePage::FromUnicode(body) + v5Expand},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.Name);
@@ -226,6 +228,9 @@ TEST_F(RegistryTest, ExportWritesTheEditorsLayoutAndReadsBackTheSame)
     hive.SetValue(key, TRegValue::Dword(QString(), 0xABCDEF));
     hive.SetValue(key, TRegValue::Binary(QStringLiteral("Long"), QByteArray(30, '\x11')));
     hive.SetValue(key + QStringLiteral("\\Sub"), TRegValue::String(QStringLiteral("Two"), QStringLiteral("a\r\nb")));
+    TRegistry reg(hive);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\E\\Sub"), false));
+    reg.WriteTypedData(QStringLiteral("brox.korvex"), regNone, QByteArray());
 
     const QByteArray v5 = hive.Export(key, TRegFileFormat::rfVersion5Utf8);
     EXPECT_EQ(QString::fromUtf8(v5),
@@ -236,7 +241,8 @@ TEST_F(RegistryTest, ExportWritesTheEditorsLayoutAndReadsBackTheSame)
                              "\"Long\"=hex:11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,\\\r\n"
                              "  11,11,11,11,11,11,11,11\r\n\r\n"
                              "[HKEY_CURRENT_USER\\Software\\E\\Sub]\r\n"
-                             "\"Two\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n\r\n"));
+                             "\"Two\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n"
+                             "\"brox.korvex\"=hex(0):\r\n\r\n"));
 
     for (TRegFileFormat format : {TRegFileFormat::rfVersion5Utf16, TRegFileFormat::rfVersion4}) {
         const QString copyFile = FDir.filePath(QStringLiteral("copy.reg"));
