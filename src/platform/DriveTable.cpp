@@ -60,14 +60,26 @@ QString MediaChanged(const QList<TDriveInfo>& from, const QList<TDriveInfo>& to)
     return letters;
 }
 
-QString JoinHostPath(const QString& root, QString rest)
+// The root followed by the rest of a Windows path. "." and ".." are resolved as Windows
+// resolves them, never above the root: "C:\..\x" is "C:\x", so no path leaves its drive.
+QString JoinHostPath(const QString& root, const QString& rest)
 {
-    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (rest.startsWith(QLatin1Char('/')))
-        rest.remove(0, 1);
-    if (rest.isEmpty())
+    QStringList parts;
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    for (const QString& part : rest.split(separators, Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    if (parts.isEmpty())
         return root;
-    return root.endsWith(QLatin1Char('/')) ? root + rest : root + QLatin1Char('/') + rest;
+    const QString joined = parts.join(QLatin1Char('/'));
+    return root.endsWith(QLatin1Char('/')) ? root + joined : root + QLatin1Char('/') + joined;
 }
 
 } // namespace

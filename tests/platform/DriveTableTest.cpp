@@ -75,6 +75,9 @@ TEST_F(DriveTableTest, PathsTranslateBothWaysByTheLongestRoot)
         EXPECT_EQ(table.ToWindowsPath(c.Host), c.Windows) << c.Host.toStdString();
     }
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\SERVER\\music\\a.mp3")), Share + QStringLiteral("/a.mp3"));
+    // Dot names resolve as on Windows, never above the drive's root.
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\Music\\.\\..\\..\\..\\etc\\x")), Environment.CDriveFolder + QStringLiteral("/etc/x"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\server\\Music\\..\\..\\x")), Share + QStringLiteral("/x"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("Q:\\a.mp3")), QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\nobody\\share\\a.mp3")), QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("/already/host")), QStringLiteral("/already/host"));
