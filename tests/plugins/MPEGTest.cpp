@@ -82,6 +82,8 @@ TEST(MPEG, VariableBitRateHeaders)
     const QByteArray xing = QByteArray(32, '\0') + "Xing" + BE32(3) + BE32(1000) + BE32(1000 * 300);
     const QByteArray xingNoFrames = QByteArray(32, '\0') + "Xing" + BE32(3) + BE32(0) + BE32(5000);
     const QByteArray vbri = QByteArray(32, '\0') + "VBRI" + QByteArray(6, '\0') + BE32(1000 * 300) + BE32(1000);
+    // byte counts that give no sensible rate: the rate is unknown, the duration still counts frames
+    const QByteArray xingNegative = QByteArray(32, '\0') + "Xing" + BE32(3) + BE32(1000) + BE32(0xFFFFFF00);
     const QByteArray vbriMisplaced = QByteArray(17, '\0') + "VBRI" + QByteArray(6, '\0') + BE32(1000 * 300) + BE32(1000);
     const struct {
         const char* What;
@@ -89,7 +91,7 @@ TEST(MPEG, VariableBitRateHeaders)
         bool Vbr;
     } cases[] = {
         {"Xing", xing, true}, {"Xing without frames", xingNoFrames, false}, {"VBRI", vbri, true},
-        {"VBRI where mono streams keep it", vbriMisplaced, false},
+        {"VBRI where mono streams keep it", vbriMisplaced, false}, {"Xing with a negative byte count", xingNegative, true},
     };
     TTestFolder folder;
     for (const auto& c : cases) {
@@ -99,7 +101,8 @@ TEST(MPEG, VariableBitRateHeaders)
         if (c.Vbr) {
             EXPECT_NEAR(m.File->Duration, 26.12, 0.005) << c.What;
             EXPECT_DOUBLE_EQ(m.File->Duration, 1000 * 1152 / 44100.0) << c.What;
-            EXPECT_EQ(m.File->BitRate, uint32_t(std::nearbyint(300.0 * 44100 / 144 / 1000))) << c.What; // 92
+            const uint32_t rate = c.Body == xingNegative ? 0 : uint32_t(std::nearbyint(300.0 * 44100 / 144 / 1000)); // 92
+            EXPECT_EQ(m.File->BitRate, rate) << c.What;
         } else {
             EXPECT_EQ(m.File->BitRate, 128u) << c.What;
             EXPECT_DOUBLE_EQ(m.File->Duration, audio.size() * 8 / 128000.0) << c.What;

@@ -49,6 +49,13 @@ void LoadTags(const TFileHandle& File, TAudioFile& AudioFile)
             tag->ReadFromOpenFile(File);
 }
 
+// A bit rate from a VBR header's counts; counts that give no sensible rate give 0, unknown.
+uint32_t KbpsOf(double Value)
+{
+    const double rounded = std::nearbyint(Value);
+    return rounded >= 0 && rounded <= 4294967295.0 ? uint32_t(rounded) : 0;
+}
+
 void SetValues(TAudioFile& AudioFile, const TMPEGFrameHeader& Frame, const TVBRData& VBR, int64_t FirstFrame)
 {
     const double sampleRate = MPEGSampleRate(Frame);
@@ -56,8 +63,7 @@ void SetValues(TAudioFile& AudioFile, const TMPEGFrameHeader& Frame, const TVBRD
     const double tableBitRate = MPEGBitRate(Frame);
     const bool vbr = VBR.Found && VBR.Frames > 0;
     if (vbr)
-        AudioFile.BitRate = uint32_t(std::nearbyint(
-            (double(VBR.Bytes) / VBR.Frames - MPEGPadding(Frame)) * sampleRate / coefficient / 1000));
+        AudioFile.BitRate = KbpsOf((double(VBR.Bytes) / VBR.Frames - MPEGPadding(Frame)) * sampleRate / coefficient / 1000);
     else
         AudioFile.BitRate = uint32_t(tableBitRate);
     AudioFile.SampleRate = uint32_t(sampleRate);
