@@ -91,9 +91,10 @@ public:
     TDriveType DriveType(const QString& root) const;
 
     // "E:\Music\a.mp3" -> "/media/user/STICK/Music/a.mp3", resolving letter case as Windows
-    // would (HostPathCase.h); "\\server\share\x" through the mounted share. An unknown letter or
-    // share, or a drive without its disc, gives an empty text. A host path (beginning with "/") is returned as it is; a
-    // relative path only gets "/" separators; "\x" counts from the root of Z:.
+    // would (HostPathCase.h) and "." and ".." within the drive; "\\server\share\x" through the
+    // mounted share. An unknown letter or share, or a drive without its disc, gives an empty
+    // text. A host path (beginning with "/") is returned as it is; a relative path only gets
+    // "/" separators; "\x" counts from the root of Z:.
     QString ToHostPath(const QString& windowsPath) const;
     // The other way; the longest matching root wins (a stick's folder over "Z:").
     QString ToWindowsPath(const QString& hostPath) const;

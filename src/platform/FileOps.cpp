@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +102,7 @@ bool CopyHostFile(const QString& source, const QString& target, TCopyMode mode, 
     int64_t done = 0;
     if (progress && !progress(total, done))
         return abandon(errRequestAborted);
-    std::unique_ptr<char[]> block(new char[BlockSize]);
+    const auto block = std::make_unique<char[]>(BlockSize);
     for (;;) {
         const ssize_t got = ::read(in.Get(), block.get(), BlockSize);
         if (got < 0 && errno == EINTR)

@@ -20,33 +20,35 @@ QString MatchWithoutCase(const QString& folder, const QString& name)
     return found;
 }
 
+QString Join(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 } // namespace
 
 QString ResolveHostPathCase(const QString& hostPath)
 {
     if (hostPath.isEmpty() || QFileInfo::exists(hostPath))
         return hostPath;
-    const bool absolute = hostPath.startsWith(QLatin1Char('/'));
     const QStringList parts = hostPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
-    QString result = absolute ? QStringLiteral("/") : QString();
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts.at(i);
-        QString name = part;
-        const QString exact = current == QLatin1String("/") ? current + part : current + QLatin1Char('/') + part;
-        if (part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(exact)) {
-            name = MatchWithoutCase(current, part);
+    QString resolved = hostPath.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString name = parts.at(i);
+        const bool dotName = name == QLatin1String(".") || name == QLatin1String("..");
+        if (!dotName && !QFileInfo::exists(Join(resolved, name))) {
+            name = MatchWithoutCase(resolved.isEmpty() ? QStringLiteral(".") : resolved, name);
             if (name.isEmpty()) {
-                // Nothing to resolve below here: keep the remaining names as they are.
-                QString rest = parts.mid(i).join(QLatin1Char('/'));
-                return result.isEmpty() || result.endsWith(QLatin1Char('/')) ? result + rest
-                                                                            : result + QLatin1Char('/') + rest;
+                // Nothing to resolve below here: the remaining names stay as they are.
+                resolved = Join(resolved, parts.mid(i).join(QLatin1Char('/')));
+                break;
             }
         }
-        result = result.isEmpty() || result.endsWith(QLatin1Char('/')) ? result + name : result + QLatin1Char('/') + name;
-        current = current == QLatin1String("/") ? current + name : current + QLatin1Char('/') + name;
+        resolved = Join(resolved, name);
     }
-    if (hostPath.endsWith(QLatin1Char('/')) && !result.endsWith(QLatin1Char('/')))
-        result += QLatin1Char('/');
-    return result;
+    if (hostPath.endsWith(QLatin1Char('/')) && !resolved.endsWith(QLatin1Char('/')))
+        resolved += QLatin1Char('/');
+    return resolved;
 }
