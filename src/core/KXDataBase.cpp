@@ -204,8 +204,7 @@ TDBFieldID TKXDataBase::AddFile(const QString& fileName, TKXMultiQueryParam& que
     const int index = FindFileEx(stored, found);
     if (found)
         return nullptr;
-    const TDBFieldID id = NewFieldRec();
-    id->DynDat.Set(dsFilePath, stored);
+    const TDBFieldID id = NewFieldRec(stored);
     id->BinData.DiscSN = serial;
     id->BinData.DriveType = DriveTypeOfPath(fileName);
     InsertItem(index, id);
@@ -263,12 +262,12 @@ int TKXDataBase::IndexOfItem(TDBFieldID id) const
         return index >= 0 && index < Count() && FItems.At(index) == id ? index : -1;
     }
     bool found = false;
-    const int first = FItems.Find(id->DynDat.View(dsFilePath), found);
+    const int first = FItems.Find(id->FilePath(), found);
     for (int i = first; i < Count(); ++i) {
         const TDBFieldID at = FItems.At(i);
         if (at == id)
             return i;
-        if (ComparePathsWOCase(at->DynDat.View(dsFilePath), id->DynDat.View(dsFilePath)) != 0)
+        if (ComparePathsWOCase(at->FilePath(), id->FilePath()) != 0)
             break;
     }
     return -1;
@@ -530,7 +529,7 @@ void TKXDataBase::UpdateSortedList()
 
 int TKXDataBase::CompareByFilePathWOCase(TDBFieldID id1, TDBFieldID id2)
 {
-    return ComparePathsWOCase(id1->DynDat.View(dsFilePath), id2->DynDat.View(dsFilePath));
+    return ComparePathsWOCase(id1->FilePath(), id2->FilePath());
 }
 
 void TKXDataBase::CustomSortIDList(TDBFieldIDList& list, const TFieldCompareFunction& compare, int direction)

@@ -103,7 +103,17 @@ TFastStringList::TFastStringList(int extraCount)
 {
 }
 
-TFastStringList::~TFastStringList() = default;
+TFastStringList::~TFastStringList()
+{
+    FreeAll();
+}
+
+void TFastStringList::FreeAll()
+{
+    for (PFastStringListItem item : FItems)
+        std::unique_ptr<TFastStringListItem> owned(item);
+    FItems.clear();
+}
 
 int TFastStringList::Add(const QString& s, int32_t id, int32_t cnt)
 {
@@ -123,7 +133,7 @@ int TFastStringList::InsertEntry(std::unique_ptr<TFastStringListItem> item)
 {
     const int index = SortedPlace(item->Value);
     FValueIndex->Insert(item.get());
-    FItems.insert(FItems.begin() + index, std::move(item));
+    FItems.insert(FItems.begin() + index, item.release());
     FRanksDirty.store(true, std::memory_order_release);
     return index;
 }
@@ -175,7 +185,7 @@ void TFastStringList::Delete(int index)
 
 void TFastStringList::RemoveAt(int index)
 {
-    std::unique_ptr<TFastStringListItem> item = std::move(FItems[size_t(index)]);
+    const std::unique_ptr<TFastStringListItem> item(FItems[size_t(index)]);
     FItems.erase(FItems.begin() + index);
     FValueIndex->Remove(item.get());
     EntryRemoved(*item);
@@ -185,7 +195,7 @@ void TFastStringList::RemoveAt(int index)
 void TFastStringList::Clear()
 {
     FValueIndex->Clear();
-    FItems.clear();
+    FreeAll();
     FRanksDirty.store(false, std::memory_order_release);
 }
 
@@ -198,7 +208,7 @@ void TFastStringList::GetStrings(QStringList& strings, const std::atomic<bool>& 
 {
     strings.clear();
     strings.reserve(Count());
-    for (const auto& item : FItems) {
+    for (const PFastStringListItem item : FItems) {
         strings.append(item->Value);
         if (abortFlag.load(std::memory_order_relaxed))
             break;
@@ -211,10 +221,11 @@ void TFastStringList::GetStrings(QStringList& strings) const
     GetStrings(strings, never);
 }
 
+// Most values never get extra strings (albums without a comment, artists without a
+// description), so the strings are made when the first one is set; no strings read as empty.
 void TFastStringList::InitItemData(TFastStringListItem& item) const
 {
-    if (FExtraCount > 0)
-        item.Data = std::make_unique<QString[]>(size_t(FExtraCount));
+    item.Data.reset();
 }
 
 bool TFastStringList::IsItemDataEmpty(const TFastStringListItem& item) const
@@ -229,8 +240,11 @@ bool TFastStringList::IsItemDataEmpty(const TFastStringListItem& item) const
 
 void TFastStringList::CopyItemData(const TFastStringListItem& source, TFastStringListItem& dest) const
 {
-    if (!source.Data || !dest.Data)
+    if (IsItemDataEmpty(source)) {
+        dest.Data.reset();
         return;
+    }
+    dest.Data = std::make_unique<QString[]>(size_t(FExtraCount));
     for (int i = 0; i < FExtraCount; ++i)
         dest.Data[size_t(i)] = source.Data[size_t(i)];
 }
@@ -396,8 +410,13 @@ QString TDBListedFieldStringList::ExtraString(int32_t itemID, int slot) const
 void TDBListedFieldStringList::SetExtraString(int32_t itemID, int slot, const QString& value)
 {
     const PFastStringListItem item = GetItem(itemID);
-    if (!item || !item->Data || slot < 0 || slot >= ExtraCount())
+    if (!item || slot < 0 || slot >= ExtraCount())
         return;
+    if (!item->Data) {
+        if (value.isEmpty())
+            return;
+        item->Data = std::make_unique<QString[]>(size_t(ExtraCount()));
+    }
     item->Data[size_t(slot)] = value;
 }
 

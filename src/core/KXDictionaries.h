@@ -30,7 +30,7 @@ struct TFastStringListItem
     QString Value;
     int32_t ItemID = 0;
     int32_t ItemCnt = 0;
-    std::unique_ptr<QString[]> Data; // the dictionary's extra strings, or nil
+    std::unique_ptr<QString[]> Data; // the dictionary's extra strings; nil while all are empty
     int32_t Rank = 0;                // position in the list, valid when the list is not dirty
 };
 using PFastStringListItem = TFastStringListItem*;
@@ -62,7 +62,7 @@ public:
     void SetID(int index, int32_t id) { FItems[size_t(index)]->ItemID = id; }
     int32_t GetCnt(int index) const { return FItems[size_t(index)]->ItemCnt; }
     void SetCnt(int index, int32_t cnt) { FItems[size_t(index)]->ItemCnt = cnt; }
-    PFastStringListItem Item(int index) const { return FItems[size_t(index)].get(); }
+    PFastStringListItem Item(int index) const { return FItems[size_t(index)]; }
 
     // Fills strings with every value in order; stops after the value at which abortFlag has
     // become true.
@@ -85,7 +85,11 @@ private:
     void RemoveAt(int index);
 
     int FExtraCount;
-    std::vector<std::unique_ptr<TFastStringListItem>> FItems;
+    void FreeAll();
+
+    // Owned entries in value order. Plain pointers, so that inserting moves memory in one
+    // block: a dictionary of a hundred thousand albums takes new values quickly.
+    std::vector<PFastStringListItem> FItems;
     std::unique_ptr<TValueIndex> FValueIndex;
     mutable std::atomic<bool> FRanksDirty{false};
     mutable std::mutex FRankLock;

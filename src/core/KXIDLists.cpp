@@ -167,12 +167,13 @@ void SortIDList(TDBFieldIDList& list, int lo, int hi, int direction, const bool&
 
 int FindPathInIDList(const TDBFieldIDList& list, const QString& path, int hi)
 {
-    const QString folded = FoldPath(path);
+    TFoldedKey buffer;
+    const QStringView folded = FoldPathInto(path, buffer);
     int lo = 0;
     hi = std::min(hi, int(list.size()) - 1);
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = CompareFoldedToPath(folded, list[size_t(mid)]->DynDat.View(dsFilePath));
+        const int c = CompareFoldedToPath(folded, list[size_t(mid)]->FilePath());
         if (c == 0)
             return mid;
         if (c < 0)

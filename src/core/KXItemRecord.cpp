@@ -1,31 +1,57 @@
 #include "KXItemRecord.h"
 
+#include "KXItemArena.h"
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
 
-// Layout of a block: uint16 mask, uint16 unused, one uint32 length per set bit in index
-// order, then the texts in the same order, without terminators.
+// Layout of a block: uint16 mask of the strings present, then one length per set bit in index
+// order (uint16, or uint32 after two unused bytes when the mask carries WideLengths), then
+// the texts in the same order, without terminators.
 struct TDBFieldDynData::Block
 {
     uint16_t Mask;
-    uint16_t Unused;
-    uint32_t Lengths[1]; // as many as bits in Mask
-
-    int Slots() const { return std::popcount(unsigned(Mask)); }
-    const char16_t* Texts() const
-    {
-        return reinterpret_cast<const char16_t*>(Lengths + Slots());
-    }
-    char16_t* Texts() { return reinterpret_cast<char16_t*>(Lengths + Slots()); }
 };
 
 namespace {
 
-size_t BlockBytes(int slots, size_t chars)
+constexpr uint16_t WideLengths = 0x8000;
+constexpr uint16_t StringBits = (1u << dsCount) - 1;
+
+int Slots(uint16_t mask)
 {
-    return 4 + 4 * size_t(slots) + 2 * chars;
+    return std::popcount(unsigned(mask & StringBits));
+}
+
+size_t HeaderBytes(uint16_t mask)
+{
+    return (mask & WideLengths) ? 4 + 4 * size_t(Slots(mask)) : 2 + 2 * size_t(Slots(mask));
+}
+
+size_t LengthAt(const uint8_t* block, uint16_t mask, int slot)
+{
+    if (mask & WideLengths) {
+        uint32_t length;
+        std::memcpy(&length, block + 4 + 4 * slot, 4);
+        return length;
+    }
+    uint16_t length;
+    std::memcpy(&length, block + 2 + 2 * slot, 2);
+    return length;
+}
+
+void StoreLength(uint8_t* block, uint16_t mask, int slot, size_t length)
+{
+    if (mask & WideLengths) {
+        const uint32_t wide = uint32_t(length);
+        std::memcpy(block + 4 + 4 * slot, &wide, 4);
+    } else {
+        const uint16_t narrow = uint16_t(length);
+        std::memcpy(block + 2 + 2 * slot, &narrow, 2);
+    }
 }
 
 int SlotOf(uint16_t mask, TDynString index)
@@ -37,18 +63,21 @@ int SlotOf(uint16_t mask, TDynString index)
 
 TDBFieldDynData::~TDBFieldDynData()
 {
-    std::free(FBlock);
+    Clear();
 }
 
 QStringView TDBFieldDynData::View(TDynString index) const
 {
     if (!FBlock || !(FBlock->Mask & (1u << index)))
         return {};
-    const int slot = SlotOf(FBlock->Mask, index);
+    const uint16_t mask = FBlock->Mask;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(FBlock);
+    const int slot = SlotOf(mask, index);
     size_t offset = 0;
     for (int i = 0; i < slot; ++i)
-        offset += FBlock->Lengths[i];
-    return QStringView(FBlock->Texts() + offset, qsizetype(FBlock->Lengths[slot]));
+        offset += LengthAt(bytes, mask, i);
+    const auto* text = reinterpret_cast<const char16_t*>(bytes + HeaderBytes(mask));
+    return QStringView(text + offset, qsizetype(LengthAt(bytes, mask, slot)));
 }
 
 void TDBFieldDynData::Set(TDynString index, QStringView value)
@@ -59,36 +88,38 @@ void TDBFieldDynData::Set(TDynString index, QStringView value)
     size_t chars = 0;
     for (int i = 0; i < dsCount; ++i) {
         values[i] = i == index ? value : View(TDynString(i));
-        if (!values[i].isEmpty()) {
-            mask |= uint16_t(1u << i);
-            chars += size_t(values[i].size());
-        }
+        if (values[i].isEmpty())
+            continue;
+        mask |= uint16_t(1u << i);
+        chars += size_t(values[i].size());
+        if (values[i].size() > 0xFFFF)
+            mask |= WideLengths;
     }
     Block* block = nullptr;
     if (mask) {
-        const int slots = std::popcount(unsigned(mask));
-        block = static_cast<Block*>(std::malloc(BlockBytes(slots, chars)));
-        if (!block)
-            throw std::bad_alloc();
-        block->Mask = mask;
-        block->Unused = 0;
-        char16_t* text = block->Texts();
+        const size_t header = HeaderBytes(mask);
+        auto* bytes = static_cast<uint8_t*>(ArenaAllocate(header + 2 * chars));
+        std::memcpy(bytes, &mask, 2);
+        if (mask & WideLengths)
+            std::memset(bytes + 2, 0, 2);
+        auto* text = reinterpret_cast<char16_t*>(bytes + header);
         int slot = 0;
         for (int i = 0; i < dsCount; ++i) {
             if (values[i].isEmpty())
                 continue;
-            block->Lengths[slot++] = uint32_t(values[i].size());
+            StoreLength(bytes, mask, slot++, size_t(values[i].size()));
             std::memcpy(text, values[i].utf16(), size_t(values[i].size()) * 2);
             text += values[i].size();
         }
+        block = reinterpret_cast<Block*>(bytes);
     }
-    std::free(FBlock);
+    Clear();
     FBlock = block;
 }
 
 void TDBFieldDynData::Clear()
 {
-    std::free(FBlock);
+    ArenaFree(FBlock, HeapBytes());
     FBlock = nullptr;
 }
 
@@ -96,10 +127,35 @@ size_t TDBFieldDynData::HeapBytes() const
 {
     if (!FBlock)
         return 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(FBlock);
     size_t chars = 0;
-    for (int i = 0; i < FBlock->Slots(); ++i)
-        chars += FBlock->Lengths[i];
-    return BlockBytes(FBlock->Slots(), chars);
+    for (int i = 0; i < Slots(FBlock->Mask); ++i)
+        chars += LengthAt(bytes, FBlock->Mask, i);
+    return HeaderBytes(FBlock->Mask) + 2 * chars;
+}
+
+QStringView TDBFieldRec::Str(TDynString index) const
+{
+    if (index != dsFilePath || FPathLength == PathInStrings)
+        return DynDat.View(index);
+    return QStringView(InlinePath(), qsizetype(FPathLength));
+}
+
+void TDBFieldRec::SetStr(TDynString index, QStringView value)
+{
+    if (index != dsFilePath) {
+        DynDat.Set(index, value);
+        return;
+    }
+    if (value.size() <= FPathRoom) {
+        if (FPathLength == PathInStrings)
+            DynDat.Set(dsFilePath, {});
+        std::memcpy(InlinePath(), value.utf16(), size_t(value.size()) * 2);
+        FPathLength = uint16_t(value.size());
+        return;
+    }
+    DynDat.Set(dsFilePath, value);
+    FPathLength = PathInStrings;
 }
 
 uint8_t TDBFieldRec::State() const
@@ -144,14 +200,23 @@ void TDBFieldRec::ClearCustMark(uint8_t mask)
     std::atomic_ref<uint8_t>(BinData.CustMarkBits).fetch_and(uint8_t(~mask), std::memory_order_relaxed);
 }
 
-TDBFieldID NewFieldRec()
+TDBFieldID NewFieldRec(QStringView path)
 {
-    return new TDBFieldRec();
+    const size_t room = std::min<size_t>(size_t(path.size()), 0xFFFE);
+    void* memory = ArenaAllocate(sizeof(TDBFieldRec) + 2 * room);
+    auto* id = new (memory) TDBFieldRec();
+    id->FPathRoom = uint16_t(room);
+    id->SetStr(dsFilePath, path);
+    return id;
 }
 
 void FreeFieldRec(TDBFieldID id)
 {
-    delete id;
+    if (!id)
+        return;
+    const size_t bytes = sizeof(TDBFieldRec) + 2 * size_t(id->FPathRoom);
+    id->~TDBFieldRec();
+    ArenaFree(id, bytes);
 }
 
 int32_t& ListedID(TDBFieldBinData& data, TKXDictionaryKind kind)
@@ -179,3 +244,7 @@ int32_t ListedID(const TDBFieldBinData& data, TKXDictionaryKind kind)
 {
     return ListedID(const_cast<TDBFieldBinData&>(data), kind);
 }
+
+// A million records must stay small: the fixed part, the strings' pointer, the file position
+// and the inline path's size.
+static_assert(sizeof(TDBFieldRec) <= 168);

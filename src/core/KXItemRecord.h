@@ -77,9 +77,9 @@ enum TDynString : uint8_t {
     dsCount
 };
 
-// The twelve strings in one allocation: a mask of the non-empty ones, their lengths, then
-// their UTF-16 text. Most items carry only a few, and a catalogue of a million items must stay
-// small.
+// The strings in one allocation: a mask of the non-empty ones, their lengths, then their
+// UTF-16 text. Most items carry only a few, and a catalogue of a million items must stay
+// small. The record keeps its path apart (TDBFieldRec::Str), so use the record's accessors.
 class TDBFieldDynData
 {
 public:
@@ -100,11 +100,31 @@ private:
     Block* FBlock = nullptr;
 };
 
+// The path is held right behind the record, in the same allocation, because searching the
+// main table reads the paths of many records in a row: one memory access each instead of two.
+// A path that outgrows the room it was made with moves to the strings.
 struct TDBFieldRec
 {
     TDBFieldBinData BinData;
-    TDBFieldDynData DynDat;
     int32_t BinDataSeek = 0; // position of the fixed part in the open catalogue file, 0 unknown
+
+private:
+    uint16_t FPathLength = 0; // PathInStrings when the path lives among the strings
+    uint16_t FPathRoom = 0;   // characters of room behind the record
+    TDBFieldDynData DynDat;
+
+public:
+
+    QStringView Str(TDynString index) const;
+    QString GetStr(TDynString index) const { return Str(index).toString(); }
+    void SetStr(TDynString index, QStringView value);
+    QStringView FilePath() const { return Str(dsFilePath); }
+    // Starts loading the memory that FilePath reads (searches touch it a step ahead).
+    void PrefetchPath() const
+    {
+        __builtin_prefetch(reinterpret_cast<const char*>(this + 1) - 16);
+        __builtin_prefetch(reinterpret_cast<const char*>(this + 1) + 48);
+    }
 
     uint8_t State() const;
     void SetState(uint8_t value);
@@ -117,13 +137,20 @@ struct TDBFieldRec
     // Sets the bits; returns true when none of them was set before (the caller took them).
     bool TakeCustMark(uint8_t mask);
     void ClearCustMark(uint8_t mask);
+
+private:
+    friend TDBFieldRec* NewFieldRec(QStringView path);
+    friend void FreeFieldRec(TDBFieldRec* id);
+    static constexpr uint16_t PathInStrings = 0xFFFF;
+    char16_t* InlinePath() { return reinterpret_cast<char16_t*>(this + 1); }
+    const char16_t* InlinePath() const { return reinterpret_cast<const char16_t*>(this + 1); }
 };
 
 using TDBFieldID = TDBFieldRec*;
 
 // A fresh record: fixed part zero, Exist true, AbsIndex -1, every dictionary ID -1, strings
-// empty, BinDataSeek 0.
-TDBFieldID NewFieldRec();
+// empty but the path, BinDataSeek 0.
+TDBFieldID NewFieldRec(QStringView path = {});
 void FreeFieldRec(TDBFieldID id);
 
 // The thirteen value dictionaries, in the order of the catalogue stream.

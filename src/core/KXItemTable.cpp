@@ -10,10 +10,67 @@ constexpr size_t MaxChunk = 512;
 
 QStringView PathOf(TDBFieldID id)
 {
-    return id->DynDat.View(dsFilePath);
+    return id->FilePath();
 }
 
 } // namespace
+
+// Binary search over a chunk: the first position whose path is not below the key (or, with
+// after set, is above it). Prints decide most steps; where they are equal the record's path is
+// read, and since records lie far apart in memory, both possible next records are fetched
+// while the current one is compared.
+size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
+{
+    const std::vector<TDBFieldID>& items = chunk.Items;
+    const qsizetype prefix = chunk.PrefixLength;
+    if (CommonFoldedPrefix(chunk.FirstKey, folded) < prefix) {
+        // The key leaves the chunk's common prefix: it sorts before or after all its paths.
+        return QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : items.size();
+    }
+    const uint64_t print = PathPrint(folded, prefix);
+    size_t lo = 0, hi = items.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        int c;
+        if (print != chunk.Prints[mid]) {
+            c = print < chunk.Prints[mid] ? -1 : 1;
+        } else {
+            if (lo < mid)
+                items[(lo + mid) / 2]->PrefetchPath();
+            if (mid + 1 < hi)
+                items[(mid + 1 + hi) / 2]->PrefetchPath();
+            c = CompareFoldedToPath(folded, PathOf(items[mid]));
+        }
+        if (c > 0 || (after && c == 0)) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+            if (c == 0 && equal)
+                *equal = true;
+        }
+    }
+    return lo;
+}
+
+void TKXItemTable::RefreshPrints(Chunk& chunk)
+{
+    chunk.FirstKey = FoldPath(PathOf(chunk.Items.front()));
+    chunk.PrefixLength = int(CommonFoldedPrefix(chunk.FirstKey, PathOf(chunk.Items.back())));
+    chunk.Prints.resize(chunk.Items.size());
+    for (size_t i = 0; i < chunk.Items.size(); ++i)
+        chunk.Prints[i] = PathPrint(PathOf(chunk.Items[i]), chunk.PrefixLength);
+}
+
+TKXItemTable::Chunk TKXItemTable::MakeChunk(std::vector<TDBFieldID>::const_iterator first,
+                                            std::vector<TDBFieldID>::const_iterator last)
+{
+    Chunk chunk;
+    chunk.Items.reserve(MaxChunk + 1); // room to fill up without growing
+    chunk.Prints.reserve(MaxChunk + 1);
+    chunk.Items.assign(first, last);
+    RefreshPrints(chunk);
+    return chunk;
+}
 
 TDBFieldID TKXItemTable::At(int index) const
 {
@@ -27,23 +84,12 @@ int TKXItemTable::Find(QStringView path, bool& found) const
     found = false;
     if (FChunks.empty())
         return 0;
-    const QString folded = FoldPath(path);
+    TFoldedKey buffer;
+    const QStringView folded = FoldPathInto(path, buffer);
     const int chunk = ChunkOfKey(folded);
-    const std::vector<TDBFieldID>& items = FChunks[size_t(chunk)].Items;
-    // lower bound inside the chunk
-    size_t lo = 0, hi = items.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        const int c = CompareFoldedToPath(folded, PathOf(items[mid]));
-        if (c > 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-            if (c == 0)
-                found = true;
-        }
-    }
-    if (found && (lo >= items.size() || CompareFoldedToPath(folded, PathOf(items[lo])) != 0))
+    const Chunk& c = FChunks[size_t(chunk)];
+    const size_t lo = Bound(c, folded, false, &found);
+    if (found && (lo >= c.Items.size() || CompareFoldedToPath(folded, PathOf(c.Items[lo])) != 0))
         found = false;
     return Prefix(chunk) + int(lo);
 }
@@ -54,18 +100,10 @@ int TKXItemTable::InsertSorted(TDBFieldID id)
         Insert(0, id);
         return 0;
     }
-    const QString folded = FoldPath(PathOf(id));
+    TFoldedKey buffer;
+    const QStringView folded = FoldPathInto(PathOf(id), buffer);
     const int chunk = ChunkOfKey(folded);
-    const std::vector<TDBFieldID>& items = FChunks[size_t(chunk)].Items;
-    // upper bound: after equal paths
-    size_t lo = 0, hi = items.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (CompareFoldedToPath(folded, PathOf(items[mid])) >= 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const size_t lo = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
     const int index = Prefix(chunk) + int(lo);
     InsertInChunk(chunk, int(lo), id);
     return index;
@@ -74,7 +112,8 @@ int TKXItemTable::InsertSorted(TDBFieldID id)
 void TKXItemTable::Insert(int index, TDBFieldID id)
 {
     if (FChunks.empty()) {
-        FChunks.push_back(Chunk{{id}, FoldPath(PathOf(id))});
+        const std::vector<TDBFieldID> one{id};
+        FChunks.push_back(MakeChunk(one.begin(), one.end()));
         FCount = 1;
         RebuildTree();
         return;
@@ -92,12 +131,23 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
 
 void TKXItemTable::InsertInChunk(int chunk, int offset, TDBFieldID id)
 {
-    std::vector<TDBFieldID>& items = FChunks[size_t(chunk)].Items;
-    items.insert(items.begin() + offset, id);
+    Chunk& c = FChunks[size_t(chunk)];
+    c.Items.insert(c.Items.begin() + offset, id);
     ++FCount;
-    if (offset == 0)
-        RefreshKey(chunk);
-    if (items.size() > MaxChunk)
+    const QStringView path = PathOf(id);
+    if (offset == 0 || offset + 1 == int(c.Items.size())) {
+        // A path at either end may share less with the others than the chunk's prefix.
+        if (offset == 0)
+            c.FirstKey = FoldPath(path);
+        if (CommonFoldedPrefix(c.FirstKey, PathOf(c.Items.back())) < c.PrefixLength) {
+            RefreshPrints(c);
+        } else {
+            c.Prints.insert(c.Prints.begin() + offset, PathPrint(path, c.PrefixLength));
+        }
+    } else {
+        c.Prints.insert(c.Prints.begin() + offset, PathPrint(path, c.PrefixLength));
+    }
+    if (c.Items.size() > MaxChunk)
         SplitChunk(chunk);
     else
         AddToTree(chunk, 1);
@@ -107,16 +157,17 @@ void TKXItemTable::RemoveAt(int index)
 {
     int offset = 0;
     const int chunk = ChunkOfIndex(index, offset);
-    std::vector<TDBFieldID>& items = FChunks[size_t(chunk)].Items;
-    items.erase(items.begin() + offset);
+    Chunk& c = FChunks[size_t(chunk)];
+    c.Items.erase(c.Items.begin() + offset);
+    c.Prints.erase(c.Prints.begin() + offset);
     --FCount;
-    if (items.empty()) {
+    if (c.Items.empty()) {
         FChunks.erase(FChunks.begin() + chunk);
         RebuildTree();
         return;
     }
-    if (offset == 0)
-        RefreshKey(chunk);
+    if (offset == 0) // the prefix stays shared by the rest; the first path is another one
+        c.FirstKey = FoldPath(PathOf(c.Items.front()));
     AddToTree(chunk, -1);
 }
 
@@ -126,10 +177,7 @@ void TKXItemTable::Assign(const std::vector<TDBFieldID>& ids)
     const size_t fill = MaxChunk * 3 / 4;
     for (size_t start = 0; start < ids.size(); start += fill) {
         const size_t end = std::min(ids.size(), start + fill);
-        Chunk chunk;
-        chunk.Items.assign(ids.begin() + ptrdiff_t(start), ids.begin() + ptrdiff_t(end));
-        chunk.FirstKey = FoldPath(PathOf(chunk.Items.front()));
-        FChunks.push_back(std::move(chunk));
+        FChunks.push_back(MakeChunk(ids.begin() + ptrdiff_t(start), ids.begin() + ptrdiff_t(end)));
     }
     FCount = int(ids.size());
     RebuildTree();
@@ -149,14 +197,6 @@ void TKXItemTable::Clear()
     FChunks.clear();
     FTree.clear();
     FCount = 0;
-}
-
-size_t TKXItemTable::HeapBytes() const
-{
-    size_t bytes = FChunks.capacity() * sizeof(Chunk) + FTree.capacity() * sizeof(int);
-    for (const Chunk& chunk : FChunks)
-        bytes += chunk.Items.capacity() * sizeof(TDBFieldID) + size_t(chunk.FirstKey.capacity()) * 2;
-    return bytes;
 }
 
 // The last chunk whose first path is not above the key (the first chunk for a key below all).
@@ -219,19 +259,11 @@ void TKXItemTable::RebuildTree()
 
 void TKXItemTable::SplitChunk(int chunk)
 {
-    std::vector<TDBFieldID>& items = FChunks[size_t(chunk)].Items;
-    const size_t half = items.size() / 2;
-    Chunk upper;
-    upper.Items.reserve(MaxChunk);
-    upper.Items.assign(items.begin() + ptrdiff_t(half), items.end());
-    upper.FirstKey = FoldPath(PathOf(upper.Items.front()));
-    items.resize(half);
+    Chunk& c = FChunks[size_t(chunk)];
+    const size_t half = c.Items.size() / 2;
+    Chunk upper = MakeChunk(c.Items.begin() + ptrdiff_t(half), c.Items.end());
+    Chunk lower = MakeChunk(c.Items.begin(), c.Items.begin() + ptrdiff_t(half));
+    FChunks[size_t(chunk)] = std::move(lower);
     FChunks.insert(FChunks.begin() + chunk + 1, std::move(upper));
     RebuildTree();
-}
-
-void TKXItemTable::RefreshKey(int chunk)
-{
-    Chunk& c = FChunks[size_t(chunk)];
-    c.FirstKey = FoldPath(PathOf(c.Items.front()));
 }

@@ -4,6 +4,10 @@
 // removing one entry costs O(log n) compares and a short move instead of shifting the whole
 // table, and finding the entry at a position costs O(log n) as well.
 //
+// Searching: each chunk keeps its first path folded, and for every entry a print of the four
+// folded characters that follow the prefix all its paths share; a search compares prints and
+// reads a record's path only where the prints are equal.
+//
 // Paths of listed records must not change while they are listed: remove, change, insert.
 // Thread rules: no locking of its own; the catalogue's lock guards it.
 
@@ -12,6 +16,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 class TKXItemTable
@@ -42,14 +47,20 @@ public:
                 visit(index++, id);
     }
 
-    size_t HeapBytes() const;
 
 private:
     struct Chunk
     {
         std::vector<TDBFieldID> Items;
-        QString FirstKey; // folded path of Items.front()
+        std::vector<uint64_t> Prints; // PathPrint of each entry at PrefixLength
+        QString FirstKey;             // folded path of Items.front()
+        int PrefixLength = 0;         // characters every path of the chunk starts with alike
     };
+
+    static size_t Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    static void RefreshPrints(Chunk& chunk);
+    static Chunk MakeChunk(std::vector<TDBFieldID>::const_iterator first,
+                           std::vector<TDBFieldID>::const_iterator last);
 
     int ChunkOfKey(QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
@@ -57,7 +68,6 @@ private:
     void AddToTree(int chunk, int delta);
     void RebuildTree();
     void SplitChunk(int chunk);
-    void RefreshKey(int chunk);
     void InsertInChunk(int chunk, int offset, TDBFieldID id);
 
     std::vector<Chunk> FChunks;

@@ -26,19 +26,6 @@ inline int Sign(int difference)
     return (difference > 0) - (difference < 0);
 }
 
-} // namespace
-
-QString FoldPath(QStringView path)
-{
-    QString folded(path.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-    for (qsizetype i = 0; i < path.size(); ++i)
-        out[i] = Fold(path.utf16()[i]);
-    return folded;
-}
-
-namespace {
-
 // firstFolded: the first path was folded in advance, so only the second one needs it.
 template <bool firstFolded> int Compare(QStringView a, QStringView b)
 {
@@ -58,6 +45,20 @@ template <bool firstFolded> int Compare(QStringView a, QStringView b)
 
 } // namespace
 
+QStringView FoldPathInto(QStringView path, TFoldedKey& buffer)
+{
+    buffer.resize(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i)
+        buffer[i] = Fold(path.utf16()[i]);
+    return QStringView(buffer.constData(), buffer.size());
+}
+
+QString FoldPath(QStringView path)
+{
+    TFoldedKey buffer;
+    return FoldPathInto(path, buffer).toString();
+}
+
 int ComparePathsWOCase(QStringView a, QStringView b)
 {
     return Compare<false>(a, b);
@@ -66,4 +67,21 @@ int ComparePathsWOCase(QStringView a, QStringView b)
 int CompareFoldedToPath(QStringView folded, QStringView path)
 {
     return Compare<true>(folded, path);
+}
+
+qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
+{
+    const qsizetype n = std::min(folded.size(), path.size());
+    qsizetype i = 0;
+    while (i < n && folded.utf16()[i] == Fold(path.utf16()[i]))
+        ++i;
+    return i;
+}
+
+uint64_t PathPrint(QStringView path, qsizetype at)
+{
+    uint64_t print = 0;
+    for (qsizetype i = at; i < at + 4; ++i)
+        print = (print << 16) | (i < path.size() ? Fold(path.utf16()[i]) : 0);
+    return print;
 }

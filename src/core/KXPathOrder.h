@@ -6,12 +6,26 @@
 // they are. Pure functions: safe on any thread.
 
 #include <QString>
+#include <QVarLengthArray>
 #include <QStringView>
 
+#include <cstdint>
+
 QString FoldPath(QStringView path);
+
+// The folded path in a caller's buffer: searches fold their key without a heap allocation.
+using TFoldedKey = QVarLengthArray<char16_t, 320>;
+QStringView FoldPathInto(QStringView path, TFoldedKey& buffer);
 
 // Sign of the comparison of two paths in table order.
 int ComparePathsWOCase(QStringView a, QStringView b);
 
 // The same, with the first path already folded (a search folds its key once).
 int CompareFoldedToPath(QStringView folded, QStringView path);
+
+// Length of the common start of a folded path and a path, in table order's terms.
+qsizetype CommonFoldedPrefix(QStringView folded, QStringView path);
+
+// Four folded units of path from position at, packed so that comparing two prints compares
+// those units in table order (missing units count as zero, below every character).
+uint64_t PathPrint(QStringView path, qsizetype at);

@@ -30,7 +30,7 @@ public:
             call.Ids = *static_cast<TDBFieldIDList*>(data1);
             for (TDBFieldID id : call.Ids) {
                 EXPECT_FALSE(id->BinData.Exist);
-                call.Paths << id->DynDat.Get(dsFilePath);
+                call.Paths << id->GetStr(dsFilePath);
             }
             call.Count = NotifyNumberOf(data2);
         }
@@ -63,7 +63,7 @@ QStringList Paths(const TKXDataBase& db)
 {
     QStringList paths;
     for (int i = 0; i < db.Count(); ++i)
-        paths << db.Items(i)->DynDat.Get(dsFilePath);
+        paths << db.Items(i)->GetStr(dsFilePath);
     return paths;
 }
 
@@ -127,7 +127,7 @@ TEST(KXDataBase, RandomOrderAddsKeepPositionsAndOrder)
         ASSERT_LT(TKXDataBase::CompareByFilePathWOCase(db.Items(i - 1), db.Items(i)), 0);
     ExpectPositionsMatch(db);
     for (int i = 0; i < 5000; i += 97)
-        EXPECT_EQ(db.FindFile(paths[i].toUpper())->DynDat.Get(dsFilePath), paths[i]);
+        EXPECT_EQ(db.FindFile(paths[i].toUpper())->GetStr(dsFilePath), paths[i]);
 }
 
 TEST(KXDataBase, DeleteOutsideABatch)
@@ -320,7 +320,7 @@ TEST(KXDataBase, IDsStayStableAcrossDeletePackAndMerge)
         ASSERT_EQ(db.Count(), int(live.size()));
         for (const auto& [id, path] : live) {
             ASSERT_EQ(db.FindFile(path), id);
-            ASSERT_EQ(id->DynDat.Get(dsFilePath), path);
+            ASSERT_EQ(id->GetStr(dsFilePath), path);
         }
         ExpectPositionsMatch(db);
     }
@@ -425,7 +425,7 @@ TEST(KXDataBase, FilesOnARemovableDiscAreStoredUnderTheDiscName)
     const TDBFieldID a = db.AddFile(QStringLiteral("R:\\a.mp3"), q);
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(q.SkipCurrent);
-    EXPECT_EQ(a->DynDat.Get(dsFilePath), QStringLiteral("[Диск 1]:\\a.mp3"));
+    EXPECT_EQ(a->GetStr(dsFilePath), QStringLiteral("[Диск 1]:\\a.mp3"));
     EXPECT_EQ(a->BinData.DiscSN, 77u);
     ASSERT_NE(db.AddFile(QStringLiteral("R:\\b.mp3"), q), nullptr);
     EXPECT_EQ(asked, 1); // the disc has its name now
