@@ -353,18 +353,18 @@ void TKXFieldValues::SetCUEShift(TDBFieldID id, double value)
 
 void TKXFieldValues::StoreString(TDBFieldID id, TFields field, TDynString index, const QString& value)
 {
-    Record(id, field, [&] { id->DynDat.Set(index, value); });
+    Record(id, field, [&] { id->SetStr(index, value); });
 }
 
 void TKXFieldValues::SetAdditional1(TDBFieldID id, const QString& value)
 {
-    if (id->DynDat.View(dsAdditional1) != value)
+    if (id->Str(dsAdditional1) != value)
         StoreString(id, fkxAdditional1, dsAdditional1, value);
 }
 
 void TKXFieldValues::SetAdditional2(TDBFieldID id, const QString& value)
 {
-    if (id->DynDat.View(dsAdditional2) != value)
+    if (id->Str(dsAdditional2) != value)
         StoreString(id, fkxAdditional2, dsAdditional2, value);
 }
 
@@ -447,13 +447,13 @@ void TKXFieldValues::SetExtraValue(TDBFieldID id, TFields field, const QString& 
 
 QString TKXFieldValues::FileType(TDBFieldID id) const
 {
-    const QStringView extension = Extension(id->DynDat.View(dsFilePath));
+    const QStringView extension = Extension(id->Str(dsFilePath));
     return (extension.size() < 2 ? extension : extension.mid(1)).toString();
 }
 
 QString TKXFieldValues::Folder(TDBFieldID id) const
 {
-    QStringView folder = id->DynDat.View(dsFilePath);
+    QStringView folder = id->Str(dsFilePath);
     folder = folder.left(NameStart(folder));
     if (folder.endsWith(u'\\'))
         folder.chop(1);
@@ -462,22 +462,22 @@ QString TKXFieldValues::Folder(TDBFieldID id) const
 
 QString TKXFieldValues::FileName(TDBFieldID id) const
 {
-    const QStringView pending = id->DynDat.View(dsFileNameBuf);
+    const QStringView pending = id->Str(dsFileNameBuf);
     if (!pending.isEmpty())
         return pending.toString();
-    const QStringView path = id->DynDat.View(dsFilePath);
+    const QStringView path = id->Str(dsFilePath);
     const QStringView name = path.mid(NameStart(path));
     return name.chopped(Extension(name).size()).toString();
 }
 
 QString TKXFieldValues::DriveName(TDBFieldID id) const
 {
-    return PathRoot(id->DynDat.Get(dsFilePath));
+    return PathRoot(id->GetStr(dsFilePath));
 }
 
 QString TKXFieldValues::AbsPath(TDBFieldID id) const
 {
-    const QString path = id->DynDat.Get(dsFilePath);
+    const QString path = id->GetStr(dsFilePath);
     if (id->BinData.DiscSN == 0)
         return path;
     const std::optional<TDriveListItem> drive = DB().DriveList().ItemOfSN(id->BinData.DiscSN);

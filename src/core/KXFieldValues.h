@@ -112,27 +112,27 @@ public:
     void SetCUEShift(TDBFieldID id, double value); // no-op when equal
 
     // --- the item's strings (recorded even when unchanged, except Additional1 and 2) ---
-    QString Title(TDBFieldID id) const { return id->DynDat.Get(dsTitle); }
+    QString Title(TDBFieldID id) const { return id->GetStr(dsTitle); }
     void SetTitle(TDBFieldID id, const QString& value) { StoreString(id, fkxTitle, dsTitle, value); }
-    QString Comment(TDBFieldID id) const { return id->DynDat.Get(dsComment); }
+    QString Comment(TDBFieldID id) const { return id->GetStr(dsComment); }
     void SetComment(TDBFieldID id, const QString& value) { StoreString(id, fkxComment, dsComment, value); }
-    QString Track(TDBFieldID id) const { return id->DynDat.Get(dsTrack); }
+    QString Track(TDBFieldID id) const { return id->GetStr(dsTrack); }
     void SetTrack(TDBFieldID id, const QString& value) { StoreString(id, fkxTrack, dsTrack, value); }
-    QString Url(TDBFieldID id) const { return id->DynDat.Get(dsURL); }
+    QString Url(TDBFieldID id) const { return id->GetStr(dsURL); }
     void SetUrl(TDBFieldID id, const QString& value) { StoreString(id, fkxURL, dsURL, value); }
-    QString Lirics(TDBFieldID id) const { return id->DynDat.Get(dsLirics); }
+    QString Lirics(TDBFieldID id) const { return id->GetStr(dsLirics); }
     void SetLirics(TDBFieldID id, const QString& value) { StoreString(id, fkxLirics, dsLirics, value); }
-    QString TrackList(TDBFieldID id) const { return id->DynDat.Get(dsTrackList); }
+    QString TrackList(TDBFieldID id) const { return id->GetStr(dsTrackList); }
     void SetTrackList(TDBFieldID id, const QString& value) { StoreString(id, fkxTrackList, dsTrackList, value); }
-    QString Copyright(TDBFieldID id) const { return id->DynDat.Get(dsCopyright); }
+    QString Copyright(TDBFieldID id) const { return id->GetStr(dsCopyright); }
     void SetCopyright(TDBFieldID id, const QString& value) { StoreString(id, fkxCopyright, dsCopyright, value); }
-    QString CUESheet(TDBFieldID id) const { return id->DynDat.Get(dsCUESheet); }
+    QString CUESheet(TDBFieldID id) const { return id->GetStr(dsCUESheet); }
     void SetCUESheet(TDBFieldID id, const QString& value) { StoreString(id, fkxCUESheet, dsCUESheet, value); }
-    QString Additional1(TDBFieldID id) const { return id->DynDat.Get(dsAdditional1); }
+    QString Additional1(TDBFieldID id) const { return id->GetStr(dsAdditional1); }
     virtual void SetAdditional1(TDBFieldID id, const QString& value); // no-op when equal
-    QString Additional2(TDBFieldID id) const { return id->DynDat.Get(dsAdditional2); }
+    QString Additional2(TDBFieldID id) const { return id->GetStr(dsAdditional2); }
     virtual void SetAdditional2(TDBFieldID id, const QString& value); // no-op when equal
-    QString FilePath(TDBFieldID id) const { return id->DynDat.Get(dsFilePath); }
+    QString FilePath(TDBFieldID id) const { return id->GetStr(dsFilePath); }
 
     // --- dictionary values (the empty text for none; an equal text changes nothing) ---
     // Artist, Genre and FullAlbumName hand a new value a copy of the old value's extra data.

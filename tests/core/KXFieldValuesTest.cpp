@@ -194,7 +194,7 @@ TEST(FieldValues, PathsGiveTheDerivedFields)
         EXPECT_EQ(db.FieldAsString(fkxAbsPath, id, true), QString::fromUtf8(c.Path)) << c.Path;
     }
     const TDBFieldID renamed = Add(db, QStringLiteral("C:\\b\\old.mp3"));
-    renamed->DynDat.Set(dsFileNameBuf, u"new");
+    renamed->SetStr(dsFileNameBuf, u"new");
     EXPECT_EQ(db.FileName(renamed), QStringLiteral("new"));
 }
 
