@@ -13,10 +13,17 @@ struct TDateParts
     QTime Time;
 };
 
+// The days that dates may name: 0001-01-01 to 9999-12-31.
+constexpr double FirstDay = -693593;
+constexpr double LastDay = 2958465;
+
+bool IsValidDateTime(double dateTime)
+{
+    return dateTime > FirstDay - 1 && dateTime < LastDay + 1; // false for NaN too
+}
+
 TDateParts DecodeDateTime(double dateTime)
 {
-    if (!std::isfinite(dateTime))
-        return {DayZero, QTime(0, 0)};
     double days = std::trunc(dateTime);
     auto msecs = int64_t(std::llround(std::fabs(dateTime - days) * double(MSecsPerDay)));
     if (msecs >= MSecsPerDay) { // rounding reached the next midnight
@@ -215,6 +222,8 @@ double DateTimeFromQt(const QDateTime& dateTime)
 
 QDateTime DateTimeToQt(double dateTime)
 {
+    if (!IsValidDateTime(dateTime))
+        return QDateTime();
     const TDateParts parts = DecodeDateTime(dateTime);
     return QDateTime(parts.Date, parts.Time);
 }
@@ -226,6 +235,8 @@ double NowDateTime()
 
 QString FormatDateTime(const QString& format, double dateTime, const QLocale& locale)
 {
+    if (!IsValidDateTime(dateTime))
+        return QString();
     TDateFormatter formatter(DecodeDateTime(dateTime), locale);
     return formatter.Run(format.isEmpty() ? QStringView(u"c") : QStringView(format));
 }

@@ -4,7 +4,9 @@
 //
 // TDateTime: days since 1899-12-30 00:00 local time, the fraction being the time of day. For
 // a value below zero the fraction still counts forward from midnight: -1.25 is 1899-12-29
-// 06:00. Times are resolved to the millisecond, rounded.
+// 06:00. Times are resolved to the millisecond, rounded. Only the years 1 to 9999 are dates:
+// any other value (a damaged file's, NaN) converts to an invalid QDateTime and formats as the
+// empty text.
 //
 // Date format strings use the letters of the program's stored templates, in either case:
 //   d dd         day of month, without and with leading zero

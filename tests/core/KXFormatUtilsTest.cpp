@@ -26,6 +26,12 @@ TEST(FormatUtilsTest, DayCountsMatchTheStoredDates)
         EXPECT_NEAR(DateTimeFromQt(DateTimeToQt(value)), value, 1e-8) << value;
     // A fraction that rounds up to the next midnight moves the day on.
     EXPECT_EQ(DateTimeToQt(1.9999999999), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    // Values no date can have, as a damaged file may hold them.
+    for (const double value : {1e300, -1e300, std::nan(""), 2958466.0})
+        EXPECT_FALSE(DateTimeToQt(value).isValid()) << value;
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dd"), 1e300), QString());
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy"), 2958465.5, Russian), QStringLiteral("9999"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy"), -693593.0, Russian), QStringLiteral("0001"));
 }
 
 TEST(FormatUtilsTest, DateFormatsTable)
