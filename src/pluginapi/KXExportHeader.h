@@ -272,7 +272,7 @@ typedef uint32_t (*TKXPluginCallBackProc)(KXNativeUInt Handler, uint32_t kxActio
                                           KXNativeUInt* aResult);
 /* Tag reading (hcSetReadTag) and writing (hcSetWriteTag) of the file roFilePath. 0: done;
    any other value: not done (a failed read tries the next plug-in that claims the
-   extension). The host takes back what a read changed even when it failed. */
+   extension). Only a read that answers 0 is taken back into the catalogue. */
 typedef int32_t (*TExportDataProc)(PKXExportData data);
 /* Settings (hcSetConfig), Handler = the plug-in's own handle: CfgType ctSettingsDialog
    opens the settings dialog modally; the host sends no other CfgType and ignores the

@@ -1,0 +1,209 @@
+#include "KXFileSupportPlugInList.h"
+
+#include "KXBitmapBlock.h"
+#include "KXDataBase.h"
+#include "KXExportDataTools.h"
+#include "KXFields.h"
+#include "KXHostCallBack.h"
+#include "KXPlugIn.h"
+#include "KXPlugInManager.h"
+#include "LogFile.h"
+
+TFileSupportPlugInList::TFileSupportPlugInList(TKXPlugInManager* parent) : FParent(parent)
+{
+    AddOwnExtensions(false);
+}
+
+void TFileSupportPlugInList::AddOwnExtensions(bool withM3U8)
+{
+    for (const char* ext : {"m3u", "cue", "aimppl"})
+        FSupportedExt.Add(QLatin1String(ext));
+    if (withM3U8)
+        FSupportedExt.Add(QStringLiteral("m3u8"));
+}
+
+void TFileSupportPlugInList::Add(TKXPlugIn* plugIn)
+{
+    std::lock_guard lock(FResumeLock);
+    FItems.push_back(plugIn);
+    FSupportedExt.AddAll(plugIn->SupportedFormatExt());
+}
+
+void TFileSupportPlugInList::Resume()
+{
+    if (!Suspended())
+        return;
+    std::lock_guard lock(FResumeLock);
+    if (!Suspended())
+        return; // another thread loaded them meanwhile
+    FSupportedExt.Clear();
+    for (TKXPlugIn* plugIn : FItems) {
+        plugIn->LoadLib();
+        FSupportedExt.AddAll(plugIn->SupportedFormatExt());
+    }
+    AddOwnExtensions(true);
+    FSuspended.store(false, std::memory_order_release);
+}
+
+const TKXExtList& TFileSupportPlugInList::SupportedExt()
+{
+    Resume();
+    return FSupportedExt;
+}
+
+TKXExtList TFileSupportPlugInList::ValidExt()
+{
+    TKXExtList valid = SupportedExt();
+    for (const QString& ext : FExtBlackList.Items())
+        valid.Remove(ext);
+    return valid;
+}
+
+bool TFileSupportPlugInList::EnabliedExt(int index)
+{
+    return !FExtBlackList.Contains(SupportedExt().At(index));
+}
+
+bool TFileSupportPlugInList::IsPlayListExt(const QString& ext)
+{
+    static const TKXExtList playListExt = [] {
+        TKXExtList list;
+        for (const char* e : {"m3u", "pls", "cue", "aimppl", "m3u8"})
+            list.Add(QLatin1String(e));
+        return list;
+    }();
+    const QString bare = ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext;
+    return !bare.isEmpty() && playListExt.Contains(bare);
+}
+
+QString TFileSupportPlugInList::FileExt(const QString& fileName)
+{
+    const qsizetype nameStart =
+        std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/'))) + 1;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < nameStart ? QString() : fileName.mid(dot + 1);
+}
+
+int32_t TFileSupportPlugInList::ReadTag(TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase)
+{
+    return DoTag(toRead, itemID, fileName, dataBase);
+}
+
+int32_t TFileSupportPlugInList::WriteTag(TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase)
+{
+    return DoTag(toWrite, itemID, fileName, dataBase);
+}
+
+int32_t TFileSupportPlugInList::DoTag(TTagOp op, TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase)
+{
+    Resume();
+    const QString ext = FileExt(fileName);
+    if (!FSupportedExt.Contains(ext))
+        return prNotSupported;
+    if (dataBase == nullptr)
+        dataBase = FParent->DataBase();
+    int32_t result = prNotSupported; // an extension the host handles itself: no plug-in claims it
+    try {
+        TKXExportDataHelper helper(dataBase, reinterpret_cast<KXNativeUInt>(this));
+        for (TKXPlugIn* plugIn : FItems) {
+            if (!plugIn->ClaimsExt(ext))
+                continue;
+            if (!plugIn->LoadLib()) {
+                result = prFailed;
+                continue;
+            }
+            if (op == toRead) {
+                result = helper.DoImportData(itemID, plugIn->ReadTagProc(), fileName);
+            } else {
+                result = helper.DoExportData(itemID, plugIn->WriteTagProc(), fileName);
+            }
+            if (result == prDone) {
+                const uint8_t done = op == toRead ? KXStateDiffersFromTag : KXStateDiffersFromTag | KXStateNoTag;
+                helper.ClearStateBits(itemID, done);
+                break;
+            }
+        }
+    } catch (...) {
+        result = prFailed;
+    }
+    return result;
+}
+
+bool TFileSupportPlugInList::DrawAlbumArt(const QString& fileName, QImage& bitmap, uint32_t thumbWidth,
+                                          uint32_t thumbHeiht)
+{
+    Resume();
+    bitmap = QImage();
+    for (TKXPlugIn* plugIn : FItems) {
+        const TKXDrawAlbumArt draw = plugIn->Ready() ? plugIn->DrawAlbumArtProc() : nullptr;
+        if (draw == nullptr)
+            continue;
+        TKXBitmap* block = nullptr;
+        bool drawn = false;
+        try {
+            drawn = draw(reinterpret_cast<const char16_t*>(fileName.utf16()), &block, thumbWidth, thumbHeiht);
+        } catch (...) {
+            drawn = false;
+        }
+        if (block == nullptr)
+            return false;
+        const uint32_t width = block->Width, height = block->Height;
+        const bool usable = drawn && width > 0 && height > 0 && width <= thumbWidth && height <= thumbHeiht
+            && KXHostBlockSize(block) >= KXBitmapSize(width, height);
+        if (usable) {
+            bitmap = KXBitmapToImage(block);
+        } else {
+            LogTrace(QStringLiteral("DrawAlbumArt: негодная картинка от ") + plugIn->ModuleName());
+        }
+        KXHostFree(block);
+        return usable;
+    }
+    return false;
+}
+
+bool TFileSupportPlugInList::EditAlbumArt(PKXExportArray items)
+{
+    Resume();
+    for (TKXPlugIn* plugIn : FItems) {
+        const TKXEditFilesEditProc edit = plugIn->Ready() ? plugIn->AlbumArtEditProc() : nullptr;
+        if (edit == nullptr)
+            continue;
+        try {
+            return edit(items);
+        } catch (...) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool TFileSupportPlugInList::GetPropertysFor(const QString& fileName, PFilePropertys propertys)
+{
+    return DoPropertys(true, fileName, propertys);
+}
+
+bool TFileSupportPlugInList::SetPropertysFor(const QString& fileName, PFilePropertys propertys)
+{
+    return DoPropertys(false, fileName, propertys);
+}
+
+bool TFileSupportPlugInList::DoPropertys(bool get, const QString& fileName, PFilePropertys propertys)
+{
+    Resume();
+    const QString ext = FileExt(fileName);
+    if (!FSupportedExt.Contains(ext))
+        return false;
+    for (TKXPlugIn* plugIn : FItems) {
+        if (!plugIn->ClaimsExt(ext) || !plugIn->LoadLib())
+            continue;
+        const TFilePropProc proc = get ? plugIn->GetPropProc() : plugIn->SetPropProc();
+        if (proc == nullptr)
+            continue;
+        try {
+            if (proc(propertys) == 0)
+                return true;
+        } catch (...) {
+        }
+    }
+    return false;
+}

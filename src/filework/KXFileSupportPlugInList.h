@@ -1,0 +1,84 @@
+#pragma once
+// TFileSupportPlugInList: the format plug-ins ("fmt_" ones, and "gen_" ones that offer file
+// support), asked by file extension to read and write tags, to draw covers and to open the
+// picture editor. It does not own its plug-ins (the manager's TKXPluginList does).
+//
+// The format plug-ins load on first use: every operation calls Resume first, which loads
+// them once, in list order, and builds the list of supported extensions.
+//
+// Results of ReadTag and WriteTag: 0 done; 3 no plug-in supports the extension (also for the
+// play-list and cue extensions, which the host handles itself); 4 a claiming plug-in did not
+// load or failed with an exception; any other value is the last claiming plug-in's own answer.
+// A read that does not succeed takes nothing into the catalogue.
+//
+// Thread rules: Resume may be reached first from any thread and runs once. ReadTag, WriteTag
+// and DrawAlbumArt run on any thread, several at once. The black list, EditAlbumArt and the
+// property calls belong to the main thread.
+
+#include "KXExportHeader.h"
+#include "KXExtList.h"
+#include "KXItemRecord.h"
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class TKXDataBase;
+class TKXPlugIn;
+class TKXPlugInManager;
+
+class TFileSupportPlugInList
+{
+public:
+    explicit TFileSupportPlugInList(TKXPlugInManager* parent);
+
+    // Appends the plug-in and takes its current extensions into SupportedExt.
+    void Add(TKXPlugIn* plugIn);
+    void Resume();
+    bool Suspended() const { return FSuspended.load(std::memory_order_acquire); }
+
+    int Count() const { return int(FItems.size()); }
+    TKXPlugIn* Items(int index) const { return FItems.at(size_t(index)); }
+
+    // Every extension some format plug-in claims, with those the host handles itself.
+    const TKXExtList& SupportedExt();
+    // Extensions the user excluded from add runs (main thread).
+    TKXExtList& ExtBlackList() { return FExtBlackList; }
+    // SupportedExt without the black-listed extensions.
+    TKXExtList ValidExt();
+    // The extension at index of SupportedExt is not black-listed.
+    bool EnabliedExt(int index);
+    // m3u, pls, cue, aimppl, m3u8, without case, with or without the dot.
+    static bool IsPlayListExt(const QString& ext);
+    // The extension of a path without its dot, empty when the file name has none.
+    static QString FileExt(const QString& fileName);
+
+    // dataBase null: the manager's catalogue. The item must belong to dataBase.
+    int32_t ReadTag(TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase = nullptr);
+    int32_t WriteTag(TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase = nullptr);
+    // The first plug-in with a cover-drawing procedure draws fileName's cover; false when
+    // none has one or it drew nothing usable (a picture larger than asked, or one that
+    // does not fit the block it came in).
+    bool DrawAlbumArt(const QString& fileName, QImage& bitmap, uint32_t thumbWidth, uint32_t thumbHeiht);
+    // Hands the selection to the first plug-in with a picture editor; false when none has
+    // one (the caller then ends the selection itself).
+    bool EditAlbumArt(PKXExportArray items);
+    bool GetPropertysFor(const QString& fileName, PFilePropertys propertys);
+    bool SetPropertysFor(const QString& fileName, PFilePropertys propertys);
+
+private:
+    enum TTagOp { toRead, toWrite };
+    int32_t DoTag(TTagOp op, TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase);
+    bool DoPropertys(bool get, const QString& fileName, PFilePropertys propertys);
+    void AddOwnExtensions(bool withM3U8);
+
+    TKXPlugInManager* FParent;
+    std::vector<TKXPlugIn*> FItems;
+    TKXExtList FSupportedExt;
+    TKXExtList FExtBlackList;
+    std::atomic<bool> FSuspended{true};
+    std::mutex FResumeLock;
+};

@@ -1,0 +1,89 @@
+#include "KXHostCallBack.h"
+
+#include "KXPlugIn.h"
+#include "KXPlugInManager.h"
+#include "LogFile.h"
+
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+void* KXHostAlloc(size_t bytes)
+{
+    void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void KXHostFree(void* block)
+{
+    std::free(block);
+}
+
+size_t KXHostBlockSize(const void* block)
+{
+    return block == nullptr ? 0 : malloc_usable_size(const_cast<void*>(block));
+}
+
+namespace {
+
+QString TextOf(KXNativeUInt data)
+{
+    const auto* text = reinterpret_cast<const char16_t*>(data);
+    return text == nullptr ? QString() : QString::fromUtf16(text);
+}
+
+uint32_t AnswerPlugIn(TKXPlugIn& plugIn, uint32_t kxAction, KXNativeUInt data, KXNativeUInt* aResult)
+{
+    if (plugIn.Register(kxAction, data))
+        return prDone;
+    switch (kxAction) {
+    case hcSetExtensions:
+        plugIn.SetExtensions(TextOf(data));
+        return prDone;
+    case hcSetName:
+        plugIn.SetName(TextOf(data));
+        return prDone;
+    case hcSetDescription:
+        plugIn.SetDescription(TextOf(data));
+        return prDone;
+    default:
+        break;
+    }
+    TKXPlugInManager* manager = plugIn.Parent();
+    if (manager == nullptr || !manager->OnPluginCallBack)
+        return prError;
+    return manager->OnPluginCallBack(manager, &plugIn, kxAction, data, aResult);
+}
+
+} // namespace
+
+extern "C" uint32_t PlugInHostCallBack(KXNativeUInt Handler, uint32_t kxAction, KXNativeUInt data,
+                                       KXNativeUInt* aResult)
+{
+    try {
+        switch (kxAction) {
+        case hcAllocMem:
+            if (aResult == nullptr)
+                return prFailed;
+            KXSetCell(aResult, reinterpret_cast<KXNativeUInt>(KXHostAlloc(size_t(data))));
+            return prDone;
+        case hcFreeMem:
+            if (aResult == nullptr)
+                return prFailed;
+            KXHostFree(reinterpret_cast<void*>(KXGetCell(aResult)));
+            return prDone;
+        default:
+            break;
+        }
+        TKXPlugIn* plugIn = TKXPlugIn::FromHandler(Handler);
+        if (plugIn == nullptr) {
+            LogTrace(QStringLiteral("PlugInHostCallBack: запрос %1 с чужим Handler отклонён").arg(kxAction));
+            return prFailed;
+        }
+        return AnswerPlugIn(*plugIn, kxAction, data, aResult);
+    } catch (...) {
+        return prError;
+    }
+}

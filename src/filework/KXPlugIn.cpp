@@ -1,0 +1,291 @@
+#include "KXPlugIn.h"
+
+#include "KXHostCallBack.h"
+#include "KXPlugInInitGuard.h"
+#include "KXPlugInManager.h"
+#include "LogFile.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
+#include <dlfcn.h>
+
+#include <shared_mutex>
+#include <unordered_set>
+
+namespace {
+
+// Every TKXPlugIn that exists, for FromHandler.
+struct TLivePlugIns
+{
+    std::shared_mutex Lock;
+    std::unordered_set<const TKXPlugIn*> Set;
+};
+
+TLivePlugIns& LivePlugIns()
+{
+    static TLivePlugIns live;
+    return live;
+}
+
+bool OnMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+TKXPlugIn::TKXPlugIn(const QString& moduleName, TKXPlugInManager* parent, bool createSuspended)
+    : FModuleName(moduleName), FParent(parent)
+{
+    {
+        TLivePlugIns& live = LivePlugIns();
+        std::unique_lock lock(live.Lock);
+        live.Set.insert(this);
+    }
+    if (!createSuspended)
+        LoadLib();
+}
+
+TKXPlugIn::~TKXPlugIn()
+{
+    {
+        std::lock_guard lock(FLoadLock);
+        Unload();
+    }
+    TLivePlugIns& live = LivePlugIns();
+    std::unique_lock lock(live.Lock);
+    live.Set.erase(this);
+}
+
+TKXPlugIn* TKXPlugIn::FromHandler(KXNativeUInt handler)
+{
+    TLivePlugIns& live = LivePlugIns();
+    std::shared_lock lock(live.Lock);
+    const auto it = live.Set.find(reinterpret_cast<const TKXPlugIn*>(handler));
+    return it == live.Set.end() ? nullptr : const_cast<TKXPlugIn*>(*it);
+}
+
+bool TKXPlugIn::LoadLib()
+{
+    if (Ready())
+        return true;
+    std::lock_guard lock(FLoadLock);
+    if (Ready() || FModuleHandle != nullptr) // loaded meanwhile, or loading on this thread
+        return Ready();
+    try {
+        return DoLoadLib();
+    } catch (...) {
+        Unload();
+        Fail(QStringLiteral("исключение при загрузке модуля"));
+        return false;
+    }
+}
+
+bool TKXPlugIn::DoLoadLib()
+{
+    FFeatures.store(0, std::memory_order_release);
+    {
+        std::lock_guard lock(FTextLock);
+        FSupportedFormatExt.Clear();
+        FLoadError.clear();
+    }
+    const TKXPlugInInitGuard* guard = FParent != nullptr ? FParent->InitGuard() : nullptr;
+    if (guard != nullptr && guard->Quarantined(FModuleName)) {
+        Fail(QStringLiteral("модуль пропущен: его загрузка аварийно завершила программу"));
+        return false;
+    }
+    if (guard != nullptr)
+        guard->BeginLoad(FModuleName);
+    struct TEndLoad
+    {
+        const TKXPlugInInitGuard* Guard;
+        const QString& Path;
+        ~TEndLoad()
+        {
+            if (Guard != nullptr)
+                Guard->EndLoad(Path);
+        }
+    } endLoad{guard, FModuleName};
+
+    FModuleHandle = dlopen(FModuleName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (FModuleHandle == nullptr) {
+        const char* why = dlerror();
+        Fail(QStringLiteral("модуль не загружен: ") + QString::fromLocal8Bit(why != nullptr ? why : "?"));
+        return false;
+    }
+    const auto init = reinterpret_cast<TKXPlugInInitFunction>(dlsym(FModuleHandle, KXPlugInInitFunctionName));
+    if (init == nullptr) {
+        // The library stays loaded with no features, as the interface says.
+        FReady.store(true, std::memory_order_release);
+        Fail(QStringLiteral("в модуле нет функции ") + QLatin1String(KXPlugInInitFunctionName));
+        return true;
+    }
+    uint32_t features = 0;
+    try {
+        features = init(Handler(), &PlugInHostCallBack);
+    } catch (...) {
+        Unload();
+        Fail(QStringLiteral("исключение в функции ") + QLatin1String(KXPlugInInitFunctionName));
+        return false;
+    }
+    features &= KXPlugInFeatureMask;
+    if (features == 0) {
+        Unload();
+        Fail(QStringLiteral("модуль не назвал ни одной своей возможности"));
+        return false;
+    }
+    FFeatures.store(features, std::memory_order_release);
+    FReady.store(true, std::memory_order_release);
+    return true;
+}
+
+void TKXPlugIn::Unload()
+{
+    FReady.store(false, std::memory_order_release);
+    FFeatures.store(0, std::memory_order_release);
+    ClearSlots();
+    if (OnMainThread()) {
+        for (const QPointer<QWidget>& panel : FDockPanels)
+            delete panel.data();
+        FDockPanels.clear();
+    }
+    if (FModuleHandle != nullptr)
+        dlclose(FModuleHandle);
+    FModuleHandle = nullptr;
+}
+
+void TKXPlugIn::ClearSlots()
+{
+    for (std::atomic<KXNativeUInt>* slot :
+         {&FReadTag, &FWriteTeg, &FDrawAlbumArt, &FAlbumArtEdit, &FGetProp, &FSetProp, &FCallBack, &FConfig})
+        slot->store(0, std::memory_order_release);
+}
+
+void TKXPlugIn::Fail(const QString& why)
+{
+    {
+        std::lock_guard lock(FTextLock);
+        FLoadError = why;
+    }
+    LogTrace(QStringLiteral("TKXPlugIn.LoadLib: ") + FModuleName + QStringLiteral(": ") + why);
+}
+
+QString TKXPlugIn::LoadError() const
+{
+    std::lock_guard lock(FTextLock);
+    return FLoadError;
+}
+
+QString TKXPlugIn::Name() const
+{
+    std::lock_guard lock(FTextLock);
+    return FName;
+}
+
+QString TKXPlugIn::Description() const
+{
+    std::lock_guard lock(FTextLock);
+    return FDescription;
+}
+
+TKXExtList TKXPlugIn::SupportedFormatExt() const
+{
+    std::lock_guard lock(FTextLock);
+    return FSupportedFormatExt;
+}
+
+bool TKXPlugIn::ClaimsExt(const QString& ext) const
+{
+    std::lock_guard lock(FTextLock);
+    return FSupportedFormatExt.Contains(ext);
+}
+
+uint32_t TKXPlugIn::CallBack(uint32_t kxAction, KXNativeUInt data, KXNativeUInt* aResult)
+{
+    const TKXPluginCallBackProc notify = NotifyProc();
+    if (!Ready() || notify == nullptr)
+        return prNotSupported;
+    try {
+        return notify(Handler(), kxAction, data, aResult);
+    } catch (...) {
+        return prError;
+    }
+}
+
+void TKXPlugIn::Configure(uint16_t cfgType)
+{
+    const TConfigProc config = ConfigProc();
+    if (!Ready() || config == nullptr)
+        return;
+    try {
+        config(Handler(), cfgType);
+    } catch (...) {
+        LogTrace(QStringLiteral("TKXPlugIn.Configure: ") + FModuleName + QStringLiteral(": исключение"));
+    }
+}
+
+bool TKXPlugIn::Register(uint32_t code, KXNativeUInt proc)
+{
+    std::atomic<KXNativeUInt>* slot = nullptr;
+    switch (code) {
+    case hcSetReadTag: slot = &FReadTag; break;
+    case hcSetWriteTag: slot = &FWriteTeg; break;
+    case hcSetConfig: slot = &FConfig; break;
+    case hcSetGetProp: slot = &FGetProp; break;
+    case hcSetSetProp: slot = &FSetProp; break;
+    case hcSetCallBack: slot = &FCallBack; break;
+    case hcSetDrawAlbumArt: slot = &FDrawAlbumArt; break;
+    case hcSetAlbumArtEdit: slot = &FAlbumArtEdit; break;
+    default: return false;
+    }
+    slot->store(proc, std::memory_order_release);
+    return true;
+}
+
+void TKXPlugIn::SetExtensions(const QString& text)
+{
+    const QStringList pieces = (text + QLatin1Char(',')).split(QLatin1Char(','));
+    std::lock_guard lock(FTextLock);
+    FSupportedFormatExt.Clear();
+    // The last piece is what follows the final comma: no comma ends it.
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        FSupportedFormatExt.Add(pieces.at(i));
+}
+
+void TKXPlugIn::SetName(const QString& name)
+{
+    std::lock_guard lock(FTextLock);
+    FName = name;
+}
+
+void TKXPlugIn::SetDescription(const QString& description)
+{
+    std::lock_guard lock(FTextLock);
+    FDescription = description;
+}
+
+void TKXPlugIn::AdoptDockPanel(QWidget* panel)
+{
+    FDockPanels.emplace_back(panel);
+}
+
+void TKXPluginList::Add(std::unique_ptr<TKXPlugIn> plugIn)
+{
+    FItems.push_back(std::move(plugIn));
+}
+
+void TKXPluginList::Clear()
+{
+    // Last found, first freed: a library that another one's code relies on goes last.
+    while (!FItems.empty())
+        FItems.pop_back();
+}
+
+void TKXPluginList::CallBack(uint32_t kxAction, KXNativeUInt data, KXNativeUInt* aResult)
+{
+    for (const std::unique_ptr<TKXPlugIn>& plugIn : FItems)
+        plugIn->CallBack(kxAction, data, aResult); // TKXPlugIn::CallBack drops exceptions
+}

@@ -1,0 +1,182 @@
+#include "KXDataBase.h"
+#include "KXExportDataTools.h"
+#include "KXHostCallBack.h"
+#include "KXNotifications.h"
+#include "KXPlugInManager.h"
+#include "PlugInTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// The fields of every reason-2 broadcast.
+struct TChangedFields : TKXDBControlsNotificator
+{
+    std::vector<TFieldSet> Broadcasts;
+    void KXDB_Notify(TKXDataBase*, uint32_t reason, void* data1, void*) override
+    {
+        if (reason == kxnFieldsChanged)
+            Broadcasts.push_back(*static_cast<const TFieldSet*>(data1));
+    }
+};
+
+QString Text(const char16_t* block)
+{
+    return QString::fromUtf16(block);
+}
+
+char16_t* StringField(const TKXExportData& record, int index)
+{
+    return reinterpret_cast<char16_t*>(
+        KXGetCell(reinterpret_cast<const char*>(&record) + offsetof(TKXExportData, rwArtist) + index * sizeof(char16_t*)));
+}
+
+struct TItemHost
+{
+    TKXDataBase DB;
+    TDBFieldID Add(const QString& path)
+    {
+        TKXMultiQueryParam query;
+        return DB.AddFile(path, query);
+    }
+};
+
+} // namespace
+
+TEST(ExportDataTools, RecordIsFilledFromTheItemWithABlockForEveryString)
+{
+    TItemHost host;
+    const TDBFieldID id = host.Add("C:\\Music\\Album\\01 Song.mp3");
+    host.DB.SetTitle(id, "Песня");
+    host.DB.SetArtist(id, "Исполнитель");
+    host.DB.SetGenre(id, "Rock");
+    host.DB.SetBPM(id, "128");
+    host.DB.SetPlayCount(id, 7);
+    host.DB.SetBitRate(id, 320);
+    host.DB.SetState(id, KXStateHasPicture);
+    id->SetCustMark(CustMarkWorker);
+
+    TKXExportDataTools tools(&host.DB, 0x1234);
+    PKXExportData record = tools.NewExportData(id);
+    EXPECT_EQ(record->roDataSize, 498u);
+    EXPECT_EQ(record->roItemID, KXExportItemID(id));
+    EXPECT_EQ(record->roHandler, 0x1234u);
+    EXPECT_EQ(record->rwOperationFlags, uint32_t(ofFirstReading));
+    EXPECT_EQ(record->rwState, KXStateHasPicture);
+    EXPECT_EQ(record->rwPlayCount, 7);
+    EXPECT_EQ(record->rwBitRate, 320);
+    EXPECT_EQ(record->rwBPM, 128u);
+    EXPECT_EQ(Text(record->rwTitle), "Песня");
+    EXPECT_EQ(Text(record->rwArtist), "Исполнитель");
+    EXPECT_EQ(Text(record->rwGenre), "Rock");
+    EXPECT_EQ(Text(record->roFilePath), "C:\\Music\\Album\\01 Song.mp3");
+    EXPECT_EQ(Text(record->roFileType), "mp3");
+    EXPECT_EQ(Text(record->roFileName), "01 Song");
+    EXPECT_EQ(Text(record->roFolder), "Album");
+    for (int i = 0; i < KXExportStringCount; ++i)
+        ASSERT_NE(StringField(*record, i), nullptr) << i; // empty values too have a block
+    EXPECT_EQ(Text(record->rwComment), "");
+    TKXExportDataTools::DisposeData(record);
+    TKXExportDataTools::DisposeData(nullptr);
+
+    id->ClearCustMark(CustMarkWorker);
+    record = tools.NewExportData(id);
+    EXPECT_EQ(record->rwOperationFlags, 0u);
+    TKXExportDataTools::DisposeData(record);
+}
+
+TEST(ExportDataTools, TakeBackChangesOnlyWhatDiffers)
+{
+    TItemHost host;
+    const TDBFieldID id = host.Add("C:\\m\\a.mp3");
+    host.DB.SetTitle(id, "Old");
+    host.DB.SetArtist(id, "Artist");
+    host.DB.SetBPM(id, "0");
+    TKXExportDataTools tools(&host.DB, 0);
+    TChangedFields changes;
+
+    struct Case
+    {
+        const char* Name;
+        std::function<void(TKXExportData&)> Change;
+        TFieldSet Fields; // of the one broadcast; empty: no broadcast at all
+    };
+    const Case cases[] = {
+        {"nothing", [](TKXExportData&) {}, {}},
+        {"title", [](TKXExportData& r) { KXHostFree(r.rwTitle); r.rwTitle = static_cast<char16_t*>(KXHostAlloc(8)); std::memcpy(r.rwTitle, u"New", 8); }, {fkxTitle}},
+        {"bpm", [](TKXExportData& r) { r.rwBPM = 120; }, {fkxBPM}},
+        {"ro fields", [](TKXExportData& r) { r.roMark = 0xFF; r.roDiscSN = 5; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PKXExportData record = tools.NewExportData(id);
+        c.Change(*record);
+        changes.Broadcasts.clear();
+        tools.UpdateItemDataFrom(id, *record);
+        if (c.Fields.empty()) {
+            EXPECT_TRUE(changes.Broadcasts.empty());
+        } else {
+            // The catalogue adds what it derives (the state, the change time) by itself.
+            ASSERT_EQ(changes.Broadcasts.size(), 1u);
+            const TFieldSet& changed = changes.Broadcasts[0];
+            for (TFields field : {fkxTitle, fkxArtist, fkxBPM, fkxRate, fkxMark, fkxDiscSN}) {
+                const bool expected = FieldSetIndexOf(c.Fields, field) >= 0;
+                EXPECT_EQ(FieldSetIndexOf(changed, field) >= 0, expected) << int(field);
+            }
+        }
+        TKXExportDataTools::DisposeData(record);
+    }
+    EXPECT_EQ(host.DB.Title(id), "New");
+    EXPECT_EQ(host.DB.BPM(id), "120");
+    EXPECT_EQ(host.DB.Mark(id), 0);
+}
+
+TEST(ExportDataTools, TakeBackAgainstTheSavedCopyTakesOnlyReplacedTexts)
+{
+    TItemHost host;
+    const TDBFieldID id = host.Add("C:\\m\\a.mp3");
+    host.DB.SetTitle(id, "Title");
+    host.DB.SetAlbum(id, "Album");
+    TKXExportDataTools tools(&host.DB, 0);
+    PKXExportData record = tools.NewExportData(id);
+    auto* saved = static_cast<PKXExportData>(KXHostAlloc(sizeof(TKXExportData)));
+    std::memcpy(static_cast<void*>(saved), record, sizeof(TKXExportData));
+
+    // Meanwhile the user renamed the title: an untouched field of the record must not undo it.
+    host.DB.SetTitle(id, "Edited");
+    record->rwAlbum = static_cast<char16_t*>(KXHostAlloc(12)); // the saved copy keeps the old one
+    std::memcpy(record->rwAlbum, u"Other", 12);
+    record->rwRate = 200;
+    tools.UpdateItemDataFrom(id, *record, *saved);
+    EXPECT_EQ(host.DB.Title(id), "Edited");
+    EXPECT_EQ(host.DB.Album(id), "Other");
+    EXPECT_EQ(host.DB.Rate(id), 200);
+    TKXExportDataTools::DisposeExportDataWBuffer(record, saved);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(saved, nullptr);
+}
+
+TEST(ExportDataTools, BlocksThePlugInSharedOrMovedAreFreedOnce)
+{
+    // Under AddressSanitizer a block freed twice fails the run.
+    TTestPlugInFolder folder;
+    folder.Add("gen_areader");
+    TKXDataBase db;
+    TKXPlugInManager manager(&db, folder.GuardDir());
+    manager.LoadPlugIns(folder.Dir());
+    TKXMultiQueryParam query;
+
+    const TDBFieldID twice = db.AddFile("C:\\m\\twice.mp3", query);
+    ASSERT_EQ(manager.FileSupport().ReadTag(twice, "C:\\m\\twice.mp3"), 0);
+    EXPECT_EQ(db.Title(twice), "gen_areader:twice.mp3");
+    EXPECT_EQ(db.Comment(twice), "gen_areader:twice.mp3");
+
+    const TDBFieldID swap = db.AddFile("C:\\m\\swap.mp3", query);
+    db.SetArtist(swap, "A");
+    db.SetAlbum(swap, "B");
+    ASSERT_EQ(manager.FileSupport().ReadTag(swap, "C:\\m\\swap.mp3"), 0);
+    EXPECT_EQ(db.Artist(swap), "B");
+    EXPECT_EQ(db.Album(swap), "A");
+}

@@ -1,0 +1,10 @@
+// A plug-in whose init function brings the process down with a signal.
+#include "KXExportHeader.h"
+
+#include <csignal>
+
+extern "C" uint32_t KXPlugInInitFunction(KXNativeUInt, TKXPluginCallBackProc)
+{
+    std::raise(SIGSEGV);
+    return 3;
+}
