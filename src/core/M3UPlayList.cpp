@@ -3,6 +3,8 @@
 #include "AnsiCodePage.h"
 #include "BroxPathUtils.h"
 
+#include "DriveTable.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -222,7 +224,7 @@ void TM3UPlayList::Clear()
 bool TM3UPlayList::LoadFromFile(const QString& fileName)
 {
     Clear();
-    QFile file(fileName);
+    QFile file(TDriveTable::Current().ToHostPath(fileName));
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return false;
     // The size of a special file may say nothing, so the read itself is bounded too.
@@ -284,7 +286,10 @@ bool TM3UPlayList::SaveToFile(const QString& fileName)
     const std::optional<QByteArray> bytes = SaveToBytes(fileName);
     if (!bytes)
         return false;
-    QSaveFile file(fileName);
+    const QString hostName = TDriveTable::Current().ToHostPath(fileName);
+    if (hostName.isEmpty())
+        return false;
+    QSaveFile file(hostName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(*bytes) != bytes->size()) {

@@ -10,7 +10,7 @@
 // empty) are skipped, an ".m3u8" that is not valid UTF-8 and files beyond kMaxFileBytes are
 // refused. Files are written whole to a temporary file and then moved over the old one, so a
 // failed save leaves the old file as it was. The entries' paths are only text here; the list
-// file itself is opened under the name given.
+// file's own name is in the program's path form too and is opened through the drive table.
 //
 // Thread rules: none of its own; one list belongs to one thread at a time.
 

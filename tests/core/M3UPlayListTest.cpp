@@ -1,6 +1,7 @@
 #include "M3UPlayList.h"
 
 #include "AnsiCodePage.h"
+#include "DriveTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +201,23 @@ TEST(M3UPlayList, FilesRoundTripInTheirEncodings)
         EXPECT_EQ(Files(back), tracks) << name;
     }
     EXPECT_FALSE(ReadAll(dir.filePath(QStringLiteral("Список.m3u"))).startsWith("\xEF\xBB\xBF"));
+}
+
+TEST(M3UPlayList, ListNamedInTheProgramsPathFormIsTheHostFile)
+{
+    QTemporaryDir dir;
+    const QString hostName = dir.filePath(QStringLiteral("Список.m3u8"));
+    const QString programName = TDriveTable::Current().ToWindowsPath(hostName);
+    ASSERT_TRUE(programName.contains(u'\\')) << qPrintable(programName);
+
+    TM3UPlayList list;
+    list.Add(QStringLiteral("D:\\a.mp3"), QStringLiteral("a"), 1);
+    ASSERT_TRUE(list.SaveToFile(programName));
+    EXPECT_TRUE(QFile::exists(hostName));
+
+    TM3UPlayList back;
+    ASSERT_TRUE(back.LoadFromFile(programName));
+    EXPECT_EQ(Files(back), QStringList{QStringLiteral("D:\\a.mp3")});
 }
 
 TEST(M3UPlayList, SavingThatWritesNothingIsReportedAsFailed)
