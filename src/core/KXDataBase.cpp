@@ -2,6 +2,7 @@
 
 #include "KXError.h"
 #include "KXNotifications.h"
+#include "KXPlayLists.h"
 #include "KXPathOrder.h"
 #include "LogFile.h"
 
@@ -123,6 +124,9 @@ struct TKXDataBase::TWriteGuard
 
 TKXDataBase::TKXDataBase()
 {
+    FPlayHistory = std::make_unique<TCustomDBPlayList>(this, idumDelete, this);
+    FPlayHistory->FName = QStringLiteral("История воспроизведения");
+    FPlayHistory->SetDuplicates(pldupAcept);
     for (int kind = 0; kind < dkCount; ++kind) {
         switch (kind) {
         case dkGenres: FDictionaries[kind] = std::make_unique<TDBGengeTable>(); break;
@@ -131,10 +135,13 @@ TKXDataBase::TKXDataBase()
         default: FDictionaries[kind] = std::make_unique<TDBListedFieldStringList>(); break;
         }
     }
+    FPlayLists = std::make_unique<TDBPlayLists>(this);
+    FClipBrd = std::make_unique<TDBIDList>(this, idumDelete);
 }
 
 TKXDataBase::~TKXDataBase()
 {
+    FPlayHistory.reset();
     // Listeners hear of the end like of any clearing, but only on the main thread: a worker's
     // child catalogue ends on the worker.
     if (OnMainThread() && Count() > 0)
@@ -147,6 +154,8 @@ TKXDataBase::~TKXDataBase()
 void TKXDataBase::Clear()
 {
     Notify(kxnCleared); // while everything is intact, so that lists drop their IDs
+    FPlayLists->Clear();
+    FClipBrd->Clear();
     TWriteGuard guard(FLock);
     for (auto& dictionary : FDictionaries)
         dictionary->Clear();
@@ -441,7 +450,7 @@ void TKXDataBase::Notify(uint32_t reason, void* data1, void* data2)
         break;
     case kxnPlayListsAdded: case kxnPlayListsDeleted: case kxnPlayListsAttributes:
     case kxnPlayListChanged:
-        if (FPlayLists && data2 == static_cast<void*>(FPlayLists))
+        if (FPlayLists && data2 == static_cast<void*>(FPlayLists.get()))
             FIsChange = true;
         break;
     default:
@@ -498,6 +507,7 @@ void TKXDataBase::Append(TKXDataBaseUpdates& child)
 {
     BeginUpdate();
     try {
+        child.FPlayLists->MoveTo(*FPlayLists);
         TDBFieldIDList moved;
         {
             TWriteGuard guard(FLock);

@@ -37,6 +37,8 @@
 #include <shared_mutex>
 #include <thread>
 
+class TCustomDBPlayList;
+class TDBIDList;
 class TDBPlayLists;
 
 struct TKXMultiQueryParam
@@ -163,8 +165,10 @@ public:
     bool ShowCensured() const { return FShowCensured; }
     void SetShowHiden(bool value);
     void SetShowCensured(bool value);
-    // The play-list collection, once it exists; its notifications mark the catalogue changed.
-    TDBPlayLists* PlayLists() const { return FPlayLists; }
+    // The play-list collection; its notifications mark the catalogue changed.
+    TDBPlayLists* PlayLists() const { return FPlayLists.get(); }
+    TCustomDBPlayList* PlayHistory() const { return FPlayHistory.get(); }
+    TDBIDList* ClipBrd() const { return FClipBrd.get(); }
 
     TDataQueryEvent OnDataQuery;
     TProgressEvent OnProgress;
@@ -212,7 +216,9 @@ private:
     bool EndUpdateInProgress = false;
     bool FShowHiden = true;
     bool FShowCensured = true;
-    TDBPlayLists* FPlayLists = nullptr;
+    std::unique_ptr<TCustomDBPlayList> FPlayHistory;
+    std::unique_ptr<TDBPlayLists> FPlayLists;
+    std::unique_ptr<TDBIDList> FClipBrd;
     TDriveList FDriveList;
 };
 

@@ -281,7 +281,8 @@ TEST(KXDataBase, AppendMergesAChildKeepingIDsAndExtraData)
 
     TRecorder recorder;
     db.Append(child);
-    EXPECT_EQ(recorder.Reasons(), std::vector<uint32_t>{kxnItemsAppended});
+    // the child's (empty) play-list collection hands over its lists first
+    EXPECT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnPlayListsBatchEmpty, kxnItemsAppended}));
     EXPECT_EQ(db.AllItem(), (TDBFieldIDList{a, m, z}));
     EXPECT_EQ(child.Count(), 0);
     ExpectPositionsMatch(db);
@@ -451,7 +452,9 @@ TEST(KXDataBase, ClearAndVisibility)
     db.SetShowHiden(true); // unchanged: nothing
     db.SetShowHiden(false);
     db.Clear();
-    EXPECT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnVisibilityChanged, kxnCleared}));
+    // the play history empties itself (44, 45), then the play lists are cleared (48)
+    EXPECT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnVisibilityChanged, kxnCleared, kxnPlayListChanging,
+                                                         kxnPlayListChanged, kxnPlayListsBatchEmpty}));
     EXPECT_EQ(db.Count(), 0);
     EXPECT_EQ(db.Dictionary(dkAlbums).Count(), 0);
     EXPECT_TRUE(db.DataBaseComment.isEmpty());
