@@ -170,6 +170,12 @@ public:
     TCustomDBPlayList* PlayHistory() const { return FPlayHistory.get(); }
     TDBIDList* ClipBrd() const { return FClipBrd.get(); }
 
+    // --- the template language (KXTemplates.h; defined in KXDataBaseTemplates.cpp) ---
+    // Unknown field characters raise EKXError when the renderer reaches them.
+    QString Format(const QString& fmtString, TDBFieldID id) const;
+    QString FormatWOSection(const QString& fmtString, TDBFieldID id) const;
+    QString FormatWOSectionHTMLConvert(const QString& fmtString, TDBFieldID id) const;
+
     TDataQueryEvent OnDataQuery;
     TProgressEvent OnProgress;
     TWarningEvent OnWarning; // messages to the user; without a handler they go to the trace

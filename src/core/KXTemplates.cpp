@@ -252,7 +252,7 @@ private:
             return;
         op.Text = AddText(format);
         Reference(op, QStringLiteral("%1 в формате \"%2\"")
-                          .arg(FieldCaption(op.Field), FormatDateTime(format, DaysFromDateTime(DescribeSampleDate))));
+                          .arg(FieldCaption(op.Field), FormatDateTime(format, DateTimeFromQt(DescribeSampleDate))));
     }
 
     TKXTemplate& R;
@@ -276,7 +276,7 @@ QString TKXTemplate::Describe(const QString& text)
     struct TNoFields : TKXTemplateFieldSource
     {
         QString FieldText(TFields, TDBFieldID) const override { return QString(); }
-        TDateTime DateValue(TFields, TDBFieldID) const override { return 0; }
+        double DateValue(TFields, TDBFieldID) const override { return 0; }
     } none;
     return described.Render(none, nullptr, tmSections);
 }
@@ -314,39 +314,47 @@ QString TKXTemplate::Value(const TOp& op, const TKXTemplateFieldSource& source, 
 
 QString TKXTemplate::Render(const TKXTemplateFieldSource& source, TDBFieldID id, TKXTemplateMode mode) const
 {
+    // Out, Pend and Cur always follow each other in that order, so one buffer holds all three:
+    // Out is [0, outEnd), Pend [outEnd, curStart), Cur [curStart, end). Writing Out + Pend + Cur
+    // only moves a mark, and dropping a part cuts the buffer.
     const bool sections = mode == tmSections;
-    QString out, cur, pend;
+    QString buffer;
+    buffer.reserve(64);
+    qsizetype outEnd = 0, curStart = 0;
     bool lastEmpty = false, prevEmpty = true, fresh = true;
     for (const TOp& op : FOps) {
         switch (op.Kind) {
         case okText:
-            cur += FTexts[size_t(op.Text)];
+            buffer += FTexts[size_t(op.Text)];
             break;
         case okRef:
         case okConstRef: {
-            const QString value = op.Kind == okRef ? Value(op, source, id, mode) : FTexts[size_t(op.Text)];
-            cur += value;
-            lastEmpty = sections && value.isEmpty();
+            const qsizetype before = buffer.size();
+            if (op.Kind == okRef && op.Ref == rkPlain && mode != tmWOSectionHTML)
+                source.AppendFieldText(op.Field, id, buffer);
+            else if (op.Kind == okRef)
+                buffer += Value(op, source, id, mode);
+            else
+                buffer += FTexts[size_t(op.Text)];
+            lastEmpty = sections && buffer.size() == before;
             fresh = false;
             break;
         }
         case okSectionEnd:
             if (fresh) {
-                if (!prevEmpty)
-                    pend += cur;
+                if (prevEmpty)
+                    buffer.truncate(curStart); // Cur is dropped; otherwise it joins Pend
+            } else if (lastEmpty) {
+                buffer.truncate(outEnd); // the section vanishes, and the text kept for it
             } else {
-                if (!lastEmpty) {
-                    out += pend;
-                    out += cur;
-                }
-                pend.clear();
+                outEnd = buffer.size();
             }
-            cur.clear();
+            curStart = buffer.size();
             prevEmpty = lastEmpty;
             fresh = true;
             break;
         case okAlternative:
-            if (!out.isEmpty() || (!cur.isEmpty() && !lastEmpty))
+            if (outEnd > 0 || (buffer.size() > curStart && !lastEmpty))
                 goto decided;
             break;
         case okBadChar:
@@ -354,11 +362,9 @@ QString TKXTemplate::Render(const TKXTemplateFieldSource& source, TDBFieldID id,
         }
     }
 decided:
-    if (!lastEmpty) {
-        out += pend;
-        out += cur;
-    }
-    return out;
+    if (lastEmpty)
+        buffer.truncate(outEnd);
+    return buffer;
 }
 
 QString FormatTemplate(const TKXTemplateFieldSource& source, const QString& text, TDBFieldID id,

@@ -7,7 +7,7 @@
 //               first turns a text that begins with digits into their number, ":" keeps the
 //               characters from position P (a digit, else 1) to N; N not a digit counts as 0
 //   &c          the first character of the field's text, upper-cased; "&&" is "&"
-//   $(F)c       a date field formatted with F (KXDateTimeText.h; empty F: the default form);
+//   $(F)c       a date field formatted with F (KXFormatUtils.h; empty F: the default form);
 //               "$$" is "$"
 //   :           ends a section: a section whose last reference gave an empty text vanishes,
 //               and plain text between sections is written only when the section before it
@@ -24,7 +24,7 @@
 // Thread rules: a compiled template is immutable and may be rendered from any thread at once;
 // the source must be safe for the thread that renders.
 
-#include "KXDateTimeText.h"
+#include "KXFormatUtils.h"
 #include "KXFields.h"
 #include "KXItemRecord.h"
 
@@ -40,8 +40,10 @@ public:
     virtual ~TKXTemplateFieldSource() = default;
     // The field's display text, single-line (multi-line texts cut before their first CR).
     virtual QString FieldText(TFields field, TDBFieldID id) const = 0;
+    // Appends FieldText to out; a source that can read some texts in place overrides it.
+    virtual void AppendFieldText(TFields field, TDBFieldID id, QString& out) const { out += FieldText(field, id); }
     // The stored value of one of the five date fields.
-    virtual TDateTime DateValue(TFields field, TDBFieldID id) const = 0;
+    virtual double DateValue(TFields field, TDBFieldID id) const = 0;
 };
 
 enum TKXTemplateMode : uint8_t {

@@ -22,10 +22,10 @@ struct TFakeItem : TKXTemplateFieldSource
             Texts.insert(field, S(text));
     }
     QString FieldText(TFields field, TDBFieldID) const override { return Texts.value(field); }
-    TDateTime DateValue(TFields field, TDBFieldID) const override { return Dates.value(field); }
+    double DateValue(TFields field, TDBFieldID) const override { return Dates.value(field); }
 
     QHash<int, QString> Texts;
-    QHash<int, TDateTime> Dates;
+    QHash<int, double> Dates;
 };
 
 QString Render(const char* templ, const TFakeItem& item, TKXTemplateMode mode = tmSections)
@@ -103,9 +103,9 @@ TEST(TemplateLanguage, DatesUseTheGivenFormatOrTheDefaultForm)
 {
     TFakeItem played{{fkxPlayCount, "3"}};
     const QDateTime at(QDate(2010, 3, 1), QTime(14, 5, 9));
-    played.Dates.insert(fkxLastPlayedTime, DaysFromDateTime(at));
+    played.Dates.insert(fkxLastPlayedTime, DateTimeFromQt(at));
     EXPECT_EQ(Render("Проигран раз - %g: ($()m последний раз)", played),
-              S("Проигран раз - 3 (") + FormatDateTime(QString(), DaysFromDateTime(at)) + S(" последний раз)"));
+              S("Проигран раз - 3 (") + FormatDateTime(QString(), DateTimeFromQt(at)) + S(" последний раз)"));
     EXPECT_EQ(Render("$(yyyy-mm-dd hh:nn:ss)m", played), S("2010-03-01 14:05:09"));
     EXPECT_EQ(Render("$(hh:mm)m", played), S("14:05")); // m after an hour means minutes
     EXPECT_EQ(Render("$(d mmmm yyyy)m", played), S("1 ") + QLocale().monthName(3) + S(" 2010"));
@@ -140,7 +140,7 @@ TEST(TemplateLanguage, UnknownFieldCharactersRaiseOnlyWhenReached)
 
 TEST(TemplateLanguage, DescribesTemplatesInWords)
 {
-    const QString sample = FormatDateTime(S("yyyy"), DaysFromDateTime(QDateTime(QDate(1983, 12, 9), QTime(22, 15, 20))));
+    const QString sample = FormatDateTime(S("yyyy"), DateTimeFromQt(QDateTime(QDate(1983, 12, 9), QTime(22, 15, 20))));
     const struct {
         const char* templ;
         QString expected;

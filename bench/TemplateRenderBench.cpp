@@ -1,0 +1,86 @@
+// Rendering a template over a whole catalogue: lists sort and group by templates and file
+// names are made from them, so a three-field template over a million items must stay well
+// under half a second (one iteration below is one pass over every item).
+#include "KXDataBaseTemplates.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int ItemCount = 1000000;
+
+// A catalogue of ItemCount items with artists and albums from small pools, as real
+// collections have, and a title each.
+TKXDataBase& Catalogue()
+{
+    static const std::unique_ptr<TKXDataBase> db = [] {
+        auto made = std::make_unique<TKXDataBase>();
+        TKXMultiQueryParam query;
+        made->BeginUpdate();
+        for (int i = 0; i < ItemCount; ++i) {
+            const QString number = QString::number(i).rightJustified(7, u'0');
+            const TDBFieldID id = made->AddFile(QStringLiteral("C:\\Music\\") + number + QStringLiteral(".mp3"), query);
+            made->SetArtist(id, QStringLiteral("Исполнитель %1").arg(i % 5000));
+            made->SetAlbum(id, QStringLiteral("Альбом %1").arg(i % 40000));
+            if (i % 10 != 0) // some items without a title fall back to the next alternative
+                made->SetTitle(id, QStringLiteral("Композиция номер ") + number);
+        }
+        made->EndUpdate();
+        return made;
+    }();
+    return *db;
+}
+
+void RenderCompiled(benchmark::State& state)
+{
+    TKXDataBase& db = Catalogue();
+    const TKXTemplate templ(QStringLiteral(":%2: - :%3: - :%1|%f"));
+    const TKXDataBaseFields fields(db);
+    for (auto _ : state) {
+        qsizetype total = 0;
+        for (int i = 0; i < ItemCount; ++i)
+            total += templ.Render(fields, db.Items(i)).size();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * ItemCount);
+}
+
+// The same through the text form that callers without a compiled template use.
+void RenderByText(benchmark::State& state)
+{
+    TKXDataBase& db = Catalogue();
+    const QString text = QStringLiteral(":%2: - :%3: - :%1|%f");
+    for (auto _ : state) {
+        qsizetype total = 0;
+        for (int i = 0; i < ItemCount; ++i)
+            total += db.Format(text, db.Items(i)).size();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * ItemCount);
+}
+
+// The floor under both: reading the three field texts alone, without any template.
+void FieldTextsAlone(benchmark::State& state)
+{
+    TKXDataBase& db = Catalogue();
+    for (auto _ : state) {
+        qsizetype total = 0;
+        for (int i = 0; i < ItemCount; ++i) {
+            const TDBFieldID id = db.Items(i);
+            total += db.FieldAsString(fkxArtist, id, true).size() + db.FieldAsString(fkxAlbum, id, true).size() +
+                     db.FieldAsString(fkxTitle, id, true).size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * ItemCount);
+}
+
+} // namespace
+
+BENCHMARK(RenderCompiled)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RenderByText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FieldTextsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+#include "KXDataBaseTemplates.h"
+
+QString TKXDataBaseFields::FieldText(TFields field, TDBFieldID id) const
+{
+    return FDataBase.FieldAsString(field, id, true);
+}
+
+// The texts that FieldAsString hands out exactly as stored are appended in place, without a
+// copy of their own; rendering is on the hot path of sorting and naming.
+void TKXDataBaseFields::AppendFieldText(TFields field, TDBFieldID id, QString& out) const
+{
+    switch (field) {
+    case fkxTitle: out += id->DynDat.View(dsTitle); return;
+    case fkxTrack: out += id->DynDat.View(dsTrack); return;
+    case fkxURL: out += id->DynDat.View(dsURL); return;
+    case fkxCopyright: out += id->DynDat.View(dsCopyright); return;
+    case fkxFilePath: out += id->DynDat.View(dsFilePath); return;
+    case fkxAdditional1: out += id->DynDat.View(dsAdditional1); return;
+    default: out += FieldText(field, id); return;
+    }
+}
+
+double TKXDataBaseFields::DateValue(TFields field, TDBFieldID id) const
+{
+    return FDataBase.DadaTimeValue(field, id);
+}
+
+QString TKXDataBase::Format(const QString& fmtString, TDBFieldID id) const
+{
+    return FormatTemplate(TKXDataBaseFields(*this), fmtString, id, tmSections);
+}
+
+QString TKXDataBase::FormatWOSection(const QString& fmtString, TDBFieldID id) const
+{
+    return FormatTemplate(TKXDataBaseFields(*this), fmtString, id, tmWOSection);
+}
+
+QString TKXDataBase::FormatWOSectionHTMLConvert(const QString& fmtString, TDBFieldID id) const
+{
+    return FormatTemplate(TKXDataBaseFields(*this), fmtString, id, tmWOSectionHTML);
+}
