@@ -1,6 +1,7 @@
 // Rendering a template over a whole catalogue: lists sort and group by templates and file
 // names are made from them, so a three-field template over a million items must stay well
 // under half a second (one iteration below is one pass over every item).
+#include "CatalogueGenerator.h"
 #include "KXDataBaseTemplates.h"
 
 #include <benchmark/benchmark.h>
@@ -11,22 +12,16 @@ namespace {
 
 constexpr int ItemCount = 1000000;
 
-// A catalogue of ItemCount items with artists and albums from small pools, as real
-// collections have, and a title each.
+// The shared generated collection: albums in artist folders, skewed artists, Russian and
+// Latin names.
 TKXDataBase& Catalogue()
 {
     static const std::unique_ptr<TKXDataBase> db = [] {
         auto made = std::make_unique<TKXDataBase>();
-        TKXMultiQueryParam query;
+        const TCatalogueGenerator generator(ItemCount);
         made->BeginUpdate();
-        for (int i = 0; i < ItemCount; ++i) {
-            const QString number = QString::number(i).rightJustified(7, u'0');
-            const TDBFieldID id = made->AddFile(QStringLiteral("C:\\Music\\") + number + QStringLiteral(".mp3"), query);
-            made->SetArtist(id, QStringLiteral("Исполнитель %1").arg(i % 5000));
-            made->SetAlbum(id, QStringLiteral("Альбом %1").arg(i % 40000));
-            if (i % 10 != 0) // some items without a title fall back to the next alternative
-                made->SetTitle(id, QStringLiteral("Композиция номер ") + number);
-        }
+        for (int index : generator.PathOrder())
+            TCatalogueGenerator::AddTo(*made, generator.Item(index));
         made->EndUpdate();
         return made;
     }();

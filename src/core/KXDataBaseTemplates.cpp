@@ -10,12 +10,12 @@ QString TKXDataBaseFields::FieldText(TFields field, TDBFieldID id) const
 void TKXDataBaseFields::AppendFieldText(TFields field, TDBFieldID id, QString& out) const
 {
     switch (field) {
-    case fkxTitle: out += id->DynDat.View(dsTitle); return;
-    case fkxTrack: out += id->DynDat.View(dsTrack); return;
-    case fkxURL: out += id->DynDat.View(dsURL); return;
-    case fkxCopyright: out += id->DynDat.View(dsCopyright); return;
-    case fkxFilePath: out += id->DynDat.View(dsFilePath); return;
-    case fkxAdditional1: out += id->DynDat.View(dsAdditional1); return;
+    case fkxTitle: out += id->Str(dsTitle); return;
+    case fkxTrack: out += id->Str(dsTrack); return;
+    case fkxURL: out += id->Str(dsURL); return;
+    case fkxCopyright: out += id->Str(dsCopyright); return;
+    case fkxFilePath: out += id->Str(dsFilePath); return;
+    case fkxAdditional1: out += id->Str(dsAdditional1); return;
     default: out += FieldText(field, id); return;
     }
 }
