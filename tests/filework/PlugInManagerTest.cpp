@@ -7,6 +7,9 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 struct TLoaded
@@ -290,4 +293,33 @@ TEST(PlugInManager, ValidExtensionsLeaveOutTheBlackList)
     EXPECT_FALSE(files.EnabliedExt(mp3));
     EXPECT_TRUE(files.EnabliedExt(files.SupportedExt().IndexOf("flac")));
     EXPECT_EQ(files.ExtBlackList().Text(), "MP3\r\nwma");
+}
+
+TEST(PlugInManager, WorkersReadAtOnceAndTheFormatPlugInsLoadOnce)
+{
+    TLoaded host({"fmt_breader"});
+    TKXPlugInManager& manager = host.Load();
+    constexpr int Workers = 6, Files = 40;
+    std::vector<std::unique_ptr<TKXDataBaseUpdates>> children;
+    for (int w = 0; w < Workers; ++w)
+        children.push_back(std::make_unique<TKXDataBaseUpdates>(host.DB));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < Workers; ++w) {
+        threads.emplace_back([&, w] {
+            TKXDataBaseUpdates& child = *children[size_t(w)];
+            for (int f = 0; f < Files; ++f) {
+                const QString path = QStringLiteral("C:\\w%1\\f%2.flac").arg(w).arg(f);
+                TKXMultiQueryParam query;
+                const TDBFieldID id = child.AddFile(path, query);
+                if (manager.FileSupport().ReadTag(id, path, &child) != 0
+                    || child.Title(id) != QStringLiteral("fmt_breader:f%1.flac").arg(f))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(host.Folder.Log().count("fmt_breader init"), 1);
 }

@@ -1,0 +1,48 @@
+// The delivered plug-in, loaded from a plug-ins folder by the host, reads and writes real
+// files through the catalogue.
+#include "KXDataBase.h"
+#include "KXPlugInManager.h"
+#include "PlugInTestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WindowsPath(const QString& hostPath)
+{
+    return QStringLiteral("Z:") + QDir::toNativeSeparators(hostPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+} // namespace
+
+TEST(PlexorThroughHost, ReadsAndWritesTagsOfRealFiles)
+{
+    TTestPlugInFolder folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEX_BUILD_DIR "/plugins/gen_plexor.so"), folder.PathOf("gen_plexor.so")));
+    QTemporaryDir music;
+    const QString file = music.filePath("id3v23.mp3");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEX_FIXTURES "/plexor-end-to-end/id3v23.mp3"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
+    TKXDataBase db;
+    TKXPlugInManager manager(&db, folder.GuardDir());
+    manager.LoadPlugIns(folder.Dir());
+    ASSERT_EQ(manager.PlugIns().Count(), 1);
+    TKXPlugIn* plexor = manager.PlugIns().GetPlugin(0);
+    ASSERT_TRUE(plexor->Ready()) << plexor->LoadError().toStdString();
+    EXPECT_TRUE(manager.FileSupport().SupportedExt().Contains("mp3"));
+
+    TKXMultiQueryParam query;
+    const TDBFieldID id = db.AddFile(WindowsPath(file), query);
+    ASSERT_EQ(manager.FileSupport().ReadTag(id, db.AbsPath(id)), 0);
+    EXPECT_FALSE(db.Title(id).isEmpty());
+    EXPECT_EQ(db.Time(id), 1.0);
+    EXPECT_EQ(db.SampleRate(id), 22050);
+
+    db.SetTitle(id, "Название через хост");
+    ASSERT_EQ(manager.FileSupport().WriteTag(id, db.AbsPath(id)), 0);
+    const TDBFieldID again = db.AddFile(WindowsPath(music.filePath("x")) , query);
+    ASSERT_EQ(manager.FileSupport().ReadTag(again, db.AbsPath(id)), 0);
+    EXPECT_EQ(db.Title(again), "Название через хост");
+}
