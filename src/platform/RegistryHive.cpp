@@ -58,11 +58,13 @@ void TRegistryHive::LoadLocked(bool writerLock)
     const TFileStamp stamp = StampOf(FFilePath);
     FRoot = TRegKey();
     FStamp = stamp;
+    FUnreadable = false;
     if (stamp.Inode < 0)
         return; // no hive yet: an empty registry
     QFile file(FFilePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        FLastError = file.errorString();
+        FLastError = QStringLiteral("Файл реестра %1 не читается: %2").arg(FFilePath, file.errorString());
+        FUnreadable = true; // never written over: its settings would be lost
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -83,6 +85,7 @@ void TRegistryHive::LoadLocked(bool writerLock)
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
     if (!QFile::rename(FFilePath, copy)) {
         FLastError = QStringLiteral("Файл реестра %1 повреждён и не может быть отложен").arg(FFilePath);
+        FUnreadable = true;
         return;
     }
     FStamp = TFileStamp{};
@@ -127,8 +130,10 @@ bool TRegistryHive::Modify(const std::function<bool(TRegKey& root)>& change)
         return false;
     }
     // The counter catches replacements that the file's stamp alone could miss.
-    if (lock.Counter() != FGeneration || StampOf(FFilePath) != FStamp)
+    if (FUnreadable || lock.Counter() != FGeneration || StampOf(FFilePath) != FStamp)
         LoadLocked(true);
+    if (FUnreadable)
+        return false;
     // Changed in place; a change that cannot be saved is undone by reading the file again.
     bool changed = false;
     try {

@@ -9,7 +9,8 @@
 // plug-in (each with its own hive object on the same file) and a second process all see one
 // registry. A file that cannot be read as registry text is renamed to
 // "<file>.damaged-<time>" and reported through DamagedCopy() and OnDamaged; the hive then
-// starts empty, and the damaged text is never overwritten.
+// starts empty, and the damaged text is never overwritten. A hive file that exists but cannot
+// be read (or a damaged one that cannot be moved aside) reads as empty and refuses writes.
 //
 // Key paths are canonical full paths ("HKEY_CURRENT_USER\Software\BROX\Korvex"); names
 // compare without case. Thread rules: every call may come from any thread.
@@ -83,6 +84,7 @@ private:
     TRegKey FRoot;
     TFileStamp FStamp;
     uint64_t FGeneration = 0;
+    bool FUnreadable = false; // the file exists but could not be read or kept aside
     QString FLastError;
     QString FDamagedCopy;
 };

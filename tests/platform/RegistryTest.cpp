@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class RegistryTest : public ::testing::Test {
@@ -310,4 +312,20 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)
         EXPECT_EQ(reader.Value(QStringLiteral("HKEY_CURRENT_USER\\Software\\Test"), QLatin1String(prefix) + QStringLiteral("149"))
                       ->Text(),
                   QStringLiteral("значение 149"));
+}
+
+TEST_F(RegistryTest, AnUnreadableHiveIsNeverWrittenOver)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QByteArray kept = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"1\"\r\n";
+    WriteHiveBytes(kept);
+    QFile::setPermissions(HiveFile(), QFileDevice::WriteOwner);
+    TRegistryHive hive(HiveFile());
+    EXPECT_FALSE(hive.SetValue(QStringLiteral("HKEY_CURRENT_USER\\B"), TRegValue::Dword(QStringLiteral("n"), 1)));
+    EXPECT_FALSE(hive.LastError().isEmpty());
+    QFile::setPermissions(HiveFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(HiveBytes(), kept);
+    EXPECT_TRUE(hive.SetValue(QStringLiteral("HKEY_CURRENT_USER\\B"), TRegValue::Dword(QStringLiteral("n"), 1)));
+    EXPECT_TRUE(hive.KeyExists(QStringLiteral("HKEY_CURRENT_USER\\A")));
 }
