@@ -102,6 +102,8 @@ int32_t TFileSupportPlugInList::DoTag(TTagOp op, TDBFieldID itemID, const QStrin
         return prNotSupported;
     if (dataBase == nullptr)
         dataBase = FParent->DataBase();
+    if (dataBase == nullptr || itemID == nullptr)
+        return prFailed;
     int32_t result = prNotSupported; // an extension the host handles itself: no plug-in claims it
     try {
         TKXExportDataHelper helper(dataBase, reinterpret_cast<KXNativeUInt>(this));

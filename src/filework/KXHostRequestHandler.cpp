@@ -1,6 +1,7 @@
 #include "KXHostRequestHandler.h"
 
 #include "KXBitmapBlock.h"
+#include "KXExportArrayHelper.h"
 #include "KXExportDataTools.h"
 #include "KXPlugIn.h"
 #include "KXPlugInManager.h"
@@ -209,7 +210,21 @@ void TKXHostRequestHandler::NotifyDockVisibility(QWidget* panel)
 
 uint32_t TKXHostRequestHandler::AnswerSelection(KXNativeUInt* aResult)
 {
-    KXSetCell(aResult, 0);
+    TDBFieldIDList selected;
+    TDBFieldID focused = nullptr;
+    if (!OnGetSelection || FManager.DataBase() == nullptr || !OnGetSelection(selected, focused)) {
+        KXSetCell(aResult, 0);
+        return prDone;
+    }
+    TDBFieldIDList unique;
+    std::unordered_set<TDBFieldID> seen;
+    for (TDBFieldID id : selected) {
+        if (seen.insert(id).second)
+            unique.push_back(id);
+    }
+    const int focus = std::max(0, IDListIndexOf(unique, focused));
+    TKXExportArrayHelper* helper = TKXExportArrayHelper::Create(*FManager.DataBase(), unique, focus);
+    KXSetCell(aResult, reinterpret_cast<KXNativeUInt>(helper->ExportArray()));
     return prDone;
 }
 

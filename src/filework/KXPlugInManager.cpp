@@ -1,5 +1,7 @@
 #include "KXPlugInManager.h"
 
+#include "KXExportArrayHelper.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -13,6 +15,9 @@ TKXPlugInManager::TKXPlugInManager(TKXDataBase* parent, const QString& initGuard
 TKXPlugInManager::~TKXPlugInManager()
 {
     FPlugList.Clear();
+    // Selections that a plug-in never gave back: their records die with the catalogue's
+    // plug-ins, without a write-back.
+    TKXExportArrayHelper::FreeAbandoned(FParent);
 }
 
 QString TKXPlugInManager::DefaultPlugInDir()
