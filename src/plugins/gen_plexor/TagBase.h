@@ -36,6 +36,8 @@ public:
     bool RemoveTag(const QByteArray& Name);
 
     bool Supports(TTagField Field) const { return (SupportedFields & FieldBit(Field)) != 0; }
+    // False for a kind the plug-in reads but does not write: its saves never happen.
+    virtual bool CanSave() const { return true; }
 
     const TTagKind Kind;
     const TTagFieldSet SupportedFields;

@@ -36,6 +36,11 @@ int32_t WriteTags(const TKXExportData& Record, TAudioFile& AudioFile, const QByt
                 result = prFailed;
                 continue;
             }
+            if (!tag->CanSave()) {
+                if (result == prDone)
+                    result = prNotSupported;
+                continue;
+            }
             ExportDataToTag(Record, *tag);
             try {
                 if (!tag->SaveTag(Name))

@@ -8,7 +8,9 @@
 //
 // Result: prDone when every selected tag was saved; prFailed for an unknown extension, a file
 // that is not readable audio, a tag that could not be saved (or has no tag object in this
-// build), or anything raised. Never throws.
+// build), or anything raised; prNotSupported when, with no such failure, a selected kind is one
+// the plug-in only reads (MP4), so that no write is reported as done that did not happen.
+// Never throws.
 // Thread rules: any thread, several calls at once, each on its own file.
 
 #include "KXExportHeader.h"

@@ -1,0 +1,92 @@
+#include "Mp4Atoms.h"
+
+#include "ByteView.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* ContainerTypes[] = {
+    "moov", "trak", "tref", "edts", "mdia", "minf", "dinf", "stbl", "mvex", "moof", "traf", "mfra",
+    "meta", "ipro", "sinf", "xml ", "bxml", "udta", "skip", "ilst",
+    // the items of the tag list hold their "data" atoms
+    "\xA9nam", "\xA9" "ART", "\xA9wrt", "\xA9" "alb", "\xA9" "day", "\xA9too", "\xA9" "cmt", "\xA9gen", "gnre",
+    "trkn", "\xA9grp", "disk", "cpil", "tmpo", "covr", "----",
+};
+
+bool IsContainer(const TMp4Atom& Atom)
+{
+    for (const char* type : ContainerTypes)
+        if (Atom.Is(type))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TMp4Atom::Is(const char* Name) const
+{
+    return std::memcmp(Type, Name, 4) == 0;
+}
+
+void ReadAtomTree(const TFileHandle& File, TMp4AtomList& List, int Parent, int64_t Start, int64_t End)
+{
+    int64_t at = Start;
+    while (at + 8 <= End && List.size() < MaxMp4Atoms) {
+        const QByteArray head = File.Read(at, 16);
+        const TByteView view(head);
+        if (!view.Has(0, 8))
+            return;
+        TMp4Atom atom;
+        atom.Start = at;
+        atom.Parent = Parent;
+        atom.SizeField = view.U32BE(0);
+        std::memcpy(atom.Type, head.constData() + 4, 4);
+        if (atom.SizeField == 0) {
+            atom.Size = End - at;
+        } else if (atom.SizeField == 1) {
+            if (!view.Has(8, 8))
+                return;
+            atom.Size = int64_t(uint64_t(view.U32BE(8)) << 32 | view.U32BE(12));
+            atom.HeaderSize = 16;
+        } else {
+            atom.Size = atom.SizeField;
+        }
+        if (atom.Is("uuid")) {
+            atom.UUID = File.Read(at + atom.HeaderSize, 16);
+            atom.HeaderSize += 16;
+        } else if (atom.Is("meta")) {
+            atom.HeaderSize += 4;
+        }
+        // A size below the header or past the range is damage: nothing after it can be trusted.
+        if (atom.Size < atom.HeaderSize || atom.Size > End - at)
+            return;
+        List.push_back(atom);
+        const int self = int(List.size()) - 1;
+        if (atom.Size > atom.HeaderSize && atom.SizeField != 0 && IsContainer(atom))
+            ReadAtomTree(File, List, self, at + atom.HeaderSize, at + atom.Size);
+        if (atom.SizeField == 0)
+            return;
+        at += atom.Size;
+    }
+}
+
+int FindAtom(const TMp4AtomList& List, std::initializer_list<const char*> Path, int Parent)
+{
+    size_t from = 0;
+    for (const char* name : Path) {
+        const auto it = std::find_if(List.begin() + qsizetype(from), List.end(),
+                                     [&](const TMp4Atom& a) { return a.Parent == Parent && a.Is(name); });
+        if (it == List.end())
+            return -1;
+        Parent = int(it - List.begin());
+        from = size_t(Parent) + 1;
+    }
+    return Parent;
+}
+
+QByteArray AtomContents(const TFileHandle& File, const TMp4Atom& Atom)
+{
+    return File.Read(Atom.Start + Atom.HeaderSize, Atom.Size - Atom.HeaderSize);
+}

@@ -1,0 +1,184 @@
+#include "TagWMA.h"
+
+#include "AsfEditor.h"
+
+namespace {
+
+constexpr TTagFieldSet PlainFields =
+    FieldBit(tfTitle) | FieldBit(tfArtist) | FieldBit(tfComment) | FieldBit(tfCopyright) | FieldBit(tfRating);
+constexpr TTagFieldSet ExtendedFields = FieldBit(tfTrack) | FieldBit(tfTitle) | FieldBit(tfArtist)
+    | FieldBit(tfAlbum) | FieldBit(tfYear) | FieldBit(tfGenre) | FieldBit(tfComposer) | FieldBit(tfEncoder)
+    | FieldBit(tfCopyright) | FieldBit(tfURL) | FieldBit(tfDescription) | FieldBit(tfLyrics) | FieldBit(tfRating)
+    | FieldBit(tfVersion) | FieldBit(tfAlbumArtist) | FieldBit(tfPublisher);
+
+const char* ExtendedName(TTagField Field)
+{
+    switch (Field) {
+    case tfTrack: return "WM/TrackNumber";
+    case tfTitle: return "Title";
+    case tfArtist: return "Author";
+    case tfAlbum: return "WM/AlbumTitle";
+    case tfYear: return "WM/Year";
+    case tfComment: return "Description";
+    case tfGenre: return "WM/Genre";
+    case tfComposer: return "WM/Composer";
+    case tfEncoder: return "WM/Encoder";
+    case tfCopyright: return "Copyright";
+    case tfURL: return "WM/URL";
+    case tfDescription: return "Description";
+    case tfLyrics: return "WM/Lyrics";
+    case tfRating: return "WM/Rating";
+    case tfVersion: return "WMFSDKVersion";
+    case tfAlbumArtist: return "WM/AlbumArtist";
+    case tfPublisher: return "WM/Publisher";
+    default: return nullptr;
+    }
+}
+
+// The plain kind's fields are the content description's texts.
+const char* PlainName(TTagField Field)
+{
+    switch (Field) {
+    case tfTitle: return "Title";
+    case tfArtist: return "Author";
+    case tfComment: return "Description";
+    case tfCopyright: return "Copyright";
+    case tfRating: return "Rating";
+    default: return nullptr;
+    }
+}
+
+// Attributes spelt like Name in another letter case hold the same value to a reader of the
+// file; writing one value removes them, or a reader would still find the old value.
+void DeleteCaseVariants(TAsfAttributeList& List, const QString& Name)
+{
+    const auto& attributes = List.Attributes();
+    for (int i = int(attributes.size()) - 1; i >= 0; --i) {
+        const TAsfAttribute& a = attributes[size_t(i)];
+        if (a.Stream == 0 && a.Name != Name && a.Type() == avString && a.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            List.Delete(i);
+    }
+}
+
+void WriteAttribute(TAsfAttributeList& List, const QString& Name, const QByteArray& Value)
+{
+    const int index = List.IndexOf(Name);
+    if (index >= 0) {
+        const QString stored = List.Attributes()[size_t(index)].Name;
+        if (Value.isEmpty())
+            List.Delete(index);
+        else
+            List.ModifyText(index, Value);
+        DeleteCaseVariants(List, stored);
+    } else if (!Value.isEmpty()) {
+        List.AddText(Name, Value);
+    }
+}
+
+} // namespace
+
+TTagWMA::TTagWMA(bool Extended)
+    : TTagBase(Extended ? tkExWMA : tkWMA, Extended ? ExtendedFields : PlainFields), Extended(Extended)
+{
+}
+
+QString TTagWMA::AttributeName(TTagField Field) const
+{
+    const char* name = Extended ? ExtendedName(Field) : PlainName(Field);
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+const TExTag* TTagWMA::Entry(TTagField Field) const
+{
+    const QString name = AttributeName(Field);
+    if (name.isEmpty())
+        return nullptr;
+    for (const TExTag& entry : Entries)
+        if (entry.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &entry;
+    return nullptr;
+}
+
+QByteArray TTagWMA::GetField(TTagField Field) const
+{
+    if (!Extended)
+        return TTagBase::GetField(Field);
+    const TExTag* entry = Entry(Field);
+    return entry ? entry->Value : QByteArray();
+}
+
+void TTagWMA::SetField(TTagField Field, const QByteArray& Utf8)
+{
+    if (!Extended) {
+        if (Supports(Field))
+            TTagBase::SetField(Field, Utf8);
+        return;
+    }
+    const QString name = AttributeName(Field);
+    if (name.isEmpty())
+        return;
+    if (auto* entry = const_cast<TExTag*>(Entry(Field)))
+        entry->Value = Utf8;
+    else
+        Entries.push_back({name, Utf8, 0});
+}
+
+void TTagWMA::ResetTag()
+{
+    TTagBase::ResetTag();
+    Entries.clear();
+}
+
+bool TTagWMA::DoRead(const TFileHandle& File)
+{
+    TAsfEditor editor;
+    if (!editor.Open(QByteArray(), File))
+        return false;
+    for (const TAsfAttribute& a : editor.Attributes().Attributes()) {
+        if (a.Stream != 0 || a.Type() != avString)
+            continue;
+        if (Extended) {
+            Entries.push_back({a.Name, a.Utf8(), avString});
+            Exists = true;
+            continue;
+        }
+        for (int f = 0; f < TagFieldCount; ++f) {
+            const QString name = AttributeName(TTagField(f));
+            if (a.Place == TAsfPlace::apContentDescription && name == a.Name && Fields[size_t(f)].isEmpty()) {
+                Fields[size_t(f)] = a.Utf8();
+                Exists = true;
+            }
+        }
+    }
+    return true;
+}
+
+bool TTagWMA::DoSave(const QByteArray& Name)
+{
+    TAsfEditor editor;
+    if (!editor.Open(Name))
+        return false;
+    for (int f = 0; f < TagFieldCount; ++f) {
+        const TTagField field = TTagField(f);
+        const QString attribute = AttributeName(field);
+        if (field == tfEncoder || field == tfVersion || attribute.isEmpty())
+            continue;
+        WriteAttribute(editor.Attributes(), attribute, GetField(field));
+    }
+    if (!editor.Flush())
+        return false;
+    Exists = false;
+    for (int f = 0; f < TagFieldCount; ++f)
+        Exists = Exists || (!AttributeName(TTagField(f)).isEmpty() && !GetField(TTagField(f)).isEmpty());
+    return true;
+}
+
+bool TTagWMA::DoRemove(const QByteArray& Name)
+{
+    // The plain kind's texts are also the extended kind's title, artist, comment and
+    // copyright: removing them for the plain kind would take them from the other kind too.
+    if (!Extended)
+        return true;
+    ResetTag();
+    return DoSave(Name);
+}
