@@ -20,6 +20,9 @@ packages=(
   # plug-in library: its end-to-end test reads back with mutagen what the loaded library
   # wrote; the fixture script encodes with lame from sox's tone and tags with id3v2 and mid3v2
   python3-mutagen lame sox id3v2
+  # APE, Vorbis comment and TwinVQ tags: FLAC, Ogg Vorbis and Speex fixtures made by the
+  # encoders and read back with metaflac, vorbiscomment and mutagen
+  flac vorbis-tools speex python3-mutagen
   # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

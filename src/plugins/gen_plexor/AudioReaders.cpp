@@ -1,7 +1,10 @@
 #include "AudioReaders.h"
 
+#include "AudioFLAC.h"
 #include "AudioMP4.h"
 #include "AudioMPEG.h"
+#include "AudioOgg.h"
+#include "AudioTwinVQ.h"
 #include "AudioWMA.h"
 
 TAudioReader ReaderOfFormat(TAudioFormat Format)
@@ -10,6 +13,9 @@ TAudioReader ReaderOfFormat(TAudioFormat Format)
     case afMPEG: return ReadMPEG;
     case afWMA: return ReadWMA;
     case afMP4: return ReadMP4;
+    case afFLAC: return ReadFLAC;
+    case afOGG: return ReadOgg;
+    case afTwinVQ: return ReadTwinVQ;
     default: return nullptr;
     }
 }

@@ -3,7 +3,9 @@
 #include "AudioFormats.h"
 #include "DriveTable.h"
 #include "PictureFiles.h"
+#include "TagAPE.h"
 #include "TagID3v2.h"
+#include "TagVorbis.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -30,6 +32,10 @@ bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)
     if (const auto* id3v2 = dynamic_cast<const TTagID3v2*>(TagOf(AudioFile, tkID3v2)))
         if (id3v2->FrameIndex("APIC") >= 0)
             return true;
+    // Cover art in the PICTURE blocks of a FLAC file counts as the file's picture too.
+    if (const auto* vorbis = dynamic_cast<const TTagVorbis*>(TagOf(AudioFile, tkVorbis)))
+        if (vorbis->FlacPictureCount > 0)
+            return true;
     QDirIterator entries(QFileInfo(FileName).absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
     while (entries.hasNext())
         if (HasPictureExtension(entries.next()))
@@ -40,6 +46,8 @@ bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)
 std::optional<QByteArray> CueSheetOf(const TTagBase& Tag)
 {
     switch (Tag.Kind) {
+    case tkAPE: return static_cast<const TTagAPE&>(Tag).GetItem("CUESHEET");
+    case tkVorbis: return static_cast<const TTagVorbis&>(Tag).GetItem("CUESHEET");
     default: return std::nullopt;
     }
 }

@@ -1,0 +1,21 @@
+#include "AudioTagLoad.h"
+
+#include "TagID3v1.h"
+
+void LoadTagsInOrder(const TFileHandle& File, TAudioFile& AudioFile, std::initializer_list<TTagKind> Kinds)
+{
+    for (TTagKind kind : Kinds)
+        if (TTagBase* tag = TagOf(AudioFile, kind))
+            tag->ReadFromOpenFile(File);
+}
+
+int64_t LoadedTagSize(const TAudioFile& AudioFile, TTagKind Kind)
+{
+    const TTagBase* tag = TagOf(AudioFile, Kind);
+    if (!tag)
+        return 0;
+    int64_t size = tag->Size;
+    if (Kind == tkID3v1)
+        size += static_cast<const TTagID3v1*>(tag)->Lyrics.Size;
+    return size;
+}
