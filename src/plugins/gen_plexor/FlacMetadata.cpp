@@ -33,8 +33,10 @@ TFlacMetadata ReadFlacMetadata(const TFileHandle& File, int64_t At)
         meta.Blocks.append(block);
         position = block.End();
         meta.AudioStart = position;
-        if (block.Last)
+        if (block.Last) {
+            meta.Complete = true;
             break;
+        }
     }
     return meta;
 }

@@ -31,6 +31,8 @@ struct TFlacMetadata {
     // Position after the last block read: the audio frames when the walk ended at the block
     // marked last.
     int64_t AudioStart = 0;
+    bool Complete = false;   // the walk ended at the block marked last
+
 
     int IndexOf(uint8_t Type) const;
 };

@@ -166,7 +166,8 @@ QByteArray TTagVorbis::BuildComment() const
 bool TTagVorbis::SaveFlac(const QByteArray& Name, const TFileHandle& File, int64_t At)
 {
     const TFlacMetadata flac = ReadFlacMetadata(File, At);
-    if (flac.Blocks.isEmpty())
+    // Only a walk that reached the last block knows where the audio frames begin.
+    if (flac.Blocks.isEmpty() || !flac.Complete)
         return false;
     Container = vcFLAC;
     const QByteArray body = BuildComment();
