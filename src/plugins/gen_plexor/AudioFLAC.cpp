@@ -40,9 +40,5 @@ bool ReadFLACFile(const QByteArray& Name, TAudioFile& AudioFile)
 
 bool ReadFLAC(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    try {
-        return ReadFLACFile(Name, AudioFile);
-    } catch (const EByteRange&) {
-        return false;
-    }
+    return ReadGuarded(ReadFLACFile, Name, AudioFile);
 }

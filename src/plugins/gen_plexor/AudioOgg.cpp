@@ -77,9 +77,5 @@ bool ReadOggFile(const QByteArray& Name, TAudioFile& AudioFile)
 
 bool ReadOgg(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    try {
-        return ReadOggFile(Name, AudioFile);
-    } catch (const EByteRange&) {
-        return false;
-    }
+    return ReadGuarded(ReadOggFile, Name, AudioFile);
 }

@@ -2,6 +2,8 @@
 
 #include "TagID3v1.h"
 
+#include "ByteView.h"
+
 void LoadTagsInOrder(const TFileHandle& File, TAudioFile& AudioFile, std::initializer_list<TTagKind> Kinds)
 {
     for (TTagKind kind : Kinds)
@@ -18,4 +20,13 @@ int64_t LoadedTagSize(const TAudioFile& AudioFile, TTagKind Kind)
     if (Kind == tkID3v1)
         size += static_cast<const TTagID3v1*>(tag)->Lyrics.Size;
     return size;
+}
+
+bool ReadGuarded(TAudioReader Reader, const QByteArray& Name, TAudioFile& AudioFile)
+{
+    try {
+        return Reader(Name, AudioFile);
+    } catch (const EByteRange&) {
+        return false;
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The tag loading step that every format reader runs before it parses its headers: the tags
-// of the given kinds, in the order given, from the file the reader has open. A broken tag
-// leaves what it read and the file is still measured.
+// Steps that the format readers share: loading the tags of the given kinds, in the order
+// given, from the file the reader has open, before it parses its headers (a broken tag leaves
+// what it read and the file is still measured), and the guard around a reader.
 //
 // Thread rules: on the reader's own audio file.
 
@@ -10,6 +10,10 @@
 #include <initializer_list>
 
 void LoadTagsInOrder(const TFileHandle& File, TAudioFile& AudioFile, std::initializer_list<TTagKind> Kinds);
+
+// Runs a reader whose header reads may throw EByteRange (a file shorter than its headers
+// say) and turns that into a failed read.
+bool ReadGuarded(TAudioReader Reader, const QByteArray& Name, TAudioFile& AudioFile);
 
 // Size of the loaded tag of Kind (0 when the object has none or the file had none); for ID3v1
 // its Lyrics3 block is counted too.

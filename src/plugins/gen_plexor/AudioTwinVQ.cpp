@@ -36,9 +36,5 @@ bool ReadTwinVQFile(const QByteArray& Name, TAudioFile& AudioFile)
 
 bool ReadTwinVQ(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    try {
-        return ReadTwinVQFile(Name, AudioFile);
-    } catch (const EByteRange&) {
-        return false;
-    }
+    return ReadGuarded(ReadTwinVQFile, Name, AudioFile);
 }
