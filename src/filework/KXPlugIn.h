@@ -48,7 +48,8 @@ public:
     bool HasFeature(TPlugInType type) const { return (Features() & (1u << type)) != 0; }
     const QString& ModuleName() const { return FModuleName; }
     TKXPlugInManager* Parent() const { return FParent; }
-    // Why the last LoadLib failed; empty after a successful one.
+    // What the last LoadLib reported: why it failed, or that the init function is missing;
+    // empty after a clean load.
     QString LoadError() const;
 
     QString Name() const;

@@ -1,0 +1,104 @@
+// The host's share of every tag read of an add run: fill an exchange record from the item
+// (50 texts in host blocks), call the plug-in's procedure, take the changed fields back, free
+// every block. The procedures here are in-process stand-ins, so only the host's work counts.
+#include "KXDataBase.h"
+#include "KXExportDataTools.h"
+#include "KXHostCallBack.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int ItemCount = 10000;
+
+TKXDataBase& Catalogue()
+{
+    static TKXDataBase* db = [] {
+        auto* catalogue = new TKXDataBase;
+        TKXMultiQueryParam query;
+        catalogue->BeginUpdate();
+        for (int i = 0; i < ItemCount; ++i) {
+            const TDBFieldID id = catalogue->AddFile(QStringLiteral("C:\\Music\\Artist %1\\Album %2\\%3 - Song.mp3")
+                                                         .arg(i % 300).arg(i % 1200).arg(i), query);
+            catalogue->SetArtist(id, QStringLiteral("Исполнитель %1").arg(i % 300));
+            catalogue->SetAlbum(id, QStringLiteral("Альбом %1").arg(i % 1200));
+            catalogue->SetTitle(id, QStringLiteral("Песня номер %1").arg(i));
+            catalogue->SetGenre(id, QStringLiteral("Rock"));
+            catalogue->SetTime(id, 180 + i % 240);
+        }
+        catalogue->EndUpdate();
+        return catalogue;
+    }();
+    return *db;
+}
+
+int32_t ReadNothing(PKXExportData)
+{
+    return 0;
+}
+
+// A read that finds a new title and bit rate, as a first reading of a file does.
+int32_t ReadTitle(PKXExportData data)
+{
+    static const char16_t title[] = u"Заголовок из тега";
+    PlugInHostCallBack(0, hcAllocMem, sizeof title, KX_EXPORT_FIELD_CELL(data, rwTitle));
+    std::memcpy(data->rwTitle, title, sizeof title);
+    data->rwBitRate = int16_t(data->rwBitRate + 1);
+    return 0;
+}
+
+void BM_FillAndFree(benchmark::State& state)
+{
+    TKXDataBase& db = Catalogue();
+    TKXExportDataTools tools(&db, 0);
+    int i = 0;
+    for (auto _ : state) {
+        PKXExportData record = tools.NewExportData(db.Items(i++ % ItemCount));
+        benchmark::DoNotOptimize(record);
+        TKXExportDataTools::DisposeData(record);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FillAndFree);
+
+enum TBatching { bNone, bOneForTheRun };
+
+// bOneForTheRun: the reads run inside one batch of the catalogue, as an update run's do; on
+// their own, each read that changes something ends a batch of its own.
+void ReadRoundTrip(benchmark::State& state, TExportDataProc proc, TBatching batching = bNone)
+{
+    TKXDataBase& db = Catalogue();
+    TKXExportDataHelper helper(&db, 0);
+    if (batching == bOneForTheRun)
+        db.BeginUpdate();
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(helper.DoImportData(db.Items(i++ % ItemCount), proc, QString()));
+    if (batching == bOneForTheRun)
+        db.EndUpdate();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ReadUnchanged(benchmark::State& state)
+{
+    ReadRoundTrip(state, &ReadNothing);
+}
+BENCHMARK(BM_ReadUnchanged);
+
+void BM_ReadChangingTitle(benchmark::State& state)
+{
+    ReadRoundTrip(state, &ReadTitle);
+}
+BENCHMARK(BM_ReadChangingTitle);
+
+void BM_ReadChangingTitleInOneBatch(benchmark::State& state)
+{
+    ReadRoundTrip(state, &ReadTitle, bOneForTheRun);
+}
+BENCHMARK(BM_ReadChangingTitleInOneBatch);
+
+} // namespace
+
+BENCHMARK_MAIN();
