@@ -1,5 +1,7 @@
 #include "KXDataBase.h"
 
+#include "BroxShellUtils.h"
+
 #include "KXError.h"
 #include "KXNotifications.h"
 #include "KXPlayLists.h"
@@ -18,17 +20,6 @@ namespace {
 std::mutex UnicListLock;
 
 const QString ErrorTitle = QStringLiteral("Ошибка Korvex");
-
-// The drive type stored with a new item: 10 for a network path, -1 for none.
-// TODO(shell helpers): use PathDriveType once the shell helpers are in.
-uint8_t DriveTypeOfPath(const QString& path)
-{
-    if (path.isEmpty())
-        return uint8_t(-1);
-    if (path.startsWith(u'\\'))
-        return 10;
-    return 3; // a fixed drive
-}
 
 double NowAsDateTime()
 {
@@ -75,6 +66,37 @@ bool OnMainThread()
 
 // --- the lock ---
 
+TKXCatalogueLock::TKXCatalogueLock()
+{
+    pthread_rwlockattr_t attributes;
+    pthread_rwlockattr_init(&attributes);
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&FLock, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+}
+
+TKXCatalogueLock::~TKXCatalogueLock()
+{
+    pthread_rwlock_destroy(&FLock);
+}
+
+// How often the calling thread holds this lock for reading. A second read lock must not
+// queue behind a waiting writer while the first one blocks that writer.
+int& TKXCatalogueLock::ReadDepth()
+{
+    thread_local std::vector<std::pair<const TKXCatalogueLock*, int>> depths;
+    for (auto& entry : depths)
+        if (entry.first == this)
+            return entry.second;
+    for (auto& entry : depths)
+        if (entry.second == 0) {
+            entry.first = this;
+            return entry.second;
+        }
+    depths.emplace_back(this, 0);
+    return depths.back().second;
+}
+
 void TKXCatalogueLock::LockWrite()
 {
     const std::thread::id self = std::this_thread::get_id();
@@ -82,7 +104,7 @@ void TKXCatalogueLock::LockWrite()
         ++FDepth;
         return;
     }
-    FMutex.lock();
+    pthread_rwlock_wrlock(&FLock);
     FWriter.store(self, std::memory_order_relaxed);
     FDepth = 1;
 }
@@ -92,7 +114,7 @@ void TKXCatalogueLock::UnlockWrite()
     if (--FDepth > 0)
         return;
     FWriter.store(std::thread::id(), std::memory_order_relaxed);
-    FMutex.unlock();
+    pthread_rwlock_unlock(&FLock);
 }
 
 void TKXCatalogueLock::lock_shared()
@@ -101,7 +123,9 @@ void TKXCatalogueLock::lock_shared()
         ++FDepth; // the writer reads under its own lock
         return;
     }
-    FMutex.lock_shared();
+    int& depth = ReadDepth();
+    if (depth++ == 0)
+        pthread_rwlock_rdlock(&FLock);
 }
 
 void TKXCatalogueLock::unlock_shared()
@@ -110,7 +134,9 @@ void TKXCatalogueLock::unlock_shared()
         --FDepth;
         return;
     }
-    FMutex.unlock_shared();
+    int& depth = ReadDepth();
+    if (--depth == 0)
+        pthread_rwlock_unlock(&FLock);
 }
 
 struct TKXDataBase::TWriteGuard
@@ -146,9 +172,14 @@ TKXDataBase::~TKXDataBase()
     // child catalogue ends on the worker.
     if (OnMainThread() && Count() > 0)
         Notify(kxnCleared);
-    TWriteGuard guard(FLock);
-    FItems.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
-    FItems.Clear();
+    {
+        TWriteGuard guard(FLock);
+        FItems.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
+        FItems.Clear();
+    }
+    // Background threads (file removal) hold on to the catalogue until they end.
+    while (FBkThreadsList.Count() > 0)
+        QThread::msleep(100);
 }
 
 void TKXDataBase::Clear()
@@ -215,7 +246,7 @@ TDBFieldID TKXDataBase::AddFile(const QString& fileName, TKXMultiQueryParam& que
         return nullptr;
     const TDBFieldID id = NewFieldRec(stored);
     id->BinData.DiscSN = serial;
-    id->BinData.DriveType = DriveTypeOfPath(fileName);
+    id->BinData.DriveType = uint8_t(PathDriveType(fileName));
     InsertItem(index, id);
     return id;
 }
@@ -533,6 +564,18 @@ void TKXDataBase::UpdateSortedList()
     for (size_t i = 0; i < ids.size(); ++i)
         ids[i]->BinData.AbsIndex = int32_t(i);
     FPositionsStale.store(false, std::memory_order_release);
+}
+
+void TKXDataBase::RelocateItem(TDBFieldID id, const QString& path)
+{
+    TWriteGuard guard(FLock);
+    const int index = IndexOfItem(id);
+    if (index >= 0)
+        FItems.RemoveAt(index);
+    id->SetStr(dsFilePath, path);
+    if (index >= 0)
+        FItems.InsertSorted(id);
+    MarkPositionsStale();
 }
 
 // --- lists of IDs ---

@@ -19,6 +19,7 @@
 // CustMark). The main thread reads without locking. A child catalogue (TKXDataBaseUpdates)
 // belongs to the worker that fills it and reads its parent under the parent's read lock.
 
+#include "KXBkThreads.h"
 #include "KXDriveList.h"
 #include "KXFieldValues.h"
 #include "KXFields.h"
@@ -35,6 +36,8 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+
+#include <pthread.h>
 #include <thread>
 
 class TCustomDBPlayList;
@@ -64,18 +67,27 @@ enum TKXDBProgressReason : uint8_t {
 // Catalogue query reasons.
 enum : uint32_t { kxqNameNewDisc = 1, kxqInsertDisc = 2, kxqPlayListDuplicates = 3 };
 
-// The catalogue's reader/writer lock. The writer may take it again (a change that calls
-// another change); readers never take it on the writing thread.
+// The catalogue's reader/writer lock. A waiting writer goes before new readers, so workers
+// that read all the time never starve the main thread. The writer may take it again (a
+// change that calls another change), and a thread that holds it, for writing or reading,
+// may take it again for reading.
 class TKXCatalogueLock
 {
 public:
+    TKXCatalogueLock();
+    ~TKXCatalogueLock();
+    TKXCatalogueLock(const TKXCatalogueLock&) = delete;
+    TKXCatalogueLock& operator=(const TKXCatalogueLock&) = delete;
+
     void LockWrite();
     void UnlockWrite();
     void lock_shared();
     void unlock_shared();
 
 private:
-    std::shared_mutex FMutex;
+    int& ReadDepth();
+
+    pthread_rwlock_t FLock;
     std::atomic<std::thread::id> FWriter{};
     int FDepth = 0;
 };
@@ -109,6 +121,9 @@ public:
     void PackMainTable();
     void Append(class TKXDataBaseUpdates& child);
     void UpdateSortedList();
+    // Gives a listed item another stored path and moves it to its sorted place; the path of a
+    // listed item changes only this way. Nothing is recorded or broadcast.
+    void RelocateItem(TDBFieldID id, const QString& path);
 
     virtual void BeginUpdate();
     virtual void EndUpdate();
@@ -182,6 +197,7 @@ public:
     virtual void DoProgress(TKXDBProgressReason reason, int max, int current);
 
     // --- disc names (the drive list fills these in) ---
+    TKXBkThreadsList& BkThreadsList() { return FBkThreadsList; }
     TDriveList& DriveList() { return FDriveList; }
     const TDriveList& DriveList() const { return FDriveList; }
     // The serial of the removable drive that holds path's first character, false for none.
@@ -226,6 +242,7 @@ private:
     std::unique_ptr<TDBPlayLists> FPlayLists;
     std::unique_ptr<TDBIDList> FClipBrd;
     TDriveList FDriveList;
+    TKXBkThreadsList FBkThreadsList;
 };
 
 // A worker's private catalogue, merged into its parent with TKXDataBase::Append. It consults

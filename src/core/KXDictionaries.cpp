@@ -2,8 +2,12 @@
 
 #include "KXError.h"
 
+#include "BroxStreamUtils.h"
+
 #include <QCollator>
 #include <QHashFunctions>
+#include <QIODevice>
+#include <QtEndian>
 #include <QLocale>
 
 #include <algorithm>
@@ -150,6 +154,22 @@ int TFastStringList::SortedPlace(QStringView s) const
             hi = mid;
     }
     return lo;
+}
+
+void TFastStringList::TakeEntries(std::vector<std::unique_ptr<TFastStringListItem>>& items)
+{
+    const size_t first = FItems.size();
+    for (auto& item : items) {
+        FValueIndex->Insert(item.get());
+        FItems.push_back(item.release());
+    }
+    items.clear();
+    const auto less = [](PFastStringListItem a, PFastStringListItem b) {
+        return CompareDictionaryValues(a->Value, b->Value) < 0;
+    };
+    if (!std::is_sorted(FItems.begin() + ptrdiff_t(first > 0 ? first - 1 : 0), FItems.end(), less))
+        std::stable_sort(FItems.begin(), FItems.end(), less);
+    FRanksDirty.store(true, std::memory_order_release);
 }
 
 PFastStringListItem TFastStringList::FindValue(QStringView s) const
@@ -424,4 +444,129 @@ void TDBListedFieldStringList::Clear()
 {
     FSortedIDList.clear();
     TFastStringList::Clear();
+}
+
+// --- the stored block ---
+//
+//   offset        size       content
+//   0             4          L: bytes from offset 0 to the end of the last entry
+//   4             4          header size, 12
+//   8             4          Count
+//   12            4          MaxItemID
+//   16            8 x Count  ID index: {Int32 ItemID, Int32 position in value order}, by ID
+//   16 + 8Count   ...        Count entries in value order: Int32 ItemID, Int32 ItemCnt, stream
+//                            string value, then the extra strings as stream strings (only in
+//                            dictionaries with extra data, from their stream version on)
+//   L             4          filler, belongs to no block; the next block starts at L + 4
+
+namespace {
+
+bool WriteInt32(QIODevice& stream, int32_t value)
+{
+    const int32_t le = qToLittleEndian(value);
+    return stream.write(reinterpret_cast<const char*>(&le), 4) == 4;
+}
+
+bool ReadInt32(QIODevice& stream, int32_t& value)
+{
+    int32_t le = 0;
+    if (stream.read(reinterpret_cast<char*>(&le), 4) != 4)
+        return false;
+    value = qFromLittleEndian(le);
+    return true;
+}
+
+bool WriteString(QIODevice& stream, const QString& text)
+{
+    return WriteStreamString(text, stream) == 4 + 2 + 2 * int32_t(text.size());
+}
+
+bool ReadString(QIODevice& stream, QString& text)
+{
+    int32_t count = 0;
+    if (!stream.peek(reinterpret_cast<char*>(&count), 4))
+        return false;
+    count = qFromLittleEndian(count);
+    return count >= 0 && ReadStreamString(text, stream) == 4 + count;
+}
+
+} // namespace
+
+bool TDBListedFieldStringList::SaveToStream(QIODevice& stream) const
+{
+    try {
+        const qint64 start = stream.pos();
+        bool ok = WriteInt32(stream, 0) && WriteInt32(stream, 12) && WriteInt32(stream, Count()) &&
+                  WriteInt32(stream, FMaxItemID);
+        for (const PFastStringListItem item : FSortedIDList)
+            ok = ok && WriteInt32(stream, item->ItemID) && WriteInt32(stream, RankOf(*item));
+        for (const PFastStringListItem item : Entries()) {
+            ok = ok && WriteInt32(stream, item->ItemID) && WriteInt32(stream, item->ItemCnt) &&
+                 WriteString(stream, item->Value);
+            for (int i = 0; i < ExtraCount(); ++i)
+                ok = ok && WriteString(stream, item->Data ? item->Data[size_t(i)] : QString());
+        }
+        const qint64 end = stream.pos();
+        ok = ok && stream.seek(start) && WriteInt32(stream, int32_t(end - start)) && stream.seek(end) &&
+             WriteInt32(stream, 0);
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TDBListedFieldStringList::LoadFromStream(QIODevice& stream, uint32_t streamVer)
+{
+    Clear();
+    try {
+        return ReadBlock(stream, streamVer);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TDBListedFieldStringList::ReadBlock(QIODevice& stream, uint32_t streamVer)
+{
+    const qint64 start = stream.pos();
+    const qint64 remaining = stream.isSequential() ? stream.bytesAvailable() : stream.size() - start;
+    int32_t length = 0, headerSize = 0, count = 0, maxItemID = 0;
+    if (!ReadInt32(stream, length) || !ReadInt32(stream, headerSize) || headerSize < 12 ||
+        length < 4 + headerSize || length > remaining || !ReadInt32(stream, count) ||
+        !ReadInt32(stream, maxItemID))
+        return false;
+    if (headerSize > 12 && stream.skip(headerSize - 12) != headerSize - 12)
+        return false;
+    // Every entry needs its 8 bytes in the index and at least 12 of its own: a count the
+    // block cannot hold is damage, not a reason to allocate.
+    if (count < 0 || int64_t(count) * 20 > length - 4 - headerSize)
+        return false;
+    if (!stream.skip(int64_t(count) * 8)) // the ID index is rebuilt from the entries
+        return false;
+    const bool extra = ExtraCount() > 0 && streamVer >= FExtraDataSince;
+    std::vector<std::unique_ptr<TFastStringListItem>> items;
+    items.reserve(size_t(count));
+    bool ok = true;
+    for (int32_t i = 0; i < count && ok; ++i) {
+        auto item = std::make_unique<TFastStringListItem>();
+        ok = ReadInt32(stream, item->ItemID) && ReadInt32(stream, item->ItemCnt) &&
+             ReadString(stream, item->Value);
+        if (ok && extra) {
+            item->Data = std::make_unique<QString[]>(size_t(ExtraCount()));
+            for (int s = 0; s < ExtraCount() && ok; ++s)
+                ok = ReadString(stream, item->Data[size_t(s)]);
+            if (IsItemDataEmpty(*item))
+                item->Data.reset();
+        }
+        if (ok)
+            items.push_back(std::move(item));
+    }
+    for (const auto& item : items) {
+        FSortedIDList.push_back(item.get());
+        maxItemID = std::max(maxItemID, item->ItemID + 1); // new IDs never meet stored ones
+    }
+    std::stable_sort(FSortedIDList.begin(), FSortedIDList.end(),
+                     [](PFastStringListItem a, PFastStringListItem b) { return a->ItemID < b->ItemID; });
+    FMaxItemID = maxItemID;
+    TakeEntries(items);
+    return ok && stream.seek(start + length + 4);
 }

@@ -76,6 +76,10 @@ protected:
     PFastStringListItem FindValue(QStringView s) const;
     int RankOf(const TFastStringListItem& item) const;
     int InsertEntry(std::unique_ptr<TFastStringListItem> item);
+    // Takes entries in stored order, then puts them in value order (a file written here is in
+    // that order already).
+    void TakeEntries(std::vector<std::unique_ptr<TFastStringListItem>>& items);
+    const std::vector<PFastStringListItem>& Entries() const { return FItems; }
     void InitItemData(TFastStringListItem& item) const;
     virtual void EntryRemoved(const TFastStringListItem&) {}
 
@@ -124,13 +128,23 @@ public:
 
     void Clear() override;
 
+    // The stored block of the dictionary (layout in KXDictionaries.cpp). Both return false
+    // when anything fails; a failed load keeps the entries read before the failure.
+    bool SaveToStream(QIODevice& stream) const;
+    bool LoadFromStream(QIODevice& stream, uint32_t streamVer);
+
 protected:
+    // Extra strings are stored from this stream version on (the artists' came later).
+    void SetExtraDataSince(uint32_t version) { FExtraDataSince = version; }
+
     void EntryRemoved(const TFastStringListItem& item) override;
 
 private:
     int IDSlot(int32_t itemID) const;
     PFastStringListItem NewValue(const QString& s);
+    bool ReadBlock(QIODevice& stream, uint32_t streamVer);
 
     int32_t FMaxItemID = 0;
+    uint32_t FExtraDataSince = 8;
     std::vector<PFastStringListItem> FSortedIDList; // ID index, ascending IDs
 };

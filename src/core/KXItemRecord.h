@@ -115,6 +115,8 @@ private:
 
 public:
 
+    // A listed item's path changes only through TKXDataBase::RelocateItem, which keeps the
+    // main table in order.
     QStringView Str(TDynString index) const;
     QString GetStr(TDynString index) const { return Str(index).toString(); }
     void SetStr(TDynString index, QStringView value);

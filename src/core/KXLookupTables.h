@@ -40,7 +40,7 @@ public:
         ArtistCommentSlot, ArtistLangSlot, ArtistImgFolderSlot, ArtistAlbumsSlot,
         ArtistSameSlot, ArtistSubSlot, ArtistSubOldSlot, ArtistStartDateSlot, SlotCount
     };
-    TDBArtitsTable() : TDBListedFieldStringList(SlotCount) {}
+    TDBArtitsTable() : TDBListedFieldStringList(SlotCount) { SetExtraDataSince(9); }
 
     QString GetArtistComment(int32_t id) const { return ExtraString(id, ArtistCommentSlot); }
     void SetArtistComment(int32_t id, const QString& v) { SetExtraString(id, ArtistCommentSlot, v); }

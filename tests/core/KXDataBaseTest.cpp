@@ -460,3 +460,15 @@ TEST(KXDataBase, ClearAndVisibility)
     EXPECT_TRUE(db.DataBaseComment.isEmpty());
     EXPECT_FALSE(db.ShowHiden()); // Clear leaves the show flags alone
 }
+
+TEST(KXDataBase, RelocatedItemsKeepTheirIDAndTheTableItsOrder)
+{
+    TKXDataBase db;
+    const TDBFieldID a = Add(db, QStringLiteral("C:\\a.mp3"));
+    const TDBFieldID b = Add(db, QStringLiteral("C:\\b.mp3"));
+    db.RelocateItem(a, QStringLiteral("C:\\z\\a much longer name than before.mp3"));
+    EXPECT_EQ(db.AllItem(), (TDBFieldIDList{b, a}));
+    EXPECT_EQ(db.FindFile(QStringLiteral("c:\\Z\\A much longer name than before.mp3")), a);
+    EXPECT_EQ(db.FindFile(QStringLiteral("C:\\a.mp3")), nullptr);
+    ExpectPositionsMatch(db);
+}

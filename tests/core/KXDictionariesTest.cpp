@@ -3,6 +3,7 @@
 #include "KXLookupTables.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -143,4 +144,96 @@ TEST(KXGenres, HierarchyAsListed)
         EXPECT_EQ(lines[i], QStringLiteral(";;"));
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^[^;]+;;$"))).size(), 18);
     EXPECT_EQ(GenreHierarchyNames(), lines); // no shipped line holds "\" or ":"
+}
+
+#include <QBuffer>
+
+namespace {
+
+QByteArray Le32(int32_t v)
+{
+    QByteArray b(4, 0);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+} // namespace
+
+TEST(KXDictionaries, StoredBlockLayout)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TDBListedFieldStringList empty;
+    ASSERT_TRUE(empty.SaveToStream(buffer));
+    EXPECT_EQ(buffer.pos(), 20); // 16 bytes of block and the filler
+    EXPECT_EQ(buffer.data().left(16), Le32(16) + Le32(12) + Le32(0) + Le32(0));
+
+    TDBListedFieldStringList d;
+    d.Add(QStringLiteral("b"));
+    const int32_t a = d.Add(QStringLiteral("a"));
+    d.Add(QStringLiteral("a"));
+    buffer.seek(0);
+    buffer.buffer().clear();
+    ASSERT_TRUE(d.SaveToStream(buffer));
+    const QByteArray expected = Le32(0) + Le32(12) + Le32(2) + Le32(2) +
+                                Le32(0) + Le32(1) + Le32(1) + Le32(0) + // ID index: b is second
+                                Le32(a) + Le32(2) + Le32(4) + QByteArray("\xFF\xFE" "a\0", 4) +
+                                Le32(0) + Le32(1) + Le32(4) + QByteArray("\xFF\xFE" "b\0", 4);
+    QByteArray stored = buffer.data();
+    EXPECT_EQ(stored.mid(4, expected.size() - 4), expected.mid(4));
+    EXPECT_EQ(qFromLittleEndian<int32_t>(stored.constData()), expected.size());
+    EXPECT_EQ(stored.size(), expected.size() + 4);
+}
+
+TEST(KXDictionaries, BlocksRoundTripAndOlderVersionsLackExtraStrings)
+{
+    TDBGengeTable genres;
+    TDBArtitsTable artists;
+    const int32_t rock = genres.Add(QStringLiteral("Rock"));
+    genres.SetGenreTree(rock, QStringLiteral("Rock;;"));
+    const int32_t kino = artists.Add(QStringLiteral("Кино"));
+    artists.Add(QStringLiteral("Аквариум"));
+    artists.SetArtistStartDate(kino, QStringLiteral("1981"));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(genres.SaveToStream(buffer));
+    ASSERT_TRUE(artists.SaveToStream(buffer));
+    const QByteArray current = buffer.data();
+
+    for (uint32_t version : {12u, 8u}) {
+        QBuffer in;
+        in.setData(current);
+        in.open(QIODevice::ReadOnly);
+        TDBGengeTable g;
+        TDBArtitsTable a;
+        ASSERT_TRUE(g.LoadFromStream(in, version));
+        EXPECT_EQ(g.GetGenreTree(rock), QStringLiteral("Rock;;"));
+        if (version == 8) {
+            // A version-8 artist block has no extra strings: this one has them, so reading
+            // it as version 8 fails, as a damaged block would.
+            EXPECT_FALSE(a.LoadFromStream(in, version));
+            continue;
+        }
+        ASSERT_TRUE(a.LoadFromStream(in, version));
+        EXPECT_EQ(a.ValueOf(kino), QStringLiteral("Кино"));
+        EXPECT_EQ(a.GetArtistSartDate(kino), QStringLiteral("1981"));
+        EXPECT_EQ(a.GetCnt(a.IndexOfID(kino)), 1);
+        EXPECT_GT(a.Add(QStringLiteral("ДДТ")), kino); // new IDs follow the stored ones
+        EXPECT_EQ(in.pos(), current.size());
+    }
+}
+
+TEST(KXDictionaries, DamagedBlocksFailWithoutHugeAllocations)
+{
+    const QByteArray hugeCount = Le32(40) + Le32(12) + Le32(0x7FFFFFFF) + Le32(0) + QByteArray(28, 0);
+    const QByteArray shortBlock = Le32(1000) + Le32(12) + Le32(1) + Le32(1);
+    const QByteArray badHeader = Le32(16) + Le32(2) + Le32(0) + Le32(0) + Le32(0);
+    for (const QByteArray& data : {hugeCount, shortBlock, badHeader, QByteArray("\x01")}) {
+        QBuffer in;
+        in.setData(data);
+        in.open(QIODevice::ReadOnly);
+        TDBListedFieldStringList d;
+        EXPECT_FALSE(d.LoadFromStream(in, 12));
+        EXPECT_EQ(d.Count(), 0);
+    }
 }
