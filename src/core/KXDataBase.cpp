@@ -683,12 +683,6 @@ bool TKXDataBase::RemovableDriveOfPath(const QString& path, uint32_t& serial) co
     return true;
 }
 
-QString TKXDataBase::DiskName(uint32_t diskSN)
-{
-    const std::optional<TDriveListItem> drive = FDriveList.ItemOfSN(diskSN);
-    return drive ? drive->DriveName : QString();
-}
-
 void TKXDataBase::NameDisc(uint32_t diskSN, const QString& name)
 {
     FDriveList.SetDriveNameOfSN(diskSN, name);

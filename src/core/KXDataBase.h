@@ -59,6 +59,15 @@ struct TDiskNameQueryData
     void* Owner = nullptr;
 };
 
+// Data of catalogue query 2 (insert a disc): the bracketed disc name (or the stored path that
+// begins with it), the disc's serial, the window that asks.
+struct TDiskQueryData
+{
+    QString DiskName;
+    uint32_t DiskSN = 0;
+    void* Owner = nullptr;
+};
+
 enum TKXDBProgressReason : uint8_t {
     prAdditionalTableRead, prAdditionalTableWrite, prMainTableRead, prMainTableWrite,
     prBufferUpdate, prFillCollector, pfUser
@@ -202,10 +211,31 @@ public:
     const TDriveList& DriveList() const { return FDriveList; }
     // The serial of the removable drive that holds path's first character, false for none.
     virtual bool RemovableDriveOfPath(const QString& path, uint32_t& serial) const;
-    virtual QString DiskName(uint32_t diskSN);
     virtual void NameDisc(uint32_t diskSN, const QString& name);
 
+    // --- removable discs and file locations (KXRemovableDiscs.cpp) ---
+    // A disc's name: the mounted drive's entry, else the stored paths of its items and play
+    // lists; empty when nothing knows the serial.
+    virtual QString DiskName(uint32_t diskSN);
+    virtual QString DiskNameOfFile(const QString& fileName);
+    // A name that no stored disc path uses yet; couner counts on across calls.
+    virtual QString ValidDiskName(const QString& aDiskName, int32_t& couner, const QString& fmtStr);
+    bool IsValidDiskName(const QString& aDiskName, QString& validName);
+    bool IsValidDiskName(const QString& aDiskName);
+    // A usable path of the item, asking (query 2) for a missing disc; empty when the disc was
+    // not inserted. Never raises.
+    void GetRealFileName(TDBFieldID itemId, TKXMultiQueryParam& multiQueryParam, QString& result, void* ownerDlg);
+    // Deletes the items and, in the background, their files. An item whose disc is not
+    // inserted (the question skipped, or no answer) stays; an aborted question deletes nothing.
+    void DellItemsFromDrive(const TDBFieldIDList& idList, void* monitor);
+    TDBFieldIDList FolderItems(const QString& path);
+    virtual TCustomDBPlayList* FindPlayList(const QString& fileName);
+    void CheckFSRegistry(TDBFieldID aItem);
+    void SetBrokenLinkSilent(TDBFieldID id, bool value);
+
 protected:
+    // Whether a stored disc path of this catalogue already uses the name (without case).
+    virtual bool DiskNameTaken(const QString& name);
     // True when the changed records could not all be written into the open file.
     virtual bool WriteChangedRecordsInPlace() { return true; }
     TKXCatalogueLock& WriteLock() { return FLock; }
@@ -257,6 +287,13 @@ public:
     TDBFieldID FindFile(const QString& fileName) override;
     int FindFileEx(const QString& fileName, bool& found) override;
     QString DiskName(uint32_t diskSN) override;
+
+protected:
+    bool DiskNameTaken(const QString& name) override; // here or in the parent
+
+public:
+    QString DiskNameOfFile(const QString& fileName) override;
+    TCustomDBPlayList* FindPlayList(const QString& fileName) override;
 
 private:
     TKXDataBase& FParentDataBase;

@@ -1,6 +1,7 @@
 #include "KXFileRemoveThread.h"
 
 #include "BroxShellUtils.h"
+#include "DriveTable.h"
 #include "KXDataBase.h"
 
 #include <QFileInfo>
@@ -30,7 +31,7 @@ void TFileRemoveThread::Execute()
 {
     try {
         for (const QString& file : FFileList)
-            if (QFileInfo::exists(file) && !RemoveFile(file, true))
+            if (QFileInfo::exists(TDriveTable::Current().ToHostPath(file)) && !RemoveFile(file, true))
                 break;
     } catch (...) {
         // The first failure ends the run; nothing is reported.

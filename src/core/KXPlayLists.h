@@ -25,6 +25,7 @@
 // a worker uses the lists of its own child catalogue. One list, one thread at a time.
 
 #include "KXDBIDLists.h"
+#include "KXDataBase.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,6 @@
 class QIODevice;
 class TDBPlayLists;
 class TCustomDBPlayList;
-struct TKXMultiQueryParam;
 
 using TPlayListPtrList = std::vector<TCustomDBPlayList*>;
 
@@ -86,6 +86,22 @@ public:
     uint32_t DiskSN() const { return FDiskSN; }
     void SetDiskSN(uint32_t value) { FDiskSN = value; }
 
+    // Links a play-list file. A file on a removable disc is stored under the disc's name (the
+    // catalogue asks to name a new disc, query 1); false, with the old link kept, when the
+    // question is skipped, cancelled or not answered.
+    bool SetM3UFileName(const QString& value, TKXMultiQueryParam& multiQueryParam);
+    bool SetM3UFileName(const QString& value);
+    // The linked file's current path; for a disc that is not in a drive the catalogue asks to
+    // insert it (query 2, with the list's own answers: once skipped, never asked again).
+    // Empty when it cannot be reached.
+    QString GetRealM3UFileName(void* monitorForm);
+    // Writes the linked file (fileName, when given, is linked first); true only when the file
+    // was written. Items whose disc is not inserted get a "файл недоступен" entry.
+    bool SaveAsM3U(const QString& fileName, void* monitorForm);
+    bool _SaveAsM3U(const QString& fileName, void* monitorForm, bool silent);
+    // Replaces the contents by the catalogue's items that the linked file names.
+    bool UpdateFromFile(const QString& fileName, void* monitorForm);
+
     // Reads one record; returns the bytes read. A damaged record raises EKXError (the list is
     // then empty).
     int ReadFromStream(QIODevice& stream, const QString& sourceFilename);
@@ -117,6 +133,7 @@ protected:
     QString FM3UFileName;
     uint32_t FDiskSN = 0;
     TPlayListDupMode FDublicates = pldupDefault;
+    TKXMultiQueryParam QueryParam; // the answers to this list's insert-disc questions
 };
 
 // The catalogue's play lists. It owns them: a list removed from it is freed (at once, or at
