@@ -134,22 +134,32 @@ TEST(WMA, SaveSetsTheMappedAttributesAndKeepsTheRest)
     EXPECT_EQ(again.GetField(tfTitle), "");
 }
 
-TEST(WMA, CaseVariantsOfAWrittenAttributeGo)
+TEST(WMA, StaleCopiesOfAWrittenAttributeGo)
 {
-    // Some muxers store the title twice, in the description and as "title".
+    // Some muxers store the title and author twice: in the description, and as "title" and
+    // "Author" in the extended description. Repeats in one object are a list of values.
     TTestFolder folder;
     const QByteArray name = folder.Write(
-        "a.wma", Header({FileProperties(1, 0, 1), ContentDescription({"Old"}),
-                         ExtendedDescription({Text("title", "Old"), Text("WM/Genre", "A"), Text("WM/Genre", "B")})})
+        "a.wma", Header({FileProperties(1, 0, 1), ContentDescription({"Old", "Old artist"}),
+                         ExtendedDescription({Text("title", "Old"), Text("Author", "Old artist"),
+                                              Text("WM/Genre", "A"), Text("WM/Genre", "B"),
+                                              Text("WM/Composer", "A"), Text("WM/Composer", "B")})})
                      + Audio());
     TTagWMA tag(true);
     ASSERT_TRUE(tag.ReadFromFile(name));
     tag.SetField(tfTitle, "New");
+    tag.SetField(tfArtist, "New artist");
+    tag.SetField(tfGenre, "C");
+    tag.SetField(tfComposer, "");
     ASSERT_TRUE(tag.SaveTag(name));
     const auto list = AttributesOf(name);
     EXPECT_EQ(CountNamed(list, "Title"), 1);
     EXPECT_EQ(Named(list, "Title")->Utf8(), "New");
-    EXPECT_EQ(CountNamed(list, "WM/Genre"), 2); // the same name twice is a list of values
+    EXPECT_EQ(CountNamed(list, "Author"), 1);
+    EXPECT_EQ(Named(list, "Author")->Place, TAsfPlace::apContentDescription);
+    EXPECT_EQ(CountNamed(list, "WM/Genre"), 2);
+    EXPECT_EQ(Named(list, "WM/Genre")->Utf8(), "C");
+    EXPECT_EQ(CountNamed(list, "WM/Composer"), 0); // a cleared value leaves none behind
 }
 
 TEST(WMA, HeaderGrowsThroughACopyAndShrinksInPlace)

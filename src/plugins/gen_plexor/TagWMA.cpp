@@ -48,31 +48,34 @@ const char* PlainName(TTagField Field)
     }
 }
 
-// Attributes spelt like Name in another letter case hold the same value to a reader of the
-// file; writing one value removes them, or a reader would still find the old value.
-void DeleteCaseVariants(TAsfAttributeList& List, const QString& Name)
+// Copies of a text attribute that stand in another object, or are spelt in another letter
+// case, hold the same value to a reader of the file (some muxers write the title both into the
+// content description and as "title"): writing the value removes them, or a reader would still
+// find the old one. Repeats in the same object are a list of values and stay, unless the value
+// is cleared.
+bool IsStaleCopy(const TAsfAttribute& First, const TAsfAttribute& Other, bool Clearing)
 {
-    const auto& attributes = List.Attributes();
-    for (int i = int(attributes.size()) - 1; i >= 0; --i) {
-        const TAsfAttribute& a = attributes[size_t(i)];
-        if (a.Stream == 0 && a.Name != Name && a.Type() == avString && a.Name.compare(Name, Qt::CaseInsensitive) == 0)
-            List.Delete(i);
-    }
+    if (Other.Stream != 0 || Other.Type() != avString || Other.Name.compare(First.Name, Qt::CaseInsensitive) != 0)
+        return false;
+    return Clearing || Other.Place != First.Place || Other.Name != First.Name;
 }
 
 void WriteAttribute(TAsfAttributeList& List, const QString& Name, const QByteArray& Value)
 {
     const int index = List.IndexOf(Name);
-    if (index >= 0) {
-        const QString stored = List.Attributes()[size_t(index)].Name;
-        if (Value.isEmpty())
-            List.Delete(index);
-        else
-            List.ModifyText(index, Value);
-        DeleteCaseVariants(List, stored);
-    } else if (!Value.isEmpty()) {
-        List.AddText(Name, Value);
+    if (index < 0) {
+        if (!Value.isEmpty())
+            List.AddText(Name, Value);
+        return;
     }
+    const TAsfAttribute first = List.Attributes()[size_t(index)];
+    for (int i = int(List.Attributes().size()) - 1; i > index; --i)
+        if (IsStaleCopy(first, List.Attributes()[size_t(i)], Value.isEmpty()))
+            List.Delete(i);
+    if (Value.isEmpty())
+        List.Delete(index);
+    else
+        List.ModifyText(index, Value);
 }
 
 } // namespace
