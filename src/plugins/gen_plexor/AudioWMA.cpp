@@ -2,6 +2,7 @@
 
 #include "AsfGuids.h"
 #include "AsfObjects.h"
+#include "AudioTagLoad.h"
 #include "FileHelpers.h"
 
 namespace {
@@ -34,9 +35,7 @@ bool ReadWMA(const QByteArray& Name, TAudioFile& AudioFile)
     if (!file || !IsAsfFile(file))
         return false;
     AudioFile.FileSize = file.Size();
-    for (TTagKind kind : {tkExWMA, tkWMA})
-        if (TTagBase* tag = TagOf(AudioFile, kind))
-            tag->ReadFromOpenFile(file);
+    LoadTagsInOrder(file, AudioFile, {tkExWMA, tkWMA});
     const std::optional<TAsfHeader> header = ReadAsfHeader(file);
     if (!header)
         return false;

@@ -1,5 +1,6 @@
 #include "FileHead.h"
 
+#include "CopyRewrite.h"
 #include "FileHelpers.h"
 
 bool ReplaceFileHead(const QByteArray& Name, int64_t OldHeadSize, QByteArrayView Head)
@@ -11,18 +12,10 @@ bool ReplaceFileHead(const QByteArray& Name, int64_t OldHeadSize, QByteArrayView
     TFileHandle file = OpenRead(Name);
     if (!file || file.Size() < OldHeadSize)
         return false;
-    const QByteArray copyName = TempCopyName(Name);
-    bool copied = false;
-    {
-        TFileHandle copy = CreateFileRW(copyName);
-        if (!copy)
-            return false;
-        copied = copy.Write(0, Head) && CopyFileRange(file, OldHeadSize, file.Size() - OldHeadSize, copy, Head.size());
-    }
-    file.Close();
-    if (!copied) {
-        DeleteFileP(copyName);
-        return false;
-    }
-    return ReplaceWithTempFile(Name);
+    const int64_t rest = file.Size() - OldHeadSize;
+    return RewriteThroughCopy(Name, [&](TFileHandle& Copy) {
+        const bool filled = Copy.Write(0, Head) && CopyFileRange(file, OldHeadSize, rest, Copy, Head.size());
+        file.Close();
+        return filled;
+    });
 }
