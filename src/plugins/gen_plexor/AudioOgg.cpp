@@ -5,33 +5,29 @@
 #include "FileHelpers.h"
 #include "OggPages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int SearchSteps = 50;
-constexpr int SearchStride = 241;
-constexpr int SearchRead = 251;
+// The last page is sought backwards from 10 bytes before the end over at most 50 steps of
+// 241 bytes; the whole stretch is read at once.
+constexpr int64_t SearchEndGap = 10;
+constexpr int64_t SearchStretch = 50 * 241;
 
 // The granule position of the last page, 0 when no page header was found near the end.
 int64_t LastGranule(const TFileHandle& File)
 {
     const int64_t size = File.Size();
-    for (int i = 1; i <= SearchSteps; ++i) {
-        const int64_t at = size - (int64_t(i) * SearchStride + 10);
-        if (at < 0)
+    const int64_t from = std::max<int64_t>(0, size - SearchEndGap - SearchStretch);
+    const QByteArray bytes = File.Read(from, size - from);
+    const TByteView view(bytes);
+    for (qsizetype p = bytes.size() - SearchEndGap; p >= 0; --p) {
+        p = QByteArrayView(bytes).lastIndexOf(QByteArrayView("OggS"), p);
+        if (p < 0)
             break;
-        const QByteArray bytes = File.Read(at, SearchRead);
-        const TByteView view(bytes);
-        for (qsizetype p = SearchStride; p >= 0; --p) {
-            if (!view.Matches(p, "OggS"))
-                continue;
-            const QByteArray header = File.Read(at + p, OggHeaderSize);
-            if (header.size() < OggHeaderSize)
-                return 0;
-            const TByteView page(header);
-            return int64_t(uint64_t(page.U32LE(10)) << 32 | page.U32LE(6));
-        }
+        if (view.Has(p, OggHeaderSize))
+            return int64_t(uint64_t(view.U32LE(p + 10)) << 32 | view.U32LE(p + 6));
     }
     return 0;
 }

@@ -10,18 +10,29 @@ int TFlacMetadata::IndexOf(uint8_t Type) const
     return -1;
 }
 
+namespace {
+
+// The block headers usually lie in the first kilobytes: one read serves them.
+constexpr int64_t HeadRead = 8192;
+
+} // namespace
+
 TFlacMetadata ReadFlacMetadata(const TFileHandle& File, int64_t At)
 {
     TFlacMetadata meta;
     meta.Start = At;
-    if (File.Read(At, 4) != "fLaC")
+    const QByteArray head = File.Read(At, HeadRead);
+    if (!head.startsWith("fLaC"))
         return meta;
     meta.IsFlac = true;
     const int64_t fileSize = File.Size();
     int64_t position = At + 4;
     meta.AudioStart = position;
     while (position + FlacBlockHeaderSize <= fileSize) {
-        const QByteArray header = File.Read(position, FlacBlockHeaderSize);
+        const int64_t inHead = position - At;
+        const QByteArray header = inHead + FlacBlockHeaderSize <= head.size()
+            ? head.mid(inHead, FlacBlockHeaderSize)
+            : File.Read(position, FlacBlockHeaderSize);
         const TByteView view(header);
         TFlacBlock block;
         block.Position = position;

@@ -1,0 +1,194 @@
+// Reads the Vorbis comments and technical data of 1,000 FLAC and 1,000 Ogg Vorbis files through
+// the plug-in's tag core and through TagLib, same files, same run, and prints the ratio of CPU
+// time per format (target: at most 0.5 each). The files come from one tone encoded by flac and
+// oggenc, each given its own comment of a dozen items (Cyrillic texts, a cue sheet) by the
+// plug-in's writer; every tenth FLAC file carries a picture block.
+#include "AudioFile.h"
+#include "PackedFileName.h"
+#include "TagVorbis.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <taglib/flacfile.h>
+#include <taglib/tag.h>
+#include <taglib/vorbisfile.h>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int FilesPerFormat = 1000;
+
+struct TFormatCorpus {
+    TAudioFormat Format;
+    std::vector<std::string> Paths;
+    std::vector<QByteArray> PackedNames;
+};
+
+bool Encode(const QTemporaryDir& Dir)
+{
+    const QString wav = Dir.filePath(QStringLiteral("tone.wav"));
+    const QString jpg = Dir.filePath(QStringLiteral("cover.jpg"));
+    return QProcess::execute(QStringLiteral("sox"), {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "3", "sine", "440"}) == 0
+        && QProcess::execute(QStringLiteral("flac"), {"--totally-silent", "-o", Dir.filePath("base.flac"), wav}) == 0
+        && QProcess::execute(QStringLiteral("flac"), {"--totally-silent", "-o", Dir.filePath("picture.flac"), wav}) == 0
+        && QProcess::execute(QStringLiteral("oggenc"), {"-Q", "-o", Dir.filePath("base.ogg"), wav}) == 0
+        && QProcess::execute(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i", "color=c=red:s=300x300", "-frames:v", "1", jpg}) == 0
+        && QProcess::execute(QStringLiteral("metaflac"), {"--import-picture-from=" + jpg, Dir.filePath("picture.flac")}) == 0;
+}
+
+void Tag(const QByteArray& Name, int Index)
+{
+    TTagVorbis tag;
+    if (!tag.ReadFromFile(Name))
+        std::abort();
+    const QByteArray n = QByteArray::number(Index);
+    tag.SetField(tfTitle, "Песня номер " + n);
+    tag.SetField(tfArtist, "Исполнитель " + QByteArray::number(Index % 97));
+    tag.SetField(tfAlbum, "Альбом " + QByteArray::number(Index % 31));
+    tag.SetField(tfYear, QByteArray::number(1960 + Index % 60));
+    tag.SetField(tfTrack, QByteArray::number(Index % 20 + 1));
+    tag.SetField(tfGenre, "Rock");
+    tag.SetField(tfAlbumArtist, "Various");
+    tag.SetField(tfComposer, "Композитор");
+    tag.SetField(tfComment, "Комментарий " + n);
+    tag.SetField(tfPublisher, "Лейбл");
+    tag.Items.Set("REPLAYGAIN_TRACK_GAIN", "-7.1 dB");
+    tag.Items.Set("CUESHEET", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    if (!tag.SaveTag(Name))
+        std::abort();
+}
+
+struct TCorpus {
+    QTemporaryDir Dir;
+    TFormatCorpus Flac{afFLAC, {}, {}};
+    TFormatCorpus Ogg{afOGG, {}, {}};
+
+    TCorpus()
+    {
+        if (!Encode(Dir)) {
+            std::fprintf(stderr, "sox, flac, oggenc, metaflac or ffmpeg missing\n");
+            std::abort();
+        }
+        for (int i = 0; i < FilesPerFormat; ++i) {
+            Add(Flac, Dir.filePath(i % 10 ? "base.flac" : "picture.flac"), QStringLiteral("track%1.flac").arg(i), i);
+            Add(Ogg, Dir.filePath("base.ogg"), QStringLiteral("track%1.ogg").arg(i), i);
+        }
+    }
+
+    void Add(TFormatCorpus& Corpus, const QString& Base, const QString& Name, int Index)
+    {
+        const QString path = Dir.filePath(Name);
+        if (!QFile::copy(Base, path))
+            std::abort();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        Tag(PackFileName(path), Index);
+        Corpus.Paths.push_back(QFile::encodeName(path).toStdString());
+        Corpus.PackedNames.push_back(PackFileName(path));
+    }
+};
+
+TCorpus& Corpus()
+{
+    static TCorpus corpus;
+    return corpus;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// CPU seconds of one pass, ours and TagLib's, per format: 0 FLAC, 1 Ogg.
+double OursCpu[2] = {0, 0};
+double TagLibCpu[2] = {0, 0};
+
+const TFormatCorpus& FormatCorpus(int Format)
+{
+    return Format == 0 ? Corpus().Flac : Corpus().Ogg;
+}
+
+void ReadWithPlexor(benchmark::State& State)
+{
+    const int format = int(State.range(0));
+    const TFormatCorpus& corpus = FormatCorpus(format);
+    double cpu = 0;
+    for (auto _ : State) {
+        const double start = ProcessCpuSeconds();
+        for (const QByteArray& name : corpus.PackedNames) {
+            auto file = CreateAudioFile(corpus.Format);
+            if (!ReadAudioFile(*file, name))
+                State.SkipWithError("not read");
+            const TTagBase* tag = TagOf(*file, tkVorbis);
+            for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfYear, tfTrack, tfGenre, tfComment})
+                benchmark::DoNotOptimize(tag->GetField(field));
+            benchmark::DoNotOptimize(file->Duration + file->BitRate + file->SampleRate + file->Channels);
+        }
+        cpu += ProcessCpuSeconds() - start;
+    }
+    OursCpu[format] = cpu / State.iterations();
+    State.SetItemsProcessed(int64_t(State.iterations()) * FilesPerFormat);
+}
+
+template <class TFile>
+void ReadOne(benchmark::State& State, const std::string& Path)
+{
+    TFile file(Path.c_str());
+    if (!file.isValid() || !file.audioProperties())
+        State.SkipWithError("not read");
+    const TagLib::Tag* tag = file.tag();
+    benchmark::DoNotOptimize(tag->title().to8Bit(true));
+    benchmark::DoNotOptimize(tag->artist().to8Bit(true));
+    benchmark::DoNotOptimize(tag->album().to8Bit(true));
+    benchmark::DoNotOptimize(tag->year());
+    benchmark::DoNotOptimize(tag->track());
+    benchmark::DoNotOptimize(tag->genre().to8Bit(true));
+    benchmark::DoNotOptimize(tag->comment().to8Bit(true));
+    const TagLib::AudioProperties* audio = file.audioProperties();
+    benchmark::DoNotOptimize(audio->lengthInMilliseconds() + audio->bitrate() + audio->sampleRate() + audio->channels());
+}
+
+void ReadWithTagLib(benchmark::State& State)
+{
+    const int format = int(State.range(0));
+    const TFormatCorpus& corpus = FormatCorpus(format);
+    double cpu = 0;
+    for (auto _ : State) {
+        const double start = ProcessCpuSeconds();
+        for (const std::string& path : corpus.Paths) {
+            if (format == 0)
+                ReadOne<TagLib::FLAC::File>(State, path);
+            else
+                ReadOne<TagLib::Ogg::Vorbis::File>(State, path);
+        }
+        cpu += ProcessCpuSeconds() - start;
+    }
+    TagLibCpu[format] = cpu / State.iterations();
+    State.SetItemsProcessed(int64_t(State.iterations()) * FilesPerFormat);
+}
+
+BENCHMARK(ReadWithPlexor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ReadWithTagLib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Corpus();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const char* names[2] = {"FLAC", "Ogg Vorbis"};
+    for (int format = 0; format < 2; ++format)
+        if (OursCpu[format] > 0 && TagLibCpu[format] > 0)
+            std::printf("%s, CPU time of %d files: ours %.1f ms, TagLib %.1f ms, ratio %.3f (target at most 0.5)\n",
+                        names[format], FilesPerFormat, OursCpu[format] * 1000, TagLibCpu[format] * 1000,
+                        OursCpu[format] / TagLibCpu[format]);
+    return 0;
+}

@@ -1,0 +1,17 @@
+// The APE tag at the end of a file, in front of the ID3v1 and Lyrics3 block.
+#include "PlexorFuzzFile.h"
+#include "TagAPE.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    const TFuzzFile file(Data, Size);
+    if (!file.IsOpen())
+        return 0;
+    TTagAPE tag;
+    tag.ReadFromFile(file.Name());
+    for (int field = 0; field < TagFieldCount; ++field)
+        tag.GetField(TTagField(field));
+    tag.GetItem("CUESHEET");
+    tag.BuildTag();
+    return 0;
+}
