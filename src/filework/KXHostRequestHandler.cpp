@@ -64,10 +64,15 @@ TKXHostRequestHandler::TKXHostRequestHandler(TKXPlugInManager& manager, QMainWin
     SetImageList(ilTreeImages, QImage());
 }
 
-TKXHostRequestHandler::~TKXHostRequestHandler() = default;
+TKXHostRequestHandler::~TKXHostRequestHandler()
+{
+    if (FInstalled)
+        FManager.OnPluginCallBack = nullptr; // its requests then answer prError
+}
 
 void TKXHostRequestHandler::Install()
 {
+    FInstalled = true;
     FManager.OnPluginCallBack = [this](TKXPlugInManager* sender, TKXPlugIn* plugIn, uint32_t action,
                                        KXNativeUInt data, KXNativeUInt* aResult) {
         return HandlePluginRequest(sender, plugIn, action, data, aResult);

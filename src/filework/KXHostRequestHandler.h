@@ -57,7 +57,8 @@ public:
     void NotifyItemFocused(TDBFieldID focused);
 
     TGetSelection OnGetSelection;
-    std::function<void(uint32_t itemID)> OnPausePlayer; // an roItemID, or 0 for any item
+    // itemID: an roItemID (KXExportItemID of the item to be written), or 0 for any item.
+    std::function<void(uint32_t itemID)> OnPausePlayer;
     std::function<void()> OnResumePlayer;
 
 protected:
@@ -76,4 +77,5 @@ private:
     std::map<int, std::unique_ptr<TKXBitmapBlock>> FImageLists;
     std::map<int, std::unique_ptr<TKXBitmapBlock>> FProgramIcons;
     QIcon FProgramIcon;
+    bool FInstalled = false;
 };

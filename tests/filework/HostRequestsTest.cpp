@@ -53,6 +53,7 @@ struct TAskerHost
     }
     ~TAskerHost()
     {
+        Handler.reset();
         Manager.reset();
     }
     TKXPlugIn* Asker() const { return Manager->PlugIns().GetPlugin(0); }
@@ -157,6 +158,7 @@ TEST(HostRequests, DockPanelBelongsToTheHostAndReportsSizeAndVisibility)
 
     // The panel, with the plug-in's label on it, goes before the library does.
     QPointer<QDockWidget> panel = dock;
+    host.Handler.reset();
     host.Manager.reset();
     EXPECT_TRUE(panel.isNull());
     EXPECT_TRUE(label.isNull());
