@@ -227,7 +227,8 @@ char16_t* TKXExportDataTools::AllocExportString(QStringView text)
 {
     const size_t bytes = (size_t(text.size()) + 1) * sizeof(char16_t);
     auto* block = static_cast<char16_t*>(KXHostAlloc(bytes));
-    std::memcpy(block, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    if (!text.isEmpty()) // an empty view may have no data at all
+        std::memcpy(block, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     return block; // the block came zero-filled: the terminator is there
 }
 

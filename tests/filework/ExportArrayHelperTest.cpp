@@ -65,12 +65,12 @@ TEST(ExportArrayHelper, SelectionIsLentWithoutDuplicatesAndTheFocusIndex)
     TSelectionHost host;
     PKXExportArray array = host.Selection();
     ASSERT_NE(array, nullptr);
-    ASSERT_EQ(array->Count, 3u);
-    EXPECT_EQ(array->Focus, 2);
-    EXPECT_EQ(array->CancelCount, -1);
+    ASSERT_EQ(+array->Count, 3u);
+    EXPECT_EQ(+array->Focus, 2);
+    EXPECT_EQ(+array->CancelCount, -1);
     EXPECT_EQ(Text(array->Items[0]->roFilePath), "C:\\m\\a.mp3");
     EXPECT_EQ(Text(array->Items[2]->roFilePath), "C:\\m\\c.mp3");
-    EXPECT_EQ(array->Items[1]->roHandler, 0u);
+    EXPECT_EQ(+array->Items[1]->roHandler, 0u);
 
     TKXFinalFlag* flag = array->FinalFlag;
     flag->Release(flag);
@@ -136,7 +136,7 @@ TEST(ExportArrayHelper, SelectionNobodyTookEndsWithoutChanges)
     TSelectionHost host;
     TKXExportArrayHelper* helper = TKXExportArrayHelper::Create(host.DB, {host.A, host.C}, 1);
     PKXExportArray array = helper->ExportArray();
-    EXPECT_EQ(array->Focus, 1);
+    EXPECT_EQ(+array->Focus, 1);
     // No plug-in has a picture editor: the caller ends the selection itself.
     ASSERT_FALSE(host.Manager->FileSupport().EditAlbumArt(array));
     helper->Finish();

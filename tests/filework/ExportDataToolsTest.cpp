@@ -60,14 +60,14 @@ TEST(ExportDataTools, RecordIsFilledFromTheItemWithABlockForEveryString)
 
     TKXExportDataTools tools(&host.DB, 0x1234);
     PKXExportData record = tools.NewExportData(id);
-    EXPECT_EQ(record->roDataSize, 498u);
-    EXPECT_EQ(record->roItemID, KXExportItemID(id));
-    EXPECT_EQ(record->roHandler, 0x1234u);
-    EXPECT_EQ(record->rwOperationFlags, uint32_t(ofFirstReading));
-    EXPECT_EQ(record->rwState, KXStateHasPicture);
-    EXPECT_EQ(record->rwPlayCount, 7);
-    EXPECT_EQ(record->rwBitRate, 320);
-    EXPECT_EQ(record->rwBPM, 128u);
+    EXPECT_EQ(+record->roDataSize, 498u);
+    EXPECT_EQ(+record->roItemID, KXExportItemID(id));
+    EXPECT_EQ(+record->roHandler, 0x1234u);
+    EXPECT_EQ(+record->rwOperationFlags, uint32_t(ofFirstReading));
+    EXPECT_EQ(+record->rwState, KXStateHasPicture);
+    EXPECT_EQ(+record->rwPlayCount, 7);
+    EXPECT_EQ(+record->rwBitRate, 320);
+    EXPECT_EQ(+record->rwBPM, 128u);
     EXPECT_EQ(Text(record->rwTitle), "Песня");
     EXPECT_EQ(Text(record->rwArtist), "Исполнитель");
     EXPECT_EQ(Text(record->rwGenre), "Rock");
@@ -83,7 +83,7 @@ TEST(ExportDataTools, RecordIsFilledFromTheItemWithABlockForEveryString)
 
     id->ClearCustMark(CustMarkWorker);
     record = tools.NewExportData(id);
-    EXPECT_EQ(record->rwOperationFlags, 0u);
+    EXPECT_EQ(+record->rwOperationFlags, 0u);
     TKXExportDataTools::DisposeData(record);
 }
 
