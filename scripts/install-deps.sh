@@ -23,6 +23,8 @@ packages=(
   # APE, Vorbis comment and TwinVQ tags: FLAC, Ogg Vorbis and Speex fixtures made by the
   # encoders and read back with metaflac, vorbiscomment and mutagen
   flac vorbis-tools speex python3-mutagen
+  # WavPack files for the APE tag in its own container
+  wavpack
   # WMA and MP4 tags: ffmpeg encodes the WMA and M4A fixtures, mutagen and AtomicParsley tag
   # them, and mutagen and ffprobe read back what the plug-in wrote
   ffmpeg python3-mutagen atomicparsley

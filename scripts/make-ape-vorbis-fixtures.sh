@@ -2,8 +2,8 @@
 # Makes the fixtures of the APE, Vorbis comment and TwinVQ tests in OUTDIR: FLAC files encoded
 # by flac and tagged by metaflac (repeated items, a cue sheet item, a picture, with and
 # without padding, without a comment block), Ogg Vorbis by oggenc and vorbiscomment, Ogg Speex
-# by speexenc, and MP3 files with APE tags written by mutagen (text and binary items, in front
-# of an ID3v1 tag). Nothing here is committed: the tests run this at build time.
+# by speexenc, WavPack by wavpack, a byte-built Monkey's Audio file and MP3 files with APE
+# tags written by mutagen (text and binary items, in front of an ID3v1 tag). Nothing here is committed: the tests run this at build time.
 #
 # usage: make-ape-vorbis-fixtures.sh OUTDIR
 set -euo pipefail
@@ -12,7 +12,7 @@ out=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out"
-rm -f "$out"/*.flac "$out"/*.ogg "$out"/*.spx "$out"/*.mp3
+rm -f "$out"/*.flac "$out"/*.ogg "$out"/*.spx "$out"/*.mp3 "$out"/*.wv "$out"/*.ape
 
 sox -n -r 44100 -c 2 -b 16 "$tmp/stereo.wav" synth 2 sine 440 sine 660
 sox -n -r 16000 -c 1 -b 16 "$tmp/wide.wav" synth 2 sine 440
@@ -41,6 +41,25 @@ vorbiscomment -w -t "TITLE=Only title" "$out/plain.ogg"
 # Ogg Speex
 speexenc --title "Speex title" --author "Speex artist" --comment "CUSTOMKEY=kept" "$tmp/wide.wav" \
   "$out/tagged.spx" 2>/dev/null
+
+# WavPack with the APE tag its encoder writes
+wavpack -q -w "Title=WV title" -w "Artist=WV artist" -w "Cuesheet=REM wv" "$tmp/stereo.wav" -o "$out/tagged.wv"
+
+# A Monkey's Audio file built byte by byte (version 3990: the 52-byte descriptor, the 24-byte
+# header, 2 seconds in 73728 + 14472 blocks at 44100 Hz, filler for the frames), tagged by mutagen
+/usr/bin/python3 - "$out/tagged.ape" <<'PY'
+import struct, sys
+from mutagen.apev2 import APEv2
+frames = bytes((i * 7 + 3) % 251 for i in range(40000))
+descriptor = b"MAC " + struct.pack("<HH7I", 3990, 0, 52, 24, 0, 44, len(frames), 0, 0) + bytes(16)
+header = struct.pack("<HHIIIHHI", 2000, 0, 73728, 14472, 2, 16, 2, 44100)
+with open(sys.argv[1], "wb") as f:
+    f.write(descriptor + header + frames)
+tag = APEv2()
+tag["Title"] = "Monkey title"
+tag["Artist"] = "Monkey artist"
+tag.save(sys.argv[1])
+PY
 
 # MP3 with APE tags by mutagen: text items, a binary cover item, and an ID3v1 tag behind
 lame --quiet -b 128 "$tmp/stereo.wav" "$tmp/plain.mp3"

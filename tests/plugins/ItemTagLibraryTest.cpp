@@ -79,6 +79,8 @@ TEST_F(ItemTagLibraryTest, ReadsFieldsTechnicalValuesAndCueSheets)
         {"tagged.ogg", "Ogg title", "Ogg artist", "REM one", "OGG, 16 bit, 2 ch", 44100, false},
         {"tagged.spx", "Speex title", "", "", "OGG, 16 bit, 1 ch", 16000, false},
         {"ape.mp3", "Титул", "APE artist", "REM ape", "MPEG, 16 bit, 2 ch", 44100, false},
+        {"tagged.wv", "WV title", "WV artist", "REM wv", "WAVPack, 16 bit, 2 ch", 44100, false},
+        {"tagged.ape", "Monkey title", "Monkey artist", "", "Monkey, 16 bit, 2 ch", 44100, false},
     };
     for (const auto& c : cases) {
         // Each file alone in its folder, so that no picture file lies beside it.
@@ -96,6 +98,22 @@ TEST_F(ItemTagLibraryTest, ReadsFieldsTechnicalValuesAndCueSheets)
         EXPECT_GT(record->rwBitRate, 0) << c.Fixture;
         EXPECT_EQ((record->rwState & 8) != 0, c.Picture) << c.Fixture;
     }
+}
+
+TEST_F(ItemTagLibraryTest, WavPackApeTagWrittenKeepsTheAudio)
+{
+    const QString path = Copy("tagged.wv");
+    TKXExportData* record = Read(path);
+    Host.SetText(*record, Title, QStringLiteral("Новое"));
+    Host.SetText(*record, Album, QStringLiteral("Альбом"));
+    ASSERT_EQ(Host.WriteTag(record), prDone);
+    const QJsonArray items = MutagenItems(path).value("items").toArray();
+    EXPECT_TRUE(items.contains(QJsonArray({"Title", "Новое"})));
+    EXPECT_TRUE(items.contains(QJsonArray({"ALBUM", "Альбом"})));
+    EXPECT_TRUE(items.contains(QJsonArray({"Cuesheet", "REM wv"})));
+    EXPECT_EQ(FfprobeTags(path).value("title"), QStringLiteral("Новое"));
+    const TToolRun check = RunTool(QStringLiteral("wvunpack"), {"-vq", path});
+    EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
 }
 
 TEST_F(ItemTagLibraryTest, WrittenRecordsReadBackInMutagenAndFfprobe)

@@ -2,9 +2,11 @@
 
 #include "AudioFLAC.h"
 #include "AudioMP4.h"
+#include "AudioMonkey.h"
 #include "AudioMPEG.h"
 #include "AudioOgg.h"
 #include "AudioTwinVQ.h"
+#include "AudioWAVPack.h"
 #include "AudioWMA.h"
 
 TAudioReader ReaderOfFormat(TAudioFormat Format)
@@ -16,6 +18,8 @@ TAudioReader ReaderOfFormat(TAudioFormat Format)
     case afFLAC: return ReadFLAC;
     case afOGG: return ReadOgg;
     case afTwinVQ: return ReadTwinVQ;
+    case afMonkey: return ReadMonkey;
+    case afWAVPack: return ReadWAVPack;
     default: return nullptr;
     }
 }
