@@ -271,11 +271,17 @@ TEST_F(VorbisTest, DamagedStreamsFailToReadAndAreNotWritten)
     const QByteArray flac = TTestFolder::Contents(PackFileName(ItemFixture("tagged.flac")));
     const TFileHandle file(ItemFixture("tagged.ogg"), TFileHandle::fmRead);
     const int64_t commentStart = ReadOggHeaderPackets(file, 0).CommentStart;
+    // An identification header sharing its page with the start of the comment packet.
+    const QByteArray ident = "\x01vorbis" + QByteArray(23, '\0');
+    const QByteArray comment = QByteArray("\x03vorbis\0\0\0\0\0\0\0\0\x01", 16);
+    const QByteArray shared = BuildOggPage(2, 0, 7, 0, OggLacing(ident.size()) + char(4), ident + comment.left(4))
+        + BuildOggPage(1, 0, 7, 1, OggLacing(comment.size() - 4), comment.mid(4));
     const struct {
         const char* What;
         QByteArray Bytes;
         bool Reads;
     } cases[] = {
+        {"Ogg comment begun on the first page", shared, false},
         {"Ogg cut inside the comment page", ogg.left(commentStart + 100), false},
         {"Ogg of another codec", QByteArray(ogg).replace(29, 6, "theora"), false},
         {"neither FLAC nor Ogg", FillerBytes(4000), false},

@@ -23,6 +23,15 @@ bool IdentifyCodec(const QByteArray& Start, TOggCodec& Codec)
     return false;
 }
 
+// Index of the lacing value that ends the page's first packet, -1 when it goes on.
+qsizetype FirstPacketEnd(const QByteArray& Lacing)
+{
+    for (qsizetype i = 0; i < Lacing.size(); ++i)
+        if (uint8_t(Lacing[i]) < 255)
+            return i;
+    return -1;
+}
+
 // Reads the pages from At until the comment packet and the packets sharing its pages are complete.
 bool CollectPackets(const TFileHandle& File, int64_t At, TOggHeaderPackets& Headers)
 {
@@ -33,6 +42,9 @@ bool CollectPackets(const TFileHandle& File, int64_t At, TOggHeaderPackets& Head
         if (!page || page->Serial != Headers.Serial)
             return false;
         if (Headers.PageCount == 0) {
+            // The comment packet must begin on its page, or part of it stands elsewhere.
+            if (page->Flags & OggFlagContinued)
+                return false;
             Headers.FirstSequence = page->Sequence;
             Headers.FirstFlags = page->Flags;
         }
@@ -70,7 +82,8 @@ TOggHeaderPackets ReadOggHeaderPackets(const TFileHandle& File, int64_t At)
 {
     TOggHeaderPackets headers;
     const std::optional<TOggPage> first = ReadOggPage(File, At);
-    if (!first || first->Lacing.isEmpty())
+    // The identification header is alone on the first page, which ends with it.
+    if (!first || first->Lacing.isEmpty() || FirstPacketEnd(first->Lacing) != first->Lacing.size() - 1)
         return headers;
     if (!IdentifyCodec(File.Read(At + first->HeaderSize(), 8), headers.Codec))
         return headers;
