@@ -29,7 +29,7 @@ uint64_t SampleBytes(const TByteView& Sizes)
 }
 
 // One sound track's values; false when it cannot be measured.
-bool ReadSoundTrack(const TFileHandle& File, const TMp4AtomList& Atoms, int Track, TAudioFile& AudioFile)
+bool ReadSoundTrack(const TMp4Source& File, const TMp4AtomList& Atoms, int Track, TAudioFile& AudioFile)
 {
     const int stsd = FindAtom(Atoms, {"mdia", "minf", "stbl", "stsd"}, Track);
     if (stsd < 0)
@@ -63,7 +63,7 @@ bool ReadSoundTrack(const TFileHandle& File, const TMp4AtomList& Atoms, int Trac
     return true;
 }
 
-bool ReadTracks(const TFileHandle& File, TMp4AtomList& Atoms, TAudioFile& AudioFile)
+bool ReadTracks(const TMp4Source& File, TMp4AtomList& Atoms, TAudioFile& AudioFile)
 {
     while (true) {
         const int hdlr = FindAtom(Atoms, {"moov", "trak", "mdia", "hdlr"});
@@ -88,14 +88,15 @@ bool ReadMP4(const QByteArray& Name, TAudioFile& AudioFile)
     if (!file)
         return false;
     AudioFile.FileSize = file.Size();
+    TMp4Source source(file);
     TMp4AtomList atoms;
-    ReadAtomTree(file, atoms, -1, 0, AudioFile.FileSize);
+    ReadAtomTree(source, atoms, -1, 0, AudioFile.FileSize);
     if (auto* tag = dynamic_cast<TTagMp4*>(TagOf(AudioFile, tkMp4)))
-        tag->ReadFromAtoms(file, atoms);
+        tag->ReadFromAtoms(source, atoms);
     if (atoms.empty() || !atoms.front().Is("ftyp"))
         return false;
     try {
-        return ReadTracks(file, atoms, AudioFile);
+        return ReadTracks(source, atoms, AudioFile);
     } catch (const EByteRange&) {
         return false;
     }

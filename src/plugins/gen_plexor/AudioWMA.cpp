@@ -2,7 +2,7 @@
 
 #include "AsfGuids.h"
 #include "AsfObjects.h"
-#include "AudioTagLoad.h"
+#include "TagWMA.h"
 #include "FileHelpers.h"
 
 namespace {
@@ -35,10 +35,15 @@ bool ReadWMA(const QByteArray& Name, TAudioFile& AudioFile)
     if (!file || !IsAsfFile(file))
         return false;
     AudioFile.FileSize = file.Size();
-    LoadTagsInOrder(file, AudioFile, {tkExWMA, tkWMA});
     const std::optional<TAsfHeader> header = ReadAsfHeader(file);
     if (!header)
         return false;
+    // Both kinds read the one header; a damaged description leaves them what came before it.
+    TAsfAttributeList attributes;
+    attributes.Load(*header);
+    for (TTagKind kind : {tkExWMA, tkWMA})
+        if (auto* tag = dynamic_cast<TTagWMA*>(TagOf(AudioFile, kind)))
+            tag->ReadFromAttributes(attributes);
     uint32_t maxBitRate = 0;
     try {
         for (const TAsfObject& object : header->Children.Objects) {

@@ -30,7 +30,29 @@ bool TMp4Atom::Is(const char* Name) const
     return std::memcmp(Type, Name, 4) == 0;
 }
 
+QByteArray TMp4Source::Read(int64_t Offset, int64_t Length) const
+{
+    const int64_t cacheEnd = FCacheStart + FCache.size();
+    if (Offset >= FCacheStart && Offset < cacheEnd)
+        return FCache.mid(qsizetype(Offset - FCacheStart), qsizetype(std::min(Length, cacheEnd - Offset)));
+    return FFile.Read(Offset, Length);
+}
+
+void TMp4Source::Cache(int64_t Offset, int64_t Length)
+{
+    if (Length > MaxCached)
+        return;
+    FCache = FFile.Read(Offset, Length);
+    FCacheStart = Offset;
+}
+
 void ReadAtomTree(const TFileHandle& File, TMp4AtomList& List, int Parent, int64_t Start, int64_t End)
+{
+    TMp4Source source(File);
+    ReadAtomTree(source, List, Parent, Start, End);
+}
+
+void ReadAtomTree(TMp4Source& File, TMp4AtomList& List, int Parent, int64_t Start, int64_t End)
 {
     int64_t at = Start;
     while (at + 8 <= End && List.size() < MaxMp4Atoms) {
@@ -62,6 +84,8 @@ void ReadAtomTree(const TFileHandle& File, TMp4AtomList& List, int Parent, int64
         // A size below the header or past the range is damage: nothing after it can be trusted.
         if (atom.Size < atom.HeaderSize || atom.Size > End - at)
             return;
+        if (Parent < 0 && atom.Is("moov"))
+            File.Cache(at, atom.Size);
         List.push_back(atom);
         const int self = int(List.size()) - 1;
         if (atom.Size > atom.HeaderSize && atom.SizeField != 0 && IsContainer(atom))
@@ -86,7 +110,7 @@ int FindAtom(const TMp4AtomList& List, std::initializer_list<const char*> Path, 
     return Parent;
 }
 
-QByteArray AtomContents(const TFileHandle& File, const TMp4Atom& Atom)
+QByteArray AtomContents(const TMp4Source& File, const TMp4Atom& Atom)
 {
     return File.Read(Atom.Start + Atom.HeaderSize, Atom.Size - Atom.HeaderSize);
 }

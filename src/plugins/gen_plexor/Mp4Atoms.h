@@ -33,10 +33,31 @@ struct TMp4Atom {
 
 using TMp4AtomList = std::vector<TMp4Atom>;
 
+// Where the walk reads: the file, and once it has met the movie atom ("moov", where the
+// tracks and tags live) the bytes of that atom from memory, so that its many small atoms
+// cost no read each.
+class TMp4Source {
+public:
+    TMp4Source(const TFileHandle& File) : FFile(File) {}
+
+    // Up to Length bytes at Offset (fewer at the end of the file).
+    QByteArray Read(int64_t Offset, int64_t Length) const;
+    // Keeps [Offset, Offset + Length) in memory when it is at most MaxCached bytes.
+    void Cache(int64_t Offset, int64_t Length);
+
+    static constexpr int64_t MaxCached = 16 << 20;
+
+private:
+    const TFileHandle& FFile;
+    QByteArray FCache;
+    int64_t FCacheStart = 0;
+};
+
 // The walk stops after this many atoms: no real file comes near it.
 constexpr size_t MaxMp4Atoms = 1 << 16;
 
 // Appends the atoms of File between Start and End to List, children after their parent.
+void ReadAtomTree(TMp4Source& Source, TMp4AtomList& List, int Parent, int64_t Start, int64_t End);
 void ReadAtomTree(const TFileHandle& File, TMp4AtomList& List, int Parent, int64_t Start, int64_t End);
 
 // The atom at the end of Path (names of 4 characters) below Parent (-1: from the top level):
@@ -45,4 +66,4 @@ void ReadAtomTree(const TFileHandle& File, TMp4AtomList& List, int Parent, int64
 int FindAtom(const TMp4AtomList& List, std::initializer_list<const char*> Path, int Parent = -1);
 
 // The contents of an atom (what follows its header); fewer bytes when the file is shorter.
-QByteArray AtomContents(const TFileHandle& File, const TMp4Atom& Atom);
+QByteArray AtomContents(const TMp4Source& Source, const TMp4Atom& Atom);

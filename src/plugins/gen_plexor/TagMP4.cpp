@@ -75,12 +75,13 @@ QByteArray TTagMp4::ItemText(const TMp4Item& Item)
 
 bool TTagMp4::DoRead(const TFileHandle& File)
 {
+    TMp4Source source(File);
     TMp4AtomList atoms;
-    ReadAtomTree(File, atoms, -1, 0, File.Size());
-    return ReadItems(File, atoms);
+    ReadAtomTree(source, atoms, -1, 0, File.Size());
+    return ReadItems(source, atoms);
 }
 
-bool TTagMp4::ReadFromAtoms(const TFileHandle& File, const TMp4AtomList& Atoms)
+bool TTagMp4::ReadFromAtoms(const TMp4Source& File, const TMp4AtomList& Atoms)
 {
     ResetTag();
     try {
@@ -90,7 +91,7 @@ bool TTagMp4::ReadFromAtoms(const TFileHandle& File, const TMp4AtomList& Atoms)
     }
 }
 
-bool TTagMp4::ReadItems(const TFileHandle& File, const TMp4AtomList& atoms)
+bool TTagMp4::ReadItems(const TMp4Source& File, const TMp4AtomList& atoms)
 {
     if (atoms.empty() || !atoms.front().Is("ftyp"))
         return false;

@@ -44,7 +44,7 @@ public:
     const TMp4Item* Item(const char* Key) const;
 
     // Reads the tag from an atom list the caller has built of File already.
-    bool ReadFromAtoms(const TFileHandle& File, const TMp4AtomList& Atoms);
+    bool ReadFromAtoms(const TMp4Source& Source, const TMp4AtomList& Atoms);
 
     std::vector<TMp4Item> Items;
 
@@ -54,5 +54,5 @@ protected:
     bool DoRemove(const QByteArray& Name) override;
 
 private:
-    bool ReadItems(const TFileHandle& File, const TMp4AtomList& Atoms);
+    bool ReadItems(const TMp4Source& Source, const TMp4AtomList& Atoms);
 };

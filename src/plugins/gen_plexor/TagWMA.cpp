@@ -137,7 +137,14 @@ bool TTagWMA::DoRead(const TFileHandle& File)
     TAsfEditor editor;
     if (!editor.Open(QByteArray(), File))
         return false;
-    for (const TAsfAttribute& a : editor.Attributes().Attributes()) {
+    ReadFromAttributes(editor.Attributes());
+    return true;
+}
+
+void TTagWMA::ReadFromAttributes(const TAsfAttributeList& Attributes)
+{
+    ResetTag();
+    for (const TAsfAttribute& a : Attributes.Attributes()) {
         if (a.Stream != 0 || a.Type() != avString)
             continue;
         if (Extended) {
@@ -153,7 +160,6 @@ bool TTagWMA::DoRead(const TFileHandle& File)
             }
         }
     }
-    return true;
 }
 
 bool TTagWMA::DoSave(const QByteArray& Name)

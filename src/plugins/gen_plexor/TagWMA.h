@@ -24,6 +24,7 @@
 //
 // Thread rules: an object belongs to one audio file and one thread.
 
+#include "AsfAttributes.h"
 #include "TagBase.h"
 
 #include <QString>
@@ -43,6 +44,9 @@ public:
     QByteArray GetField(TTagField Field) const override;
     void SetField(TTagField Field, const QByteArray& Utf8) override;
     void ResetTag() override;
+
+    // Reads the tag from the attributes of a header the caller has read already.
+    void ReadFromAttributes(const TAsfAttributeList& Attributes);
 
     // The attribute name behind a field of this kind; empty when it has none.
     QString AttributeName(TTagField Field) const;

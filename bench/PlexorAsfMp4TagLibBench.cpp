@@ -1,0 +1,189 @@
+// Reads the tags and technical data of 1,000 generated WMA files and 1,000 M4A files through
+// the plug-in's tag core and through TagLib, same files, same run, and prints the ratio of CPU
+// time per format (target: at most 0.5, twice as fast as TagLib). The audio of each format is
+// one tone encoded by ffmpeg; mutagen gives every file its own tags: titles, artists, albums,
+// years, track numbers, genres and comments in Cyrillic and Latin, and on every tenth file a
+// picture.
+#include "AudioFile.h"
+#include "PackedFileName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <taglib/asffile.h>
+#include <taglib/mp4file.h>
+#include <taglib/tag.h>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int FileCount = 1000;
+
+const char TaggerScript[] = R"(
+import sys
+from mutagen.asf import ASF, ASFByteArrayAttribute, ASFDWordAttribute
+from mutagen.mp4 import MP4, MP4Cover
+for i, path in enumerate(sys.argv[1:]):
+    n = i // 2
+    texts = ("Песня номер %d" % n, "Исполнитель %d" % (n % 97), "Альбом %d" % (n % 31),
+             str(1960 + n % 60), "Rock", "Комментарий %d" % n)
+    if path.endswith(".wma"):
+        f = ASF(path)
+        for key, value in zip(("Title", "Author", "WM/AlbumTitle", "WM/Year", "WM/Genre", "Description"), texts):
+            f[key] = value
+        f["WM/TrackNumber"] = [ASFDWordAttribute(n % 20 + 1)]
+        f["WM/AlbumArtist"] = "Various"
+        if n % 10 == 0:
+            f["WM/Picture"] = [ASFByteArrayAttribute(b"\x03" + b"\0" * 4 + b"j" * 20000)]
+    else:
+        f = MP4(path)
+        for key, value in zip(("\xa9nam", "\xa9ART", "\xa9alb", "\xa9day", "\xa9gen", "\xa9cmt"), texts):
+            f[key] = value
+        f["trkn"] = [(n % 20 + 1, 20)]
+        f["aART"] = "Various"
+        if n % 10 == 0:
+            f["covr"] = [MP4Cover(b"\xff\xd8" + b"j" * 20000, MP4Cover.FORMAT_JPEG)]
+    f.save()
+)";
+
+struct TCorpus {
+    QTemporaryDir Dir;
+    std::vector<std::string> Paths[2];
+    std::vector<QByteArray> PackedNames[2];
+
+    TCorpus()
+    {
+        const char* extensions[2] = {"wma", "m4a"};
+        const char* codecs[2] = {"wmav2", "aac"};
+        QStringList all;
+        for (int format = 0; format < 2; ++format) {
+            const QString tone = Dir.filePath(QStringLiteral("tone.") + extensions[format]);
+            if (QProcess::execute(QStringLiteral("ffmpeg"),
+                                  {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=4",
+                                   "-ac", "2", "-c:a", codecs[format], "-b:a", "128k", "-map_metadata", "-1", tone})
+                != 0)
+                Fail("ffmpeg failed");
+            for (int i = 0; i < FileCount; ++i) {
+                const QString path = Dir.filePath(QStringLiteral("track%1.%2").arg(i, 4, 10, QLatin1Char('0')).arg(extensions[format]));
+                if (!QFile::copy(tone, path))
+                    Fail("copy failed");
+                Paths[format].push_back(QFile::encodeName(path).toStdString());
+                PackedNames[format].push_back(PackFileName(path));
+            }
+        }
+        for (int i = 0; i < FileCount; ++i)
+            for (int format = 0; format < 2; ++format)
+                all << QString::fromStdString(Paths[format][size_t(i)]);
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), QStringList{"-c", TaggerScript} + all) != 0)
+            Fail("mutagen failed");
+    }
+
+    [[noreturn]] static void Fail(const char* What)
+    {
+        std::fprintf(stderr, "%s\n", What);
+        std::abort();
+    }
+};
+
+TCorpus& Corpus()
+{
+    static TCorpus corpus;
+    return corpus;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+enum TFormat { fmWMA, fmM4A };
+double OursCpu[2] = {0, 0};
+double TagLibCpu[2] = {0, 0};
+
+void ReadWithPlexor(benchmark::State& State, TFormat Format)
+{
+    const TAudioFormat format = Format == fmWMA ? afWMA : afMP4;
+    const TTagKind kind = Format == fmWMA ? tkExWMA : tkMp4;
+    TCorpus& corpus = Corpus();
+    double cpu = 0;
+    for (auto _ : State) {
+        const double start = ProcessCpuSeconds();
+        for (const QByteArray& name : corpus.PackedNames[Format]) {
+            auto file = CreateAudioFile(format);
+            if (!ReadAudioFile(*file, name))
+                State.SkipWithError("not read");
+            const TTagBase* tag = TagOf(*file, kind);
+            for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfYear, tfTrack, tfGenre, tfComment})
+                benchmark::DoNotOptimize(tag->GetField(field));
+            benchmark::DoNotOptimize(file->Duration + file->BitRate + file->SampleRate + file->Channels);
+        }
+        cpu += ProcessCpuSeconds() - start;
+    }
+    OursCpu[Format] = cpu / State.iterations();
+    State.SetItemsProcessed(State.iterations() * FileCount);
+}
+
+template <class TFile>
+void ReadWithTagLib(benchmark::State& State, TFormat Format)
+{
+    TCorpus& corpus = Corpus();
+    double cpu = 0;
+    for (auto _ : State) {
+        const double start = ProcessCpuSeconds();
+        for (const std::string& path : corpus.Paths[Format]) {
+            TFile file(path.c_str());
+            if (!file.isValid() || !file.audioProperties())
+                State.SkipWithError("not read");
+            const TagLib::Tag* tag = file.tag();
+            benchmark::DoNotOptimize(tag->title().to8Bit(true));
+            benchmark::DoNotOptimize(tag->artist().to8Bit(true));
+            benchmark::DoNotOptimize(tag->album().to8Bit(true));
+            benchmark::DoNotOptimize(tag->year());
+            benchmark::DoNotOptimize(tag->track());
+            benchmark::DoNotOptimize(tag->genre().to8Bit(true));
+            benchmark::DoNotOptimize(tag->comment().to8Bit(true));
+            const TagLib::AudioProperties* audio = file.audioProperties();
+            benchmark::DoNotOptimize(audio->lengthInMilliseconds() + audio->bitrate() + audio->sampleRate() + audio->channels());
+        }
+        cpu += ProcessCpuSeconds() - start;
+    }
+    TagLibCpu[Format] = cpu / State.iterations();
+    State.SetItemsProcessed(State.iterations() * FileCount);
+}
+
+void ReadWmaWithTagLib(benchmark::State& State, TFormat Format)
+{
+    ReadWithTagLib<TagLib::ASF::File>(State, Format);
+}
+
+void ReadM4aWithTagLib(benchmark::State& State, TFormat Format)
+{
+    ReadWithTagLib<TagLib::MP4::File>(State, Format);
+}
+
+BENCHMARK_CAPTURE(ReadWithPlexor, WMA, fmWMA)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(ReadWmaWithTagLib, WMA, fmWMA)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(ReadWithPlexor, M4A, fmM4A)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(ReadM4aWithTagLib, M4A, fmM4A)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Corpus();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const char* names[2] = {"WMA", "M4A"};
+    for (int format = 0; format < 2; ++format)
+        if (OursCpu[format] > 0 && TagLibCpu[format] > 0)
+            std::printf("%s: CPU time of %d files: ours %.1f ms, TagLib %.1f ms, ratio %.3f (target at most 0.5)\n",
+                        names[format], FileCount, OursCpu[format] * 1000, TagLibCpu[format] * 1000,
+                        OursCpu[format] / TagLibCpu[format]);
+    return 0;
+}
