@@ -5,6 +5,7 @@
 #include "PlugInTestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,6 +13,20 @@ namespace {
 QString WindowsPath(const QString& hostPath)
 {
     return QStringLiteral("Z:") + QDir::toNativeSeparators(hostPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+// The title as mutagen, an independent reader, sees it in the file's ID3v2 tag.
+QString MutagenTitle(const QString& hostPath)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, mutagen.id3; sys.stdout.buffer.write("
+                                 "str(mutagen.id3.ID3(sys.argv[1])['TIT2']).encode('utf-8'))"),
+                  hostPath});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return QStringLiteral("<mutagen failed: %1>").arg(QString::fromUtf8(python.readAllStandardError()));
+    return QString::fromUtf8(python.readAllStandardOutput());
 }
 
 } // namespace
@@ -42,6 +57,7 @@ TEST(PlexorThroughHost, ReadsAndWritesTagsOfRealFiles)
 
     db.SetTitle(id, "Название через хост");
     ASSERT_EQ(manager.FileSupport().WriteTag(id, db.AbsPath(id)), 0);
+    EXPECT_EQ(MutagenTitle(file), "Название через хост");
     const TDBFieldID again = db.AddFile(WindowsPath(music.filePath("x")) , query);
     ASSERT_EQ(manager.FileSupport().ReadTag(again, db.AbsPath(id)), 0);
     EXPECT_EQ(db.Title(again), "Название через хост");
