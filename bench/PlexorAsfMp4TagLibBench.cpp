@@ -4,8 +4,8 @@
 // one tone encoded by ffmpeg; mutagen gives every file its own tags: titles, artists, albums,
 // years, track numbers, genres and comments in Cyrillic and Latin, and on every tenth file a
 // picture.
-#include "AudioFile.h"
 #include "PackedFileName.h"
+#include "PlexorTagLibRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <taglib/asffile.h>
 #include <taglib/mp4file.h>
-#include <taglib/tag.h>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -94,13 +92,6 @@ TCorpus& Corpus()
     return corpus;
 }
 
-double ProcessCpuSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 enum TFormat { fmWMA, fmM4A };
 double OursCpu[2] = {0, 0};
 double TagLibCpu[2] = {0, 0};
@@ -109,19 +100,11 @@ void ReadWithPlexor(benchmark::State& State, TFormat Format)
 {
     const TAudioFormat format = Format == fmWMA ? afWMA : afMP4;
     const TTagKind kind = Format == fmWMA ? tkExWMA : tkMp4;
-    TCorpus& corpus = Corpus();
     double cpu = 0;
     for (auto _ : State) {
         const double start = ProcessCpuSeconds();
-        for (const QByteArray& name : corpus.PackedNames[Format]) {
-            auto file = CreateAudioFile(format);
-            if (!ReadAudioFile(*file, name))
-                State.SkipWithError("not read");
-            const TTagBase* tag = TagOf(*file, kind);
-            for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfYear, tfTrack, tfGenre, tfComment})
-                benchmark::DoNotOptimize(tag->GetField(field));
-            benchmark::DoNotOptimize(file->Duration + file->BitRate + file->SampleRate + file->Channels);
-        }
+        for (const QByteArray& name : Corpus().PackedNames[Format])
+            ReadPlexorFile(State, format, kind, name);
         cpu += ProcessCpuSeconds() - start;
     }
     OursCpu[Format] = cpu / State.iterations();
@@ -131,25 +114,11 @@ void ReadWithPlexor(benchmark::State& State, TFormat Format)
 template <class TFile>
 void ReadWithTagLib(benchmark::State& State, TFormat Format)
 {
-    TCorpus& corpus = Corpus();
     double cpu = 0;
     for (auto _ : State) {
         const double start = ProcessCpuSeconds();
-        for (const std::string& path : corpus.Paths[Format]) {
-            TFile file(path.c_str());
-            if (!file.isValid() || !file.audioProperties())
-                State.SkipWithError("not read");
-            const TagLib::Tag* tag = file.tag();
-            benchmark::DoNotOptimize(tag->title().to8Bit(true));
-            benchmark::DoNotOptimize(tag->artist().to8Bit(true));
-            benchmark::DoNotOptimize(tag->album().to8Bit(true));
-            benchmark::DoNotOptimize(tag->year());
-            benchmark::DoNotOptimize(tag->track());
-            benchmark::DoNotOptimize(tag->genre().to8Bit(true));
-            benchmark::DoNotOptimize(tag->comment().to8Bit(true));
-            const TagLib::AudioProperties* audio = file.audioProperties();
-            benchmark::DoNotOptimize(audio->lengthInMilliseconds() + audio->bitrate() + audio->sampleRate() + audio->channels());
-        }
+        for (const std::string& path : Corpus().Paths[Format])
+            ReadTagLibFile<TFile>(State, path);
         cpu += ProcessCpuSeconds() - start;
     }
     TagLibCpu[Format] = cpu / State.iterations();

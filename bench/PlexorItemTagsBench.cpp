@@ -3,8 +3,8 @@
 // time per format (target: at most 0.5 each). The files come from one tone encoded by flac and
 // oggenc, each given its own comment of a dozen items (Cyrillic texts, a cue sheet) by the
 // plug-in's writer; every tenth FLAC file carries a picture block.
-#include "AudioFile.h"
 #include "PackedFileName.h"
+#include "PlexorTagLibRead.h"
 #include "TagVorbis.h"
 
 #include <QByteArray>
@@ -98,13 +98,6 @@ TCorpus& Corpus()
     return corpus;
 }
 
-double ProcessCpuSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 // CPU seconds of one pass, ours and TagLib's, per format: 0 FLAC, 1 Ogg.
 double OursCpu[2] = {0, 0};
 double TagLibCpu[2] = {0, 0};
@@ -121,37 +114,12 @@ void ReadWithPlexor(benchmark::State& State)
     double cpu = 0;
     for (auto _ : State) {
         const double start = ProcessCpuSeconds();
-        for (const QByteArray& name : corpus.PackedNames) {
-            auto file = CreateAudioFile(corpus.Format);
-            if (!ReadAudioFile(*file, name))
-                State.SkipWithError("not read");
-            const TTagBase* tag = TagOf(*file, tkVorbis);
-            for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfYear, tfTrack, tfGenre, tfComment})
-                benchmark::DoNotOptimize(tag->GetField(field));
-            benchmark::DoNotOptimize(file->Duration + file->BitRate + file->SampleRate + file->Channels);
-        }
+        for (const QByteArray& name : corpus.PackedNames)
+            ReadPlexorFile(State, corpus.Format, tkVorbis, name);
         cpu += ProcessCpuSeconds() - start;
     }
     OursCpu[format] = cpu / State.iterations();
     State.SetItemsProcessed(int64_t(State.iterations()) * FilesPerFormat);
-}
-
-template <class TFile>
-void ReadOne(benchmark::State& State, const std::string& Path)
-{
-    TFile file(Path.c_str());
-    if (!file.isValid() || !file.audioProperties())
-        State.SkipWithError("not read");
-    const TagLib::Tag* tag = file.tag();
-    benchmark::DoNotOptimize(tag->title().to8Bit(true));
-    benchmark::DoNotOptimize(tag->artist().to8Bit(true));
-    benchmark::DoNotOptimize(tag->album().to8Bit(true));
-    benchmark::DoNotOptimize(tag->year());
-    benchmark::DoNotOptimize(tag->track());
-    benchmark::DoNotOptimize(tag->genre().to8Bit(true));
-    benchmark::DoNotOptimize(tag->comment().to8Bit(true));
-    const TagLib::AudioProperties* audio = file.audioProperties();
-    benchmark::DoNotOptimize(audio->lengthInMilliseconds() + audio->bitrate() + audio->sampleRate() + audio->channels());
 }
 
 void ReadWithTagLib(benchmark::State& State)
@@ -163,9 +131,9 @@ void ReadWithTagLib(benchmark::State& State)
         const double start = ProcessCpuSeconds();
         for (const std::string& path : corpus.Paths) {
             if (format == 0)
-                ReadOne<TagLib::FLAC::File>(State, path);
+                ReadTagLibFile<TagLib::FLAC::File>(State, path);
             else
-                ReadOne<TagLib::Ogg::Vorbis::File>(State, path);
+                ReadTagLibFile<TagLib::Ogg::Vorbis::File>(State, path);
         }
         cpu += ProcessCpuSeconds() - start;
     }

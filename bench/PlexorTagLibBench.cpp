@@ -3,8 +3,8 @@
 // 0.5, twice as fast as TagLib). The files mix ID3v2.3 in UTF-16 and ID3v2.4 in UTF-8, with an
 // ID3v1 tag, comments, user texts and on every tenth file a picture; their audio comes from
 // lame (constant and variable bit rate) when it is installed, else from byte-built frames.
-#include "AudioFile.h"
 #include "PackedFileName.h"
+#include "PlexorTagLibRead.h"
 #include "TagID3v2.h"
 
 #include <QByteArray>
@@ -134,13 +134,6 @@ TCorpus& Corpus()
     return corpus;
 }
 
-double ProcessCpuSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 double OursCpu = 0, TagLibCpu = 0;
 
 void ReadWithPlexor(benchmark::State& State)
@@ -150,15 +143,8 @@ void ReadWithPlexor(benchmark::State& State)
     double cpu = 0;
     for (auto _ : State) {
         const double start = ProcessCpuSeconds();
-        for (const QByteArray& name : corpus.PackedNames) {
-            auto file = CreateAudioFile(afMPEG);
-            if (!ReadAudioFile(*file, name))
-                State.SkipWithError("not read");
-            const TTagBase* tag = TagOf(*file, tkID3v2);
-            for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfYear, tfTrack, tfGenre, tfComment})
-                benchmark::DoNotOptimize(tag->GetField(field));
-            benchmark::DoNotOptimize(file->Duration + file->BitRate + file->SampleRate + file->Channels);
-        }
+        for (const QByteArray& name : corpus.PackedNames)
+            ReadPlexorFile(State, afMPEG, tkID3v2, name);
         cpu += ProcessCpuSeconds() - start;
         items += FileCount;
     }
@@ -173,21 +159,8 @@ void ReadWithTagLib(benchmark::State& State)
     double cpu = 0;
     for (auto _ : State) {
         const double start = ProcessCpuSeconds();
-        for (const std::string& path : corpus.Paths) {
-            TagLib::MPEG::File file(path.c_str());
-            if (!file.isValid() || !file.audioProperties())
-                State.SkipWithError("not read");
-            const TagLib::Tag* tag = file.tag();
-            benchmark::DoNotOptimize(tag->title().to8Bit(true));
-            benchmark::DoNotOptimize(tag->artist().to8Bit(true));
-            benchmark::DoNotOptimize(tag->album().to8Bit(true));
-            benchmark::DoNotOptimize(tag->year());
-            benchmark::DoNotOptimize(tag->track());
-            benchmark::DoNotOptimize(tag->genre().to8Bit(true));
-            benchmark::DoNotOptimize(tag->comment().to8Bit(true));
-            const TagLib::AudioProperties* audio = file.audioProperties();
-            benchmark::DoNotOptimize(audio->lengthInMilliseconds() + audio->bitrate() + audio->sampleRate() + audio->channels());
-        }
+        for (const std::string& path : corpus.Paths)
+            ReadTagLibFile<TagLib::MPEG::File>(State, path);
         cpu += ProcessCpuSeconds() - start;
         items += FileCount;
     }

@@ -1,0 +1,50 @@
+#pragma once
+// What the plug-in's benchmarks against TagLib share: the process CPU clock they compare, and
+// one file read each way, taking the technical data and the seven fields every format has.
+
+#include "AudioFile.h"
+
+#include <QByteArray>
+#include <benchmark/benchmark.h>
+#include <taglib/tag.h>
+#include <taglib/audioproperties.h>
+#include <string>
+#include <ctime>
+
+inline double ProcessCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The named (packed) file of Format through the tag core, with the fields of its tag of Kind.
+inline void ReadPlexorFile(benchmark::State& State, TAudioFormat Format, TTagKind Kind, const QByteArray& Name)
+{
+    auto file = CreateAudioFile(Format);
+    if (!ReadAudioFile(*file, Name))
+        State.SkipWithError("not read");
+    const TTagBase* tag = TagOf(*file, Kind);
+    for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfYear, tfTrack, tfGenre, tfComment})
+        benchmark::DoNotOptimize(tag->GetField(field));
+    benchmark::DoNotOptimize(file->Duration + file->BitRate + file->SampleRate + file->Channels);
+}
+
+// The file at Path through TagLib's file class of its format.
+template <class TFile>
+void ReadTagLibFile(benchmark::State& State, const std::string& Path)
+{
+    TFile file(Path.c_str());
+    if (!file.isValid() || !file.audioProperties())
+        State.SkipWithError("not read");
+    const TagLib::Tag* tag = file.tag();
+    benchmark::DoNotOptimize(tag->title().to8Bit(true));
+    benchmark::DoNotOptimize(tag->artist().to8Bit(true));
+    benchmark::DoNotOptimize(tag->album().to8Bit(true));
+    benchmark::DoNotOptimize(tag->year());
+    benchmark::DoNotOptimize(tag->track());
+    benchmark::DoNotOptimize(tag->genre().to8Bit(true));
+    benchmark::DoNotOptimize(tag->comment().to8Bit(true));
+    const TagLib::AudioProperties* audio = file.audioProperties();
+    benchmark::DoNotOptimize(audio->lengthInMilliseconds() + audio->bitrate() + audio->sampleRate() + audio->channels());
+}
