@@ -23,7 +23,8 @@ struct TMonkeyHeader {
 // the header.
 TMonkeyHeader NewHeader(const TFileHandle& File, int64_t Start)
 {
-    const TByteView descriptor(File.Read(Start, DescriptorSize));
+    const QByteArray descriptorBytes = File.Read(Start, DescriptorSize);
+    const TByteView descriptor(descriptorBytes);
     const uint32_t descriptorSize = descriptor.U32LE(8);
     const uint32_t headerSize = std::min<uint32_t>(descriptor.U32LE(12), 24);
     const QByteArray stored = File.Read(Start + descriptorSize, headerSize);

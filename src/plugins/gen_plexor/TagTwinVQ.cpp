@@ -86,7 +86,8 @@ bool TTagTwinVQ::DoSave(const QByteArray& Name)
     if (headerEnd > file.Size())
         return false;
     // The header chunks: "COMM" first, the text chunks of the fields, the others as they were.
-    const TByteView header(file.Read(ChunksStart, headerEnd - ChunksStart));
+    const QByteArray headerBytes = file.Read(ChunksStart, headerEnd - ChunksStart);
+    const TByteView header(headerBytes);
     QByteArray comm;
     QByteArray others;
     for (qsizetype at = 0; at < header.Size();) {
