@@ -32,7 +32,7 @@ bool ReadFLACFile(const QByteArray& Name, TAudioFile& AudioFile)
         return false;
     AudioFile.Duration = double(AudioFile.SampleCount) / AudioFile.SampleRate;
     const int64_t audio = AudioFile.FileSize - meta.AudioStart - LoadedTagSize(AudioFile, tkID3v1);
-    AudioFile.BitRate = uint32_t(std::nearbyint(double(audio) / 1000 * 8 / AudioFile.Duration));
+    AudioFile.BitRate = RoundedValue(double(audio) / 1000 * 8 / AudioFile.Duration);
     return true;
 }
 

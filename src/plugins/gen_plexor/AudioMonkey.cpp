@@ -4,7 +4,9 @@
 #include "ByteView.h"
 #include "FileHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -81,15 +83,17 @@ bool ReadMonkeyFile(const QByteArray& Name, TAudioFile& AudioFile)
     AudioFile.SampleRate = header.SampleRate;
     AudioFile.Channels = header.Channels;
     AudioFile.BitsPerSample = header.BitsPerSample;
-    AudioFile.SampleCount = header.TotalFrames > 0
-        ? int64_t(header.TotalFrames - 1) * header.BlocksPerFrame + header.FinalFrameBlocks
+    // Both factors are 32-bit, so the count fits 64 bits unsigned.
+    const uint64_t samples = header.TotalFrames > 0
+        ? uint64_t(header.TotalFrames - 1) * header.BlocksPerFrame + header.FinalFrameBlocks
         : 0;
+    AudioFile.SampleCount = int64_t(std::min<uint64_t>(samples, uint64_t(INT64_MAX)));
     if (header.SampleRate != 0)
-        AudioFile.Duration = double(AudioFile.SampleCount) / header.SampleRate;
+        AudioFile.Duration = double(samples) / header.SampleRate;
     if (AudioFile.Duration > 0) {
         const int64_t audio = AudioFile.FileSize - start - LoadedTagSize(AudioFile, tkID3v1)
             - LoadedTagSize(AudioFile, tkAPE);
-        AudioFile.BitRate = uint32_t(std::nearbyint(double(audio) * 8 / AudioFile.Duration / 1000));
+        AudioFile.BitRate = RoundedValue(double(audio) * 8 / AudioFile.Duration / 1000);
     }
     return true;
 }

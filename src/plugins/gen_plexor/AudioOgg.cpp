@@ -64,7 +64,7 @@ bool ReadOggFile(const QByteArray& Name, TAudioFile& AudioFile)
     else if (nominal / 1000 != 0 && AudioFile.Channels != 0)
         AudioFile.Duration = double(audio) * 8 / (nominal / 1000) / AudioFile.Channels / 1000 * 2;
     if (AudioFile.Duration > 0)
-        AudioFile.BitRate = uint32_t(std::nearbyint(double(audio) * 8 / AudioFile.Duration / 1000));
+        AudioFile.BitRate = RoundedValue(double(audio) * 8 / AudioFile.Duration / 1000);
     AudioFile.BitsPerSample = 16;
     return true;
 }

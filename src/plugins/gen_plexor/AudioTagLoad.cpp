@@ -4,6 +4,9 @@
 
 #include "ByteView.h"
 
+#include <cmath>
+#include <limits>
+
 void LoadTagsInOrder(const TFileHandle& File, TAudioFile& AudioFile, std::initializer_list<TTagKind> Kinds)
 {
     for (TTagKind kind : Kinds)
@@ -29,4 +32,13 @@ bool ReadGuarded(TAudioReader Reader, const QByteArray& Name, TAudioFile& AudioF
     } catch (const EByteRange&) {
         return false;
     }
+}
+
+uint32_t RoundedValue(double Value)
+{
+    if (!(Value > 0))
+        return 0;
+    const double rounded = std::nearbyint(Value);
+    return rounded >= double(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max()
+                                                                    : uint32_t(rounded);
 }

@@ -12,11 +12,6 @@ namespace {
 constexpr std::array<uint32_t, 15> SampleRates = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
                                                   32000, 44100, 48000, 64000, 88200, 96000, 192000};
 
-uint32_t Rounded(double Value)
-{
-    return uint32_t(std::nearbyint(Value));
-}
-
 // The RIFF form: "fmt " gives the format; the "data" chunk holds the first "wvpk" block.
 bool ReadRiff(const TFileHandle& File, TAudioFile& AudioFile, int64_t ApeSize)
 {
@@ -38,7 +33,7 @@ bool ReadRiff(const TFileHandle& File, TAudioFile& AudioFile, int64_t ApeSize)
             AudioFile.Channels = fmt.U16LE(2);
             AudioFile.SampleRate = fmt.U32LE(4);
             AudioFile.BitsPerSample = fmt.U16LE(14);
-            AudioFile.BitRate = Rounded(fmt.U32LE(8) / 1000.0) * 8;
+            AudioFile.BitRate = RoundedValue(fmt.U32LE(8) / 1000.0) * 8;
             result = format = true;
         } else if (id == "data" && format) {
             const QByteArray stored = File.Read(at + 8, 36);
@@ -51,7 +46,7 @@ bool ReadRiff(const TFileHandle& File, TAudioFile& AudioFile, int64_t ApeSize)
                 AudioFile.SampleRate = 44100;
             AudioFile.Duration = double(AudioFile.SampleCount) / AudioFile.SampleRate;
             if (AudioFile.Duration > 0)
-                AudioFile.BitRate = Rounded(double(AudioFile.FileSize - block.U32LE(4) - ApeSize)
+                AudioFile.BitRate = RoundedValue(double(AudioFile.FileSize - block.U32LE(4) - ApeSize)
                                             / (AudioFile.Duration * 1000)) * 8;
             return true;
         } else {
@@ -75,7 +70,7 @@ bool ReadBlock(const TFileHandle& File, TAudioFile& AudioFile, int64_t ApeSize)
     AudioFile.SampleRate = index < SampleRates.size() ? SampleRates[index] : 44100;
     AudioFile.Duration = double(AudioFile.SampleCount) / AudioFile.SampleRate;
     if (AudioFile.Duration > 0)
-        AudioFile.BitRate = Rounded(double(AudioFile.FileSize - ApeSize - 32) / AudioFile.Duration / 1000) * 8;
+        AudioFile.BitRate = RoundedValue(double(AudioFile.FileSize - ApeSize - 32) / AudioFile.Duration / 1000) * 8;
     return true;
 }
 
