@@ -35,3 +35,41 @@ TEST(CatalogueTemplates, RenderTheCataloguesFieldTexts)
     const TKXTemplate compiled(S("%2|%f"));
     EXPECT_EQ(compiled.Render(TKXDataBaseFields(db), id), S("the Artist"));
 }
+
+TEST(CatalogueTemplates, EveryFieldCharacterGivesTheFieldsSingleLineText)
+{
+    TKXDataBase db;
+    TKXMultiQueryParam q;
+    const TDBFieldID id = db.AddFile(S("C:\\Music\\Альбом\\07 песня.flac"), q);
+    db.SetArtist(id, S("artist"));
+    db.SetAlbum(id, S("album"));
+    db.SetTitle(id, S("title\rwith CR"));
+    db.SetTrack(id, S("7/12"));
+    db.SetComment(id, S("comment\r\nsecond line"));
+    db.SetGenre(id, S("Rock"));
+    db.SetAdditional1(id, S("one\rtwo"));
+    db.SetAdditional2(id, S("three\rfour"));
+    db.SetLirics(id, S("la\rla"));
+    db.SetArtistComment(id, S("about\rmore"));
+    db.SetPlayCount(id, 3);
+    db.SetBitRate(id, 320);
+    db.SetRate(id, 200);
+    db.SetTime(id, 245);
+    db.SetFileSize(id, 1536);
+    db.SetUserFlag(id, true);
+    for (int code = 0; code < KXFieldCount; ++code) {
+        const auto field = TFields(code);
+        QChar c;
+        try {
+            c = FieldToTemplateChar(field);
+        } catch (const EKXError&) {
+            continue; // a field that templates may not name
+        }
+        if (c.isNull())
+            continue;
+        const QString text = db.FieldAsString(field, id, true);
+        EXPECT_EQ(db.FormatWOSection(QStringLiteral("%") + c, id), text) << code;
+        if (c != u'&') // "&&" is an ampersand, not the first letter of the skip count
+            EXPECT_EQ(db.FormatWOSection(QStringLiteral("&") + c, id), text.left(1).toUpper()) << code;
+    }
+}

@@ -8,6 +8,9 @@
 
 #include <QBuffer>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 QString S(const char* text)
@@ -352,4 +355,32 @@ TEST(PlayLists, SelectionGroupDropsDeletedLists)
     EXPECT_THROW(group.Delete(5), EKXError);
     group.Clear();
     EXPECT_EQ(group.Count(), 0);
+}
+
+// Workers make and free ID lists (and child catalogues with their own lists) while the main
+// thread deletes items and so walks the registry of lists; the ThreadSanitizer run of this
+// test must report no race (see KXDataBaseConcurrencyTest.cpp for the build).
+TEST(IDLists, ListsComeAndGoOnWorkersDuringBroadcasts)
+{
+    TKXDataBase db;
+    TDBIDList kept(&db, idumDelete);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 3; ++w)
+        workers.emplace_back([&] {
+            while (!stop.load()) {
+                TKXDataBaseUpdates child(db);
+                TDBIDList temporary(&child, idumSetToNull);
+                TDBIDList onMain(&db, idumDelete);
+            }
+        });
+    for (int i = 0; i < 300; ++i) {
+        const TDBFieldID id = Add(db, QStringLiteral("C:\\%1.mp3").arg(i).toUtf8().constData());
+        kept.Add(id);
+        db.Del(id);
+    }
+    stop = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(kept.Count(), 0);
 }
