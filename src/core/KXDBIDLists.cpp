@@ -18,12 +18,32 @@ TCustomDBIDList::TCustomDBIDList(TKXDataBase* parentDataBase, TDBIDListAutoUpdat
                                  const TDBFieldIDList& list)
     : List(list), FParent(parentDataBase), FAutoUpdateMode(updateMode)
 {
-    TIDListNotificationList::Instance().Register(this);
 }
 
 TCustomDBIDList::~TCustomDBIDList()
 {
+    LeaveNotifications();
+}
+
+void TCustomDBIDList::JoinNotifications()
+{
+    TIDListNotificationList::Instance().Register(this);
+}
+
+void TCustomDBIDList::LeaveNotifications()
+{
     TIDListNotificationList::Instance().Unregister(this);
+}
+
+TDBIDList::TDBIDList(TKXDataBase* parentDataBase, TDBIDListAutoUpdateMode updateMode, const TDBFieldIDList& list)
+    : TCustomDBIDList(parentDataBase, updateMode, list)
+{
+    JoinNotifications();
+}
+
+TDBIDList::~TDBIDList()
+{
+    LeaveNotifications();
 }
 
 void TCustomDBIDList::Add(TDBFieldID id)

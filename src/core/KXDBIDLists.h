@@ -11,7 +11,11 @@
 //
 // Thread rules: a list is used by one thread at a time. Lists are made and freed on any thread
 // (the update runs make them on their workers) while the main thread may be broadcasting; the
-// registry is locked for both, so a broadcast never reaches a list that is being freed.
+// registry is locked for both, so a broadcast never reaches a list that is being freed. A list
+// joins the registry only when it is whole: the last constructor of a concrete class calls
+// JoinNotifications and its destructor LeaveNotifications first, so a broadcast on another
+// thread never calls into a list that is half made or half gone. A subclass that adds state of
+// its own does the same.
 
 #include "KXIDLists.h"
 #include "KXNotifications.h"
@@ -32,8 +36,6 @@ class TCustomDBIDList
 public:
     using TNotifyEvent = std::function<void(TCustomDBIDList* sender)>;
 
-    TCustomDBIDList(TKXDataBase* parentDataBase, TDBIDListAutoUpdateMode updateMode,
-                    const TDBFieldIDList& list = {});
     virtual ~TCustomDBIDList();
     TCustomDBIDList(const TCustomDBIDList&) = delete;
     TCustomDBIDList& operator=(const TCustomDBIDList&) = delete;
@@ -65,6 +67,11 @@ public:
     TDBFieldIDList List;
 
 protected:
+    TCustomDBIDList(TKXDataBase* parentDataBase, TDBIDListAutoUpdateMode updateMode,
+                    const TDBFieldIDList& list = {});
+    void JoinNotifications();
+    void LeaveNotifications();
+
     TKXDataBase* FParent;
     TDBIDListAutoUpdateMode FAutoUpdateMode;
 };
@@ -73,7 +80,8 @@ protected:
 class TDBIDList : public TCustomDBIDList
 {
 public:
-    using TCustomDBIDList::TCustomDBIDList;
+    TDBIDList(TKXDataBase* parentDataBase, TDBIDListAutoUpdateMode updateMode, const TDBFieldIDList& list = {});
+    ~TDBIDList() override;
 };
 
 // The registry of every live ID list. Broadcasts reach the lists last registered first.

@@ -95,6 +95,12 @@ TCustomDBPlayList::TCustomDBPlayList(TKXDataBase* parentDataBase, TDBIDListAutoU
                                      void* owner, const TDBFieldIDList& list)
     : TCustomDBIDList(parentDataBase, updateMode, list), FOwner(owner)
 {
+    JoinNotifications();
+}
+
+TCustomDBPlayList::~TCustomDBPlayList()
+{
+    LeaveNotifications();
 }
 
 void TCustomDBPlayList::Broadcast(uint32_t reason, void* data1, void* data2) const

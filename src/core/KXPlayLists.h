@@ -57,6 +57,7 @@ public:
     // owner: the collection when it makes the list, else any owner (or nil) of the caller's.
     TCustomDBPlayList(TKXDataBase* parentDataBase, TDBIDListAutoUpdateMode updateMode, void* owner,
                       const TDBFieldIDList& list = {});
+    ~TCustomDBPlayList() override;
 
     void* Owner() const { return FOwner; }
     TDBPlayLists* Collection() const { return FCollection; }
