@@ -93,9 +93,9 @@ TEST_F(ItemTagLibraryTest, ReadsFieldsTechnicalValuesAndCueSheets)
         EXPECT_TRUE(Host.Text(*record, Cue).startsWith(QString::fromUtf8(c.Cue))) << c.Fixture;
         EXPECT_EQ(Host.Text(*record, Cue).isEmpty(), c.Cue[0] == 0) << c.Fixture;
         EXPECT_EQ(Host.Text(*record, Encoder), QString::fromLatin1(c.Codec)) << c.Fixture;
-        EXPECT_EQ(record->rwTime, 2.0) << c.Fixture;
-        EXPECT_EQ(record->rwSampleRate, c.SampleRate) << c.Fixture;
-        EXPECT_GT(record->rwBitRate, 0) << c.Fixture;
+        EXPECT_EQ(double(record->rwTime), 2.0) << c.Fixture;
+        EXPECT_EQ(int(record->rwSampleRate), c.SampleRate) << c.Fixture;
+        EXPECT_GT(int(record->rwBitRate), 0) << c.Fixture;
         EXPECT_EQ((record->rwState & 8) != 0, c.Picture) << c.Fixture;
     }
 }
@@ -142,6 +142,6 @@ TEST_F(ItemTagLibraryTest, WrittenRecordsReadBackInMutagenAndFfprobe)
             : RunTool(QStringLiteral("ogginfo"), {path});
         EXPECT_EQ(check.ExitCode, 0) << fixture << check.Output.toStdString();
         TKXExportData* again = Read(path);
-        EXPECT_EQ(again->rwTime, 2.0) << fixture;
+        EXPECT_EQ(double(again->rwTime), 2.0) << fixture;
     }
 }
