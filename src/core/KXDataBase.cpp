@@ -593,17 +593,31 @@ void TKXDataBase::CustomSortIDList(TDBFieldIDList& list, const TFieldCompareFunc
     SortIDList(list, 0, int(list.size()) - 1, direction, never, compare);
 }
 
-TDBFieldIDList TKXDataBase::UnicList(const TDBFieldIDList& ids)
+namespace {
+
+template <class TKeep> TDBFieldIDList UniqueIDs(const TDBFieldIDList& ids, TKeep keep)
 {
     std::lock_guard<std::mutex> lock(UnicListLock);
     TDBFieldIDList result;
     result.reserve(ids.size());
     for (TDBFieldID id : ids)
-        if (id && id->TakeCustMark(CustMarkUnique))
+        if (id && keep(id) && id->TakeCustMark(CustMarkUnique))
             result.push_back(id);
     for (TDBFieldID id : result)
         id->ClearCustMark(CustMarkUnique);
     return result;
+}
+
+} // namespace
+
+TDBFieldIDList TKXDataBase::UnicList(const TDBFieldIDList& ids)
+{
+    return UniqueIDs(ids, [](TDBFieldID) { return true; });
+}
+
+TDBFieldIDList TKXDataBase::UnicList_DiffFromTag(const TDBFieldIDList& ids)
+{
+    return UniqueIDs(ids, [](TDBFieldID id) { return (id->State() & KXStateDiffersFromTag) != 0; });
 }
 
 std::vector<int32_t> TKXDataBase::GetIndexsList(const TDBFieldIDList& ids)

@@ -21,6 +21,7 @@
 
 #include "KXBkThreads.h"
 #include "KXDriveList.h"
+#include "KXFieldCompare.h"
 #include "KXFieldValues.h"
 #include "KXFields.h"
 #include "KXIDLists.h"
@@ -157,6 +158,20 @@ public:
     static int CompareByFilePathWOCase(TDBFieldID id1, TDBFieldID id2);
     void CustomSortIDList(TDBFieldIDList& list, const TFieldCompareFunction& compare, int direction);
     TDBFieldIDList UnicList(const TDBFieldIDList& ids);
+    // UnicList keeping only items whose State says the catalogue differs from the tag.
+    TDBFieldIDList UnicList_DiffFromTag(const TDBFieldIDList& ids);
+
+    // --- comparison and sorting by fields and templates (KXFieldCompare.h, KXSorting.cpp) ---
+    TFieldCompareFunction GetCompareFnc(TFields cmpField, bool useLangLocale, bool caseSens) const;
+    TFieldEqFunction GetEqFnc(TFields cmpField, bool caseSens) const;
+    // Sorts by the field, then orders runs of equal items by the field's chain of further keys.
+    void ComplexSortIDList(TDBFieldIDList& list, TFields fieldToSort, const bool& abortFlag, int direction);
+    void ComplexSortIDList(TDBFieldIDList& list, TFields fieldToSort, int direction);
+    void PostSortIDList(TDBFieldIDList& list, TFields sortedField, const bool& abortFlag, int direction);
+    void PostSortIDList(TDBFieldIDList& list, TFields sortedField, int direction);
+    // Sorts by the rendered text of a template in the locale's order; no post-sort.
+    void SortIDListByFmt(TDBFieldIDList& list, const QString& fmt, const bool& abortFlag, int direction);
+    void SortIDListByFmt(TDBFieldIDList& list, const QString& fmt, int direction);
     std::vector<int32_t> GetIndexsList(const TDBFieldIDList& ids);
     // Turns positions into IDs in place; an invalid position empties the list and warns.
     TDBFieldIDList ConvertIndexsListToIDList(const std::vector<int32_t>& indexes);

@@ -1,0 +1,411 @@
+#include "KXFieldCompare.h"
+
+#include "BroxTextUtils.h"
+#include "KXDataBase.h"
+#include "KXError.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+int Sign(int64_t v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// A day or second difference rounded to an integer, halves to even, as a sign.
+int RoundedSign(double difference)
+{
+    const double r = std::nearbyint(difference);
+    return (r > 0) - (r < 0);
+}
+
+const QCollator& Collator(bool caseSens)
+{
+    // Collators are not safe to share between threads while they initialise.
+    thread_local const QCollator withCase = [] {
+        QCollator c{QLocale()};
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    thread_local const QCollator withoutCase = [] {
+        QCollator c{QLocale()};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return caseSens ? withCase : withoutCase;
+}
+
+bool AllAsciiDigits(QStringView s)
+{
+    for (QChar c : s)
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    return true;
+}
+
+char16_t FoldAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+int CompareAsciiFolded(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = FoldAscii(a[i].unicode()), y = FoldAscii(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return Sign(a.size() - b.size());
+}
+
+using TTextOf = std::function<QString(TDBFieldID)>;
+
+TFieldCompareFunction CompareByText(TTextOf text, TKXTextCompare kind)
+{
+    return [text = std::move(text), kind](TDBFieldID a, TDBFieldID b) {
+        return CompareTexts(text(a), text(b), kind);
+    };
+}
+
+TFieldEqFunction EqualByText(TTextOf text, bool caseSens)
+{
+    if (caseSens)
+        return [text = std::move(text)](TDBFieldID a, TDBFieldID b) { return text(a) == text(b); };
+    return [text = std::move(text)](TDBFieldID a, TDBFieldID b) { return UpperCasedEqual(text(a), text(b)); };
+}
+
+// Texts stored in the record are read in place.
+TFieldCompareFunction CompareByString(TDynString index, TKXTextCompare kind)
+{
+    return [index, kind](TDBFieldID a, TDBFieldID b) { return CompareTexts(a->Str(index), b->Str(index), kind); };
+}
+
+TFieldEqFunction EqualByString(TDynString index, bool caseSens)
+{
+    if (caseSens)
+        return [index](TDBFieldID a, TDBFieldID b) { return a->Str(index) == b->Str(index); };
+    return [index](TDBFieldID a, TDBFieldID b) { return UpperCasedEqual(a->Str(index), b->Str(index)); };
+}
+
+using TNumberOf = int64_t (*)(const TKXDataBase&, TDBFieldID);
+
+int64_t NumberOf(const TKXDataBase& db, TFields field, TDBFieldID id)
+{
+    const TDBFieldBinData& bin = id->BinData;
+    switch (field) {
+    case fkxExist: return bin.Exist;
+    case fkxCustMark: return id->CustMark();
+    case fkxState: return id->State();
+    case fkxMark: return bin.Mark;
+    case fkxRate: return bin.Rate;
+    case fkxPlayCount: return bin.PlayCount;
+    case fkxPlayListEntryCnt: return bin.PlayListEntryCnt;
+    case fkxAbsIndex: return db.AbsIndex(id);
+    case fkxRotation: return bin.Rotation;
+    case fkxBitRate: return bin.BitRate;
+    case fkxSampleRate: return bin.SampleRate;
+    case fkxAccesCount: return bin.AccessCount;
+    case fkxSkipCount: return bin.SkipCount;
+    case fkxDriveType: return bin.DriveType;
+    case fkxBPM: return bin.BPM;
+    case fkxGain: return bin.Gain;
+    case fkxFileSize: return bin.FileSize;
+    case fkxDiscSN: return bin.DiscSN;
+    case fkxBrokenLink: return (id->State() & KXStateBrokenLink) != 0;
+    default: // fkxUserFlag .. fkxFlag8
+        return (bin.Mark >> (field - fkxUserFlag)) & 1;
+    }
+}
+
+bool IsNumberField(TFields field)
+{
+    switch (field) {
+    case fkxExist: case fkxCustMark: case fkxState: case fkxMark: case fkxRate: case fkxPlayCount:
+    case fkxPlayListEntryCnt: case fkxAbsIndex: case fkxRotation: case fkxBitRate: case fkxSampleRate:
+    case fkxAccesCount: case fkxSkipCount: case fkxDriveType: case fkxBPM: case fkxGain:
+    case fkxUserFlag: case fkxHiden: case fkxNL: case fkxFlag4: case fkxFlag5: case fkxFlag6:
+    case fkxFlag7: case fkxFlag8: case fkxBrokenLink:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<TDynString> StoredString(TFields field)
+{
+    switch (field) {
+    case fkxTitle: return dsTitle;
+    case fkxComment: return dsComment;
+    case fkxURL: return dsURL;
+    case fkxLirics: return dsLirics;
+    case fkxTrackList: return dsTrackList;
+    case fkxCopyright: return dsCopyright;
+    case fkxCUESheet: return dsCUESheet;
+    case fkxAdditional1: return dsAdditional1;
+    case fkxAdditional2: return dsAdditional2;
+    case fkxFilePath: return dsFilePath;
+    default: return std::nullopt;
+    }
+}
+
+// Dictionary fields: the first six compare by dictionary order whenever case counts; the
+// others use the collation on their values when both flags are set.
+std::optional<TKXDictionaryKind> ListedKind(TFields field, bool& orderedAlways)
+{
+    orderedAlways = true;
+    switch (field) {
+    case fkxArtist: return dkArtists;
+    case fkxAlbumArtist: return dkAlbumArtists;
+    case fkxAlbum: return dkAlbums;
+    case fkxGenre: return dkGenres;
+    case fkxLang: return dkLangs;
+    case fkxDate: return dkDates;
+    default: break;
+    }
+    orderedAlways = false;
+    switch (field) {
+    case fkxTempo: return dkTempes;
+    case fkxMod: return dkMods;
+    case fkxFullAlbumName: return dkFullAlbumNames;
+    case fkxFileChanelMode: return dkFileChanelModes;
+    case fkxEncoder: return dkEncoders;
+    case fkxPublisher: return dkPublishers;
+    case fkxComposer: return dkComposers;
+    default: return std::nullopt;
+    }
+}
+
+// The dictionary whose entry holds an extra text.
+std::optional<TKXDictionaryKind> ExtraOwner(TFields field)
+{
+    switch (field) {
+    case fkxGenreTree: case fkxGenreComment: return dkGenres;
+    case fkxAlbumComment: case fkxAlbumLabel: case fkxAlbumType: return dkFullAlbumNames;
+    case fkxArtistComment: case fkxArtistLang: case fkxArtistSub: case fkxArtistSubOld:
+    case fkxArtistStartDate: case fkxArtistSame: case fkxArtistAlbums: case fkxArtistImgFolder:
+        return dkArtists;
+    default: return std::nullopt;
+    }
+}
+
+double DateOf(TFields field, TDBFieldID id)
+{
+    const TDBFieldBinData& bin = id->BinData;
+    switch (field) {
+    case fkxLastChangeListTime: return bin.LastChangeListTime;
+    case fkxLastPlayedTime: return bin.LastPlayedTime;
+    case fkxAddedTime: return bin.AddedTime;
+    case fkxFileDate: return bin.FileCreationTime;
+    default: return bin.HotPoint;
+    }
+}
+
+bool IsDateField(TFields field)
+{
+    return field >= fkxLastChangeListTime && field <= fkxHotPoint;
+}
+
+// The extension with its dot, as the file type is compared.
+QString DottedFileType(const TKXDataBase& db, TDBFieldID id)
+{
+    const QString type = db.FileType(id);
+    return type.isEmpty() || type == u"." ? type : u'.' + type;
+}
+
+[[noreturn]] void InvalidCompareField(const TKXDataBase& db, TFields field)
+{
+    throw EKXError(QStringLiteral("%1 - Недопустимое поле базы данных.").arg(db.FieldName(field)));
+}
+
+[[noreturn]] void InvalidEqField(const TKXDataBase& db, TFields field)
+{
+    throw EKXError(QStringLiteral("TKXDataBase.GetEqFnc: Недопустимое поле базы данных - %1.").arg(db.FieldName(field)));
+}
+
+// The getter texts of the fields compared as text, other than the stored strings.
+std::optional<TTextOf> DerivedText(const TKXDataBase& db, TFields field)
+{
+    const TKXDataBase* d = &db;
+    switch (field) {
+    case fkxFolder: return TTextOf([d](TDBFieldID id) { return d->Folder(id); });
+    case fkxFileName: return TTextOf([d](TDBFieldID id) { return d->FileName(id); });
+    case fkxAbsPath: return TTextOf([d](TDBFieldID id) { return d->AbsPath(id); });
+    case fkxDriveName: return TTextOf([d](TDBFieldID id) { return d->DriveName(id); });
+    case fkxFileType: return TTextOf([d](TDBFieldID id) { return DottedFileType(*d, id); });
+    case fkxTrack:
+        return TTextOf([](TDBFieldID id) { return PadLeftChar(id->GetStr(dsTrack), u'0', 6); });
+    default: return std::nullopt;
+    }
+}
+
+TFieldCompareFunction CompareListed(const TKXDataBase& db, TKXDictionaryKind kind, bool byOrder,
+                                    TKXTextCompare kind2)
+{
+    const TKXDataBase* d = &db;
+    if (byOrder)
+        return [d, kind](TDBFieldID a, TDBFieldID b) {
+            return d->Dictionary(kind).CompareItems(ListedID(a->BinData, kind), ListedID(b->BinData, kind));
+        };
+    return CompareByText([d, kind](TDBFieldID id) { return d->ListedValue(id, kind); }, kind2);
+}
+
+} // namespace
+
+TKXTextCompare TextCompareKind(bool useLangLocale, bool caseSens)
+{
+    if (caseSens)
+        return useLangLocale ? tcLocale : tcOrdinal;
+    return useLangLocale ? tcLocaleWOCase : tcAsciiFolded;
+}
+
+int CompareTexts(QStringView a, QStringView b, TKXTextCompare kind)
+{
+    switch (kind) {
+    case tcOrdinal: return Sign(a.compare(b));
+    case tcAsciiFolded: return CompareAsciiFolded(a, b);
+    default:
+        // Decimal digits collate in ordinal order: track numbers need no collator.
+        if (AllAsciiDigits(a) && AllAsciiDigits(b))
+            return Sign(a.compare(b));
+        return Sign(Collator(kind == tcLocale).compare(a, b));
+    }
+}
+
+QString UpperCased(const QString& s)
+{
+    return s.toUpper();
+}
+
+bool UpperCasedEqual(QStringView a, QStringView b)
+{
+    return a == b || a.toString().toUpper() == b.toString().toUpper();
+}
+
+TFieldCompareFunction FieldCompareFunction(const TKXDataBase& db, TFields field, bool useLangLocale,
+                                           bool caseSens)
+{
+    field = StripFieldFlag(field);
+    const TKXDataBase* d = &db;
+    const TKXTextCompare text = TextCompareKind(useLangLocale, caseSens);
+    if (field == fkxFileSize)
+        return [](TDBFieldID a, TDBFieldID b) { return Sign(int64_t(a->BinData.FileSize) - int64_t(b->BinData.FileSize)); };
+    if (field == fkxKarma)
+        return [](TDBFieldID, TDBFieldID) { return 0; };
+    if (field == fkxDiscSN)
+        // The second item's text first: an ascending sort puts the larger text first.
+        return [](TDBFieldID a, TDBFieldID b) {
+            return Sign(QString::number(b->BinData.DiscSN).compare(QString::number(a->BinData.DiscSN)));
+        };
+    if (IsNumberField(field))
+        return [d, field](TDBFieldID a, TDBFieldID b) { return Sign(NumberOf(*d, field, a) - NumberOf(*d, field, b)); };
+    switch (field) {
+    case fkxAddedTime:
+        return [](TDBFieldID a, TDBFieldID b) { return RoundedSign(a->BinData.AddedTime - b->BinData.AddedTime); };
+    case fkxLastPlayedTime: case fkxLastChangeListTime:
+        // The most recent first in an ascending sort.
+        return [field](TDBFieldID a, TDBFieldID b) { return RoundedSign(DateOf(field, b) - DateOf(field, a)); };
+    case fkxFileDate: case fkxHotPoint:
+        return [field](TDBFieldID a, TDBFieldID b) {
+            const double x = DateOf(field, a), y = DateOf(field, b);
+            return (x > y) - (x < y);
+        };
+    case fkxTime:
+        return [](TDBFieldID a, TDBFieldID b) { return RoundedSign(a->BinData.Time - b->BinData.Time); };
+    case fkxArtistImgFolder:
+        return CompareByText([d](TDBFieldID id) { return d->ArtistImgFolder(id); }, tcLocaleWOCase);
+    case fkxCUEShift: case fkxNull:
+        InvalidCompareField(db, field);
+    default: break;
+    }
+    if (const auto index = StoredString(field))
+        return CompareByString(*index, text);
+    if (auto derived = DerivedText(db, field))
+        return CompareByText(std::move(*derived), text);
+    bool orderedAlways = false;
+    if (const auto kind = ListedKind(field, orderedAlways)) {
+        if (!caseSens)
+            return CompareListed(db, *kind, false, text);
+        return CompareListed(db, *kind, orderedAlways || !useLangLocale, tcLocale);
+    }
+    if (ExtraOwner(field))
+        return CompareByText([d, field](TDBFieldID id) { return d->ExtraValue(id, field); }, text);
+    InvalidCompareField(db, field);
+}
+
+TFieldEqFunction FieldEqFunction(const TKXDataBase& db, TFields field, bool caseSens)
+{
+    field = StripFieldFlag(field);
+    const TKXDataBase* d = &db;
+    if (field == fkxKarma)
+        return [](TDBFieldID, TDBFieldID) { return true; };
+    if (IsNumberField(field) || field == fkxDiscSN)
+        return [d, field](TDBFieldID a, TDBFieldID b) { return NumberOf(*d, field, a) == NumberOf(*d, field, b); };
+    if (IsDateField(field) || field == fkxTime || field == fkxFileSize)
+        return [d, field](TDBFieldID a, TDBFieldID b) {
+            return d->FieldAsString(field, a, false) == d->FieldAsString(field, b, false);
+        };
+    switch (field) {
+    case fkxAbsPath:
+        return EqualByText([d](TDBFieldID id) { return d->AbsPath(id); }, false);
+    case fkxDriveName:
+        // Not symmetric: an empty first name matches every item.
+        return [d, caseSens](TDBFieldID a, TDBFieldID b) {
+            QString first = d->DriveName(a), second = d->DriveName(b);
+            if (!caseSens) {
+                first = UpperCased(first);
+                second = UpperCased(second);
+            }
+            return second.startsWith(first, Qt::CaseSensitive);
+        };
+    case fkxArtistImgFolder:
+        return [d](TDBFieldID a, TDBFieldID b) {
+            return a->BinData.ArtistID == b->BinData.ArtistID ||
+                   CompareTexts(d->ArtistImgFolder(a), d->ArtistImgFolder(b), tcLocaleWOCase) == 0;
+        };
+    case fkxCUEShift: case fkxNull:
+        InvalidEqField(db, field);
+    default: break;
+    }
+    if (const auto index = StoredString(field))
+        return EqualByString(*index, caseSens);
+    if (field == fkxTrack)
+        return EqualByString(dsTrack, caseSens);
+    if (auto derived = DerivedText(db, field))
+        return EqualByText(std::move(*derived), caseSens);
+    bool orderedAlways = false;
+    if (const auto kind = ListedKind(field, orderedAlways)) {
+        const TKXDictionaryKind k = *kind;
+        if (caseSens)
+            return [k](TDBFieldID a, TDBFieldID b) { return ListedID(a->BinData, k) == ListedID(b->BinData, k); };
+        return [d, k](TDBFieldID a, TDBFieldID b) {
+            return ListedID(a->BinData, k) == ListedID(b->BinData, k) ||
+                   UpperCasedEqual(d->ListedValue(a, k), d->ListedValue(b, k));
+        };
+    }
+    if (const auto owner = ExtraOwner(field)) {
+        const TKXDictionaryKind k = *owner;
+        return [d, k, field, caseSens](TDBFieldID a, TDBFieldID b) {
+            if (ListedID(a->BinData, k) == ListedID(b->BinData, k))
+                return true;
+            const QString x = d->ExtraValue(a, field), y = d->ExtraValue(b, field);
+            return caseSens ? x == y : UpperCasedEqual(x, y);
+        };
+    }
+    InvalidEqField(db, field);
+}
+
+TFieldCompareFunction TKXDataBase::GetCompareFnc(TFields cmpField, bool useLangLocale, bool caseSens) const
+{
+    return FieldCompareFunction(*this, cmpField, useLangLocale, caseSens);
+}
+
+TFieldEqFunction TKXDataBase::GetEqFnc(TFields cmpField, bool caseSens) const
+{
+    return FieldEqFunction(*this, cmpField, caseSens);
+}
