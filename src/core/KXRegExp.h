@@ -1,0 +1,33 @@
+#pragma once
+// A compiled regular expression of the catalogue filters (PCRE2 on UTF-16 text, with UTF and
+// Unicode properties, so that case-insensitive matching knows Cyrillic letters). Patterns come
+// from filter files and from the user: compiling one that is not valid raises EKXError with
+// PCRE2's reason and the position, and every match runs under match and depth limits, so a
+// pattern that backtracks without end gives "no match" instead of hanging the list.
+//
+// Thread rules: a compiled expression is immutable; any number of threads may match with it
+// at once (each thread keeps its own match data).
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+class TKXRegExp
+{
+public:
+    enum TOption : unsigned { roNone = 0, roCaseless = 1, roMultiLine = 2 };
+
+    // Raises EKXError for a pattern that does not compile.
+    TKXRegExp(const QString& pattern, unsigned options);
+    ~TKXRegExp();
+    TKXRegExp(const TKXRegExp&) = delete;
+    TKXRegExp& operator=(const TKXRegExp&) = delete;
+
+    // True when the expression matches somewhere in subject; false also when a limit was hit.
+    bool Matches(QStringView subject) const;
+
+private:
+    struct TCode;
+    std::unique_ptr<TCode> FCode;
+};
