@@ -40,6 +40,11 @@ const QCollator& Collator(bool caseSens)
     return caseSens ? withCase : withoutCase;
 }
 
+QCollatorSortKey CollatorSortKey(const QString& text, bool caseSens)
+{
+    return Collator(caseSens).sortKey(text);
+}
+
 bool AllAsciiDigits(QStringView s)
 {
     for (QChar c : s)
@@ -66,13 +71,6 @@ int CompareAsciiFolded(QStringView a, QStringView b)
 
 using TTextOf = std::function<QString(TDBFieldID)>;
 
-TFieldCompareFunction CompareByText(TTextOf text, TKXTextCompare kind)
-{
-    return [text = std::move(text), kind](TDBFieldID a, TDBFieldID b) {
-        return CompareTexts(text(a), text(b), kind);
-    };
-}
-
 TFieldEqFunction EqualByText(TTextOf text, bool caseSens)
 {
     if (caseSens)
@@ -81,19 +79,12 @@ TFieldEqFunction EqualByText(TTextOf text, bool caseSens)
 }
 
 // Texts stored in the record are read in place.
-TFieldCompareFunction CompareByString(TDynString index, TKXTextCompare kind)
-{
-    return [index, kind](TDBFieldID a, TDBFieldID b) { return CompareTexts(a->Str(index), b->Str(index), kind); };
-}
-
 TFieldEqFunction EqualByString(TDynString index, bool caseSens)
 {
     if (caseSens)
         return [index](TDBFieldID a, TDBFieldID b) { return a->Str(index) == b->Str(index); };
     return [index](TDBFieldID a, TDBFieldID b) { return UpperCasedEqual(a->Str(index), b->Str(index)); };
 }
-
-using TNumberOf = int64_t (*)(const TKXDataBase&, TDBFieldID);
 
 int64_t NumberOf(const TKXDataBase& db, TFields field, TDBFieldID id)
 {
@@ -228,31 +219,27 @@ QString DottedFileType(const TKXDataBase& db, TDBFieldID id)
     throw EKXError(QStringLiteral("TKXDataBase.GetEqFnc: Недопустимое поле базы данных - %1.").arg(db.FieldName(field)));
 }
 
-// The getter texts of the fields compared as text, other than the stored strings.
-std::optional<TTextOf> DerivedText(const TKXDataBase& db, TFields field)
+// The fields compared by getter texts derived from other values.
+bool IsDerivedText(TFields field)
 {
-    const TKXDataBase* d = &db;
     switch (field) {
-    case fkxFolder: return TTextOf([d](TDBFieldID id) { return d->Folder(id); });
-    case fkxFileName: return TTextOf([d](TDBFieldID id) { return d->FileName(id); });
-    case fkxAbsPath: return TTextOf([d](TDBFieldID id) { return d->AbsPath(id); });
-    case fkxDriveName: return TTextOf([d](TDBFieldID id) { return d->DriveName(id); });
-    case fkxFileType: return TTextOf([d](TDBFieldID id) { return DottedFileType(*d, id); });
-    case fkxTrack:
-        return TTextOf([](TDBFieldID id) { return PadLeftChar(id->GetStr(dsTrack), u'0', 6); });
-    default: return std::nullopt;
+    case fkxFolder: case fkxFileName: case fkxAbsPath: case fkxDriveName: case fkxFileType: case fkxTrack:
+        return true;
+    default:
+        return false;
     }
 }
 
-TFieldCompareFunction CompareListed(const TKXDataBase& db, TKXDictionaryKind kind, bool byOrder,
-                                    TKXTextCompare kind2)
+QString DerivedTextOf(const TKXDataBase& db, TFields field, TDBFieldID id)
 {
-    const TKXDataBase* d = &db;
-    if (byOrder)
-        return [d, kind](TDBFieldID a, TDBFieldID b) {
-            return d->Dictionary(kind).CompareItems(ListedID(a->BinData, kind), ListedID(b->BinData, kind));
-        };
-    return CompareByText([d, kind](TDBFieldID id) { return d->ListedValue(id, kind); }, kind2);
+    switch (field) {
+    case fkxFolder: return db.Folder(id);
+    case fkxFileName: return db.FileName(id);
+    case fkxAbsPath: return db.AbsPath(id);
+    case fkxDriveName: return db.DriveName(id);
+    case fkxFileType: return DottedFileType(db, id);
+    default: return PadLeftChar(id->GetStr(dsTrack), u'0', 6); // fkxTrack
+    }
 }
 
 } // namespace
@@ -287,55 +274,102 @@ bool UpperCasedEqual(QStringView a, QStringView b)
     return a == b || a.toString().toUpper() == b.toString().toUpper();
 }
 
+TFieldKeyOrder::TFieldKeyOrder(const TKXDataBase& db, TFields field, bool useLangLocale, bool caseSens)
+    : FDB(db), FField(StripFieldFlag(field)), FText(TextCompareKind(useLangLocale, caseSens))
+{
+    bool orderedAlways = false;
+    if (FField == fkxDiscSN) {
+        // The second item's text first: an ascending sort puts the larger text first.
+        FSource = srcSerial;
+        FKind = kkTextReversed;
+    } else if (IsNumberField(FField) || FField == fkxFileSize || FField == fkxKarma) {
+        FSource = srcNumber;
+    } else if (IsDateField(FField) || FField == fkxTime) {
+        FSource = srcDate;
+        switch (FField) {
+        case fkxLastPlayedTime: case fkxLastChangeListTime: FKind = kkRoundedReversed; break; // most recent first
+        case fkxFileDate: case fkxHotPoint: FKind = kkExact; break;
+        default: FKind = kkRounded; break; // fkxAddedTime, fkxTime
+        }
+    } else if (FField == fkxCUEShift || FField == fkxNull) {
+        InvalidCompareField(db, FField);
+    } else if (const auto index = StoredString(FField)) {
+        FSource = srcString;
+        FString = *index;
+        FKind = kkText;
+    } else if (IsDerivedText(FField)) {
+        FSource = srcDerived;
+        FKind = kkText;
+    } else if (const auto kind = ListedKind(FField, orderedAlways)) {
+        FListed = *kind;
+        FKind = kkText;
+        FSource = srcListed;
+        if (caseSens && (orderedAlways || !useLangLocale)) {
+            FSource = srcRank;
+            FKind = kkNumber;
+        }
+        if (caseSens)
+            FText = tcLocale;
+    } else if (ExtraOwner(FField)) {
+        FSource = srcExtra;
+        FKind = kkText;
+        if (FField == fkxArtistImgFolder)
+            FText = tcLocaleWOCase; // file-name order, whatever the flags
+    } else {
+        InvalidCompareField(db, FField);
+    }
+}
+
+void TFieldKeyOrder::MakeKey(TDBFieldID id, TFieldSortKey& key, bool collate) const
+{
+    switch (FSource) {
+    case srcNumber:
+        key.Number = FField == fkxKarma ? 0 : NumberOf(FDB, FField, id);
+        return;
+    case srcDate:
+        key.Real = FField == fkxTime ? id->BinData.Time : DateOf(FField, id);
+        return;
+    case srcRank:
+        key.Number = FDB.Dictionary(FListed).IndexOfID(ListedID(id->BinData, FListed));
+        return;
+    case srcSerial: key.Text = QString::number(id->BinData.DiscSN); return;
+    case srcListed: key.Text = FDB.ListedValue(id, FListed); break;
+    case srcString: key.Text = id->GetStr(FString); break;
+    case srcDerived: key.Text = DerivedTextOf(FDB, FField, id); break;
+    case srcExtra: key.Text = FDB.ExtraValue(id, FField); break;
+    }
+    if (collate && (FText == tcLocale || FText == tcLocaleWOCase))
+        key.Collated.emplace(CollatorSortKey(key.Text, FText == tcLocale));
+}
+
+int TFieldKeyOrder::Compare(const TFieldSortKey& a, const TFieldSortKey& b) const
+{
+    switch (FKind) {
+    case kkNumber: return Sign(a.Number - b.Number);
+    case kkRounded: return RoundedSign(a.Real - b.Real);
+    case kkRoundedReversed: return RoundedSign(b.Real - a.Real);
+    case kkExact: return (a.Real > b.Real) - (a.Real < b.Real);
+    case kkTextReversed: return Sign(b.Text.compare(a.Text));
+    case kkText: break;
+    }
+    if (a.Collated && b.Collated && !(AllAsciiDigits(a.Text) && AllAsciiDigits(b.Text)))
+        return Sign(a.Collated->compare(*b.Collated));
+    return CompareTexts(a.Text, b.Text, FText);
+}
+
+int TFieldKeyOrder::Compare(TDBFieldID a, TDBFieldID b) const
+{
+    TFieldSortKey x, y;
+    MakeKey(a, x, false);
+    MakeKey(b, y, false);
+    return Compare(x, y);
+}
+
 TFieldCompareFunction FieldCompareFunction(const TKXDataBase& db, TFields field, bool useLangLocale,
                                            bool caseSens)
 {
-    field = StripFieldFlag(field);
-    const TKXDataBase* d = &db;
-    const TKXTextCompare text = TextCompareKind(useLangLocale, caseSens);
-    if (field == fkxFileSize)
-        return [](TDBFieldID a, TDBFieldID b) { return Sign(int64_t(a->BinData.FileSize) - int64_t(b->BinData.FileSize)); };
-    if (field == fkxKarma)
-        return [](TDBFieldID, TDBFieldID) { return 0; };
-    if (field == fkxDiscSN)
-        // The second item's text first: an ascending sort puts the larger text first.
-        return [](TDBFieldID a, TDBFieldID b) {
-            return Sign(QString::number(b->BinData.DiscSN).compare(QString::number(a->BinData.DiscSN)));
-        };
-    if (IsNumberField(field))
-        return [d, field](TDBFieldID a, TDBFieldID b) { return Sign(NumberOf(*d, field, a) - NumberOf(*d, field, b)); };
-    switch (field) {
-    case fkxAddedTime:
-        return [](TDBFieldID a, TDBFieldID b) { return RoundedSign(a->BinData.AddedTime - b->BinData.AddedTime); };
-    case fkxLastPlayedTime: case fkxLastChangeListTime:
-        // The most recent first in an ascending sort.
-        return [field](TDBFieldID a, TDBFieldID b) { return RoundedSign(DateOf(field, b) - DateOf(field, a)); };
-    case fkxFileDate: case fkxHotPoint:
-        return [field](TDBFieldID a, TDBFieldID b) {
-            const double x = DateOf(field, a), y = DateOf(field, b);
-            return (x > y) - (x < y);
-        };
-    case fkxTime:
-        return [](TDBFieldID a, TDBFieldID b) { return RoundedSign(a->BinData.Time - b->BinData.Time); };
-    case fkxArtistImgFolder:
-        return CompareByText([d](TDBFieldID id) { return d->ArtistImgFolder(id); }, tcLocaleWOCase);
-    case fkxCUEShift: case fkxNull:
-        InvalidCompareField(db, field);
-    default: break;
-    }
-    if (const auto index = StoredString(field))
-        return CompareByString(*index, text);
-    if (auto derived = DerivedText(db, field))
-        return CompareByText(std::move(*derived), text);
-    bool orderedAlways = false;
-    if (const auto kind = ListedKind(field, orderedAlways)) {
-        if (!caseSens)
-            return CompareListed(db, *kind, false, text);
-        return CompareListed(db, *kind, orderedAlways || !useLangLocale, tcLocale);
-    }
-    if (ExtraOwner(field))
-        return CompareByText([d, field](TDBFieldID id) { return d->ExtraValue(id, field); }, text);
-    InvalidCompareField(db, field);
+    auto order = std::make_shared<const TFieldKeyOrder>(db, field, useLangLocale, caseSens);
+    return [order](TDBFieldID a, TDBFieldID b) { return order->Compare(a, b); };
 }
 
 TFieldEqFunction FieldEqFunction(const TKXDataBase& db, TFields field, bool caseSens)
@@ -376,8 +410,8 @@ TFieldEqFunction FieldEqFunction(const TKXDataBase& db, TFields field, bool case
         return EqualByString(*index, caseSens);
     if (field == fkxTrack)
         return EqualByString(dsTrack, caseSens);
-    if (auto derived = DerivedText(db, field))
-        return EqualByText(std::move(*derived), caseSens);
+    if (IsDerivedText(field))
+        return EqualByText([d, field](TDBFieldID id) { return DerivedTextOf(*d, field, id); }, caseSens);
     bool orderedAlways = false;
     if (const auto kind = ListedKind(field, orderedAlways)) {
         const TKXDictionaryKind k = *kind;

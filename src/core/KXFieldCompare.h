@@ -14,10 +14,14 @@
 #include "KXFields.h"
 #include "KXIDLists.h"
 
+#include "KXItemRecord.h"
+
+#include <QCollatorSortKey>
 #include <QString>
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 class TKXDataBase;
 
@@ -37,6 +41,41 @@ int CompareTexts(QStringView a, QStringView b, TKXTextCompare kind);
 bool UpperCasedEqual(QStringView a, QStringView b);
 // The texts put into upper case as the filters and equalities compare them.
 QString UpperCased(const QString& s);
+
+// The value one item is compared by for one field. A sort makes every item's key once and
+// compares keys, which gives what comparing the items with the field's function gives.
+struct TFieldSortKey
+{
+    int64_t Number = 0; // numbers, flags, dictionary positions
+    double Real = 0;    // dates and durations
+    QString Text;
+    std::optional<QCollatorSortKey> Collated; // the text prepared for the locale's order
+};
+
+// The comparison of one field (the table behind GetCompareFnc).
+class TFieldKeyOrder
+{
+public:
+    // Raises EKXError for fkxCUEShift and fkxNull (and codes that name no field).
+    TFieldKeyOrder(const TKXDataBase& db, TFields field, bool useLangLocale, bool caseSens);
+    // collate: prepare texts for the locale's order too (worth it when a key is compared
+    // many times).
+    void MakeKey(TDBFieldID id, TFieldSortKey& key, bool collate) const;
+    int Compare(const TFieldSortKey& a, const TFieldSortKey& b) const;
+    int Compare(TDBFieldID a, TDBFieldID b) const;
+
+private:
+    enum TSource : uint8_t { srcNumber, srcDate, srcRank, srcListed, srcString, srcDerived, srcExtra, srcSerial };
+    enum TKeyKind : uint8_t { kkNumber, kkRounded, kkRoundedReversed, kkExact, kkTextReversed, kkText };
+
+    const TKXDataBase& FDB;
+    TFields FField;
+    TSource FSource = srcNumber;
+    TKeyKind FKind = kkNumber;
+    TKXTextCompare FText = tcOrdinal;
+    TKXDictionaryKind FListed = dkGenres;
+    TDynString FString = dsTitle;
+};
 
 // Raise EKXError for fkxCUEShift and fkxNull (and codes that name no field).
 TFieldCompareFunction FieldCompareFunction(const TKXDataBase& db, TFields field, bool useLangLocale,

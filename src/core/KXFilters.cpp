@@ -103,7 +103,7 @@ void RefreshFrame(TFilterFrameRecS& frame, const QString& filterName)
                 line = UpperCased(line);
         return;
     }
-    const unsigned options = TKXRegExp::roMultiLine | (frame.CaseSens ? 0 : TKXRegExp::roCaseless);
+    const unsigned options = TKXRegExp::roMultiLine | (frame.CaseSens ? 0u : unsigned(TKXRegExp::roCaseless));
     QString error;
     for (const QString& line : std::as_const(frame.StringValues)) {
         try {

@@ -63,7 +63,7 @@ template <class TKeep> TDBFieldIDList TKXFinder::Collect(const TDBFieldIDList* f
 
 TDBFieldIDList TKXFinder::Exec(const QString& value, const TDBFieldIDList* findIn)
 {
-    const uint8_t mode = uint8_t(FindMode() + fmoContains);
+    const uint8_t mode = uint8_t(int(FindMode()) + fmoContains);
     TKXFilterStr filter;
     for (TFields field : FFieldSet)
         filter.AddFrame(field, value, mode, FCaseSens, false);

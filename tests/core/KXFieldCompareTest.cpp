@@ -110,7 +110,7 @@ TEST_F(FieldCompare, ItemsWithoutArtistComeFirst)
     const TDBFieldID none = Item(u"none"_qs), alpha = Item(u"alpha"_qs), omega = Item(u"omega"_qs);
     db.SetArtist(alpha, u"Alpha"_qs);
     db.SetArtist(omega, u"omega"_qs);
-    for (const auto [lang, caseSens] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+    for (const auto& [lang, caseSens] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
         EXPECT_EQ(Cmp(db, fkxArtist, lang, caseSens, none, alpha), -1);
         EXPECT_EQ(Cmp(db, fkxArtist, lang, caseSens, alpha, omega), -1);
     }
@@ -221,4 +221,33 @@ TEST_F(FieldCompare, UniqueLists)
     EXPECT_EQ(db.UnicList_DiffFromTag(list), TDBFieldIDList({b}));
     for (TDBFieldID id : {a, b, c})
         EXPECT_FALSE(id->HasCustMark(CustMarkUnique));
+}
+
+TEST_F(FieldCompare, SortsMatchThePlainQuicksortOnTies)
+{
+    // Many equal and near-equal values: the keyed sorts must leave ties exactly where the
+    // quicksort with the field's own comparison leaves them.
+    const char16_t* const titles[] = {u"Б", u"а", u"b", u"B", u"10", u"9", u"ё", u"е", u"A"};
+    TDBFieldIDList list;
+    for (int i = 0; i < 600; ++i) {
+        const TDBFieldID id = Item(QString::fromUtf16(titles[(i * 7) % 9]));
+        db.SetAddedTime(id, 40000 + (i * 37 % 11) * 0.3);
+        db.SetFileSize(id, uint32_t(i % 5) * 1000000000u);
+        db.SetLirics(id, (i % 3) ? u"x"_qs : u"X"_qs);
+        list.push_back(id);
+    }
+    for (TFields field : {fkxTitle, fkxAddedTime, fkxFileSize, fkxLirics}) {
+        for (int direction : {1, -1}) {
+            TDBFieldIDList plain = list, keyed = list;
+            db.CustomSortIDList(plain, db.GetCompareFnc(field, true, true), direction);
+            db.ComplexSortIDList(keyed, field, direction);
+            EXPECT_EQ(keyed, plain) << int(field) << " " << direction;
+        }
+    }
+    TDBFieldIDList plain = list, keyed = list;
+    db.CustomSortIDList(plain, [&](TDBFieldID a, TDBFieldID b) {
+        return CompareTexts(db.Format(u"%1-%c"_qs, a), db.Format(u"%1-%c"_qs, b), tcLocale);
+    }, 1);
+    db.SortIDListByFmt(keyed, u"%1-%c"_qs, 1);
+    EXPECT_EQ(keyed, plain);
 }

@@ -267,10 +267,12 @@ TEST(FilterList, DefaultFilters)
         EXPECT_EQ(f.Mode, r.mode);
         EXPECT_EQ(f.Revers, r.revers);
         EXPECT_EQ(f.CaseSens, r.caseSens);
-        if (r.mode == 1)
+        if (r.mode == 1) {
             EXPECT_EQ(f.MaxValue, r.max);
-        if (r.mode == 10)
+        }
+        if (r.mode == 10) {
             EXPECT_EQ(f.StartDate, r.days);
+        }
         const QString lines = QString::fromUtf16(r.lines);
         const QStringList expected = lines == u"<empty>" ? QStringList{QString()}
                                      : lines.isEmpty()   ? QStringList()
