@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <random>
 
 namespace {
@@ -16,16 +15,7 @@ constexpr int ItemCount = 1000000;
 
 TKXDataBase& Catalogue()
 {
-    static const std::unique_ptr<TKXDataBase> db = [] {
-        auto made = std::make_unique<TKXDataBase>();
-        const TCatalogueGenerator generator(ItemCount);
-        made->BeginUpdate();
-        for (int index : generator.PathOrder())
-            TCatalogueGenerator::AddTo(*made, generator.Item(index));
-        made->EndUpdate();
-        return made;
-    }();
-    return *db;
+    return SharedGeneratedCatalogue(ItemCount);
 }
 
 TDBFieldIDList Shuffled()
@@ -36,18 +26,23 @@ TDBFieldIDList Shuffled()
     return list;
 }
 
-void SortByField(benchmark::State& state, TFields field)
+// Times sort on a fresh copy of the shuffled list in every iteration.
+template <class TSort> void TimeSort(benchmark::State& state, TSort sort)
 {
-    TKXDataBase& db = Catalogue();
     const TDBFieldIDList shuffled = Shuffled();
     for (auto _ : state) {
         state.PauseTiming();
         TDBFieldIDList list = shuffled;
         state.ResumeTiming();
-        db.ComplexSortIDList(list, field, 1);
+        sort(list);
         benchmark::DoNotOptimize(list.data());
     }
     state.SetItemsProcessed(state.iterations() * ItemCount);
+}
+
+void SortByField(benchmark::State& state, TFields field)
+{
+    TimeSort(state, [field](TDBFieldIDList& list) { Catalogue().ComplexSortIDList(list, field, 1); });
 }
 
 void SortByArtist(benchmark::State& state) { SortByField(state, fkxArtist); }
@@ -55,18 +50,10 @@ void SortByAlbum(benchmark::State& state) { SortByField(state, fkxAlbum); }
 void SortByTrack(benchmark::State& state) { SortByField(state, fkxTrack); }
 void SortByTitle(benchmark::State& state) { SortByField(state, fkxTitle); }
 
+// A three-field template, as a column of artist, album and title.
 void SortByTemplate(benchmark::State& state)
 {
-    TKXDataBase& db = Catalogue();
-    const TDBFieldIDList shuffled = Shuffled();
-    for (auto _ : state) {
-        state.PauseTiming();
-        TDBFieldIDList list = shuffled;
-        state.ResumeTiming();
-        db.SortIDListByFmt(list, QStringLiteral(":%2: - :%3: - :%1"), 1);
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.SetItemsProcessed(state.iterations() * ItemCount);
+    TimeSort(state, [](TDBFieldIDList& list) { Catalogue().SortIDListByFmt(list, QStringLiteral(":%2: - :%3: - :%1"), 1); });
 }
 
 void RunFilter(benchmark::State& state, TKXFilter& filter)

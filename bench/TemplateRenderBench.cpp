@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
 constexpr int ItemCount = 1000000;
@@ -16,16 +14,7 @@ constexpr int ItemCount = 1000000;
 // Latin names.
 TKXDataBase& Catalogue()
 {
-    static const std::unique_ptr<TKXDataBase> db = [] {
-        auto made = std::make_unique<TKXDataBase>();
-        const TCatalogueGenerator generator(ItemCount);
-        made->BeginUpdate();
-        for (int index : generator.PathOrder())
-            TCatalogueGenerator::AddTo(*made, generator.Item(index));
-        made->EndUpdate();
-        return made;
-    }();
-    return *db;
+    return SharedGeneratedCatalogue(ItemCount);
 }
 
 void RenderCompiled(benchmark::State& state)

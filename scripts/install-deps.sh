@@ -28,6 +28,8 @@ packages=(
   # WMA and MP4 tags: ffmpeg encodes the WMA and M4A fixtures, mutagen and AtomicParsley tag
   # them, and mutagen and ffprobe read back what the plug-in wrote
   ffmpeg python3-mutagen atomicparsley
+  # field comparison and sorting: ICU's collation and sort keys
+  libicu-dev
   # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -191,4 +193,19 @@ size_t DictionaryTextBytes(const TKXDataBase& db)
             bytes += 2 * size_t(d.GetString(i).size());
     }
     return bytes;
+}
+
+TKXDataBase& SharedGeneratedCatalogue(int itemCount)
+{
+    static std::map<int, std::unique_ptr<TKXDataBase>> made;
+    std::unique_ptr<TKXDataBase>& db = made[itemCount];
+    if (!db) {
+        db = std::make_unique<TKXDataBase>();
+        const TCatalogueGenerator generator(itemCount);
+        db->BeginUpdate();
+        for (int index : generator.PathOrder())
+            TCatalogueGenerator::AddTo(*db, generator.Item(index));
+        db->EndUpdate();
+    }
+    return *db;
 }

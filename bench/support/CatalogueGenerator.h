@@ -53,5 +53,9 @@ private:
     int FArtistCount;
 };
 
+// The generated collection of itemCount items (seed 1) added in path order, made once per
+// process and shared by the benchmarks of one program.
+TKXDataBase& SharedGeneratedCatalogue(int itemCount);
+
 // UTF-16 bytes of every value held by the catalogue's dictionaries.
 size_t DictionaryTextBytes(const TKXDataBase& db);

@@ -1,13 +1,15 @@
 #include "KXFieldCompare.h"
 
 #include "BroxTextUtils.h"
+#include "KXCollation.h"
 #include "KXDataBase.h"
 #include "KXError.h"
 
-#include <QCollator>
 #include <QLocale>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -22,27 +24,6 @@ int RoundedSign(double difference)
 {
     const double r = std::nearbyint(difference);
     return (r > 0) - (r < 0);
-}
-
-const QCollator& Collator(bool caseSens)
-{
-    // Collators are not safe to share between threads while they initialise.
-    thread_local const QCollator withCase = [] {
-        QCollator c{QLocale()};
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    thread_local const QCollator withoutCase = [] {
-        QCollator c{QLocale()};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return caseSens ? withCase : withoutCase;
-}
-
-QCollatorSortKey CollatorSortKey(const QString& text, bool caseSens)
-{
-    return Collator(caseSens).sortKey(text);
 }
 
 bool AllAsciiDigits(QStringView s)
@@ -260,8 +241,41 @@ int CompareTexts(QStringView a, QStringView b, TKXTextCompare kind)
         // Decimal digits collate in ordinal order: track numbers need no collator.
         if (AllAsciiDigits(a) && AllAsciiDigits(b))
             return Sign(a.compare(b));
-        return Sign(Collator(kind == tcLocale).compare(a, b));
+        return CollateTexts(a, b, kind == tcLocale);
     }
+}
+
+void MakeTextEntry(QStringView text, TKXTextCompare kind, TSortEntry& entry, std::vector<uint8_t>& arena)
+{
+    const size_t start = arena.size();
+    if (kind == tcLocale || kind == tcLocaleWOCase)
+        AppendCollationKey(text, kind == tcLocale, arena);
+    else
+        for (QChar c : text) {
+            // Big-endian code units: byte order is code-unit order.
+            const char16_t u = kind == tcAsciiFolded ? FoldAscii(c.unicode()) : c.unicode();
+            arena.push_back(uint8_t(u >> 8));
+            arena.push_back(uint8_t(u));
+        }
+    entry.KeyOffset = uint32_t(start);
+    entry.KeyLength = uint32_t(arena.size() - start);
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < entry.KeyLength ? arena[start + i] : 0);
+    entry.Value = prefix;
+}
+
+int CompareTextEntries(const TSortEntry& a, const TSortEntry& b)
+{
+    if (a.Value != b.Value)
+        return a.Value < b.Value ? -1 : 1;
+    const uint32_t n = std::min(a.KeyLength, b.KeyLength);
+    if (n > 8) {
+        const int c = std::memcmp(a.Key + 8, b.Key + 8, n - 8);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return (a.KeyLength > b.KeyLength) - (a.KeyLength < b.KeyLength);
 }
 
 QString UpperCased(const QString& s)
@@ -320,7 +334,7 @@ TFieldKeyOrder::TFieldKeyOrder(const TKXDataBase& db, TFields field, bool useLan
     }
 }
 
-void TFieldKeyOrder::MakeKey(TDBFieldID id, TFieldSortKey& key, bool collate) const
+void TFieldKeyOrder::MakeKey(TDBFieldID id, TFieldSortKey& key) const
 {
     switch (FSource) {
     case srcNumber:
@@ -338,8 +352,6 @@ void TFieldKeyOrder::MakeKey(TDBFieldID id, TFieldSortKey& key, bool collate) co
     case srcDerived: key.Text = DerivedTextOf(FDB, FField, id); break;
     case srcExtra: key.Text = FDB.ExtraValue(id, FField); break;
     }
-    if (collate && (FText == tcLocale || FText == tcLocaleWOCase))
-        key.Collated.emplace(CollatorSortKey(key.Text, FText == tcLocale));
 }
 
 int TFieldKeyOrder::Compare(const TFieldSortKey& a, const TFieldSortKey& b) const
@@ -352,16 +364,43 @@ int TFieldKeyOrder::Compare(const TFieldSortKey& a, const TFieldSortKey& b) cons
     case kkTextReversed: return Sign(b.Text.compare(a.Text));
     case kkText: break;
     }
-    if (a.Collated && b.Collated && !(AllAsciiDigits(a.Text) && AllAsciiDigits(b.Text)))
-        return Sign(a.Collated->compare(*b.Collated));
     return CompareTexts(a.Text, b.Text, FText);
+}
+
+void TFieldKeyOrder::MakeSortEntry(TDBFieldID id, TSortEntry& entry, std::vector<uint8_t>& arena) const
+{
+    entry.ID = id;
+    TFieldSortKey key;
+    MakeKey(id, key);
+    switch (FKind) {
+    case kkNumber: entry.Value = uint64_t(key.Number); return;
+    case kkRounded: case kkRoundedReversed: case kkExact: entry.Value = std::bit_cast<uint64_t>(key.Real); return;
+    case kkTextReversed: MakeTextEntry(key.Text, tcOrdinal, entry, arena); return;
+    case kkText: MakeTextEntry(key.Text, FText, entry, arena); return;
+    }
+}
+
+int TFieldKeyOrder::CompareEntries(const TSortEntry& a, const TSortEntry& b) const
+{
+    switch (FKind) {
+    case kkNumber: return Sign(int64_t(a.Value) - int64_t(b.Value));
+    case kkRounded: return RoundedSign(std::bit_cast<double>(a.Value) - std::bit_cast<double>(b.Value));
+    case kkRoundedReversed: return RoundedSign(std::bit_cast<double>(b.Value) - std::bit_cast<double>(a.Value));
+    case kkExact: {
+        const double x = std::bit_cast<double>(a.Value), y = std::bit_cast<double>(b.Value);
+        return (x > y) - (x < y);
+    }
+    case kkTextReversed: return CompareTextEntries(b, a);
+    case kkText: break;
+    }
+    return CompareTextEntries(a, b);
 }
 
 int TFieldKeyOrder::Compare(TDBFieldID a, TDBFieldID b) const
 {
     TFieldSortKey x, y;
-    MakeKey(a, x, false);
-    MakeKey(b, y, false);
+    MakeKey(a, x);
+    MakeKey(b, y);
     return Compare(x, y);
 }
 

@@ -16,12 +16,12 @@
 
 #include "KXItemRecord.h"
 
-#include <QCollatorSortKey>
 #include <QString>
 #include <QStringView>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TKXDataBase;
 
@@ -42,15 +42,30 @@ bool UpperCasedEqual(QStringView a, QStringView b);
 // The texts put into upper case as the filters and equalities compare them.
 QString UpperCased(const QString& s);
 
-// The value one item is compared by for one field. A sort makes every item's key once and
-// compares keys, which gives what comparing the items with the field's function gives.
+// The value one item is compared by for one field.
 struct TFieldSortKey
 {
     int64_t Number = 0; // numbers, flags, dictionary positions
     double Real = 0;    // dates and durations
     QString Text;
-    std::optional<QCollatorSortKey> Collated; // the text prepared for the locale's order
 };
+
+// An item's key as a sort holds it: 8 bytes of value (a number, a date's bits, or the first
+// bytes of a text key) and, for texts, the whole key as bytes whose memcmp order is the
+// comparison's order. Key points into an arena the sort keeps (KeyOffset until it is fixed).
+struct TSortEntry
+{
+    uint64_t Value = 0;
+    const uint8_t* Key = nullptr;
+    uint32_t KeyOffset = 0;
+    uint32_t KeyLength = 0;
+    TDBFieldID ID = nullptr;
+};
+
+// Appends the bytes of text in the order of kind and sets entry's Value, KeyOffset and
+// KeyLength; CompareTextEntries orders two such entries (their Key set).
+void MakeTextEntry(QStringView text, TKXTextCompare kind, TSortEntry& entry, std::vector<uint8_t>& arena);
+int CompareTextEntries(const TSortEntry& a, const TSortEntry& b);
 
 // The comparison of one field (the table behind GetCompareFnc).
 class TFieldKeyOrder
@@ -58,11 +73,12 @@ class TFieldKeyOrder
 public:
     // Raises EKXError for fkxCUEShift and fkxNull (and codes that name no field).
     TFieldKeyOrder(const TKXDataBase& db, TFields field, bool useLangLocale, bool caseSens);
-    // collate: prepare texts for the locale's order too (worth it when a key is compared
-    // many times).
-    void MakeKey(TDBFieldID id, TFieldSortKey& key, bool collate) const;
+    void MakeKey(TDBFieldID id, TFieldSortKey& key) const;
     int Compare(const TFieldSortKey& a, const TFieldSortKey& b) const;
     int Compare(TDBFieldID a, TDBFieldID b) const;
+    // The sorting form: comparing two entries gives what comparing the two items gives.
+    void MakeSortEntry(TDBFieldID id, TSortEntry& entry, std::vector<uint8_t>& arena) const;
+    int CompareEntries(const TSortEntry& a, const TSortEntry& b) const;
 
 private:
     enum TSource : uint8_t { srcNumber, srcDate, srcRank, srcListed, srcString, srcDerived, srcExtra, srcSerial };

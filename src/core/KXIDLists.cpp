@@ -138,31 +138,7 @@ bool IDListAnyChanged(const TDBFieldIDList& list)
 void SortIDList(TDBFieldIDList& list, int lo, int hi, int direction, const bool& abortFlag,
                 const TFieldCompareFunction& compare)
 {
-    while (lo < hi && !abortFlag) {
-        const TDBFieldID pivot = list[size_t((lo + hi) / 2)];
-        int i = lo, j = hi;
-        while (i <= j) {
-            while (compare(list[size_t(i)], pivot) * direction < 0 && i < hi)
-                ++i;
-            while (compare(list[size_t(j)], pivot) * direction > 0 && j > lo)
-                --j;
-            if (i <= j) {
-                std::swap(list[size_t(i)], list[size_t(j)]);
-                ++i;
-                --j;
-            }
-        }
-        // Recurse into the smaller side and loop on the larger, so the depth stays O(log n).
-        if (j - lo < hi - i) {
-            if (lo < j)
-                SortIDList(list, lo, j, direction, abortFlag, compare);
-            lo = i;
-        } else {
-            if (i < hi)
-                SortIDList(list, i, hi, direction, abortFlag, compare);
-            hi = j;
-        }
-    }
+    QuickSortRange(list, lo, hi, direction, abortFlag, compare);
 }
 
 int FindPathInIDList(const TDBFieldIDList& list, const QString& path, int hi)

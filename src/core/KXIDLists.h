@@ -7,6 +7,7 @@
 #include "KXItemRecord.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 using TDBFieldIDList = std::vector<TDBFieldID>;
@@ -35,5 +36,38 @@ bool IDListAnyChanged(const TDBFieldIDList& list);
 // abortFlag stops it.
 void SortIDList(TDBFieldIDList& list, int lo, int hi, int direction, const bool& abortFlag,
                 const TFieldCompareFunction& compare);
+
+// The same quicksort over any values (sorts of prepared keys use it: their ties end where
+// SortIDList would leave them).
+template <class T, class TCompare>
+void QuickSortRange(std::vector<T>& list, int lo, int hi, int direction, const bool& abortFlag,
+                    const TCompare& compare)
+{
+    while (lo < hi && !abortFlag) {
+        const T pivot = list[size_t((lo + hi) / 2)];
+        int i = lo, j = hi;
+        while (i <= j) {
+            while (compare(list[size_t(i)], pivot) * direction < 0 && i < hi)
+                ++i;
+            while (compare(list[size_t(j)], pivot) * direction > 0 && j > lo)
+                --j;
+            if (i <= j) {
+                std::swap(list[size_t(i)], list[size_t(j)]);
+                ++i;
+                --j;
+            }
+        }
+        // Recurse into the smaller side and loop on the larger, so the depth stays O(log n).
+        if (j - lo < hi - i) {
+            if (lo < j)
+                QuickSortRange(list, lo, j, direction, abortFlag, compare);
+            lo = i;
+        } else {
+            if (i < hi)
+                QuickSortRange(list, i, hi, direction, abortFlag, compare);
+            hi = j;
+        }
+    }
+}
 // Binary search of a path in list[0..hi], sorted by path in table order; position or -1.
 int FindPathInIDList(const TDBFieldIDList& list, const QString& path, int hi);

@@ -1,54 +1,56 @@
 // Sorting lists of IDs by a field with its chain of further keys, and by a template.
 //
-// Every sort makes each item's key once (its field value, its rendered template, prepared for
-// the locale's order) and runs the catalogue's quicksort over the keys: the order is the one
-// that comparing the items themselves gives, ties included, at a fraction of the cost.
+// Every sort makes each item's key once (its field value or rendered template, texts as bytes
+// in the comparison's order) and runs the catalogue's quicksort over the keys: the order is
+// the one that comparing the items themselves gives, ties included, at a fraction of the cost.
 #include "KXDataBase.h"
 #include "KXDataBaseTemplates.h"
-
-#include <QCollator>
-#include <QLocale>
 
 #include <optional>
 #include <thread>
 
 namespace {
 
-struct TKeyedID
+using TEntryMaker = std::function<void(TDBFieldID, TSortEntry&, std::vector<uint8_t>&)>;
+
+// The keys of list[lo..hi], with the arenas that hold their text bytes. Long ranges are keyed
+// on several threads: each reads the items and fills its own part and arena. The first error
+// a part raises is raised again here.
+struct TSortKeys
 {
-    TFieldSortKey Key;
-    TDBFieldID ID = nullptr;
+    std::vector<TSortEntry> Entries;
+    std::vector<std::vector<uint8_t>> Arenas;
 };
 
-using TKeyMaker = std::function<void(TDBFieldID, TFieldSortKey&)>;
-using TKeyCompare = std::function<int(const TFieldSortKey&, const TFieldSortKey&)>;
-
-// The keys of list[lo..hi]. Long ranges are keyed on several threads: each reads the items
-// and fills its own part of the array. The first error a part raises is raised again here.
-std::vector<TKeyedID> MakeKeys(const TDBFieldIDList& list, int lo, int hi, const TKeyMaker& make)
+TSortKeys MakeKeys(const TDBFieldIDList& list, int lo, int hi, const TEntryMaker& make)
 {
     const size_t count = size_t(hi - lo + 1);
-    std::vector<TKeyedID> keys(count);
-    const auto fill = [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-            keys[i].ID = list[size_t(lo) + i];
-            make(keys[i].ID, keys[i].Key);
-        }
-    };
     constexpr size_t PerThread = 50000;
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                            (count + PerThread - 1) / PerThread);
+    // Asking for the processor count reads a system file: once per process.
+    static const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min(processors, (count + PerThread - 1) / PerThread);
+    TSortKeys keys;
+    keys.Entries.resize(count);
+    keys.Arenas.resize(threads);
+    const size_t part = (count + threads - 1) / threads;
+    const auto fill = [&](size_t t) {
+        std::vector<uint8_t>& arena = keys.Arenas[t];
+        const size_t first = t * part, last = std::min(count, first + part);
+        for (size_t i = first; i < last; ++i)
+            make(list[size_t(lo) + i], keys.Entries[i], arena);
+        for (size_t i = first; i < last; ++i)
+            keys.Entries[i].Key = arena.data() + keys.Entries[i].KeyOffset;
+    };
     if (threads <= 1) {
-        fill(0, count);
+        fill(0);
         return keys;
     }
     std::vector<std::exception_ptr> errors(threads);
     std::vector<std::thread> workers;
-    const size_t part = (count + threads - 1) / threads;
     for (size_t t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
             try {
-                fill(t * part, std::min(count, (t + 1) * part));
+                fill(t);
             } catch (...) {
                 errors[t] = std::current_exception();
             }
@@ -61,28 +63,18 @@ std::vector<TKeyedID> MakeKeys(const TDBFieldIDList& list, int lo, int hi, const
     return keys;
 }
 
-const TKeyedID* Undressed(TDBFieldID dressed)
-{
-    return reinterpret_cast<const TKeyedID*>(dressed);
-}
-
-// Sorts list[lo..hi] by keys with the quicksort of SortIDList. The quicksort orders the key
-// records dressed as IDs (it never looks into what it orders); a range keeps its pivots
-// when it moves to position 0, so the order is the one sorting the range in place gives.
-void SortRangeByKeys(TDBFieldIDList& list, int lo, int hi, const TKeyMaker& make, const TKeyCompare& compare,
+// Sorts list[lo..hi] by prepared keys with the quicksort of SortIDList. A range keeps its
+// pivots when it moves to position 0, so the order is the one sorting the range in place gives.
+template <class TCompare>
+void SortRangeByKeys(TDBFieldIDList& list, int lo, int hi, const TEntryMaker& make, const TCompare& compare,
                      int direction, const bool& abortFlag)
 {
     if (hi <= lo || abortFlag)
         return;
-    const std::vector<TKeyedID> keys = MakeKeys(list, lo, hi, make);
-    TDBFieldIDList order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        order[i] = reinterpret_cast<TDBFieldID>(const_cast<TKeyedID*>(&keys[i]));
-    SortIDList(order, 0, int(order.size()) - 1, direction, abortFlag, [&](TDBFieldID a, TDBFieldID b) {
-        return compare(Undressed(a)->Key, Undressed(b)->Key);
-    });
-    for (size_t i = 0; i < order.size(); ++i)
-        list[size_t(lo) + i] = Undressed(order[i])->ID;
+    TSortKeys keys = MakeKeys(list, lo, hi, make);
+    QuickSortRange(keys.Entries, 0, int(keys.Entries.size()) - 1, direction, abortFlag, compare);
+    for (size_t i = 0; i < keys.Entries.size(); ++i)
+        list[size_t(lo) + i] = keys.Entries[i].ID;
 }
 
 void SortRangeByField(const TKXDataBase& db, TDBFieldIDList& list, int lo, int hi, TFields field, int direction,
@@ -90,8 +82,9 @@ void SortRangeByField(const TKXDataBase& db, TDBFieldIDList& list, int lo, int h
 {
     const TFieldKeyOrder order(db, field, true, true);
     SortRangeByKeys(
-        list, lo, hi, [&](TDBFieldID id, TFieldSortKey& key) { order.MakeKey(id, key, true); },
-        [&](const TFieldSortKey& a, const TFieldSortKey& b) { return order.Compare(a, b); }, direction, abortFlag);
+        list, lo, hi,
+        [&](TDBFieldID id, TSortEntry& entry, std::vector<uint8_t>& arena) { order.MakeSortEntry(id, entry, arena); },
+        [&](const TSortEntry& a, const TSortEntry& b) { return order.CompareEntries(a, b); }, direction, abortFlag);
 }
 
 // The key that orders runs of equal items of a list sorted by field.
@@ -136,16 +129,6 @@ void PostSortRange(const TKXDataBase& db, TDBFieldIDList& list, int lo, int hi, 
         sortRun(hi - run, hi);
 }
 
-const QCollator& FmtCollator()
-{
-    thread_local const QCollator collator = [] {
-        QCollator c{QLocale()};
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    return collator;
-}
-
 } // namespace
 
 void TKXDataBase::ComplexSortIDList(TDBFieldIDList& list, TFields fieldToSort, const bool& abortFlag, int direction)
@@ -180,9 +163,11 @@ void TKXDataBase::SortIDListByFmt(TDBFieldIDList& list, const QString& fmt, cons
     const TKXDataBaseFields fields(*this);
     SortRangeByKeys(
         list, 0, int(list.size()) - 1,
-        [&](TDBFieldID id, TFieldSortKey& key) { key.Collated.emplace(FmtCollator().sortKey(templ.Render(fields, id))); },
-        [](const TFieldSortKey& a, const TFieldSortKey& b) { return a.Collated->compare(*b.Collated); }, direction,
-        abortFlag);
+        [&](TDBFieldID id, TSortEntry& entry, std::vector<uint8_t>& arena) {
+            entry.ID = id;
+            MakeTextEntry(templ.Render(fields, id), tcLocale, entry, arena);
+        },
+        CompareTextEntries, direction, abortFlag);
 }
 
 void TKXDataBase::SortIDListByFmt(TDBFieldIDList& list, const QString& fmt, int direction)
