@@ -578,6 +578,12 @@ void TKXDataBase::RelocateItem(TDBFieldID id, const QString& path)
     MarkPositionsStale();
 }
 
+void TKXDataBase::SetFilePath(TDBFieldID id, const QString& value)
+{
+    RelocateItem(id, value);
+    FieldChanged(fkxFilePath, id);
+}
+
 // --- lists of IDs ---
 
 int TKXDataBase::CompareByFilePathWOCase(TDBFieldID id1, TDBFieldID id2)
@@ -742,4 +748,24 @@ QString TKXDataBaseUpdates::DiskName(uint32_t diskSN)
         return TKXDataBase::DiskName(diskSN);
     NameDisc(diskSN, name);
     return name;
+}
+
+void TKXDataBaseUpdates::SetFilePath(TDBFieldID id, const QString& value)
+{
+    QString stored = value;
+    uint32_t serial = 0;
+    if (RemovableDriveOfPath(value, serial)) {
+        QString name = TKXDataBase::DiskName(serial);
+        if (name.isEmpty()) {
+            const auto lock = FParentDataBase.ReadLock();
+            name = FParentDataBase.DiskName(serial);
+        }
+        if (name.isEmpty() && OnGetDiskName)
+            OnGetDiskName(this, name);
+        if (name.isEmpty())
+            throw EKXError(QStringLiteral("Ошибка задания имени диска"));
+        stored = QLatin1Char('[') + name + QLatin1Char(']') + value.mid(value.indexOf(u':'));
+    }
+    RelocateItem(id, stored);
+    FieldChanged(fkxFilePath, id);
 }

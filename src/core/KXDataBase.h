@@ -109,6 +109,7 @@ public:
         std::function<void(TKXDataBase* sender, uint32_t queryReason, TKXMultiQueryParam& param, void* data)>;
     using TProgressEvent =
         std::function<void(TKXDataBase* sender, TKXDBProgressReason reason, int max, int current)>;
+    using TGetStringEvent = std::function<void(TKXDataBase* sender, QString& value)>;
     using TWarningEvent =
         std::function<void(TKXDataBase* sender, const QString& text, const QString& title)>;
 
@@ -134,6 +135,9 @@ public:
     // Gives a listed item another stored path and moves it to its sorted place; the path of a
     // listed item changes only this way. Nothing is recorded or broadcast.
     void RelocateItem(TDBFieldID id, const QString& path);
+    // Stores a new path for an item and records the change. A child catalogue puts paths on
+    // a removable drive under the disc's name.
+    virtual void SetFilePath(TDBFieldID id, const QString& value);
 
     virtual void BeginUpdate();
     virtual void EndUpdate();
@@ -218,6 +222,7 @@ public:
     TDataQueryEvent OnDataQuery;
     TProgressEvent OnProgress;
     TWarningEvent OnWarning; // messages to the user; without a handler they go to the trace
+    TGetStringEvent OnGetDiskName; // last resort for a disc name
     virtual void DoProgress(TKXDBProgressReason reason, int max, int current);
 
     // --- disc names (the drive list fills these in) ---
@@ -302,6 +307,8 @@ public:
     TDBFieldID FindFile(const QString& fileName) override;
     int FindFileEx(const QString& fileName, bool& found) override;
     QString DiskName(uint32_t diskSN) override;
+    // Raises EKXError "Ошибка задания имени диска" when no disc name can be found.
+    void SetFilePath(TDBFieldID id, const QString& value) override;
 
 protected:
     bool DiskNameTaken(const QString& name) override; // here or in the parent

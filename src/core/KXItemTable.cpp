@@ -39,7 +39,10 @@ size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, b
                 items[(lo + mid) / 2]->PrefetchPath();
             if (mid + 1 < hi)
                 items[(mid + 1 + hi) / 2]->PrefetchPath();
-            c = CompareFoldedToPath(folded, PathOf(items[mid]));
+            // Prefix and print are equal: compare what follows them.
+            const QStringView path = PathOf(items[mid]);
+            const qsizetype skip = std::min({qsizetype(prefix) + 4, folded.size(), path.size()});
+            c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip));
         }
         if (c > 0 || (after && c == 0)) {
             lo = mid + 1;

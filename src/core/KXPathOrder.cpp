@@ -16,6 +16,13 @@ inline char16_t Fold(char16_t c)
 {
     if (c < 128)
         return AsciiFold[c];
+    // Russian capitals, the other common case: А..Я fold to а..я, Ѐ..Џ (Ё among them) to ѐ..џ.
+    if (c >= 0x0410 && c <= 0x042F)
+        return char16_t(c + 0x20);
+    if (c >= 0x0400 && c <= 0x040F)
+        return char16_t(c + 0x50);
+    if (c >= 0x0430 && c <= 0x045F)
+        return c;
     if (c >= 0xD800 && c <= 0xDFFF)
         return c;
     return QChar(c).toCaseFolded().unicode();

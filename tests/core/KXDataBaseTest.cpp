@@ -1,4 +1,5 @@
 #include "KXDataBase.h"
+#include "KXError.h"
 #include "KXNotifications.h"
 
 #include <gtest/gtest.h>
@@ -471,4 +472,36 @@ TEST(KXDataBase, RelocatedItemsKeepTheirIDAndTheTableItsOrder)
     EXPECT_EQ(db.FindFile(QStringLiteral("c:\\Z\\A much longer name than before.mp3")), a);
     EXPECT_EQ(db.FindFile(QStringLiteral("C:\\a.mp3")), nullptr);
     ExpectPositionsMatch(db);
+}
+
+namespace {
+
+// A worker's catalogue that sees "R:" as a removable drive with serial 5.
+class TDiscChild : public TKXDataBaseUpdates
+{
+public:
+    using TKXDataBaseUpdates::TKXDataBaseUpdates;
+    bool RemovableDriveOfPath(const QString& path, uint32_t& serial) const override
+    {
+        serial = 5;
+        return path.startsWith(QStringLiteral("R:"));
+    }
+};
+
+} // namespace
+
+TEST(KXDataBase, AChildStoresPathsOnRemovableDrivesUnderTheDiscName)
+{
+    TKXDataBase db;
+    TDiscChild child(db);
+    const TDBFieldID a = Add(child, QStringLiteral("C:\\a.mp3"));
+    TRecorder recorder;
+    EXPECT_THROW(child.SetFilePath(a, QStringLiteral("R:\\x\\a.mp3")), EKXError);
+    EXPECT_EQ(a->GetStr(dsFilePath), QStringLiteral("C:\\a.mp3")); // nothing changed
+    child.OnGetDiskName = [](TKXDataBase*, QString& name) { name = QStringLiteral("Сборник"); };
+    child.SetFilePath(a, QStringLiteral("R:\\x\\a.mp3"));
+    EXPECT_EQ(a->GetStr(dsFilePath), QStringLiteral("[Сборник]:\\x\\a.mp3"));
+    EXPECT_EQ(child.FindFile(QStringLiteral("[сборник]:\\X\\A.mp3")), a);
+    child.SetFilePath(a, QStringLiteral("D:\\b.mp3"));
+    EXPECT_EQ(a->GetStr(dsFilePath), QStringLiteral("D:\\b.mp3"));
 }
