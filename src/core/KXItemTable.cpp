@@ -7,6 +7,16 @@
 namespace {
 
 constexpr size_t MaxChunk = 512;
+constexpr size_t ChunkGrowth = 64; // chunks grow in steps, so little room stands empty
+
+void MakeRoom(std::vector<TDBFieldID>& items, std::vector<uint64_t>& prints)
+{
+    if (items.size() < items.capacity())
+        return;
+    const size_t room = std::min(MaxChunk + 1, items.size() + ChunkGrowth);
+    items.reserve(room);
+    prints.reserve(room);
+}
 
 QStringView PathOf(TDBFieldID id)
 {
@@ -68,9 +78,8 @@ TKXItemTable::Chunk TKXItemTable::MakeChunk(std::vector<TDBFieldID>::const_itera
                                             std::vector<TDBFieldID>::const_iterator last)
 {
     Chunk chunk;
-    chunk.Items.reserve(MaxChunk + 1); // room to fill up without growing
-    chunk.Prints.reserve(MaxChunk + 1);
     chunk.Items.assign(first, last);
+    chunk.Prints.reserve(chunk.Items.size());
     RefreshPrints(chunk);
     return chunk;
 }
@@ -135,6 +144,7 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
 void TKXItemTable::InsertInChunk(int chunk, int offset, TDBFieldID id)
 {
     Chunk& c = FChunks[size_t(chunk)];
+    MakeRoom(c.Items, c.Prints);
     c.Items.insert(c.Items.begin() + offset, id);
     ++FCount;
     const QStringView path = PathOf(id);
