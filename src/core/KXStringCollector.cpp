@@ -11,10 +11,10 @@ TStringCollector::TStringCollector()
 
 size_t TStringCollector::LowerBound(const QString& s, bool& found) const
 {
-    const auto at = std::lower_bound(FItems.begin(), FItems.end(), s, [this](const TEntry& entry, const QString& text) {
-        return FCollator.compare(entry.Text, text) < 0;
+    const auto at = std::lower_bound(FItems.begin(), FItems.end(), s, [this](const auto& entry, const QString& text) {
+        return FCollator.compare(entry->Text, text) < 0;
     });
-    found = at != FItems.end() && FCollator.compare(at->Text, s) == 0;
+    found = at != FItems.end() && FCollator.compare((*at)->Text, s) == 0;
     return size_t(at - FItems.begin());
 }
 
@@ -23,8 +23,8 @@ int TStringCollector::Add(const QString& s, int32_t stringIndex)
     bool found = false;
     const size_t at = LowerBound(s, found);
     if (!found)
-        FItems.insert(FItems.begin() + ptrdiff_t(at), TEntry{s, {}});
-    FItems[at].Record.Indexs.push_back(stringIndex);
+        FItems.insert(FItems.begin() + ptrdiff_t(at), std::make_unique<TEntry>(TEntry{s, {}}));
+    FItems[at]->Record.Indexs.push_back(stringIndex);
     return int(at);
 }
 
@@ -44,8 +44,8 @@ int TStringCollector::IndexOf(const QString& s) const
 
 void TStringCollector::Pack()
 {
-    for (TEntry& entry : FItems)
-        entry.Record.Indexs.shrink_to_fit();
+    for (const auto& entry : FItems)
+        entry->Record.Indexs.shrink_to_fit();
 }
 
 void TStringCollector::Delete(int index)
@@ -58,7 +58,7 @@ void TStringCollector::Delete(int index)
 void TStringCollector::SetCaseSensitive(bool value)
 {
     FCollator.setCaseSensitivity(value ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    std::stable_sort(FItems.begin(), FItems.end(), [this](const TEntry& a, const TEntry& b) {
-        return FCollator.compare(a.Text, b.Text) < 0;
+    std::stable_sort(FItems.begin(), FItems.end(), [this](const auto& a, const auto& b) {
+        return FCollator.compare(a->Text, b->Text) < 0;
     });
 }

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TStrCollectorData
@@ -39,11 +40,11 @@ public:
     int IndexOf(const QString& s) const;
 
     int Count() const { return int(FItems.size()); }
-    const QString& Strings(int index) const { return FItems.at(size_t(index)).Text; }
-    TBaseList Indexs(int index) const { return FItems.at(size_t(index)).Record.Indexs; }
-    const TStrCollectorData& Record(int index) const { return FItems.at(size_t(index)).Record; }
-    void* Data(int index) const { return FItems.at(size_t(index)).Record.Data; }
-    void SetData(int index, void* data) { FItems.at(size_t(index)).Record.Data = data; }
+    const QString& Strings(int index) const { return FItems.at(size_t(index))->Text; }
+    TBaseList Indexs(int index) const { return FItems.at(size_t(index))->Record.Indexs; }
+    const TStrCollectorData& Record(int index) const { return FItems.at(size_t(index))->Record; }
+    void* Data(int index) const { return FItems.at(size_t(index))->Record.Data; }
+    void SetData(int index, void* data) { FItems.at(size_t(index))->Record.Data = data; }
 
     // Gives every index list back the room it does not use.
     void Pack();
@@ -64,5 +65,5 @@ private:
     size_t LowerBound(const QString& s, bool& found) const;
 
     QCollator FCollator;
-    std::vector<TEntry> FItems;
+    std::vector<std::unique_ptr<TEntry>> FItems; // pointers: an insertion moves only them
 };
