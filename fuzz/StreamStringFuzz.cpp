@@ -3,6 +3,8 @@
 // beyond what it held (run with -malloc_limit_mb), and read back whatever the writer wrote.
 #include "BroxStreamUtils.h"
 
+#include "FuzzPipeDevice.h"
+
 #include <QBuffer>
 #include <QIODevice>
 
@@ -12,30 +14,6 @@
 #include <cstring>
 
 namespace {
-
-class PipeDevice : public QIODevice
-{
-public:
-    explicit PipeDevice(const QByteArray& data) : FData(data) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return FData.size() - FAt + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 n = std::min<qint64>(maxSize, FData.size() - FAt);
-        if (n <= 0)
-            return 0;
-        std::memcpy(data, FData.constData() + FAt, size_t(n));
-        FAt += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray FData;
-    qint64 FAt = 0;
-};
 
 void Check(bool condition)
 {
