@@ -3,7 +3,8 @@
 // plain rule replaces every occurrence of its pattern, a regular-expression rule (PCRE2, with
 // Unicode classes) every match, both left to right and never searching a replacement again,
 // ignoring case when the rule says so. A replacement of a regular-expression rule may name
-// the pattern's groups: $1, ${1}, $name, ${name}; $$ is a dollar sign.
+// the pattern's groups: $1, ${1}, $name, ${name}; $$ is a dollar sign. A regular expression
+// leaves a text that is no valid UTF-16 as it is (TKXRegExp).
 //
 // Every failure is an EKXError whose message names the rule by its number (from 1) and its
 // pattern: an empty find pattern, a pattern that does not compile, and, while applying, a

@@ -12,12 +12,23 @@ namespace {
 constexpr uint32_t MatchLimit = 1000000;
 constexpr uint32_t DepthLimit = 5000;
 
-QString CompileErrorText(int code)
+QString ErrorText(int code)
 {
     PCRE2_UCHAR buffer[256];
     const int length = pcre2_get_error_message(code, buffer, sizeof buffer / sizeof buffer[0]);
     return length < 0 ? QString::number(code)
                       : QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+}
+
+PCRE2_SPTR Units(QStringView text)
+{
+    static const char16_t empty[1] = {0};
+    return reinterpret_cast<PCRE2_SPTR>(text.isNull() ? empty : text.utf16());
+}
+
+bool IsUtfError(int rc)
+{
+    return rc <= PCRE2_ERROR_UTF16_ERR1 && rc >= PCRE2_ERROR_UTF16_ERR3;
 }
 
 struct TMatchData
@@ -53,7 +64,7 @@ TKXRegExp::TKXRegExp(const QString& pattern, unsigned options) : FCode(std::make
                                 &error, &offset, nullptr);
     if (!FCode->Code)
         throw EKXError(QStringLiteral("Ошибка в регулярном выражении \"%1\": %2 (позиция %3)")
-                           .arg(pattern, CompileErrorText(error))
+                           .arg(pattern, ErrorText(error))
                            .arg(offset + 1));
     // Without JIT (an unsupported machine) the interpreter serves, under the same limits.
     pcre2_jit_compile(FCode->Code, PCRE2_JIT_COMPLETE);
@@ -71,11 +82,30 @@ bool TKXRegExp::Matches(QStringView subject) const
     thread_local TMatchData match;
     if (!match.Data)
         return false;
-    static const char16_t empty[1] = {0};
-    const char16_t* text = subject.isNull() ? empty : subject.utf16();
-    const int rc = pcre2_match(FCode->Code, reinterpret_cast<PCRE2_SPTR>(text), PCRE2_SIZE(subject.size()),
-                               0, 0, match.Data, FCode->Context);
+    const int rc = pcre2_match(FCode->Code, Units(subject), PCRE2_SIZE(subject.size()), 0, 0, match.Data,
+                               FCode->Context);
     // 0 means a match whose groups did not fit the one-pair vector; below 0 no match, a
     // limit hit or text that is no valid UTF-16 (a lone surrogate).
     return rc >= 0;
+}
+
+QString TKXRegExp::ReplaceAll(QStringView subject, const QString& replacement) const
+{
+    QString out(subject.size() + replacement.size() + 64, Qt::Uninitialized);
+    for (;;) {
+        PCRE2_SIZE length = PCRE2_SIZE(out.size());
+        const int rc = pcre2_substitute(FCode->Code, Units(subject), PCRE2_SIZE(subject.size()), 0,
+                                        PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, nullptr,
+                                        FCode->Context, Units(replacement), PCRE2_SIZE(replacement.size()),
+                                        reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+        if (rc >= 0) {
+            out.truncate(qsizetype(length));
+            return out;
+        }
+        if (IsUtfError(rc))
+            return subject.toString();
+        if (rc != PCRE2_ERROR_NOMEMORY || qsizetype(length) <= out.size())
+            throw EKXError(QStringLiteral("Ошибка замены по регулярному выражению: %1").arg(ErrorText(rc)));
+        out.resize(qsizetype(length)); // the length it needs, its terminator included
+    }
 }

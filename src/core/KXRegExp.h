@@ -26,6 +26,11 @@ public:
 
     // True when the expression matches somewhere in subject; false also when a limit was hit.
     bool Matches(QStringView subject) const;
+    // subject with every match replaced, left to right; replacement may name groups ($1,
+    // ${1}, $name, ${name}; $$ is a dollar sign). Text that is no valid UTF-16 comes back
+    // unchanged. Raises EKXError with PCRE2's reason for a replacement that names a missing
+    // group and when a limit was hit.
+    QString ReplaceAll(QStringView subject, const QString& replacement) const;
 
 private:
     struct TCode;

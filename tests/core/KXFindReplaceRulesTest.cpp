@@ -88,7 +88,7 @@ TEST(FindReplaceRules, ApplyTheRulesInTheirOrder)
     const QString lone = QString(QChar(0xD800)) + S("ab");
     TFindReplaceSet regex;
     regex.Add(S("b"), S("c"), frRegExp);
-    EXPECT_EQ(TFindReplaceRules(regex).Apply(lone), QString(QChar(0xD800)) + S("ac")); // broken text still matches
+    EXPECT_EQ(TFindReplaceRules(regex).Apply(lone), lone); // text that is no valid UTF-16 stays as it is
 }
 
 TEST(FindReplaceRules, FailuresNameTheRule)
@@ -97,13 +97,18 @@ TEST(FindReplaceRules, FailuresNameTheRule)
     badPattern.Add(S("a"), S("b"), 0);
     badPattern.Add(S("(ab"), S("x"), frRegExp);
     const QString compile = ErrorOf(badPattern);
-    EXPECT_TRUE(compile.startsWith(S("Правило 2 (\"(ab\"): ошибка в регулярном выражении"))) << compile.toStdString();
+    EXPECT_TRUE(compile.startsWith(S("Правило 2 (\"(ab\"): Ошибка в регулярном выражении"))) << compile.toStdString();
 
     TFindReplaceSet badReplacement;
     badReplacement.Add(S("(a)"), S("$2"), frRegExp);
     EXPECT_NO_THROW(TFindReplaceRules rules(badReplacement));
     const QString apply = ErrorOf(badReplacement, "a");
-    EXPECT_TRUE(apply.startsWith(S("Правило 1 (\"(a)\"): ошибка замены"))) << apply.toStdString();
+    EXPECT_TRUE(apply.startsWith(S("Правило 1 (\"(a)\"): Ошибка замены"))) << apply.toStdString();
+
+    // A pattern that backtracks without end stops at the match limit instead of hanging.
+    TFindReplaceSet runaway;
+    runaway.Add(S("^(a+)+$"), S("x"), frRegExp);
+    EXPECT_TRUE(ErrorOf(runaway, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab").startsWith(S("Правило 1")));
 
     // A rule emptied after it was added is refused too.
     TFindReplaceSet emptied;
