@@ -1,6 +1,7 @@
 #include "KXTreePages.h"
 
 #include "KXError.h"
+#include "KXFilterList.h"
 
 #include <gtest/gtest.h>
 
@@ -469,4 +470,18 @@ TEST(TreePages, FieldIcons)
     };
     for (const auto& [field, icon] : cases)
         EXPECT_EQ(FieldImageIndex(field), icon) << field;
+}
+
+TEST(TreePages, DefaultPagesNameDefaultFilters)
+{
+    TKXTreePagesList pages;
+    ASSERT_TRUE(LoadDefaultTreePages(pages));
+    TFilterList filters;
+    ASSERT_TRUE(LoadDefaultFilters(filters));
+    for (int i = 0; i < pages.Count(); ++i) {
+        const QString& name = pages.GetItem(i)->FilterName;
+        if (!name.isEmpty()) {
+            EXPECT_NE(filters.Filter(name), nullptr) << name.toStdString();
+        }
+    }
 }
