@@ -57,6 +57,58 @@ bool HostEntryExists(const QString& host)
     return !host.isEmpty() && (QFileInfo::exists(host) || QFileInfo(host).isSymLink());
 }
 
+} // namespace
+
+// The names of the destination folders without letter case, read once per folder and kept up
+// to date with the run's own changes, so that looking a destination up does not list its
+// folder again for every file. An exact name is always checked on the disk first.
+class TFolderCaseIndex
+{
+public:
+    // The entry of folder (a host path ending in "/") that is name without case, when exactly
+    // one is; else empty.
+    QString Find(const QString& folder, const QString& name)
+    {
+        const QStringList& matches = Names(folder).value(name.toCaseFolded());
+        return matches.size() == 1 ? folder + matches.first() : QString();
+    }
+    void Added(const QString& hostPath) { Change(hostPath, true); }
+    void Removed(const QString& hostPath) { Change(hostPath, false); }
+
+private:
+    using TNames = QHash<QString, QStringList>;
+
+    TNames& Names(const QString& folder)
+    {
+        auto at = FFolders.find(folder);
+        if (at == FFolders.end()) {
+            TNames names;
+            const QStringList entries =
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+            for (const QString& entry : entries)
+                names[entry.toCaseFolded()].append(entry);
+            at = FFolders.insert(folder, names);
+        }
+        return *at;
+    }
+    void Change(const QString& hostPath, bool added)
+    {
+        const QString folder = hostPath.left(hostPath.lastIndexOf(QLatin1Char('/')) + 1);
+        auto at = FFolders.find(folder);
+        if (at == FFolders.end())
+            return; // read afresh when first needed
+        const QString name = NamePart(hostPath);
+        QStringList& names = (*at)[name.toCaseFolded()];
+        names.removeAll(name);
+        if (added)
+            names.append(name);
+    }
+
+    QHash<QString, TNames> FFolders;
+};
+
+namespace {
+
 void ClearReadOnly(const QString& host)
 {
     const QFileInfo info(host);
@@ -98,6 +150,7 @@ TFileOperationThread::TFileOperationThread(const TFOFileList& fileList, TMainFil
       FOnError(std::move(onError))
 {
     SkipAll = !FOnFileNameColision;
+    FCaseIndex = std::make_unique<TFolderCaseIndex>();
     connect(this, &QThread::finished, this, [this] {
         if (FreeOnTerminate)
             deleteLater();
@@ -250,9 +303,8 @@ TFileOperationThread::TFileStep TFileOperationThread::ProcessFile(int32_t index)
 bool TFileOperationThread::ResolveColision(const QString& source, QString& replaceTarget)
 {
     for (;;) {
-        const QString dest = DestFileName();
-        const QString existing = ExistingHostPath(dest);
-        if (!HostEntryExists(existing))
+        const QString existing = ExistingDestination(DestFileName());
+        if (existing.isEmpty())
             return true;
         const bool moving = FOperation == mfoMove || FOperation == mfoRename;
         if (moving && existing == ExistingHostPath(source))
@@ -284,6 +336,16 @@ bool TFileOperationThread::ResolveColision(const QString& source, QString& repla
     }
 }
 
+QString TFileOperationThread::ExistingDestination(const QString& dest)
+{
+    const QString literal = LiteralHostPath(dest);
+    if (literal.isEmpty())
+        return literal;
+    if (HostEntryExists(literal))
+        return literal;
+    return FCaseIndex->Find(FolderPart(literal), NamePart(literal));
+}
+
 bool TFileOperationThread::Transfer(const QString& source, const QString& replaceTarget)
 {
     const QString dest = DestFileName();
@@ -292,9 +354,10 @@ bool TFileOperationThread::Transfer(const QString& source, const QString& replac
         literal = dest; // the platform reports the unknown drive
     const QString target = replaceTarget.isEmpty() ? literal : replaceTarget;
     const auto progress = [this](int64_t total, int64_t done) { return ProgressRoutine(total, done); };
+    const QString sourceHost = ExistingHostPath(source);
     bool done = false;
     if (FOperation == mfoCopy) {
-        if (target == ExistingHostPath(source)) {
+        if (target == sourceHost) {
             SetLastSystemError(errSharingViolation); // a file cannot be copied onto itself
             return false;
         }
@@ -302,11 +365,16 @@ bool TFileOperationThread::Transfer(const QString& source, const QString& replac
     } else {
         done = MoveFileWithProgress(source, target, mfReplaceExisting | mfCopyAllowed, progress);
     }
+    if (!done)
+        return false;
     // The replaced file had another letter case: the file takes the name it was given. Should
     // that fail, it is complete under the old spelling, which still finds it.
-    if (done && target != literal)
-        MoveFileWithProgress(target, literal, 0);
-    return done;
+    if (target != literal && MoveFileWithProgress(target, literal, 0))
+        FCaseIndex->Removed(target);
+    FCaseIndex->Added(QFileInfo::exists(literal) ? literal : target);
+    if (FOperation != mfoCopy && !sourceHost.isEmpty() && !QFileInfo::exists(sourceHost))
+        FCaseIndex->Removed(sourceHost);
+    return true;
 }
 
 bool TFileOperationThread::ProgressRoutine(int64_t totalSize, int64_t transferred)

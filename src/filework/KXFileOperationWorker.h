@@ -32,6 +32,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class TFolderCaseIndex;
 
 enum TMainFileOperationType : uint8_t { mfoCopy, mfoMove, mfoRename };
 
@@ -115,6 +118,7 @@ private:
     TFileStep ProcessFile(int32_t index);
     bool ResolveColision(const QString& source, QString& replaceTarget);
     bool Transfer(const QString& source, const QString& replaceTarget);
+    QString ExistingDestination(const QString& dest);
     bool ProgressRoutine(int64_t totalSize, int64_t transferred);
     void Report(TFOState state);
 
@@ -138,4 +142,5 @@ private:
     std::atomic<bool> FLasOpError{false};
     std::atomic<bool> OpRepeat{false};
     std::atomic<uint32_t> FLastError{0};
+    std::unique_ptr<TFolderCaseIndex> FCaseIndex; // the worker's own, used on its thread only
 };
