@@ -165,6 +165,26 @@ public:
     // UnicList keeping only items whose State says the catalogue differs from the tag.
     TDBFieldIDList UnicList_DiffFromTag(const TDBFieldIDList& ids);
 
+    // --- changing field values from texts (KXChangeValues.cpp) ---
+    // Parses value for the field and calls its setter; false when the field cannot be set
+    // from text or value does not parse (nothing changes then). fkxState raises EKXError.
+    bool ChangeFieldValue(TFields field, TDBFieldID aItem, const QString& value);
+    // The same for every item, in one batch; a value that does not parse changes no item.
+    bool ChangeFieldValueInList(TFields field, const TDBFieldIDList& aItems, const QString& value);
+    // Copies source's values (an item of this catalogue) onto dest, an item of destDB (nil:
+    // this catalogue), through destDB's setters; title, comment, copyright and cue sheet are
+    // copied without a change record.
+    void CopyBasicData(TDBFieldID source, TDBFieldID dest, TKXDataBase* destDB);
+    // Sets or clears the pending new file name (characters a file name cannot hold become "_");
+    // FileNamesChangedCnt follows.
+    void SetFileName(TDBFieldID id, const QString& value);
+    TDBFieldIDList GetFileNameChangedItems() const;
+    // Gives the item a new path and moves it to its place in the main table, keeping its ID;
+    // another item with that path is deleted. False when nothing changed because the new
+    // path's disc has no name and the question was skipped or aborted, or SkipAll was set.
+    virtual bool ChangeFilePath(TDBFieldID id, const QString& value, TKXMultiQueryParam& multiQueryParam);
+    void SetFilePath(TDBFieldID id, const QString& value);
+
     // --- comparison and sorting by fields and templates (KXFieldCompare.h, KXSorting.cpp) ---
     TFieldCompareFunction GetCompareFnc(TFields cmpField, bool useLangLocale, bool caseSens) const;
     TFieldEqFunction GetEqFnc(TFields cmpField, bool caseSens) const;
