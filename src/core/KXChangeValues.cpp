@@ -376,17 +376,9 @@ bool TKXDataBase::ChangeFilePath(TDBFieldID id, const QString& value, TKXMultiQu
         const int pos = TKXDataBase::FindFileEx(stored, found);
         if (found && FItems.At(pos) != id)
             Del(FItems.At(pos)); // inside the batch this only marks it
+        RelocateItem(id, stored);
         {
             TWriteLocked lock(FLock);
-            // The table keeps prints of its paths: the path changes while the item is out.
-            const int from = IndexOfItem(id);
-            if (from >= 0)
-                FItems.RemoveAt(from);
-            id->SetStr(dsFilePath, stored);
-            if (from >= 0) {
-                FItems.Insert(from < pos ? pos - 1 : pos, id);
-                MarkPositionsStale();
-            }
             id->BinData.DiscSN = serial;
             id->BinData.DriveType = uint8_t(PathDriveType(value));
             if (!id->Str(dsFileNameBuf).isEmpty() && id->Str(dsFileNameBuf) == OwnFileName(stored)) {
@@ -402,10 +394,4 @@ bool TKXDataBase::ChangeFilePath(TDBFieldID id, const QString& value, TKXMultiQu
     EndUpdate();
     FieldChanged(fkxFilePath, id);
     return true;
-}
-
-void TKXDataBase::SetFilePath(TDBFieldID id, const QString& value)
-{
-    TKXMultiQueryParam query;
-    ChangeFilePath(id, value, query);
 }

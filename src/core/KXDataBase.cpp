@@ -580,8 +580,8 @@ void TKXDataBase::RelocateItem(TDBFieldID id, const QString& path)
 
 void TKXDataBase::SetFilePath(TDBFieldID id, const QString& value)
 {
-    RelocateItem(id, value);
-    FieldChanged(fkxFilePath, id);
+    TKXMultiQueryParam query;
+    ChangeFilePath(id, value, query);
 }
 
 // --- lists of IDs ---

@@ -135,8 +135,8 @@ public:
     // Gives a listed item another stored path and moves it to its sorted place; the path of a
     // listed item changes only this way. Nothing is recorded or broadcast.
     void RelocateItem(TDBFieldID id, const QString& path);
-    // Stores a new path for an item and records the change. A child catalogue puts paths on
-    // a removable drive under the disc's name.
+    // Stores a new path for an item and records the change: ChangeFilePath with a fresh
+    // question. A child catalogue puts paths on a removable drive under the disc's name.
     virtual void SetFilePath(TDBFieldID id, const QString& value);
 
     virtual void BeginUpdate();
@@ -183,7 +183,6 @@ public:
     // another item with that path is deleted. False when nothing changed because the new
     // path's disc has no name and the question was skipped or aborted, or SkipAll was set.
     virtual bool ChangeFilePath(TDBFieldID id, const QString& value, TKXMultiQueryParam& multiQueryParam);
-    void SetFilePath(TDBFieldID id, const QString& value);
 
     // --- comparison and sorting by fields and templates (KXFieldCompare.h, KXSorting.cpp) ---
     TFieldCompareFunction GetCompareFnc(TFields cmpField, bool useLangLocale, bool caseSens) const;
