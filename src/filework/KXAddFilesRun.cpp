@@ -1,0 +1,431 @@
+#include "KXAddFilesRun.h"
+
+#include "BroxShellUtils.h"
+#include "DriveTable.h"
+#include "FileNameToTagProcessor.h"
+#include "KXError.h"
+#include "KXFilterList.h"
+#include "KXFilters.h"
+#include "KXFormatUtils.h"
+#include "KXPlayLists.h"
+#include "KXPlugInManager.h"
+#include "KXViewServices.h"
+#include "M3UPlayList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QStringList PlayListExtensions = {QStringLiteral("m3u"), QStringLiteral("m3u8"), QStringLiteral("cue"),
+                                        QStringLiteral("pls"), QStringLiteral("aimppl")};
+
+bool InsideFolder(const QString& path, const QString& folder)
+{
+    if (!path.startsWith(folder, Qt::CaseInsensitive))
+        return false;
+    return folder.endsWith(QLatin1Char('\\')) || path.at(folder.size()) == QLatin1Char('\\');
+}
+
+QString WithBackslash(const QString& path)
+{
+    return path.endsWith(QLatin1Char('\\')) ? path : path + QLatin1Char('\\');
+}
+
+QString WithoutExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > path.lastIndexOf(QLatin1Char('\\')) ? path.left(dot) : path;
+}
+
+double FileTime(const QDateTime& time)
+{
+    return time.isValid() ? DateTimeFromQt(time.toLocalTime()) : 0;
+}
+
+// Stores one value that a file-name template yielded.
+void StoreTemplateValue(TKXDataBase& db, TDBFieldID id, TFields field, const QString& value)
+{
+    switch (field) {
+    case fkxTitle: db.SetTitle(id, value); break;
+    case fkxArtist: db.SetArtist(id, value); break;
+    case fkxAlbum: db.SetAlbum(id, value); break;
+    case fkxAlbumArtist: db.SetAlbumArtist(id, value); break;
+    case fkxTrack: db.SetTrack(id, value); break;
+    case fkxDate: db.SetDate(id, value); break;
+    case fkxGenre: db.SetGenre(id, value); break;
+    case fkxComment: db.SetComment(id, value); break;
+    case fkxComposer: db.SetComposer(id, value); break;
+    case fkxPublisher: db.SetPublisher(id, value); break;
+    case fkxLang: db.SetLang(id, value); break;
+    case fkxCopyright: db.SetCopyright(id, value); break;
+    case fkxURL: db.SetUrl(id, value); break;
+    case fkxAlbumType: db.SetAlbumType(id, value); break;
+    default: break; // fields a file name cannot carry
+    }
+}
+
+} // namespace
+
+QStringList RemoveNestedPaths(const QStringList& paths)
+{
+    QStringList sorted = paths;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    QStringList result;
+    for (const QString& path : sorted) {
+        const bool covered = std::any_of(result.begin(), result.end(), [&](const QString& kept) {
+            return path.compare(kept, Qt::CaseInsensitive) == 0 || InsideFolder(path, kept);
+        });
+        if (!covered)
+            result << path;
+    }
+    return result;
+}
+
+TDBAddFilesThread::TDBAddFilesThread(QObject* owner)
+    : TDBBaseUpdateThread(owner)
+{
+}
+
+TDBAddFilesThread::~TDBAddFilesThread()
+{
+    Abort();
+    wait();
+}
+
+void TDBAddFilesThread::SetDataSet(TCustomKXDataSet* dataSet)
+{
+    TDBBaseUpdateThread::SetDataSet(dataSet);
+    FDBUpdates.reset();
+    if (!dataSet)
+        return;
+    FDBUpdates = std::make_unique<TKXDataBaseUpdates>(dataSet->DataBase());
+    FDBUpdates->OnDataQuery = dataSet->DataBase().OnDataQuery;
+}
+
+TDBFieldIDList TDBAddFilesThread::MergeResults()
+{
+    if (ActionIsAborted() || !FDBUpdates)
+        return {};
+    FDBUpdates->PackMainTable();
+    const TDBFieldIDList added = FDBUpdates->AllItem();
+    FDataSet->DataBase().Append(*FDBUpdates);
+    return added;
+}
+
+void TDBAddFilesThread::UpdateStatus()
+{
+    const bool everyCall = FMode == wmReadTag || FMode == wmWriteTag || FMode == wmM3UListImport;
+    const bool due = FUpdateCount == 24;
+    FUpdateCount = FUpdateCount >= 25 ? 0 : FUpdateCount + 1;
+    if (!due && !everyCall)
+        return;
+    const int count = FDBUpdates->Count();
+    switch (FMode) {
+    case wmFindFiles:
+    case wmM3UImport: Report(CurDir, 0, count); break;
+    case wmAddFiles: Report(CurFile, 0, count); break;
+    case wmReadTag: Report(CurFile, count, count - std::max(FDBUpdates->AbsIndex(TempID), 0)); break;
+    case wmM3UListImport: Report(CurFile, int(FM3UList.size()), int(CurIdx)); break;
+    default: break;
+    }
+}
+
+void TDBAddFilesThread::PrepareExtensions()
+{
+    RunOnOwner([this] {
+        TFileSupportPlugInList& support = FDataSet->PluginManager().FileSupport();
+        support.Resume();
+        for (const QString& ext : support.ValidExt().Items())
+            FExtensions.insert(ext.toLower());
+        if (FOptions & kxaForcePlayLists)
+            for (const QString& ext : PlayListExtensions)
+                FExtensions.insert(ext);
+        FTagFormats = FDataSet->TagFormatList();
+        FFilterObj = nullptr;
+        if (!FFilter.isEmpty() && FDataSet->FilterList()) {
+            FFilterObj = FDataSet->FilterList()->Filter(FFilter);
+            if (FFilterObj)
+                FFilterObj->Refresh();
+        }
+    });
+}
+
+void TDBAddFilesThread::run()
+{
+    try {
+        PrepareExtensions();
+        if (ActionIsAborted())
+            return;
+        FDBUpdates->BeginUpdate();
+        for (const QString& path : FFileList) {
+            if (ActionIsAborted())
+                break;
+            const QString host = TDriveTable::Current().ToHostPath(path);
+            if (!host.isEmpty() && QFileInfo(host).isDir())
+                WalkFolder(WithBackslash(path));
+            else
+                AddSingleFile(path);
+        }
+        if (!FM3UList.isEmpty() && !ActionIsAborted())
+            AddPlayListEntries();
+        if (!ActionIsAborted())
+            ReadTags();
+        FDBUpdates->EndUpdate();
+        if (!ActionIsAborted())
+            ImportPlayLists();
+        if (!ActionIsAborted())
+            CheckLinks();
+    } catch (...) {
+    }
+}
+
+void TDBAddFilesThread::WalkFolder(const QString& folder)
+{
+    QStringList stack{folder};
+    while (!stack.isEmpty() && !ActionIsAborted()) {
+        FMode = wmFindFiles;
+        CurDir = stack.takeLast();
+        UpdateStatus();
+        QStringList subFolders;
+        ListFolder(CurDir, subFolders);
+        stack << subFolders;
+    }
+}
+
+// Lists the folder once: its sub-folders are returned for the stack, its files of a valid
+// extension are added.
+void TDBAddFilesThread::ListFolder(const QString& folder, QStringList& subFolders)
+{
+    const QString host = TDriveTable::Current().ToHostPath(folder);
+    if (host.isEmpty())
+        return;
+    const QString canonical = QFileInfo(host).canonicalFilePath();
+    if (canonical.isEmpty() || FVisited.contains(canonical))
+        return; // a link back into a folder already walked
+    FVisited.insert(canonical);
+    const QFileInfoList entries =
+        QDir(host).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QList<QFileInfo> files;
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir()) {
+            if (!entry.isHidden()) {
+                subFolders << folder + entry.fileName() + QLatin1Char('\\');
+                UpdateStatus();
+            }
+        } else if (ValidExt(entry.fileName())) {
+            files << entry;
+        }
+    }
+    for (const QFileInfo& entry : files) {
+        if (ActionIsAborted())
+            return;
+        CurFile = folder + entry.fileName();
+        AddFoundFile(uint32_t(entry.size()), FileTime(entry.lastRead()), FileTime(entry.lastModified()));
+    }
+}
+
+bool TDBAddFilesThread::ValidExt(const QString& fileName) const
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && FExtensions.contains(fileName.mid(dot + 1).toLower());
+}
+
+void TDBAddFilesThread::AddSingleFile(const QString& path)
+{
+    const QString name = path.trimmed();
+    const QFileInfo info(TDriveTable::Current().ToHostPath(name));
+    if (!info.isFile())
+        return;
+    CurFile = name;
+    if (ValidExt(name) && !ActionIsAborted())
+        AddFoundFile(uint32_t(info.size()), FileTime(info.lastRead()), FileTime(info.lastModified()));
+}
+
+bool TDBAddFilesThread::OnRemovableDrive(const QString& path) const
+{
+    const int32_t type = PathDriveType(path);
+    return type == dtRemovable || type == dtCDRom;
+}
+
+void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double lastWrite)
+{
+    const QString ext = TFileSupportPlugInList::FileExt(CurFile);
+    if (TFileSupportPlugInList::IsPlayListExt(ext)) {
+        // Cue sheets become cut tracks once the sheet reader is there; other lists are imported.
+        if (ext.compare(QStringLiteral("cue"), Qt::CaseInsensitive) != 0)
+            FM3UList << CurFile;
+        return;
+    }
+    try {
+        NewItemID = nullptr;
+        if (!OnRemovableDrive(CurFile)) {
+            NewItemID = FDBUpdates->AddFile(CurFile, QueryParam);
+        } else if (FOptions & kxaSkipRemovable) {
+            QueryParam.SkipCurrent = true;
+        } else {
+            QueryParam.SkipCurrent = false;
+            // Naming a newly seen disc asks the user: the file is added on the main thread.
+            RunOnOwner([this] { NewItemID = FDBUpdates->AddFile(CurFile, QueryParam); });
+        }
+        if (!NewItemID)
+            return;
+        FDBUpdates->SetFileSize(NewItemID, size);
+        FDBUpdates->SetFileDate(NewItemID, lastWrite);
+        FDBUpdates->SetLastPlayedTime(NewItemID, lastAccess);
+    } catch (...) {
+    }
+}
+
+void TDBAddFilesThread::AddPlayListEntries()
+{
+    try {
+        FDBUpdates->UpdateSortedList();
+        FMode = wmM3UImport;
+        QStringList entries;
+        QSet<QString> seen;
+        for (const QString& listFile : FM3UList) {
+            CurFile = listFile;
+            TM3UPlayList list;
+            list.LoadFromFile(listFile);
+            for (int i = 0; i < list.Count() && !ActionIsAborted(); ++i) {
+                const QString entry = list.GetFile(i);
+                const QString host = TDriveTable::Current().ToHostPath(entry);
+                if (!host.isEmpty() && QFileInfo(host).isFile() && !seen.contains(entry.toCaseFolded())) {
+                    seen.insert(entry.toCaseFolded());
+                    entries << entry;
+                }
+                UpdateStatus();
+            }
+        }
+        FMode = wmAddFiles;
+        for (const QString& entry : entries) {
+            if (ActionIsAborted())
+                return;
+            CurFile = entry;
+            if (!FDBUpdates->FindFile(entry))
+                AddSingleFile(entry);
+            UpdateStatus();
+        }
+    } catch (...) {
+    }
+}
+
+void TDBAddFilesThread::ReadTags()
+{
+    FMode = wmReadTag;
+    TFileSupportPlugInList& support = FDataSet->PluginManager().FileSupport();
+    for (int i = FDBUpdates->Count() - 1; i >= 0 && !ActionIsAborted(); --i) {
+        if (i >= FDBUpdates->Count())
+            continue;
+        const TDBFieldID id = FDBUpdates->Items(i);
+        try {
+            TempID = id;
+            CurFile = FDBUpdates->AbsPath(id);
+            UpdateStatus();
+            const QString host = TDriveTable::Current().ToHostPath(CurFile);
+            if ((host.isEmpty() || !QFileInfo::exists(host)) && !IsCuePartPath(CurFile)) {
+                FDBUpdates->Del(id);
+                continue;
+            }
+            id->TakeCustMark(CustMarkWorker);
+            if (ActionIsAborted()) {
+                id->ClearCustMark(CustMarkWorker);
+                return;
+            }
+            const int32_t r = support.ReadTag(id, CurFile, FDBUpdates.get());
+            if (r != 0 && r != 3)
+                FDBUpdates->SetState(id, FDBUpdates->State(id) | KXStateMayBeDamaged);
+            if (FileNameToTag)
+                TagFromFileName(id);
+            FDBUpdates->SetAddedTime(id, DateTimeFromQt(QDateTime::currentDateTime()));
+            if (FFilterObj && FFilterObj->Calculate(*FDBUpdates, id))
+                FDBUpdates->Del(id);
+            id->ClearCustMark(CustMarkWorker);
+        } catch (...) {
+            id->ClearCustMark(CustMarkWorker);
+        }
+    }
+    FDBUpdates->PackMainTable();
+}
+
+void TDBAddFilesThread::TagFromFileName(TDBFieldID id)
+{
+    const bool hasTag = (FDBUpdates->State(id) & KXStateNoTag) == 0;
+    if (hasTag && (!FDBUpdates->Title(id).isEmpty() || !FDBUpdates->Artist(id).isEmpty()))
+        return;
+    const QString path = WithoutExtension(FDBUpdates->AbsPath(id));
+    for (const QString& format : FTagFormats) {
+        try {
+            TFileNameToTagProcessor processor(format);
+            if (!processor.Execute(path))
+                continue;
+            for (const TDBValue& value : processor.ValueArray)
+                if (value.Field != fkxNull)
+                    StoreTemplateValue(*FDBUpdates, id, value.Field, value.Value);
+            return;
+        } catch (const EKXError&) {
+        }
+    }
+}
+
+void TDBAddFilesThread::ImportPlayLists()
+{
+    FMode = wmM3UListImport;
+    TCustomDBPlayList scratch(FDBUpdates.get(), idumDelete, nullptr);
+    for (CurIdx = 0; CurIdx < uint32_t(FM3UList.size()); ++CurIdx) {
+        try {
+            QueryParam.SkipCurrent = false;
+            CurFile = FM3UList.at(int(CurIdx));
+            if (ActionIsAborted())
+                return;
+            if (OnRemovableDrive(CurFile)) {
+                if (FOptions & kxaSkipRemovable)
+                    QueryParam.SkipCurrent = true;
+                else
+                    RunOnOwner([&] { scratch.SetM3UFileName(CurFile, QueryParam); });
+            } else {
+                scratch.SetM3UFileName(CurFile, QueryParam);
+            }
+            if (ActionIsAborted())
+                return;
+            QString name = WithoutExtension(scratch.M3UFileName());
+            name.remove(QLatin1Char(':'));
+            scratch.SetName(QStringLiteral("Импортированные M3U\\") + name);
+            if (!QueryParam.SkipAll && !QueryParam.SkipCurrent && !FDBUpdates->FindPlayList(scratch.M3UFileName())) {
+                UpdateStatus();
+                scratch.UpdateFromFile(CurFile, nullptr);
+                if (scratch.Count() > 0 && !ActionIsAborted())
+                    FDBUpdates->PlayLists()->Add(scratch);
+            }
+            UpdateStatus();
+        } catch (...) {
+        }
+    }
+}
+
+void TDBAddFilesThread::CheckLinks()
+{
+    FMode = wmCheckFileLink;
+    TKXDataBase& db = BaseDataBase();
+    TDBFieldIDList dead;
+    for (const QString& path : FFileList) {
+        if (path.isEmpty())
+            continue;
+        // Held over the folder's items, so that none of them is freed while it is checked.
+        auto lock = db.ReadLock();
+        for (TDBFieldID id : db.FolderItems(path)) {
+            if (ActionIsAborted())
+                break;
+            CurFile = LinkPathOf(db, id);
+            CheckItemLink(db, id, dead);
+        }
+        if (ActionIsAborted())
+            break;
+    }
+    TakeDeadFiles(db, dead);
+}

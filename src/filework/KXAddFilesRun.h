@@ -1,0 +1,75 @@
+#pragma once
+// TDBAddFilesThread: the add run. It walks the input folders depth-first (each folder listed
+// once; a folder's own files before its sub-folders, hidden sub-folders not entered), keeps the
+// files whose extensions a format plug-in accepts (and play lists and cue sheets when asked),
+// adds one item per file to a private child catalogue, reads the files' tags through the
+// plug-ins, fills missing fields from the file name by the document's tag-format templates,
+// imports the found play lists and checks the links of the catalogue's items under the input
+// folders. MergeResults then merges the child into the catalogue, on the main thread.
+//
+// Removable and optical drives: with kxaSkipRemovable their files are skipped; otherwise the
+// file is added on the main thread (naming a new disc is a question to the user).
+//
+// Thread rules: as TDBBaseUpdateThread. The child belongs to the worker until the run has
+// ended; the catalogue is only read (under its read lock) and its broken-link bits set.
+
+#include "KXUpdateRun.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+// The input of an add run without duplicates (case ignored) and without paths inside a folder
+// that a shorter path of the list names; shortest first.
+QStringList RemoveNestedPaths(const QStringList& paths);
+
+class TDBAddFilesThread : public TDBBaseUpdateThread
+{
+    Q_OBJECT
+public:
+    explicit TDBAddFilesThread(QObject* owner = nullptr);
+    ~TDBAddFilesThread() override;
+
+    // Stores the document and makes a fresh child catalogue of its catalogue.
+    void SetDataSet(TCustomKXDataSet* dataSet) override;
+    const QStringList& FileList() const { return FFileList; }
+    void SetFileList(const QStringList& paths) { FFileList = RemoveNestedPaths(paths); }
+    // Name of the filter whose matching files are not added; empty for none.
+    QString FFilter;
+    // Fill missing fields from the file name (the main window's setting).
+    bool FileNameToTag = true;
+
+    TKXDataBaseUpdates* DBUpdates() const { return FDBUpdates.get(); }
+    // Main thread, after the run: merges the child into the catalogue unless the run was
+    // aborted; returns the IDs of the merged items.
+    TDBFieldIDList MergeResults();
+
+protected:
+    void run() override;
+    void UpdateStatus() override;
+
+private:
+    void PrepareExtensions();
+    void WalkFolder(const QString& folder);
+    void ListFolder(const QString& folder, QStringList& subFolders);
+    void AddSingleFile(const QString& path);
+    void AddFoundFile(uint32_t size, double lastAccess, double lastWrite);
+    bool OnRemovableDrive(const QString& path) const;
+    void AddPlayListEntries();
+    void ReadTags();
+    void ReadTagOf(TDBFieldID id);
+    void TagFromFileName(TDBFieldID id);
+    void ImportPlayLists();
+    void CheckLinks();
+    bool ValidExt(const QString& fileName) const;
+
+    std::unique_ptr<TKXDataBaseUpdates> FDBUpdates;
+    QStringList FFileList;
+    QStringList FM3UList;
+    QSet<QString> FExtensions; // lower case, without the dot
+    QSet<QString> FVisited;    // canonical folders already walked
+    QStringList FTagFormats;
+    class TKXFilter* FFilterObj = nullptr;
+    TDBFieldID NewItemID = nullptr;
+};
