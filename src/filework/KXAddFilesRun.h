@@ -26,7 +26,6 @@ QStringList RemoveNestedPaths(const QStringList& paths);
 
 class TDBAddFilesThread : public TDBBaseUpdateThread
 {
-    Q_OBJECT
 public:
     explicit TDBAddFilesThread(QObject* owner = nullptr);
     ~TDBAddFilesThread() override;

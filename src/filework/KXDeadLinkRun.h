@@ -13,7 +13,6 @@
 
 class TDBDeadLinkRemoveThread : public TDBBaseUpdateThread
 {
-    Q_OBJECT
 public:
     explicit TDBDeadLinkRemoveThread(QObject* owner = nullptr);
     ~TDBDeadLinkRemoveThread() override;

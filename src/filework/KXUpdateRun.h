@@ -47,7 +47,6 @@ using TKXAddFilesOptions = uint8_t;
 
 class TDBBaseUpdateThread : public QThread
 {
-    Q_OBJECT
 public:
     using TOnUpdateProgress = std::function<void(TDBBaseUpdateThread* sender, TDBUpdateThreadWorkMode workMode,
                                                  const QString& currentItem, int progresMax, int progresCur)>;

@@ -1,0 +1,138 @@
+// The add run over a folder tree of real MP3 files, read through the delivered plug-in.
+#include "KXAddFilesRun.h"
+
+#include "KXPlayLists.h"
+#include "M3UPlayList.h"
+#include "UpdateRunTestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+void PutFixture(const QString& fixture, const QString& target)
+{
+    QDir().mkpath(QFileInfo(target).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEX_FIXTURES "/plexor-end-to-end/") + fixture, target)) << target.toStdString();
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TDBFieldID ItemOf(TKXDataBase& db, const QString& hostPath)
+{
+    return db.FindFile(WindowsPath(hostPath));
+}
+
+} // namespace
+
+TEST(AddFilesRun, AddsAFolderTreeWithTagsNamesAndPlayListsAndMergesIt)
+{
+    QTemporaryDir root;
+    const QString music = root.filePath("music");
+    const QString album = music + S("/Ария/1987 - Игра с огнём");
+    PutFixture("untagged.mp3", album + S("/05 - Беспечный ангел.mp3"));
+    PutFixture("id3v23.mp3", album + S("/06 - Имя из файла.mp3"));
+    PutFixture("id3v24-cyrillic.mp3", music + "/.hidden-file.mp3");
+    PutFixture("untagged.mp3", music + "/.hidden-folder/never.mp3");
+    PutFixture("untagged.mp3", music + "/not-audio.mp3x");
+    PutFixture("id3v1-only.mp3", root.filePath("elsewhere/outside.mp3"));
+    TM3UPlayList m3u;
+    m3u.Add(WindowsPath(root.filePath("elsewhere/outside.mp3")), QString(), 0);
+    m3u.Add(WindowsPath(root.filePath("elsewhere/missing.mp3")), QString(), 0);
+    ASSERT_TRUE(m3u.SaveToFile(WindowsPath(music + "/list.m3u")));
+
+    TTestDataSet dataSet;
+    dataSet.TagFormats = {S("%n - %2 - %1"), S("%2\\%5 - %3\\%n - %1"), S("%1")};
+    TKXDataBase& db = dataSet.DataBase();
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(music), WindowsPath(album)});
+    std::vector<TDBUpdateThreadWorkMode> modes;
+    run.FOnProgress = [&](TDBBaseUpdateThread*, TDBUpdateThreadWorkMode mode, const QString&, int, int) {
+        if (modes.empty() || modes.back() != mode)
+            modes.push_back(mode);
+    };
+    RunToEnd(run);
+    EXPECT_EQ(db.Count(), 0) << "nothing reaches the catalogue before the merge";
+    const TDBFieldIDList added = run.MergeResults();
+
+    EXPECT_EQ(added.size(), 4u);
+    EXPECT_EQ(db.Count(), 4);
+    const TDBFieldID named = ItemOf(db, album + S("/05 - Беспечный ангел.mp3"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(db.Title(named), S("Беспечный ангел"));
+    EXPECT_EQ(db.Track(named), "05");
+    EXPECT_EQ(db.Album(named), S("Игра с огнём"));
+    EXPECT_EQ(db.Date(named), "1987");
+    EXPECT_EQ(db.Artist(named), S("Ария"));
+    EXPECT_GT(db.FileSize(named), 0u);
+    EXPECT_GT(db.AddedTime(named), 0);
+    EXPECT_EQ(db.CustMark(named) & CustMarkWorker, 0);
+
+    const TDBFieldID tagged = ItemOf(db, album + S("/06 - Имя из файла.mp3"));
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_FALSE(db.Title(tagged).isEmpty());
+    EXPECT_NE(db.Title(tagged), S("Имя из файла")) << "a file with a tag keeps its title";
+    EXPECT_EQ(db.SampleRate(tagged), 22050);
+
+    EXPECT_NE(ItemOf(db, music + "/.hidden-file.mp3"), nullptr);
+    EXPECT_EQ(ItemOf(db, music + "/.hidden-folder/never.mp3"), nullptr);
+    EXPECT_EQ(ItemOf(db, music + "/not-audio.mp3x"), nullptr);
+    const TDBFieldID outside = ItemOf(db, root.filePath("elsewhere/outside.mp3"));
+    ASSERT_NE(outside, nullptr) << "a play list's entry outside the walked folders is added";
+
+    ASSERT_EQ(db.PlayLists()->Count(), 1);
+    TCustomDBPlayList* list = db.PlayLists()->GetItem(0);
+    QString expectedName = WindowsPath(music + "/list");
+    expectedName.remove(QLatin1Char(':'));
+    EXPECT_EQ(list->Name(), S("Импортированные M3U\\") + expectedName);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->Items(0), outside);
+
+    const std::vector<TDBUpdateThreadWorkMode> expectedModes = {wmReadTag, wmM3UListImport};
+    EXPECT_EQ(modes, expectedModes) << "the short walk reports nothing; tags and play lists every item";
+}
+
+TEST(AddFilesRun, CancelDuringTheWalkReadsNoTagAndMergesNothing)
+{
+    QTemporaryDir root;
+    for (int i = 0; i < 40; ++i)
+        PutFixture("id3v23.mp3", root.filePath(QStringLiteral("f%1/a.mp3").arg(i)));
+    TTestDataSet dataSet;
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(root.path())});
+    bool tagModeSeen = false;
+    run.FOnProgress = [&](TDBBaseUpdateThread* sender, TDBUpdateThreadWorkMode mode, const QString&, int, int) {
+        tagModeSeen = tagModeSeen || mode == wmReadTag;
+        sender->Abort();
+    };
+    RunToEnd(run);
+    EXPECT_FALSE(tagModeSeen);
+    EXPECT_TRUE(run.MergeResults().empty());
+    EXPECT_EQ(dataSet.DataBase().Count(), 0);
+    for (int i = 0; i < run.DBUpdates()->Count(); ++i)
+        EXPECT_TRUE(run.DBUpdates()->Title(run.DBUpdates()->Items(i)).isEmpty());
+}
+
+TEST(AddFilesRun, NestedInputPathsAreWalkedOnce)
+{
+    struct TCase
+    {
+        QStringList Input;
+        QStringList Kept;
+    };
+    const TCase cases[] = {
+        {{"D:\\Music\\Rock", "D:\\Music"}, {"D:\\Music"}},
+        {{"D:\\Music", "D:\\Music2"}, {"D:\\Music", "D:\\Music2"}},
+        {{"D:\\music", "D:\\MUSIC"}, {"D:\\music"}},
+        {{"D:\\", "D:\\Music\\a.mp3"}, {"D:\\"}},
+        {{"D:\\Music\\a.mp3", "D:\\Music\\a.mp3x"}, {"D:\\Music\\a.mp3", "D:\\Music\\a.mp3x"}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(RemoveNestedPaths(c.Input), c.Kept) << c.Input.join(';').toStdString();
+}
