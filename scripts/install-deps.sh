@@ -30,6 +30,8 @@ packages=(
   ffmpeg python3-mutagen atomicparsley
   # field comparison and sorting: ICU's collation and sort keys
   libicu-dev
+  # cue sheets: cuebreakpoints gives the track times our parser is compared with
+  cuetools
   # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )
