@@ -46,28 +46,6 @@ double FileTime(const QDateTime& time)
     return time.isValid() ? DateTimeFromQt(time.toLocalTime()) : 0;
 }
 
-// Stores one value that a file-name template yielded.
-void StoreTemplateValue(TKXDataBase& db, TDBFieldID id, TFields field, const QString& value)
-{
-    switch (field) {
-    case fkxTitle: db.SetTitle(id, value); break;
-    case fkxArtist: db.SetArtist(id, value); break;
-    case fkxAlbum: db.SetAlbum(id, value); break;
-    case fkxAlbumArtist: db.SetAlbumArtist(id, value); break;
-    case fkxTrack: db.SetTrack(id, value); break;
-    case fkxDate: db.SetDate(id, value); break;
-    case fkxGenre: db.SetGenre(id, value); break;
-    case fkxComment: db.SetComment(id, value); break;
-    case fkxComposer: db.SetComposer(id, value); break;
-    case fkxPublisher: db.SetPublisher(id, value); break;
-    case fkxLang: db.SetLang(id, value); break;
-    case fkxCopyright: db.SetCopyright(id, value); break;
-    case fkxURL: db.SetUrl(id, value); break;
-    case fkxAlbumType: db.SetAlbumType(id, value); break;
-    default: break; // fields a file name cannot carry
-    }
-}
-
 } // namespace
 
 QStringList RemoveNestedPaths(const QStringList& paths)
@@ -337,7 +315,10 @@ void TDBAddFilesThread::ReadTags()
                 id->ClearCustMark(CustMarkWorker);
                 return;
             }
+            // What a new item gets from its own tag is no change of the catalogue's.
+            FDBUpdates->NullDataChangeFlag = true;
             const int32_t r = support.ReadTag(id, CurFile, FDBUpdates.get());
+            FDBUpdates->NullDataChangeFlag = false;
             if (r != 0 && r != 3)
                 FDBUpdates->SetState(id, FDBUpdates->State(id) | KXStateMayBeDamaged);
             if (FileNameToTag)
@@ -347,6 +328,7 @@ void TDBAddFilesThread::ReadTags()
                 FDBUpdates->Del(id);
             id->ClearCustMark(CustMarkWorker);
         } catch (...) {
+            FDBUpdates->NullDataChangeFlag = false;
             id->ClearCustMark(CustMarkWorker);
         }
     }
@@ -366,7 +348,7 @@ void TDBAddFilesThread::TagFromFileName(TDBFieldID id)
                 continue;
             for (const TDBValue& value : processor.ValueArray)
                 if (value.Field != fkxNull)
-                    StoreTemplateValue(*FDBUpdates, id, value.Field, value.Value);
+                    FDBUpdates->ChangeFieldValue(value.Field, id, value.Value);
             return;
         } catch (const EKXError&) {
         }
