@@ -32,6 +32,9 @@ packages=(
   libicu-dev
   # cue sheets: cuebreakpoints gives the track times our parser is compared with
   cuetools
+  # technical data of the audio formats: fixtures by sox, ffmpeg, flac, oggenc, speexenc,
+  # wavpack and mpcenc, read back by ffprobe and mediainfo
+  sox ffmpeg flac vorbis-tools speex wavpack musepack-tools mediainfo
   # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

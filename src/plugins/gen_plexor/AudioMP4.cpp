@@ -1,5 +1,6 @@
 #include "AudioMP4.h"
 
+#include "AudioTagLoad.h"
 #include "ByteView.h"
 #include "FileHelpers.h"
 #include "Mp4Atoms.h"
@@ -58,7 +59,7 @@ bool ReadSoundTrack(const TMp4Source& File, const TMp4AtomList& Atoms, int Track
     if (stsz >= 0 && AudioFile.BitRate == 0 && AudioFile.Duration > 0) {
         const QByteArray sizes = AtomContents(File, Atoms[size_t(stsz)]);
         const double bytes = double(SampleBytes(TByteView(sizes)));
-        AudioFile.BitRate = uint32_t(std::nearbyint(bytes * 8 / AudioFile.Duration / 1000));
+        AudioFile.BitRate = RoundedValue(bytes * 8 / AudioFile.Duration / 1000);
     }
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The reader of each audio format, by format code; nullptr where the plug-in has none yet.
+// The reader of each audio format, by format code; nullptr for afUnknown.
 
 #include "AudioFile.h"
 
