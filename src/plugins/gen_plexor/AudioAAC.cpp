@@ -1,9 +1,9 @@
 #include "AudioAAC.h"
 
 #include "AudioBits.h"
+#include "AudioReaderStart.h"
 #include "AudioTagLoad.h"
 #include "ByteView.h"
-#include "FileHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -79,12 +79,9 @@ double ReadADTS(const TFileHandle& File, int64_t Start, int64_t AudioEnd, TAudio
 
 bool ReadAACFile(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
-    const TFileHandle file = OpenRead(Name);
+    const TFileHandle file = StartReader(Name, AudioFile, {tkID3v2, tkID3v1, tkAPE});
     if (!file)
         return false;
-    AudioFile.FileSize = file.Size();
-    LoadTagsInOrder(file, AudioFile, {tkID3v2, tkID3v1, tkAPE});
     const int64_t start = LoadedTagSize(AudioFile, tkID3v2);
     const int64_t end = AudioFile.FileSize - LoadedTagSize(AudioFile, tkID3v1) - LoadedTagSize(AudioFile, tkAPE);
     const QByteArray signature = file.Read(start, 4);

@@ -1,8 +1,8 @@
 #include "AudioAC3.h"
 
+#include "AudioReaderStart.h"
 #include "AudioTagLoad.h"
 #include "ByteView.h"
-#include "FileHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -29,11 +29,9 @@ uint32_t FrameWords(uint32_t FrameSizeCode, uint32_t SampleRateCode)
 
 bool ReadAC3File(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
-    const TFileHandle file = OpenRead(Name);
+    const TFileHandle file = StartReader(Name, AudioFile);
     if (!file)
         return false;
-    AudioFile.FileSize = file.Size();
     const QByteArray stored = file.Read(0, HeaderSize);
     const TByteView header(stored);
     if (!header.Matches(0, "\x0B\x77"))

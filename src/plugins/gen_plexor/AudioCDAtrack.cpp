@@ -1,8 +1,8 @@
 #include "AudioCDAtrack.h"
 
+#include "AudioReaderStart.h"
 #include "AudioTagLoad.h"
 #include "ByteView.h"
-#include "FileHelpers.h"
 
 namespace {
 
@@ -11,11 +11,9 @@ constexpr double SectorsPerSecond = 75;
 
 bool ReadCDAtrackFile(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
-    const TFileHandle file = OpenRead(Name);
+    const TFileHandle file = StartReader(Name, AudioFile);
     if (!file)
         return false;
-    AudioFile.FileSize = file.Size();
     const QByteArray stored = file.Read(0, RecordSize);
     const TByteView record(stored);
     if (stored.size() < RecordSize || !record.Matches(0, "RIFF") || !record.Matches(8, "CDDAfmt "))

@@ -1,9 +1,9 @@
 #include "AudioDTS.h"
 
 #include "AudioBits.h"
+#include "AudioReaderStart.h"
 #include "AudioTagLoad.h"
 #include "ByteView.h"
-#include "FileHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -21,11 +21,9 @@ constexpr std::array<uint16_t, 8> BitsOfResolution = {16, 16, 20, 20, 24, 24, 24
 
 bool ReadDTSFile(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
-    const TFileHandle file = OpenRead(Name);
+    const TFileHandle file = StartReader(Name, AudioFile);
     if (!file)
         return false;
-    AudioFile.FileSize = file.Size();
     const QByteArray stored = file.Read(0, HeaderSize);
     const TByteView bytes(stored);
     const TBitReader header(bytes);

@@ -1,8 +1,8 @@
 #include "AudioMPEGplus.h"
 
+#include "AudioReaderStart.h"
 #include "AudioTagLoad.h"
 #include "ByteView.h"
-#include "FileHelpers.h"
 
 #include <array>
 
@@ -36,12 +36,9 @@ TStreamVersion VersionOf(const TByteView& Header)
 
 bool ReadMPEGplusFile(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
-    const TFileHandle file = OpenRead(Name);
+    const TFileHandle file = StartReader(Name, AudioFile, {tkID3v1, tkID3v2, tkAPE});
     if (!file)
         return false;
-    AudioFile.FileSize = file.Size();
-    LoadTagsInOrder(file, AudioFile, {tkID3v1, tkID3v2, tkAPE});
     const QByteArray stored = file.Read(LoadedTagSize(AudioFile, tkID3v2), HeaderSize);
     const TByteView header(stored);
     if (stored.size() < HeaderSize)
@@ -62,8 +59,7 @@ bool ReadMPEGplusFile(const QByteArray& Name, TAudioFile& AudioFile)
         mode = (header.U8(2) & 0x7F) == 0 ? 1 : 2;
     }
     AudioFile.BitsPerSample = 16;
-    const int64_t audio = AudioFile.FileSize - LoadedTagSize(AudioFile, tkID3v1) - LoadedTagSize(AudioFile, tkID3v2)
-        - LoadedTagSize(AudioFile, tkAPE);
+    const int64_t audio = UntaggedBytes(AudioFile);
     if (AudioFile.BitRate == 0 && frames > 0)
         AudioFile.BitRate =
             RoundedValue(double(audio) * 8 * (AudioFile.SampleRate / 1000.0) / frames / SamplesPerFrame);

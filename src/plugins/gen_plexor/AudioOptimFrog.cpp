@@ -1,8 +1,8 @@
 #include "AudioOptimFrog.h"
 
+#include "AudioReaderStart.h"
 #include "AudioTagLoad.h"
 #include "ByteView.h"
-#include "FileHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -15,12 +15,9 @@ constexpr std::array<uint16_t, 11> BitsOfSampleType = {8, 8, 16, 16, 24, 24, 32,
 
 bool ReadOptimFrogFile(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
-    const TFileHandle file = OpenRead(Name);
+    const TFileHandle file = StartReader(Name, AudioFile, {tkID3v1, tkID3v2, tkAPE});
     if (!file)
         return false;
-    AudioFile.FileSize = file.Size();
-    LoadTagsInOrder(file, AudioFile, {tkID3v1, tkID3v2, tkAPE});
     const QByteArray stored = file.Read(LoadedTagSize(AudioFile, tkID3v2), HeaderSize);
     const TByteView header(stored);
     if (stored.size() < HeaderSize || !header.Matches(0, "OFR "))
@@ -40,8 +37,7 @@ bool ReadOptimFrogFile(const QByteArray& Name, TAudioFile& AudioFile)
     AudioFile.Duration = double(AudioFile.SampleCount) / sampleRate;
     if (AudioFile.Duration <= 0)
         return false;
-    const int64_t audio = AudioFile.FileSize - LoadedTagSize(AudioFile, tkID3v1) - LoadedTagSize(AudioFile, tkID3v2)
-        - LoadedTagSize(AudioFile, tkAPE);
+    const int64_t audio = UntaggedBytes(AudioFile);
     AudioFile.BitRate = RoundedValue(double(audio - HeaderSize) / (AudioFile.Duration * 1000)) * 8;
     return true;
 }

@@ -1,8 +1,8 @@
 #include "AudioTTA.h"
 
+#include "AudioReaderStart.h"
 #include "AudioTagLoad.h"
 #include "ByteView.h"
-#include "FileHelpers.h"
 
 #include <cmath>
 
@@ -12,12 +12,9 @@ constexpr int HeaderSize = 22;
 
 bool ReadTTAFile(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
-    const TFileHandle file = OpenRead(Name);
+    const TFileHandle file = StartReader(Name, AudioFile, {tkID3v2, tkID3v1, tkAPE});
     if (!file)
         return false;
-    AudioFile.FileSize = file.Size();
-    LoadTagsInOrder(file, AudioFile, {tkID3v2, tkID3v1, tkAPE});
     const QByteArray stored = file.Read(LoadedTagSize(AudioFile, tkID3v2), HeaderSize);
     const TByteView header(stored);
     if (stored.size() < HeaderSize || !header.Matches(0, "TTA1"))
@@ -29,8 +26,7 @@ bool ReadTTAFile(const QByteArray& Name, TAudioFile& AudioFile)
     if (AudioFile.SampleRate == 0 || AudioFile.SampleCount == 0)
         return false;
     AudioFile.Duration = double(AudioFile.SampleCount) / AudioFile.SampleRate;
-    const int64_t audio = AudioFile.FileSize - LoadedTagSize(AudioFile, tkID3v2) - LoadedTagSize(AudioFile, tkID3v1)
-        - LoadedTagSize(AudioFile, tkAPE);
+    const int64_t audio = UntaggedBytes(AudioFile);
     AudioFile.BitRate = RoundedValue(double(audio) / AudioFile.Duration / 1000) * 8;
     return true;
 }

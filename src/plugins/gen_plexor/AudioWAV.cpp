@@ -1,8 +1,8 @@
 #include "AudioWAV.h"
 
+#include "AudioReaderStart.h"
 #include "AudioTagLoad.h"
 #include "ByteView.h"
-#include "FileHelpers.h"
 
 #include <cmath>
 
@@ -35,8 +35,7 @@ TDataChunk FindData(const TFileHandle& File, uint32_t FmtSize)
 
 bool ReadWAVFile(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
-    const TFileHandle file = OpenRead(Name);
+    const TFileHandle file = StartReader(Name, AudioFile);
     if (!file)
         return false;
     QByteArray stored = file.Read(0, 36);
