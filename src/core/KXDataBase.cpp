@@ -3,6 +3,7 @@
 #include "BroxShellUtils.h"
 
 #include "KXError.h"
+#include "KXInPlaceWriter.h"
 #include "KXNotifications.h"
 #include "KXPlayLists.h"
 #include "KXPathOrder.h"
@@ -163,6 +164,7 @@ TKXDataBase::TKXDataBase()
     }
     FPlayLists = std::make_unique<TDBPlayLists>(this);
     FClipBrd = std::make_unique<TDBIDList>(this, idumDelete);
+    FInPlaceWriter = std::make_unique<TKXInPlaceWriter>();
 }
 
 TKXDataBase::~TKXDataBase()
@@ -463,6 +465,9 @@ void TKXDataBase::FieldChanged(TFields field, TDBFieldID id)
 
 void TKXDataBase::Notify(uint32_t reason, void* data1, void* data2)
 {
+    // Items gone or added: the file's positions no longer match, in-place writes wait for a save.
+    if (reason == kxnCleared || reason == kxnItemsDeleted || reason == kxnItemsAppended)
+        FInPlaceWriter->Block();
     switch (reason) {
     case kxnItemsDeleted: case kxnItemsAppended: case kxnTreePageChanged:
     case kxnFiltersEdited: case kxnTemplateDeleted:
@@ -472,7 +477,11 @@ void TKXDataBase::Notify(uint32_t reason, void* data1, void* data2)
         if (WriteChangedRecordsInPlace())
             FIsChange = true;
         break;
-    case kxnLoaded: case kxnSaved:
+    case kxnLoaded:
+        FIsChange = FResortedByLoad; // a load that sorted the items still needs a save
+        FResortedByLoad = false;
+        break;
+    case kxnSaved:
         FIsChange = false;
         break;
     case kxnTreePagesReplaced:

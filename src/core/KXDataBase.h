@@ -41,9 +41,11 @@
 #include <pthread.h>
 #include <thread>
 
+class QIODevice;
 class TCustomDBPlayList;
 class TDBIDList;
 class TDBPlayLists;
+class TKXInPlaceWriter;
 
 struct TKXMultiQueryParam
 {
@@ -272,17 +274,28 @@ public:
     void CheckFSRegistry(TDBFieldID aItem);
     void SetBrokenLinkSilent(TDBFieldID id, bool value);
 
+    // --- the catalogue stream (KXDataBaseStream.h) and in-place writes (KXInPlaceWriter.h) ---
+    // 0 on success, else the bytes written before the failure (at least 1).
+    uint32_t SaveToStream(QIODevice& stream, const QString& destFileName);
+    // 0 for a wrong signature, 1 for a complete load, else the bytes read before the failure;
+    // a failed load leaves the catalogue empty and unchanged.
+    uint32_t LoadFromStream(QIODevice& stream, uint32_t& fileVersion, const QString& soureFileName);
+    QString SourceFile() const;
+    void SetSourceFile(const QString& name); // opens or closes the file for in-place writes
+    void AddToPlayHistory(TDBFieldID itemID);
+
 protected:
     // Whether a stored disc path of this catalogue already uses the name (without case).
     virtual bool DiskNameTaken(const QString& name);
     // True when the changed records could not all be written into the open file.
-    virtual bool WriteChangedRecordsInPlace() { return true; }
+    virtual bool WriteChangedRecordsInPlace();
     TKXCatalogueLock& WriteLock() { return FLock; }
     void Warn(const QString& text);
 
 private:
     friend class TKXDataBaseUpdates;
     friend class TKXFieldValues; // the accessors store under the write lock
+    friend class TKXDataBaseStream;
     struct TWriteGuard;
 
     void InsertItem(int index, TDBFieldID id);
@@ -312,6 +325,8 @@ private:
     std::unique_ptr<TDBIDList> FClipBrd;
     TDriveList FDriveList;
     TKXBkThreadsList FBkThreadsList;
+    std::unique_ptr<TKXInPlaceWriter> FInPlaceWriter;
+    bool FResortedByLoad = false; // the load sorted the items: the file needs saving
 };
 
 // A worker's private catalogue, merged into its parent with TKXDataBase::Append. It consults

@@ -534,13 +534,15 @@ bool TDBListedFieldStringList::ReadBlock(QIODevice& stream, uint32_t streamVer)
         length < 4 + headerSize || length > remaining || !ReadInt32(stream, count) ||
         !ReadInt32(stream, maxItemID))
         return false;
+    if (!stream.isSequential() && start + length + 4 > stream.size()) // the filler is missing too
+        return false;
     if (headerSize > 12 && stream.skip(headerSize - 12) != headerSize - 12)
         return false;
     // Every entry needs its 8 bytes in the index and at least 12 of its own: a count the
     // block cannot hold is damage, not a reason to allocate.
     if (count < 0 || int64_t(count) * 20 > length - 4 - headerSize)
         return false;
-    if (!stream.skip(int64_t(count) * 8)) // the ID index is rebuilt from the entries
+    if (stream.skip(int64_t(count) * 8) != int64_t(count) * 8) // the ID index is rebuilt from the entries
         return false;
     const bool extra = ExtraCount() > 0 && streamVer >= FExtraDataSince;
     std::vector<std::unique_ptr<TFastStringListItem>> items;

@@ -1,0 +1,624 @@
+#include "KXDataBaseStream.h"
+
+#include "AnsiCodePage.h"
+#include "BroxPathUtils.h"
+#include "KXDataBase.h"
+#include "KXError.h"
+#include "KXInPlaceWriter.h"
+#include "KXNotifications.h"
+#include "KXPlayLists.h"
+#include "KXStreamFields.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+bool OptUseBackupFiles = true;
+bool OptSaveViaMemory = true;
+
+namespace {
+
+const char Signature[] = "Korvex v2.0 data base file";
+constexpr int SignatureSize = 26;
+static_assert(sizeof(Signature) == SignatureSize + 1);
+
+const QString CreatorText = QStringLiteral("Korvex for Linux");
+constexpr int32_t HeaderSize = 33;
+constexpr int ProgressStep = 1024;
+constexpr qint64 ChunkBytes = 1 << 20;
+
+QString DamagedMessage()
+{
+    return QStringLiteral("Файл каталога повреждён или обрезан");
+}
+
+QString WriteFailedMessage()
+{
+    return QStringLiteral("Не удалось записать каталог");
+}
+
+// --- the fixed part ---
+//
+//   offset size member             offset size member
+//   0      4    AbsIndex           71     1    TrackNo
+//   4      1    Exist              72     1    DriveType
+//   5      1    CustMark           73     8    FileCreationTime
+//   6      1    State              81     4    AlbumID
+//   7      1    Mark               85     4    GenreID
+//   8      1    Rate               89     4    TempoID
+//   9      8    LastChangeListTime 93     4    DateID
+//   17     8    LastPlayedTime     97     4    LangID
+//   25     8    AddedTime          101    4    ModID
+//   33     8    HotPoint           105    4    ArtistID
+//   41     2    PlayCount          109    4    AlbumArtistID
+//   43     2    PlayListEntryCnt   113    4    FullAlbumNameID
+//   45     2    Rotation           117    4    EncoderID
+//   47     4    DiscSN             121    4    ChanelModeID
+//   51     4    FileSize           125    4    BPM
+//   55     8    Time               129    4    Gain
+//   63     2    BitRate            133    8    CUEShift
+//   65     2    SampleRate         141    4    PublisherID
+//   67     2    AccessCount        145    4    ComposerID
+//   69     2    SkipCount
+// CustMark and State change atomically in the record, so they are read and written apart.
+
+constexpr int CustMarkOffset = 5;
+constexpr int StateOffset = 6;
+
+template <class D, class F> void VisitFixedPart(D& d, F&& at)
+{
+    at(0, d.AbsIndex); at(4, d.Exist); at(7, d.Mark); at(8, d.Rate);
+    at(9, d.LastChangeListTime); at(17, d.LastPlayedTime); at(25, d.AddedTime); at(33, d.HotPoint);
+    at(41, d.PlayCount); at(43, d.PlayListEntryCnt); at(45, d.Rotation); at(47, d.DiscSN);
+    at(51, d.FileSize); at(55, d.Time); at(63, d.BitRate); at(65, d.SampleRate);
+    at(67, d.AccessCount); at(69, d.SkipCount); at(71, d.TrackNo); at(72, d.DriveType);
+    at(73, d.FileCreationTime); at(81, d.AlbumID); at(85, d.GenreID); at(89, d.TempoID);
+    at(93, d.DateID); at(97, d.LangID); at(101, d.ModID); at(105, d.ArtistID);
+    at(109, d.AlbumArtistID); at(113, d.FullAlbumNameID); at(117, d.EncoderID);
+    at(121, d.ChanelModeID); at(125, d.BPM); at(129, d.Gain); at(133, d.CUEShift);
+    at(141, d.PublisherID); at(145, d.ComposerID);
+}
+
+template <class T> auto AsUnsigned(T value)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<uint64_t>(value);
+    else if constexpr (std::is_same_v<T, bool>)
+        return uint8_t(value ? 1 : 0);
+    else
+        return std::make_unsigned_t<T>(value);
+}
+
+template <class T> void PutLE(char* out, T value)
+{
+    qToLittleEndian(AsUnsigned(value), out);
+}
+
+template <class T> T GetLE(const char* in)
+{
+    using U = decltype(AsUnsigned(T{}));
+    const U raw = qFromLittleEndian<U>(in);
+    if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<double>(raw);
+    else if constexpr (std::is_same_v<T, bool>)
+        return raw != 0;
+    else
+        return T(raw);
+}
+
+// --- item strings in stored order ---
+
+constexpr TDynString StoredStrings[] = {
+    dsFilePath, dsTitle, dsComment, dsURL, dsAdditional1, dsAdditional2, dsCopyright,
+    dsCUESheet, dsTrack, dsLirics, dsTrackList,
+};
+static_assert(std::size(StoredStrings) == StringsPerItem());
+
+// --- writing ---
+
+// Item entries are gathered in one buffer and handed to the device in large writes.
+class TEntryWriter
+{
+public:
+    TEntryWriter(QIODevice& stream, qint64 position) : FStream(stream), FPosition(position)
+    {
+        FBuffer.reserve(ChunkBytes + 4096);
+    }
+
+    qint64 Position() const { return FPosition + FBuffer.size(); }
+    qint64 Written() const { return FWritten; }
+
+    char* Grow(qsizetype bytes)
+    {
+        const qsizetype at = FBuffer.size();
+        FBuffer.resize(at + bytes);
+        return FBuffer.data() + at;
+    }
+
+    void String(QStringView text)
+    {
+        if (text.size() > (std::numeric_limits<int32_t>::max() - 2) / 2)
+            throw EKXError(QStringLiteral("Слишком длинная строка для записи в поток"));
+        const qsizetype bytes = 2 * text.size();
+        char* out = Grow(6 + bytes);
+        PutLE<int32_t>(out, int32_t(2 + bytes));
+        out[4] = char(0xFF);
+        out[5] = char(0xFE);
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            std::memcpy(out + 6, text.utf16(), size_t(bytes));
+        else
+            qToLittleEndian<uint16_t>(text.utf16(), text.size(), out + 6);
+        if (FBuffer.size() >= ChunkBytes)
+            Flush();
+    }
+
+    void Flush()
+    {
+        const qint64 put = FStream.write(FBuffer);
+        FWritten += std::max<qint64>(put, 0);
+        if (put != FBuffer.size())
+            throw EKXError(WriteFailedMessage());
+        FPosition += put;
+        FBuffer.clear();
+    }
+
+private:
+    QIODevice& FStream;
+    qint64 FPosition;
+    qint64 FWritten = 0;
+    QByteArray FBuffer;
+};
+
+QByteArray HeaderBytes(int32_t itemsOffset, int32_t itemsLength, int32_t itemCount, bool relative)
+{
+    QByteArray raw(HeaderSize, '\0');
+    char* out = raw.data();
+    PutLE<int32_t>(out, HeaderSize);
+    PutLE<int32_t>(out + 4, KXStreamVersion);
+    PutLE<int32_t>(out + 8, itemsOffset);
+    PutLE<int32_t>(out + 12, itemsLength);
+    PutLE<int32_t>(out + 16, StringsPerItem());
+    PutLE<int32_t>(out + 24, KXFixedPartSize);
+    PutLE<int32_t>(out + 28, itemCount);
+    out[32] = relative ? 1 : 0;
+    return raw;
+}
+
+int32_t FileOffset(qint64 position)
+{
+    if (position < 0 || position > std::numeric_limits<int32_t>::max())
+        throw EKXError(QStringLiteral("Каталог слишком велик для записи"));
+    return int32_t(position);
+}
+
+// --- reading ---
+
+// Item entries are read through one buffer: a million entries cost a few hundred device
+// reads instead of millions. Nothing is allocated beyond what the device still holds.
+class TEntryReader
+{
+public:
+    explicit TEntryReader(QIODevice& stream) : FStream(stream) {}
+
+    qint64 Consumed() const { return FConsumed; }
+
+    // The next bytes, or damage when the device ends first.
+    const char* Take(qint64 bytes)
+    {
+        if (FEnd - FAt < bytes)
+            Fill(bytes);
+        const char* at = FBuffer.constData() + FAt;
+        FAt += bytes;
+        FConsumed += bytes;
+        return at;
+    }
+
+    int32_t Int32() { return GetLE<int32_t>(Take(4)); }
+
+    // One stream string into text (reusing its storage).
+    void String(QString& text)
+    {
+        const int32_t count = Int32();
+        if (count <= 0) {
+            text.clear();
+            return;
+        }
+        const char* bytes = Take(count);
+        if (count >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
+            const qsizetype units = (count - 2) / 2;
+            text.resize(units);
+            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+                std::memcpy(text.data(), bytes + 2, size_t(units) * 2);
+            else
+                qFromLittleEndian<uint16_t>(bytes + 2, units, text.data());
+        } else {
+            text = AnsiCodePage::ToUnicode(bytes, count);
+        }
+    }
+
+    // Leaves the device where the last taken byte ends.
+    void Finish()
+    {
+        const qint64 unread = FEnd - FAt;
+        if (unread > 0 && !FStream.isSequential())
+            FStream.seek(FStream.pos() - unread);
+        else if (unread > 0)
+            throw EKXError(DamagedMessage()); // cannot step back on a pipe
+        FAt = FEnd = 0;
+    }
+
+private:
+    [[noreturn]] void Damaged() { throw EKXError(DamagedMessage()); }
+
+    void Fill(qint64 bytes)
+    {
+        const qint64 kept = FEnd - FAt;
+        if (!FStream.isSequential() && bytes - kept > FStream.size() - FStream.pos())
+            Damaged();
+        if (FAt > 0 && kept > 0)
+            std::memmove(FBuffer.data(), FBuffer.constData() + FAt, size_t(kept));
+        FAt = 0;
+        FEnd = kept;
+        while (FEnd < bytes) {
+            // Grow by what the device delivers, never by what a count announces; a pipe is
+            // read no further than needed, since nothing can be given back to it.
+            const qint64 want = FStream.isSequential() ? std::min(bytes - FEnd, ChunkBytes) : ChunkBytes;
+            if (FBuffer.size() < FEnd + want)
+                FBuffer.resize(qsizetype(FEnd + want));
+            const qint64 got = FStream.read(FBuffer.data() + FEnd, want);
+            if (got <= 0)
+                Damaged();
+            FEnd += got;
+        }
+    }
+
+    QIODevice& FStream;
+    QByteArray FBuffer;
+    qint64 FAt = 0;
+    qint64 FEnd = 0;
+    qint64 FConsumed = 0;
+};
+
+struct TStreamHeader
+{
+    int32_t Version = 0;
+    int32_t ItemsOffset = 0;
+    int32_t ItemsLength = 0;
+    int32_t StringsPerItem = 0;
+    int32_t RecordSize = 0;
+    int32_t ItemCount = 0;
+    bool RelativeFileNames = false;
+};
+
+TStreamHeader ReadHeader(TKXStreamReader& reader)
+{
+    const int32_t size = reader.Int32();
+    if (size < 4)
+        reader.Damaged();
+    QByteArray raw = reader.Bytes(size - 4);
+    raw.prepend(4, '\0');
+    if (raw.size() < HeaderSize)
+        raw.append(HeaderSize - raw.size(), '\0'); // fields beyond HeaderSize count as 0
+    const char* in = raw.constData();
+    TStreamHeader header;
+    header.Version = GetLE<int32_t>(in + 4);
+    header.ItemsOffset = GetLE<int32_t>(in + 8);
+    header.ItemsLength = GetLE<int32_t>(in + 12);
+    header.StringsPerItem = GetLE<int32_t>(in + 16);
+    header.RecordSize = GetLE<int32_t>(in + 24);
+    header.ItemCount = GetLE<int32_t>(in + 28);
+    header.RelativeFileNames = in[32] != 0;
+    return header;
+}
+
+// The dictionaries a stream of this version holds, in stored order.
+std::vector<TKXDictionaryKind> StoredDictionaries(int32_t version)
+{
+    std::vector<TKXDictionaryKind> kinds{dkGenres, dkLangs, dkDates, dkTempes,
+                                         dkAlbums, dkMods, dkArtists, dkAlbumArtists};
+    if (version > 7)
+        kinds.push_back(dkFullAlbumNames);
+    if (version > 8)
+        kinds.insert(kinds.end(), {dkFileChanelModes, dkEncoders});
+    if (version > 9)
+        kinds.insert(kinds.end(), {dkPublishers, dkComposers});
+    return kinds;
+}
+
+void SeekTo(QIODevice& stream, qint64 position)
+{
+    if (stream.pos() == position)
+        return;
+    if (stream.isSequential()) {
+        if (position < stream.pos() || stream.skip(position - stream.pos()) != position - stream.pos())
+            throw EKXError(DamagedMessage());
+        return;
+    }
+    if (position < 0 || position > stream.size() || !stream.seek(position))
+        throw EKXError(DamagedMessage());
+}
+
+void SkipBytes(QIODevice& stream, qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    if (!stream.isSequential() && bytes > stream.size() - stream.pos())
+        throw EKXError(DamagedMessage());
+    if (stream.skip(bytes) != bytes)
+        throw EKXError(DamagedMessage());
+}
+
+// The number of entries that the history record at recordStart stores (its list may hold
+// fewer when stored positions were invalid); the device is left where it stood.
+int32_t StoredEntryCount(QIODevice& stream, qint64 recordStart, int fallback)
+{
+    if (stream.isSequential())
+        return fallback;
+    const qint64 end = stream.pos();
+    stream.seek(recordStart);
+    TKXStreamReader reader(stream, DamagedMessage());
+    for (int i = 0; i < 3; ++i)
+        reader.String();
+    reader.Bytes(6);
+    const int32_t count = reader.Int32();
+    stream.seek(end);
+    return count;
+}
+
+} // namespace
+
+QByteArray CatalogueStreamSignature()
+{
+    return QByteArray(Signature, SignatureSize);
+}
+
+void EncodeFixedPart(const TDBFieldRec& record, char* out)
+{
+    VisitFixedPart(record.BinData, [out](int offset, const auto& member) { PutLE(out + offset, member); });
+    out[CustMarkOffset] = char(record.CustMark());
+    out[StateOffset] = char(record.State());
+}
+
+void DecodeFixedPart(const char* in, int64_t size, TDBFieldRec& record)
+{
+    char raw[KXFixedPartSize];
+    EncodeFixedPart(record, raw);
+    std::memcpy(raw, in, size_t(std::clamp<int64_t>(size, 0, KXFixedPartSize)));
+    VisitFixedPart(record.BinData, [&raw](int offset, auto& member) {
+        member = GetLE<std::remove_reference_t<decltype(member)>>(raw + offset);
+    });
+    record.SetCustMark(uint8_t(raw[CustMarkOffset]));
+    record.SetState(uint8_t(raw[StateOffset]));
+}
+
+// --- saving ---
+
+namespace {
+
+struct TSaveState
+{
+    qint64 Start = 0;
+    qint64 Written = 0;
+};
+
+void WriteItems(TKXDataBase& db, QIODevice& stream, const QString& destFileName, int32_t& itemCount)
+{
+    const bool relative = db.RelativeFileNames && !destFileName.isEmpty();
+    TEntryWriter writer(stream, stream.pos());
+    const int count = db.Count();
+    for (int i = 0; i < count; ++i) {
+        if (i % ProgressStep == 0)
+            db.DoProgress(prMainTableWrite, count - 1, i);
+        const TDBFieldID id = db.Items(i);
+        const qint64 position = writer.Position();
+        id->BinDataSeek = position <= std::numeric_limits<int32_t>::max() ? int32_t(position) : 0;
+        EncodeFixedPart(*id, writer.Grow(KXFixedPartSize));
+        for (TDynString s : StoredStrings) {
+            if (s == dsFilePath && relative)
+                writer.String(MakeRelPath(destFileName, id->GetStr(dsFilePath)));
+            else
+                writer.String(id->Str(s));
+        }
+        ++itemCount;
+    }
+    writer.Flush();
+}
+
+} // namespace
+
+uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QString& destFileName)
+{
+    TKXInPlaceWriter& inPlace = *db.FInPlaceWriter;
+    inPlace.Block();
+    const qint64 start = stream.pos();
+    bool ok = false;
+    try {
+        db.RefreshPositions(); // the fixed parts and the play lists store table positions
+        TKXStreamWriter writer(stream, WriteFailedMessage());
+        writer.Bytes(CatalogueStreamSignature());
+        writer.String(CreatorText);
+        writer.String(db.DataBaseComment);
+        const qint64 headerAt = stream.pos();
+        writer.Bytes(HeaderBytes(0, 0, 0, db.RelativeFileNames));
+        for (int k = 0; k < dkCount; ++k)
+            if (!db.Dictionary(TKXDictionaryKind(k)).SaveToStream(stream))
+                throw EKXError(WriteFailedMessage());
+        const qint64 itemsOffset = stream.pos();
+        int32_t itemCount = 0;
+        WriteItems(db, stream, destFileName, itemCount);
+        const qint64 itemsEnd = stream.pos();
+        if (!stream.seek(headerAt))
+            throw EKXError(WriteFailedMessage());
+        writer.Bytes(HeaderBytes(FileOffset(itemsOffset), FileOffset(itemsEnd - itemsOffset), itemCount,
+                                 db.RelativeFileNames));
+        if (!stream.seek(itemsEnd))
+            throw EKXError(WriteFailedMessage());
+        const qint64 historySeek = stream.pos();
+        const int history = db.PlayHistory()->Count();
+        const int historyBytes = db.PlayHistory()->WriteToStream(stream, QString());
+        if (stream.pos() != historySeek + historyBytes)
+            throw EKXError(WriteFailedMessage());
+        writer.Bytes(QByteArray(4 * std::max(0, KXHistoryCapacity - history), '\0'));
+        const qint64 historyRoom = stream.pos() - historySeek;
+        const QString playListsDest = db.RelativeFileNames ? destFileName : QString();
+        const qint64 listsAt = stream.pos();
+        const int listBytes = db.PlayLists()->WriteToStream(stream, playListsDest);
+        if (stream.pos() != listsAt + listBytes)
+            throw EKXError(WriteFailedMessage());
+        inPlace.Allow(historySeek, historyRoom, itemCount);
+        ok = true;
+    } catch (...) {
+        ok = false;
+    }
+    const qint64 written = std::max<qint64>(stream.pos() - start, 0);
+    db.DoProgress(prMainTableWrite, 0, 0);
+    if (!ok) {
+        inPlace.Block();
+        // 0 means success: a save that failed before its first byte still reports a failure.
+        return uint32_t(std::clamp<qint64>(written, 1, std::numeric_limits<uint32_t>::max()));
+    }
+    db.Notify(kxnSaved);
+    return 0;
+}
+
+// --- loading ---
+
+namespace {
+
+// Reads the item entries into records in stored order; on damage frees what it made.
+std::vector<TDBFieldID> ReadItems(TKXDataBase& db, QIODevice& stream, const TStreamHeader& header,
+                                  const QString& sourceFileName)
+{
+    const int64_t strings = header.StringsPerItem;
+    if (header.ItemCount < 0 || header.RecordSize < 0 || strings < 0)
+        throw EKXError(DamagedMessage());
+    // Every entry takes its fixed part and four bytes per string at the least.
+    const int64_t least = int64_t(header.RecordSize) + 4 * strings;
+    if (!stream.isSequential() && int64_t(header.ItemCount) * least > stream.size() - stream.pos())
+        throw EKXError(DamagedMessage());
+    const bool relative = header.RelativeFileNames && !sourceFileName.isEmpty();
+    const qint64 itemsAt = stream.pos();
+    const int64_t kept = std::min<int64_t>(strings, StringsPerItem());
+
+    std::vector<TDBFieldID> items;
+    items.reserve(size_t(stream.isSequential() ? std::min(header.ItemCount, 65536) : header.ItemCount));
+    TEntryReader reader(stream);
+    QString path, text;
+    try {
+        for (int32_t i = 0; i < header.ItemCount; ++i) {
+            if (i % ProgressStep == 0)
+                db.DoProgress(prMainTableRead, header.ItemCount, i);
+            const qint64 entryAt = itemsAt + reader.Consumed();
+            const char* fixed = reader.Take(header.RecordSize);
+            if (kept > 0)
+                reader.String(path);
+            else
+                path.clear();
+            const TDBFieldID id = NewFieldRec(relative ? ExpandRelPath(sourceFileName, path) : path);
+            items.push_back(id);
+            DecodeFixedPart(fixed, header.RecordSize, *id);
+            id->BinDataSeek = entryAt <= std::numeric_limits<int32_t>::max() ? int32_t(entryAt) : 0;
+            for (int64_t s = 1; s < strings; ++s) {
+                reader.String(text);
+                if (s < kept && !text.isEmpty())
+                    id->SetStr(StoredStrings[s], text);
+            }
+        }
+        reader.Finish();
+    } catch (...) {
+        for (TDBFieldID id : items)
+            FreeFieldRec(id);
+        throw;
+    }
+    return items;
+}
+
+} // namespace
+
+uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& fileVersion,
+                                 const QString& sourceFileName)
+{
+    db.Clear();
+    TKXInPlaceWriter& inPlace = *db.FInPlaceWriter;
+    inPlace.Block();
+    db.FResortedByLoad = false;
+    const qint64 start = stream.pos();
+    if (stream.read(SignatureSize) != CatalogueStreamSignature()) {
+        db.FIsChange = false;
+        return 0;
+    }
+    try {
+        TKXStreamReader reader(stream, DamagedMessage());
+        reader.String(); // the creator
+        db.DataBaseComment = reader.String();
+        const TStreamHeader header = ReadHeader(reader);
+        fileVersion = uint32_t(header.Version);
+        db.RelativeFileNames = header.RelativeFileNames;
+        const uint32_t blockVersion = uint32_t(std::min(header.Version, KXStreamVersion));
+        for (TKXDictionaryKind kind : StoredDictionaries(header.Version))
+            if (!db.Dictionary(kind).LoadFromStream(stream, blockVersion))
+                throw EKXError(DamagedMessage());
+
+        SeekTo(stream, header.ItemsOffset);
+        std::vector<TDBFieldID> items = ReadItems(db, stream, header, sourceFileName);
+        int deleted = 0;
+        int32_t position = 0;
+        for (TDBFieldID id : items) {
+            id->BinData.AbsIndex = position++; // stored positions are not trusted
+            id->SetCustMark(0);
+            deleted += id->BinData.Exist ? 0 : 1;
+        }
+        {
+            db.FLock.LockWrite();
+            db.FItems.Assign(items);
+            db.FDeletedCount = deleted;
+            db.FPositionsStale.store(false, std::memory_order_release);
+            db.FLock.UnlockWrite();
+        }
+
+        const qint64 historySeek = stream.pos();
+        db.PlayHistory()->ReadFromStream(stream, QString());
+        const int32_t history = StoredEntryCount(stream, historySeek, db.PlayHistory()->Count());
+        if (header.Version > 11)
+            SkipBytes(stream, 4 * int64_t(std::max(0, KXHistoryCapacity - history)));
+        const qint64 historyRoom = stream.pos() - historySeek;
+        const qint64 listsAt = stream.pos();
+        const QString listsSource = header.RelativeFileNames ? sourceFileName : QString();
+        if (db.PlayLists()->ReadFronStream(stream, listsSource) == 0 && stream.pos() == listsAt)
+            throw EKXError(DamagedMessage());
+
+        if (!std::is_sorted(items.begin(), items.end(), [](TDBFieldID a, TDBFieldID b) {
+                return TKXDataBase::CompareByFilePathWOCase(a, b) < 0;
+            })) {
+            db.UpdateSortedList(); // another build's path order: ours from now on
+            db.FResortedByLoad = true;
+            db.FIsChange = true;
+        }
+        if (header.Version == KXStreamVersion && !db.FResortedByLoad)
+            inPlace.Allow(historySeek, historyRoom, int(items.size()));
+    } catch (...) {
+        db.DoProgress(prMainTableRead, 0, 0);
+        const qint64 read = stream.pos() - start;
+        db.Clear(); // nothing of a half-read catalogue stays
+        inPlace.Block();
+        db.FResortedByLoad = false;
+        db.FIsChange = false;
+        return uint32_t(std::clamp<qint64>(read, 2, std::numeric_limits<uint32_t>::max()));
+    }
+    db.DoProgress(prMainTableRead, 0, 0);
+    return 1;
+}
+
+uint32_t TKXDataBase::SaveToStream(QIODevice& stream, const QString& destFileName)
+{
+    return TKXDataBaseStream::Save(*this, stream, destFileName);
+}
+
+uint32_t TKXDataBase::LoadFromStream(QIODevice& stream, uint32_t& fileVersion, const QString& soureFileName)
+{
+    return TKXDataBaseStream::Load(*this, stream, fileVersion, soureFileName);
+}
