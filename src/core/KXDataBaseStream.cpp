@@ -496,8 +496,9 @@ std::vector<TDBFieldID> ReadItems(TKXDataBase& db, QIODevice& stream, const TStr
     const int64_t strings = header.StringsPerItem;
     if (header.ItemCount < 0 || header.RecordSize < 0 || strings < 0)
         throw EKXError(DamagedMessage());
-    // Every entry takes its fixed part and four bytes per string at the least.
-    const int64_t least = int64_t(header.RecordSize) + 4 * strings;
+    // Every entry takes its fixed part and four bytes per string at the least (and one byte
+    // however a writer shaped it, so that a count cannot outgrow the bytes behind it).
+    const int64_t least = std::max<int64_t>(int64_t(header.RecordSize) + 4 * strings, 1);
     if (!stream.isSequential() && int64_t(header.ItemCount) * least > stream.size() - stream.pos())
         throw EKXError(DamagedMessage());
     const bool relative = header.RelativeFileNames && !sourceFileName.isEmpty();

@@ -1,0 +1,136 @@
+// Saving and loading the catalogue stream of 100,000 and 1,000,000 generated items, each
+// beside the plain file calls that write and read the same bytes (1 MiB blocks), in one run.
+// The counters give the times and their ratios.
+//
+// Targets: load_ratio (load / plain read) and save_ratio (save / plain write) at most 3.
+
+#include "CatalogueGenerator.h"
+#include "KXDataBase.h"
+#include "KXPlayLists.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr qint64 BlockBytes = 1 << 20;
+
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::time_point since)
+{
+    return std::chrono::duration<double>(TClock::now() - since).count();
+}
+
+std::unique_ptr<TKXDataBase> Generate(int count)
+{
+    const TCatalogueGenerator generator(count);
+    auto db = std::make_unique<TKXDataBase>();
+    for (int index : generator.PathOrder())
+        TCatalogueGenerator::AddTo(*db, generator.Item(index));
+    for (int i = 0; i < db->Count(); i += 3)
+        db->PlayHistory()->List.push_back(db->Items(i));
+    if (db->PlayHistory()->Count() > 10000)
+        db->PlayHistory()->List.resize(10000);
+    return db;
+}
+
+double PlainWrite(const QString& name, const QByteArray& bytes)
+{
+    const auto start = TClock::now();
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    for (qint64 at = 0; at < bytes.size(); at += BlockBytes)
+        file.write(bytes.constData() + at, std::min(BlockBytes, bytes.size() - at));
+    file.close();
+    return Seconds(start);
+}
+
+double PlainRead(const QString& name, qint64& total)
+{
+    const auto start = TClock::now();
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray block(BlockBytes, '\0');
+    total = 0;
+    for (qint64 got; (got = file.read(block.data(), BlockBytes)) > 0;)
+        total += got;
+    return Seconds(start);
+}
+
+void BM_SaveAndLoad(benchmark::State& state)
+{
+    const std::unique_ptr<TKXDataBase> db = Generate(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("cat.dkb"));
+    const QString plain = dir.filePath(QStringLiteral("plain.bin"));
+    double save = 0, write = 0, load = 0, read = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto start = TClock::now();
+        {
+            QFile file(saved);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            if (db->SaveToStream(file, saved) != 0)
+                state.SkipWithError("save failed");
+        }
+        save += Seconds(start);
+
+        state.PauseTiming();
+        QByteArray contents;
+        {
+            QFile file(saved);
+            file.open(QIODevice::ReadOnly);
+            contents = file.readAll();
+        }
+        state.ResumeTiming();
+        write += PlainWrite(plain, contents);
+        read += PlainRead(plain, bytes);
+
+        auto loaded = std::make_unique<TKXDataBase>();
+        start = TClock::now();
+        {
+            QFile file(saved);
+            file.open(QIODevice::ReadOnly);
+            uint32_t version = 0;
+            if (loaded->LoadFromStream(file, version, saved) != 1 || loaded->Count() != db->Count())
+                state.SkipWithError("load failed");
+        }
+        load += Seconds(start);
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["items"] = db->Count();
+    state.counters["MiB"] = double(bytes) / (1 << 20);
+    state.counters["save_ms"] = 1000 * save / n;
+    state.counters["write_ms"] = 1000 * write / n;
+    state.counters["save_ratio"] = save / write;
+    state.counters["load_ms"] = 1000 * load / n;
+    state.counters["read_ms"] = 1000 * read / n;
+    state.counters["load_ratio"] = load / read;
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveAndLoad)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
