@@ -9,6 +9,7 @@
 #include "KXPlayLists.h"
 #include "KXStreamFields.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -16,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <string>
 
 bool OptUseBackupFiles = true;
 bool OptSaveViaMemory = true;
@@ -219,8 +221,8 @@ public:
 
     int32_t Int32() { return GetLE<int32_t>(Take(4)); }
 
-    // One stream string into text (reusing its storage).
-    void String(QString& text)
+    // One stream string into text, whose storage is kept from string to string.
+    void String(std::u16string& text)
     {
         const int32_t count = Int32();
         if (count <= 0) {
@@ -229,14 +231,15 @@ public:
         }
         const char* bytes = Take(count);
         if (count >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
-            const qsizetype units = (count - 2) / 2;
+            const size_t units = size_t(count - 2) / 2;
             text.resize(units);
             if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-                std::memcpy(text.data(), bytes + 2, size_t(units) * 2);
+                std::memcpy(text.data(), bytes + 2, units * 2);
             else
-                qFromLittleEndian<uint16_t>(bytes + 2, units, text.data());
+                qFromLittleEndian<uint16_t>(bytes + 2, qsizetype(units), text.data());
         } else {
-            text = AnsiCodePage::ToUnicode(bytes, count);
+            const QString ansi = AnsiCodePage::ToUnicode(bytes, count);
+            text.assign(reinterpret_cast<const char16_t*>(ansi.utf16()), size_t(ansi.size()));
         }
     }
 
@@ -350,6 +353,24 @@ void SkipBytes(QIODevice& stream, qint64 bytes)
         throw EKXError(DamagedMessage());
     if (stream.skip(bytes) != bytes)
         throw EKXError(DamagedMessage());
+}
+
+// One dictionary block with its filler, read from memory: the block's many small reads would
+// each ask a file for its size.
+void ReadDictionary(TKXStreamReader& reader, QIODevice& stream, TDBListedFieldStringList& dictionary,
+                    uint32_t version)
+{
+    const QByteArray head = stream.peek(4);
+    if (head.size() < 4)
+        reader.Damaged();
+    const int32_t length = GetLE<int32_t>(head.constData());
+    if (length < 4)
+        reader.Damaged();
+    QByteArray bytes = reader.Bytes(int64_t(length) + 4);
+    QBuffer block(&bytes);
+    block.open(QIODevice::ReadOnly);
+    if (!dictionary.LoadFromStream(block, version) || block.pos() != block.size())
+        reader.Damaged();
 }
 
 // The number of entries that the history record at recordStart stores (its list may hold
@@ -508,7 +529,9 @@ std::vector<TDBFieldID> ReadItems(TKXDataBase& db, QIODevice& stream, const TStr
     std::vector<TDBFieldID> items;
     items.reserve(size_t(stream.isSequential() ? std::min(header.ItemCount, 65536) : header.ItemCount));
     TEntryReader reader(stream);
-    QString path, text;
+    std::u16string path, text;
+    std::u16string texts[dsCount];
+    QStringView views[dsCount];
     try {
         for (int32_t i = 0; i < header.ItemCount; ++i) {
             if (i % ProgressStep == 0)
@@ -519,14 +542,22 @@ std::vector<TDBFieldID> ReadItems(TKXDataBase& db, QIODevice& stream, const TStr
                 reader.String(path);
             else
                 path.clear();
-            const TDBFieldID id = NewFieldRec(relative ? ExpandRelPath(sourceFileName, path) : path);
+            const QStringView stored(path.data(), qsizetype(path.size()));
+            const TDBFieldID id =
+                NewFieldRec(relative ? QStringView(ExpandRelPath(sourceFileName, stored.toString())) : stored);
             items.push_back(id);
             DecodeFixedPart(fixed, header.RecordSize, *id);
             id->BinDataSeek = entryAt <= std::numeric_limits<int32_t>::max() ? int32_t(entryAt) : 0;
+            bool any = false;
             for (int64_t s = 1; s < strings; ++s) {
-                reader.String(text);
-                if (s < kept && !text.isEmpty())
-                    id->SetStr(StoredStrings[s], text);
+                std::u16string& into = s < kept ? texts[StoredStrings[s]] : text;
+                reader.String(into);
+                any = any || (s < kept && !into.empty());
+            }
+            if (any) {
+                for (int s = 0; s < dsCount; ++s)
+                    views[s] = QStringView(texts[s].data(), qsizetype(texts[s].size()));
+                id->SetOtherStrs(views);
             }
         }
         reader.Finish();
@@ -561,8 +592,7 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         db.RelativeFileNames = header.RelativeFileNames;
         const uint32_t blockVersion = uint32_t(std::min(header.Version, KXStreamVersion));
         for (TKXDictionaryKind kind : StoredDictionaries(header.Version))
-            if (!db.Dictionary(kind).LoadFromStream(stream, blockVersion))
-                throw EKXError(DamagedMessage());
+            ReadDictionary(reader, stream, db.Dictionary(kind), blockVersion);
 
         SeekTo(stream, header.ItemsOffset);
         std::vector<TDBFieldID> items = ReadItems(db, stream, header, sourceFileName);

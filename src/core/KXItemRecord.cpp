@@ -84,10 +84,16 @@ void TDBFieldDynData::Set(TDynString index, QStringView value)
 {
     // Gather the new contents, then build one block that holds them.
     QStringView values[dsCount];
+    for (int i = 0; i < dsCount; ++i)
+        values[i] = i == index ? value : View(TDynString(i));
+    SetAll(values);
+}
+
+void TDBFieldDynData::SetAll(const QStringView (&values)[dsCount])
+{
     uint16_t mask = 0;
     size_t chars = 0;
     for (int i = 0; i < dsCount; ++i) {
-        values[i] = i == index ? value : View(TDynString(i));
         if (values[i].isEmpty())
             continue;
         mask |= uint16_t(1u << i);
@@ -156,6 +162,14 @@ void TDBFieldRec::SetStr(TDynString index, QStringView value)
     }
     DynDat.Set(dsFilePath, value);
     FPathLength = PathInStrings;
+}
+
+void TDBFieldRec::SetOtherStrs(const QStringView (&values)[dsCount])
+{
+    QStringView all[dsCount];
+    std::copy(std::begin(values), std::end(values), std::begin(all));
+    all[dsFilePath] = FPathLength == PathInStrings ? DynDat.View(dsFilePath) : QStringView();
+    DynDat.SetAll(all);
 }
 
 uint8_t TDBFieldRec::State() const

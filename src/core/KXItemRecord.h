@@ -91,6 +91,8 @@ public:
     QStringView View(TDynString index) const;
     QString Get(TDynString index) const { return View(index).toString(); }
     void Set(TDynString index, QStringView value);
+    // Replaces every string at once (one allocation, where Set makes one per call).
+    void SetAll(const QStringView (&values)[dsCount]);
     void Clear();
     // Bytes held beyond the object itself (for memory figures).
     size_t HeapBytes() const;
@@ -120,6 +122,8 @@ public:
     QStringView Str(TDynString index) const;
     QString GetStr(TDynString index) const { return Str(index).toString(); }
     void SetStr(TDynString index, QStringView value);
+    // Sets every string but the path at once; values[dsFilePath] is ignored.
+    void SetOtherStrs(const QStringView (&values)[dsCount]);
     QStringView FilePath() const { return Str(dsFilePath); }
     // Starts loading the memory that FilePath reads (searches touch it a step ahead).
     void PrefetchPath() const
