@@ -126,19 +126,24 @@ static_assert(std::size(StoredStrings) == StringsPerItem());
 class TEntryWriter
 {
 public:
-    TEntryWriter(QIODevice& stream, qint64 position) : FStream(stream), FPosition(position)
+    TEntryWriter(QIODevice& stream, qint64 position)
+        : FStream(stream), FPosition(position), FBuffer(ChunkBytes + 4096, '\0')
     {
-        FBuffer.reserve(ChunkBytes + 4096);
     }
 
-    qint64 Position() const { return FPosition + FBuffer.size(); }
+    qint64 Position() const { return FPosition + FUsed; }
     qint64 Written() const { return FWritten; }
 
     char* Grow(qsizetype bytes)
     {
-        const qsizetype at = FBuffer.size();
-        FBuffer.resize(at + bytes);
-        return FBuffer.data() + at;
+        if (FUsed + bytes > FBuffer.size()) {
+            Flush();
+            if (bytes > FBuffer.size())
+                FBuffer.resize(bytes);
+        }
+        char* at = FBuffer.data() + FUsed;
+        FUsed += bytes;
+        return at;
     }
 
     void String(QStringView text)
@@ -154,18 +159,20 @@ public:
             std::memcpy(out + 6, text.utf16(), size_t(bytes));
         else
             qToLittleEndian<uint16_t>(text.utf16(), text.size(), out + 6);
-        if (FBuffer.size() >= ChunkBytes)
+        if (FUsed >= ChunkBytes)
             Flush();
     }
 
     void Flush()
     {
-        const qint64 put = FStream.write(FBuffer);
+        if (FUsed == 0)
+            return;
+        const qint64 put = FStream.write(FBuffer.constData(), FUsed);
         FWritten += std::max<qint64>(put, 0);
-        if (put != FBuffer.size())
+        if (put != FUsed)
             throw EKXError(WriteFailedMessage());
         FPosition += put;
-        FBuffer.clear();
+        FUsed = 0;
     }
 
 private:
@@ -173,6 +180,7 @@ private:
     qint64 FPosition;
     qint64 FWritten = 0;
     QByteArray FBuffer;
+    qsizetype FUsed = 0;
 };
 
 QByteArray HeaderBytes(int32_t itemsOffset, int32_t itemsLength, int32_t itemCount, bool relative)
@@ -426,15 +434,25 @@ struct TSaveState
     qint64 Written = 0;
 };
 
-void WriteItems(TKXDataBase& db, QIODevice& stream, const QString& destFileName, int32_t& itemCount)
+// One dictionary block, built in memory and handed over in one write.
+void WriteDictionary(TKXStreamWriter& writer, const TDBListedFieldStringList& dictionary)
+{
+    QBuffer block;
+    block.open(QIODevice::WriteOnly);
+    if (!dictionary.SaveToStream(block))
+        throw EKXError(WriteFailedMessage());
+    writer.Bytes(block.data());
+}
+
+void WriteItems(TKXDataBase& db, const TKXItemTable& table, QIODevice& stream, const QString& destFileName,
+                int32_t& itemCount)
 {
     const bool relative = db.RelativeFileNames && !destFileName.isEmpty();
     TEntryWriter writer(stream, stream.pos());
     const int count = db.Count();
-    for (int i = 0; i < count; ++i) {
+    table.ForEach([&](int i, TDBFieldID id) {
         if (i % ProgressStep == 0)
             db.DoProgress(prMainTableWrite, count - 1, i);
-        const TDBFieldID id = db.Items(i);
         const qint64 position = writer.Position();
         id->BinDataSeek = position <= std::numeric_limits<int32_t>::max() ? int32_t(position) : 0;
         EncodeFixedPart(*id, writer.Grow(KXFixedPartSize));
@@ -445,7 +463,7 @@ void WriteItems(TKXDataBase& db, QIODevice& stream, const QString& destFileName,
                 writer.String(id->Str(s));
         }
         ++itemCount;
-    }
+    });
     writer.Flush();
 }
 
@@ -466,11 +484,10 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
         const qint64 headerAt = stream.pos();
         writer.Bytes(HeaderBytes(0, 0, 0, db.RelativeFileNames));
         for (int k = 0; k < dkCount; ++k)
-            if (!db.Dictionary(TKXDictionaryKind(k)).SaveToStream(stream))
-                throw EKXError(WriteFailedMessage());
+            WriteDictionary(writer, db.Dictionary(TKXDictionaryKind(k)));
         const qint64 itemsOffset = stream.pos();
         int32_t itemCount = 0;
-        WriteItems(db, stream, destFileName, itemCount);
+        WriteItems(db, db.FItems, stream, destFileName, itemCount);
         const qint64 itemsEnd = stream.pos();
         if (!stream.seek(headerAt))
             throw EKXError(WriteFailedMessage());
