@@ -6,10 +6,12 @@
 #include "KXError.h"
 #include "KXInPlaceWriter.h"
 #include "KXNotifications.h"
+#include "KXPathOrder.h"
 #include "KXPlayLists.h"
 #include "KXStreamFields.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+
+#include <fcntl.h>
 
 bool OptUseBackupFiles = true;
 bool OptSaveViaMemory = true;
@@ -363,6 +367,17 @@ void SkipBytes(QIODevice& stream, qint64 bytes)
         throw EKXError(DamagedMessage());
 }
 
+// Asks the system to read the rest of a file ahead while the entries are parsed, so that
+// reading from the disk and building the items overlap.
+void ReadAhead(QIODevice& stream)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&stream);
+    if (!file || file->handle() < 0)
+        return;
+    posix_fadvise(file->handle(), stream.pos(), 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(file->handle(), stream.pos(), 0, POSIX_FADV_WILLNEED);
+}
+
 // One dictionary block with its filler, read from memory: the block's many small reads would
 // each ask a file for its size.
 void ReadDictionary(TKXStreamReader& reader, QIODevice& stream, TDBListedFieldStringList& dictionary,
@@ -415,13 +430,16 @@ void EncodeFixedPart(const TDBFieldRec& record, char* out)
 void DecodeFixedPart(const char* in, int64_t size, TDBFieldRec& record)
 {
     char raw[KXFixedPartSize];
-    EncodeFixedPart(record, raw);
-    std::memcpy(raw, in, size_t(std::clamp<int64_t>(size, 0, KXFixedPartSize)));
-    VisitFixedPart(record.BinData, [&raw](int offset, auto& member) {
-        member = GetLE<std::remove_reference_t<decltype(member)>>(raw + offset);
+    if (size < KXFixedPartSize) {
+        EncodeFixedPart(record, raw);
+        std::memcpy(raw, in, size_t(std::max<int64_t>(size, 0)));
+        in = raw;
+    }
+    VisitFixedPart(record.BinData, [in](int offset, auto& member) {
+        member = GetLE<std::remove_reference_t<decltype(member)>>(in + offset);
     });
-    record.SetCustMark(uint8_t(raw[CustMarkOffset]));
-    record.SetState(uint8_t(raw[StateOffset]));
+    record.SetCustMark(uint8_t(in[CustMarkOffset]));
+    record.SetState(uint8_t(in[StateOffset]));
 }
 
 // --- saving ---
@@ -528,9 +546,11 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
 namespace {
 
 // Reads the item entries into records in stored order; on damage frees what it made.
+// sorted tells whether the stored order is ours (judged while each path is at hand).
 std::vector<TDBFieldID> ReadItems(TKXDataBase& db, QIODevice& stream, const TStreamHeader& header,
-                                  const QString& sourceFileName)
+                                  const QString& sourceFileName, bool& sorted)
 {
+    sorted = true;
     const int64_t strings = header.StringsPerItem;
     if (header.ItemCount < 0 || header.RecordSize < 0 || strings < 0)
         throw EKXError(DamagedMessage());
@@ -562,6 +582,8 @@ std::vector<TDBFieldID> ReadItems(TKXDataBase& db, QIODevice& stream, const TStr
             const QStringView stored(path.data(), qsizetype(path.size()));
             const TDBFieldID id =
                 NewFieldRec(relative ? QStringView(ExpandRelPath(sourceFileName, stored.toString())) : stored);
+            if (sorted && !items.empty() && ComparePathsWOCase(items.back()->FilePath(), id->FilePath()) > 0)
+                sorted = false;
             items.push_back(id);
             DecodeFixedPart(fixed, header.RecordSize, *id);
             id->BinDataSeek = entryAt <= std::numeric_limits<int32_t>::max() ? int32_t(entryAt) : 0;
@@ -600,6 +622,7 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         db.FIsChange = false;
         return 0;
     }
+    ReadAhead(stream);
     try {
         TKXStreamReader reader(stream, DamagedMessage());
         reader.String(); // the creator
@@ -612,7 +635,8 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
             ReadDictionary(reader, stream, db.Dictionary(kind), blockVersion);
 
         SeekTo(stream, header.ItemsOffset);
-        std::vector<TDBFieldID> items = ReadItems(db, stream, header, sourceFileName);
+        bool sorted = true;
+        std::vector<TDBFieldID> items = ReadItems(db, stream, header, sourceFileName, sorted);
         int deleted = 0;
         int32_t position = 0;
         for (TDBFieldID id : items) {
@@ -639,9 +663,7 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         if (db.PlayLists()->ReadFronStream(stream, listsSource) == 0 && stream.pos() == listsAt)
             throw EKXError(DamagedMessage());
 
-        if (!std::is_sorted(items.begin(), items.end(), [](TDBFieldID a, TDBFieldID b) {
-                return TKXDataBase::CompareByFilePathWOCase(a, b) < 0;
-            })) {
+        if (!sorted) {
             db.UpdateSortedList(); // another build's path order: ours from now on
             db.FResortedByLoad = true;
             db.FIsChange = true;
