@@ -1,8 +1,10 @@
 #include "KXAddFilesRun.h"
 
+#include "BroxPathUtils.h"
 #include "BroxShellUtils.h"
 #include "DriveTable.h"
 #include "FileNameToTagProcessor.h"
+#include "KXCueSheet.h"
 #include "KXError.h"
 #include "KXFilterList.h"
 #include "KXFilters.h"
@@ -120,6 +122,9 @@ void TDBAddFilesThread::PrepareExtensions()
         support.Resume();
         for (const QString& ext : support.ValidExt().Items())
             FExtensions.insert(ext.toLower());
+        for (const QString& ext : support.SupportedExt().Items())
+            if (!TFileSupportPlugInList::IsPlayListExt(ext))
+                FAudioExtensions << ext;
         if (FOptions & kxaForcePlayLists)
             for (const QString& ext : PlayListExtensions)
                 FExtensions.insert(ext);
@@ -234,8 +239,9 @@ void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double la
 {
     const QString ext = TFileSupportPlugInList::FileExt(CurFile);
     if (TFileSupportPlugInList::IsPlayListExt(ext)) {
-        // Cue sheets become cut tracks once the sheet reader is there; other lists are imported.
-        if (ext.compare(QStringLiteral("cue"), Qt::CaseInsensitive) != 0)
+        if (ext.compare(QStringLiteral("cue"), Qt::CaseInsensitive) == 0)
+            ImportCueFile();
+        else
             FM3UList << CurFile;
         return;
     }
@@ -256,6 +262,97 @@ void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double la
         FDBUpdates->SetFileDate(NewItemID, lastWrite);
         FDBUpdates->SetLastPlayedTime(NewItemID, lastAccess);
     } catch (...) {
+    }
+}
+
+QString TDBAddFilesThread::FindCueSourceFile(const TCueParser& sheet) const
+{
+    auto exists = [](const QString& path) {
+        const QString host = TDriveTable::Current().ToHostPath(path);
+        return !host.isEmpty() && QFileInfo(host).isFile();
+    };
+    QString tried = ExpandRelPathEx(sheet.SourceFileName(), CurFile);
+    if (exists(tried))
+        return tried;
+    for (const QString& base : {tried, CurFile}) {
+        for (const QString& ext : FAudioExtensions) {
+            tried = WithoutExtension(base) + QLatin1Char('.') + ext;
+            if (exists(tried))
+                return tried;
+        }
+    }
+    return tried;
+}
+
+void TDBAddFilesThread::ImportCueFile()
+{
+    const QString sheetFile = CurFile;
+    TCueParser sheet;
+    if (!sheet.LoadFromFile(sheetFile))
+        return;
+    CurFile = FindCueSourceFile(sheet);
+    if (TFileSupportPlugInList::IsPlayListExt(TFileSupportPlugInList::FileExt(CurFile)))
+        return;
+    NewItemID = nullptr;
+    AddSingleFile(CurFile);
+    const QString audioFile = CurFile;
+    TFileSupportPlugInList& support = FDataSet->PluginManager().FileSupport();
+    TKXDataBase& catalogue = FDataSet->DataBase();
+    TDBFieldID audio = nullptr;
+    {
+        auto lock = catalogue.ReadLock();
+        audio = catalogue.FindFile(audioFile);
+    }
+    if (audio) {
+        // The catalogue's own item is read where the catalogue is changed: on the main thread.
+        int32_t r = -1;
+        RunOnOwner([&] {
+            if (catalogue.FindFile(audioFile) == audio)
+                r = support.ReadTag(audio, audioFile, &catalogue);
+        });
+        if (r != 0)
+            return;
+        TCueAudioData data;
+        RunOnOwner([&] { data = TCueAudioData::Of(catalogue, audio); });
+        AddCueTracks(sheet, sheetFile, data);
+        return;
+    }
+    audio = FDBUpdates->FindFile(audioFile);
+    if (audio && support.ReadTag(audio, audioFile, FDBUpdates.get()) == 0)
+        AddCueTracks(sheet, sheetFile, TCueAudioData::Of(*FDBUpdates, audio));
+}
+
+TCueAudioData TCueAudioData::Of(const TKXDataBase& db, TDBFieldID id)
+{
+    return {db.Time(id), db.BitRate(id), db.SampleRate(id), db.LastChangeListTime(id), db.FileDate(id),
+            db.Genre(id), db.Date(id), db.Comment(id)};
+}
+
+// One cut track per sheet track, named after the sheet's path and the track's number.
+void TDBAddFilesThread::AddCueTracks(const TCueParser& sheet, const QString& basePath, const TCueAudioData& audio)
+{
+    for (int32_t i = 0; i < sheet.Count() && !ActionIsAborted(); ++i) {
+        const TCueItemData& track = *sheet.GetItem(i);
+        NewItemID = nullptr;
+        CurFile = basePath + QLatin1Char('\\') + QString::number(track.Index - 1) + QStringLiteral(".cuepart");
+        const double length = track.LastInFile ? audio.Time - track.Start : track.Duration;
+        AddFoundFile(uint32_t(std::max<int64_t>(int64_t(audio.BitRate) * qRound64(length) * 100, 0)),
+                     audio.LastChangeListTime, audio.FileDate);
+        if (!NewItemID)
+            continue;
+        TKXDataBaseUpdates& child = *FDBUpdates;
+        child.SetTitle(NewItemID, track.Title);
+        child.SetArtist(NewItemID, track.Artist);
+        child.SetAlbum(NewItemID, sheet.Album());
+        child.SetAlbumArtist(NewItemID, sheet.Artist());
+        child.SetBitRate(NewItemID, audio.BitRate);
+        child.SetSampleRate(NewItemID, audio.SampleRate);
+        child.SetTime(NewItemID, length);
+        child.SetTrack(NewItemID, QString::number(track.Index));
+        child.SetGenre(NewItemID, sheet.Genre().isEmpty() ? audio.Genre : sheet.Genre());
+        child.SetDate(NewItemID, sheet.Data().isEmpty() ? audio.Date : sheet.Data());
+        child.SetComment(NewItemID, sheet.Comment().isEmpty() ? audio.Comment : sheet.Comment());
+        child.SetAddedTime(NewItemID, DateTimeFromQt(QDateTime::currentDateTime()));
     }
 }
 
@@ -326,10 +423,22 @@ void TDBAddFilesThread::ReadTags()
             FDBUpdates->SetAddedTime(id, DateTimeFromQt(QDateTime::currentDateTime()));
             if (FFilterObj && FFilterObj->Calculate(*FDBUpdates, id))
                 FDBUpdates->Del(id);
+            else if (!FDBUpdates->CUESheet(id).isEmpty())
+                FCueItems.push_back(id);
             id->ClearCustMark(CustMarkWorker);
         } catch (...) {
             FDBUpdates->NullDataChangeFlag = false;
             id->ClearCustMark(CustMarkWorker);
+        }
+    }
+    for (TDBFieldID id : FCueItems) {
+        if (ActionIsAborted())
+            break;
+        try {
+            TCueParser sheet;
+            sheet.SetCue(FDBUpdates->CUESheet(id));
+            AddCueTracks(sheet, FDBUpdates->FilePath(id), TCueAudioData::Of(*FDBUpdates, id));
+        } catch (...) {
         }
     }
     FDBUpdates->PackMainTable();

@@ -24,6 +24,21 @@
 // that a shorter path of the list names; shortest first.
 QStringList RemoveNestedPaths(const QStringList& paths);
 
+// What cut tracks take over from the audio file of their sheet.
+struct TCueAudioData
+{
+    double Time = 0;
+    int16_t BitRate = 0;
+    uint16_t SampleRate = 0;
+    double LastChangeListTime = 0;
+    double FileDate = 0;
+    QString Genre;
+    QString Date;
+    QString Comment;
+
+    static TCueAudioData Of(const TKXDataBase& db, TDBFieldID id);
+};
+
 class TDBAddFilesThread : public TDBBaseUpdateThread
 {
 public:
@@ -55,6 +70,9 @@ private:
     void AddSingleFile(const QString& path);
     void AddFoundFile(uint32_t size, double lastAccess, double lastWrite);
     bool OnRemovableDrive(const QString& path) const;
+    void ImportCueFile();
+    QString FindCueSourceFile(const class TCueParser& sheet) const;
+    void AddCueTracks(const class TCueParser& sheet, const QString& basePath, const TCueAudioData& audio);
     void AddPlayListEntries();
     void ReadTags();
     void ReadTagOf(TDBFieldID id);
@@ -67,6 +85,8 @@ private:
     QStringList FFileList;
     QStringList FM3UList;
     QSet<QString> FExtensions; // lower case, without the dot
+    QStringList FAudioExtensions; // the supported ones that are no play lists, in list order
+    TDBFieldIDList FCueItems;     // items whose tags hold a cue sheet
     QSet<QString> FVisited;    // canonical folders already walked
     QStringList FTagFormats;
     class TKXFilter* FFilterObj = nullptr;

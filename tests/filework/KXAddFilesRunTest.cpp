@@ -97,6 +97,46 @@ TEST(AddFilesRun, AddsAFolderTreeWithTagsNamesAndPlayListsAndMergesIt)
     EXPECT_EQ(modes, expectedModes) << "the short walk reports nothing; tags and play lists every item";
 }
 
+TEST(AddFilesRun, ACueSheetAddsItsAudioFileAndOneCutTrackPerTrack)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("cue");
+    PutFixture("id3v23.mp3", folder + "/x.mp3");
+    QFile sheet(folder + "/x.cue");
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("PERFORMER \"Sheet Artist\"\r\nTITLE \"Sheet Album\"\r\nREM GENRE Rock\r\n"
+                "FILE \"x.flac\" WAVE\r\n"
+                "  TRACK 01 AUDIO\r\n    TITLE \"First\"\r\n    INDEX 01 00:00:00\r\n"
+                "  TRACK 02 AUDIO\r\n    TITLE \"Second\"\r\n    PERFORMER \"Guest\"\r\n    INDEX 01 00:00:30\r\n");
+    sheet.close();
+
+    TTestDataSet dataSet;
+    TKXDataBase& db = dataSet.DataBase();
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(folder)});
+    RunToEnd(run);
+    run.MergeResults();
+
+    ASSERT_EQ(db.Count(), 3);
+    const TDBFieldID audio = ItemOf(db, folder + "/x.mp3");
+    ASSERT_NE(audio, nullptr) << "the sheet's missing x.flac is found as x.mp3";
+    const QString sheetPath = WindowsPath(folder + "/x.cue");
+    const TDBFieldID first = db.FindFile(sheetPath + "\\0.cuepart");
+    const TDBFieldID second = db.FindFile(sheetPath + "\\1.cuepart");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(db.Title(first), "First");
+    EXPECT_EQ(db.Artist(first), "Sheet Artist");
+    EXPECT_EQ(db.Title(second), "Second");
+    EXPECT_EQ(db.Artist(second), "Guest");
+    EXPECT_EQ(db.Album(second), "Sheet Album");
+    EXPECT_EQ(db.Track(second), "2");
+    EXPECT_EQ(db.SampleRate(second), db.SampleRate(audio));
+    EXPECT_NEAR(db.Time(first), 0.4, 1e-6);
+    EXPECT_NEAR(db.Time(second), db.Time(audio) - 0.4, 1e-6) << "the last track runs to the file's end";
+}
+
 TEST(AddFilesRun, CancelDuringTheWalkReadsNoTagAndMergesNothing)
 {
     QTemporaryDir root;
