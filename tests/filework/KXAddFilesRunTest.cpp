@@ -5,6 +5,7 @@
 #include "M3UPlayList.h"
 #include "UpdateRunTestSupport.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,29 @@ TEST(AddFilesRun, AddsAFolderTreeWithTagsNamesAndPlayListsAndMergesIt)
     EXPECT_EQ(list->Name(), S("Импортированные M3U\\") + expectedName);
     ASSERT_EQ(list->Count(), 1);
     EXPECT_EQ(list->Items(0), outside);
+
+    // Saved and loaded again, every item keeps its fields and the play list its entry.
+    const QString catalogueFile = WindowsPath(root.filePath("music.dkb"));
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    ASSERT_EQ(db.SaveToStream(stream, catalogueFile), 0u);
+    stream.seek(0);
+    TKXDataBase loaded;
+    uint32_t version = 0;
+    ASSERT_EQ(loaded.LoadFromStream(stream, version, catalogueFile), 1u);
+    ASSERT_EQ(loaded.Count(), db.Count());
+    for (int i = 0; i < db.Count(); ++i) {
+        const TDBFieldID before = db.Items(i);
+        const TDBFieldID after = loaded.FindFile(db.FilePath(before));
+        ASSERT_NE(after, nullptr) << db.FilePath(before).toStdString();
+        for (TFields field : {fkxTitle, fkxArtist, fkxAlbum, fkxDate, fkxTrack, fkxFileSize, fkxSampleRate,
+                              fkxAddedTime, fkxState})
+            EXPECT_EQ(loaded.FieldAsString(field, after, false), db.FieldAsString(field, before, false)) << int(field);
+    }
+    ASSERT_EQ(loaded.PlayLists()->Count(), 1);
+    EXPECT_EQ(loaded.PlayLists()->GetItem(0)->Name(), list->Name());
+    ASSERT_EQ(loaded.PlayLists()->GetItem(0)->Count(), 1);
+    EXPECT_EQ(loaded.FilePath(loaded.PlayLists()->GetItem(0)->Items(0)), db.FilePath(outside));
 
     const std::vector<TDBUpdateThreadWorkMode> expectedModes = {wmReadTag, wmM3UListImport};
     EXPECT_EQ(modes, expectedModes) << "the short walk reports nothing; tags and play lists every item";
