@@ -4,6 +4,7 @@
 #include "KXDataBase.h"
 #include "KXExportDataTools.h"
 #include "KXHostCallBack.h"
+#include "NumberedCatalogue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,22 +16,9 @@ constexpr int ItemCount = 10000;
 
 TKXDataBase& Catalogue()
 {
-    static TKXDataBase* db = [] {
-        auto* catalogue = new TKXDataBase;
-        TKXMultiQueryParam query;
-        catalogue->BeginUpdate();
-        for (int i = 0; i < ItemCount; ++i) {
-            const TDBFieldID id = catalogue->AddFile(QStringLiteral("C:\\Music\\Artist %1\\Album %2\\%3 - Song.mp3")
-                                                         .arg(i % 300).arg(i % 1200).arg(i), query);
-            catalogue->SetArtist(id, QStringLiteral("Исполнитель %1").arg(i % 300));
-            catalogue->SetAlbum(id, QStringLiteral("Альбом %1").arg(i % 1200));
-            catalogue->SetTitle(id, QStringLiteral("Песня номер %1").arg(i));
-            catalogue->SetGenre(id, QStringLiteral("Rock"));
-            catalogue->SetTime(id, 180 + i % 240);
-        }
-        catalogue->EndUpdate();
-        return catalogue;
-    }();
+    static TKXDataBase* db = NewNumberedCatalogue(ItemCount, [](TKXDataBase& catalogue, TDBFieldID id, int) {
+        catalogue.SetGenre(id, QStringLiteral("Rock"));
+    });
     return *db;
 }
 

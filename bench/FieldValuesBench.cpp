@@ -4,6 +4,7 @@
 // rating, date added), over a catalogue of 10 000 items.
 #include "KXDataBase.h"
 #include "KXFormatUtils.h"
+#include "NumberedCatalogue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,24 +15,11 @@ constexpr int RowsPerScreen = 50;
 
 TKXDataBase& Catalogue()
 {
-    static TKXDataBase* db = [] {
-        auto* catalogue = new TKXDataBase;
-        TKXMultiQueryParam query;
-        catalogue->BeginUpdate();
-        for (int i = 0; i < ItemCount; ++i) {
-            const TDBFieldID id = catalogue->AddFile(QStringLiteral("C:\\Music\\Artist %1\\Album %2\\%3 - Song.mp3")
-                                                         .arg(i % 300).arg(i % 1200).arg(i), query);
-            catalogue->SetArtist(id, QStringLiteral("Исполнитель %1").arg(i % 300));
-            catalogue->SetAlbum(id, QStringLiteral("Альбом %1").arg(i % 1200));
-            catalogue->SetTitle(id, QStringLiteral("Песня номер %1").arg(i));
-            catalogue->SetTime(id, 180 + i % 240);
-            catalogue->SetFileSize(id, uint32_t(3000000 + i * 17));
-            catalogue->SetRate(id, uint8_t(i % 256));
-            catalogue->SetAddedTime(id, 40000 + i / 10.0);
-        }
-        catalogue->EndUpdate();
-        return catalogue;
-    }();
+    static TKXDataBase* db = NewNumberedCatalogue(ItemCount, [](TKXDataBase& catalogue, TDBFieldID id, int i) {
+        catalogue.SetFileSize(id, uint32_t(3000000 + i * 17));
+        catalogue.SetRate(id, uint8_t(i % 256));
+        catalogue.SetAddedTime(id, 40000 + i / 10.0);
+    });
     return *db;
 }
 

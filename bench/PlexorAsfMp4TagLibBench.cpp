@@ -100,28 +100,20 @@ void ReadWithPlexor(benchmark::State& State, TFormat Format)
 {
     const TAudioFormat format = Format == fmWMA ? afWMA : afMP4;
     const TTagKind kind = Format == fmWMA ? tkExWMA : tkMp4;
-    double cpu = 0;
-    for (auto _ : State) {
-        const double start = ProcessCpuSeconds();
+    OursCpu[Format] = CpuSecondsPerPass(State, [&] {
         for (const QByteArray& name : Corpus().PackedNames[Format])
             ReadPlexorFile(State, format, kind, name);
-        cpu += ProcessCpuSeconds() - start;
-    }
-    OursCpu[Format] = cpu / State.iterations();
+    });
     State.SetItemsProcessed(State.iterations() * FileCount);
 }
 
 template <class TFile>
 void ReadWithTagLib(benchmark::State& State, TFormat Format)
 {
-    double cpu = 0;
-    for (auto _ : State) {
-        const double start = ProcessCpuSeconds();
+    TagLibCpu[Format] = CpuSecondsPerPass(State, [&] {
         for (const std::string& path : Corpus().Paths[Format])
             ReadTagLibFile<TFile>(State, path);
-        cpu += ProcessCpuSeconds() - start;
-    }
-    TagLibCpu[Format] = cpu / State.iterations();
+    });
     State.SetItemsProcessed(State.iterations() * FileCount);
 }
 
@@ -150,9 +142,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     const char* names[2] = {"WMA", "M4A"};
     for (int format = 0; format < 2; ++format)
-        if (OursCpu[format] > 0 && TagLibCpu[format] > 0)
-            std::printf("%s: CPU time of %d files: ours %.1f ms, TagLib %.1f ms, ratio %.3f (target at most 0.5)\n",
-                        names[format], FileCount, OursCpu[format] * 1000, TagLibCpu[format] * 1000,
-                        OursCpu[format] / TagLibCpu[format]);
+        PrintCpuRatio(names[format], FileCount, OursCpu[format], TagLibCpu[format]);
     return 0;
 }

@@ -17,7 +17,6 @@
 #include <taglib/tag.h>
 #include <taglib/vorbisfile.h>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -111,14 +110,10 @@ void ReadWithPlexor(benchmark::State& State)
 {
     const int format = int(State.range(0));
     const TFormatCorpus& corpus = FormatCorpus(format);
-    double cpu = 0;
-    for (auto _ : State) {
-        const double start = ProcessCpuSeconds();
+    OursCpu[format] = CpuSecondsPerPass(State, [&] {
         for (const QByteArray& name : corpus.PackedNames)
             ReadPlexorFile(State, corpus.Format, tkVorbis, name);
-        cpu += ProcessCpuSeconds() - start;
-    }
-    OursCpu[format] = cpu / State.iterations();
+    });
     State.SetItemsProcessed(int64_t(State.iterations()) * FilesPerFormat);
 }
 
@@ -126,18 +121,14 @@ void ReadWithTagLib(benchmark::State& State)
 {
     const int format = int(State.range(0));
     const TFormatCorpus& corpus = FormatCorpus(format);
-    double cpu = 0;
-    for (auto _ : State) {
-        const double start = ProcessCpuSeconds();
+    TagLibCpu[format] = CpuSecondsPerPass(State, [&] {
         for (const std::string& path : corpus.Paths) {
             if (format == 0)
                 ReadTagLibFile<TagLib::FLAC::File>(State, path);
             else
                 ReadTagLibFile<TagLib::Ogg::Vorbis::File>(State, path);
         }
-        cpu += ProcessCpuSeconds() - start;
-    }
-    TagLibCpu[format] = cpu / State.iterations();
+    });
     State.SetItemsProcessed(int64_t(State.iterations()) * FilesPerFormat);
 }
 
@@ -154,9 +145,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     const char* names[2] = {"FLAC", "Ogg Vorbis"};
     for (int format = 0; format < 2; ++format)
-        if (OursCpu[format] > 0 && TagLibCpu[format] > 0)
-            std::printf("%s, CPU time of %d files: ours %.1f ms, TagLib %.1f ms, ratio %.3f (target at most 0.5)\n",
-                        names[format], FilesPerFormat, OursCpu[format] * 1000, TagLibCpu[format] * 1000,
-                        OursCpu[format] / TagLibCpu[format]);
+        PrintCpuRatio(names[format], FilesPerFormat, OursCpu[format], TagLibCpu[format]);
     return 0;
 }

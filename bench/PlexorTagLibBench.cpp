@@ -18,7 +18,6 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -139,33 +138,21 @@ double OursCpu = 0, TagLibCpu = 0;
 void ReadWithPlexor(benchmark::State& State)
 {
     TCorpus& corpus = Corpus();
-    int64_t items = 0;
-    double cpu = 0;
-    for (auto _ : State) {
-        const double start = ProcessCpuSeconds();
+    OursCpu = CpuSecondsPerPass(State, [&] {
         for (const QByteArray& name : corpus.PackedNames)
             ReadPlexorFile(State, afMPEG, tkID3v2, name);
-        cpu += ProcessCpuSeconds() - start;
-        items += FileCount;
-    }
-    OursCpu = cpu / State.iterations();
-    State.SetItemsProcessed(items);
+    });
+    State.SetItemsProcessed(int64_t(State.iterations()) * FileCount);
 }
 
 void ReadWithTagLib(benchmark::State& State)
 {
     TCorpus& corpus = Corpus();
-    int64_t items = 0;
-    double cpu = 0;
-    for (auto _ : State) {
-        const double start = ProcessCpuSeconds();
+    TagLibCpu = CpuSecondsPerPass(State, [&] {
         for (const std::string& path : corpus.Paths)
             ReadTagLibFile<TagLib::MPEG::File>(State, path);
-        cpu += ProcessCpuSeconds() - start;
-        items += FileCount;
-    }
-    TagLibCpu = cpu / State.iterations();
-    State.SetItemsProcessed(items);
+    });
+    State.SetItemsProcessed(int64_t(State.iterations()) * FileCount);
 }
 
 BENCHMARK(ReadWithPlexor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -179,8 +166,6 @@ int main(int argc, char** argv)
     Corpus();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (OursCpu > 0 && TagLibCpu > 0)
-        std::printf("CPU time of %d files: ours %.1f ms, TagLib %.1f ms, ratio %.3f (target at most 0.5)\n",
-                    FileCount, OursCpu * 1000, TagLibCpu * 1000, OursCpu / TagLibCpu);
+    PrintCpuRatio("MP3", FileCount, OursCpu, TagLibCpu);
     return 0;
 }

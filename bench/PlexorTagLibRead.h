@@ -1,6 +1,7 @@
 #pragma once
-// What the plug-in's benchmarks against TagLib share: the process CPU clock they compare, and
-// one file read each way, taking the technical data and the seven fields every format has.
+// What the plug-in's benchmarks against TagLib share: the process CPU clock they compare, the
+// timed pass and the closing ratio line, and one file read each way, taking the technical data
+// and the seven fields every format has.
 
 #include "AudioFile.h"
 
@@ -8,14 +9,37 @@
 #include <benchmark/benchmark.h>
 #include <taglib/tag.h>
 #include <taglib/audioproperties.h>
-#include <string>
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 inline double ProcessCpuSeconds()
 {
     timespec now;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Runs Pass once per iteration of State and returns the process CPU seconds of one pass.
+template <class TPass>
+double CpuSecondsPerPass(benchmark::State& State, TPass Pass)
+{
+    double cpu = 0;
+    for (auto _ : State) {
+        const double start = ProcessCpuSeconds();
+        Pass();
+        cpu += ProcessCpuSeconds() - start;
+    }
+    return cpu / State.iterations();
+}
+
+// The closing line of a comparison: CPU time of one pass over Files files, ours against
+// TagLib's, once both have run.
+inline void PrintCpuRatio(const char* Format, int Files, double Ours, double TagLib)
+{
+    if (Ours > 0 && TagLib > 0)
+        std::printf("%s: CPU time of %d files: ours %.1f ms, TagLib %.1f ms, ratio %.3f (target at most 0.5)\n",
+                    Format, Files, Ours * 1000, TagLib * 1000, Ours / TagLib);
 }
 
 // The named (packed) file of Format through the tag core, with the fields of its tag of Kind.

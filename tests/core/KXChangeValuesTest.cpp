@@ -1,36 +1,13 @@
+#include "FieldChangeRecorder.h"
 #include "KXDataBase.h"
 #include "KXError.h"
 #include "KXFormatUtils.h"
-#include "KXNotifications.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-// The changed-field sets a catalogue broadcasts.
-class TChanges : public TKXDBControlsNotificator
-{
-public:
-    explicit TChanges(const TKXDataBase& db) : FDB(db) {}
-    void KXDB_Notify(TKXDataBase* sender, uint32_t reason, void* data1, void*) override
-    {
-        if (sender == &FDB && reason == kxnFieldsChanged)
-            Sets.push_back(*static_cast<TFieldSet*>(data1));
-    }
-    bool Recorded(TFields field) const
-    {
-        for (const TFieldSet& set : Sets)
-            if (FieldSetIndexOf(set, field) >= 0)
-                return true;
-        return false;
-    }
-    std::vector<TFieldSet> Sets;
-
-private:
-    const TKXDataBase& FDB;
-};
 
 // Drive E: holds a removable disc with serial 77 whose name the test decides.
 class TDiscCatalogue : public TKXDataBase
@@ -51,12 +28,6 @@ public:
     }
     QString Name;
 };
-
-TDBFieldID Add(TKXDataBase& db, const QString& path)
-{
-    TKXMultiQueryParam query;
-    return db.AddFile(path, query);
-}
 
 } // namespace
 
@@ -110,7 +81,7 @@ TEST(ChangeValues, ListsInOneBatch)
 {
     TKXDataBase db;
     const TDBFieldIDList items{Add(db, u"C:\\1.mp3"_qs), Add(db, u"C:\\2.mp3"_qs), Add(db, u"C:\\3.mp3"_qs)};
-    TChanges changes(db);
+    TFieldChangeRecorder changes(db);
     EXPECT_TRUE(db.ChangeFieldValueInList(fkxTitle, items, u"X"_qs));
     ASSERT_EQ(changes.Sets.size(), 1u);
     EXPECT_TRUE(changes.Recorded(fkxTitle));
@@ -226,7 +197,7 @@ TEST(ChangeValues, CopyBasicDataOntoAnotherCatalogue)
     from.SetPlayCount(source, 7);
     from.SetSkipCount(source, 3);
     from.SetUrl(source, u"http://x"_qs);
-    TChanges changes(to);
+    TFieldChangeRecorder changes(to);
     from.CopyBasicData(source, dest, &to);
     EXPECT_EQ(to.Genre(dest), u"Rock"_qs);
     EXPECT_EQ(to.ArtistComment(dest), u"Ленинград"_qs);

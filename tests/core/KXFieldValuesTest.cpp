@@ -1,8 +1,8 @@
 #include "BroxTextUtils.h"
+#include "FieldChangeRecorder.h"
 #include "KXDataBase.h"
 #include "KXError.h"
 #include "KXFormatUtils.h"
-#include "KXNotifications.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +10,6 @@
 #include <optional>
 
 namespace {
-
-// The changed-field sets of every reason-2 broadcast.
-class TFieldRecorder : public TKXDBControlsNotificator
-{
-public:
-    void KXDB_Notify(TKXDataBase*, uint32_t reason, void* data1, void*) override
-    {
-        if (reason == kxnFieldsChanged)
-            Sets.push_back(*static_cast<TFieldSet*>(data1));
-    }
-    bool Recorded(TFields field) const
-    {
-        for (const TFieldSet& set : Sets)
-            if (FieldSetIndexOf(set, field) >= 0)
-                return true;
-        return false;
-    }
-    std::vector<TFieldSet> Sets;
-};
-
-TDBFieldID Add(TKXDataBase& db, const QString& path)
-{
-    TKXMultiQueryParam query;
-    return db.AddFile(path, query);
-}
 
 double March1st2010()
 {
@@ -232,7 +207,7 @@ TEST(FieldValues, SettersRecordWhatTheyChange)
         {"an album comment without an album", [&] { db.SetAlbumComment(id, QStringLiteral("c")); }, fkxAlbumComment},
     };
     for (const auto& c : cases) {
-        TFieldRecorder recorder;
+        TFieldChangeRecorder recorder;
         c.Change();
         if (!c.Recorded) {
             EXPECT_TRUE(recorder.Sets.empty()) << c.What;
@@ -247,7 +222,7 @@ TEST(FieldValues, SettersRecordWhatTheyChange)
     EXPECT_EQ(db.BPM(id), QStringLiteral("120")); // the old number stays
     EXPECT_EQ(db.AlbumComment(id), QString());   // nowhere to keep it
 
-    TFieldRecorder recorder;
+    TFieldChangeRecorder recorder;
     db.SetFlag4(id, true);
     EXPECT_FALSE(recorder.Recorded(fkxMark)); // a flag records its own code only
 }
@@ -258,7 +233,7 @@ TEST(FieldValues, RatingAlwaysRecordsAndMovesTheHotPoint)
     const TDBFieldID id = Add(db, QStringLiteral("C:\\a.mp3"));
     db.SetRate(id, 51);
     db.SetHotPoint(id, 1.0);
-    TFieldRecorder recorder;
+    TFieldChangeRecorder recorder;
     const double before = NowDateTime();
     db.SetRate(id, 51);
     ASSERT_EQ(recorder.Sets.size(), 1u); // one batch

@@ -2,19 +2,10 @@
 // header with its blocks-per-frame rule and sample-size flags, and WavPack blocks whose flags
 // give mono, 24-bit samples and the sample-rate index.
 #include "AudioFile.h"
+#include "LittleEndianBytes.h"
 #include "PlexorTestFiles.h"
 
-#include <QtEndian>
-
 namespace {
-
-template <class T>
-QByteArray LE(T Value)
-{
-    QByteArray out(sizeof(T), '\0');
-    qToLittleEndian(Value, out.data());
-    return out;
-}
 
 // "MAC ", a version below 3980 and its 30-byte header.
 QByteArray OldMonkey(uint16_t Version, uint16_t Compression, uint16_t Flags, uint32_t Frames, uint32_t Final)

@@ -1,21 +1,12 @@
 // The Ogg reader on streams built page by page: the duration from the granule position of the
 // last page, or from the nominal bit rate when no page carries one.
 #include "AudioFile.h"
+#include "LittleEndianBytes.h"
 #include "OggPages.h"
 #include "PlexorTestFiles.h"
 #include "TagVorbis.h"
 
-#include <QtEndian>
-
 namespace {
-
-template <class T>
-QByteArray LE(T Value)
-{
-    QByteArray out(sizeof(T), '\0');
-    qToLittleEndian(Value, out.data());
-    return out;
-}
 
 // Identification header: 2 channels, 44100 Hz, nominal 128000 bit/s.
 QByteArray Ident()
