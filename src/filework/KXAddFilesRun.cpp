@@ -19,6 +19,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <ctime>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,9 +46,33 @@ QString WithoutExtension(const QString& path)
     return dot > path.lastIndexOf(QLatin1Char('\\')) ? path.left(dot) : path;
 }
 
-double FileTime(const QDateTime& time)
+// A file time as local TDateTime. localtime_r reads the zone rules once per process, where a
+// conversion through mktime (as QDateTime's local times do) rereads them for every file.
+double FileTime(const timespec& time)
 {
-    return time.isValid() ? DateTimeFromQt(time.toLocalTime()) : 0;
+    if (time.tv_sec == 0 && time.tv_nsec == 0)
+        return 0;
+    tm local{};
+    if (!localtime_r(&time.tv_sec, &local))
+        return DateTimeFromQt(QDateTime::currentDateTime());
+    static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
+    const qint64 day = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay() - epochDay;
+    const double second = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + time.tv_nsec / 1e9;
+    return double(day) + second / 86400.0;
+}
+
+struct THostFileTimes
+{
+    double LastAccess = 0;
+    double LastWrite = 0;
+};
+
+THostFileTimes FileTimesOf(const QString& hostPath)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(hostPath).constData(), &status) != 0)
+        return {};
+    return {FileTime(status.st_atim), FileTime(status.st_mtim)};
 }
 
 } // namespace
@@ -208,7 +235,8 @@ void TDBAddFilesThread::ListFolder(const QString& folder, QStringList& subFolder
         if (ActionIsAborted())
             return;
         CurFile = folder + entry.fileName();
-        AddFoundFile(uint32_t(entry.size()), FileTime(entry.lastRead()), FileTime(entry.lastModified()));
+        const THostFileTimes times = FileTimesOf(entry.filePath());
+        AddFoundFile(uint32_t(entry.size()), times.LastAccess, times.LastWrite);
     }
 }
 
@@ -225,8 +253,10 @@ void TDBAddFilesThread::AddSingleFile(const QString& path)
     if (!info.isFile())
         return;
     CurFile = name;
-    if (ValidExt(name) && !ActionIsAborted())
-        AddFoundFile(uint32_t(info.size()), FileTime(info.lastRead()), FileTime(info.lastModified()));
+    if (ValidExt(name) && !ActionIsAborted()) {
+        const THostFileTimes times = FileTimesOf(info.filePath());
+        AddFoundFile(uint32_t(info.size()), times.LastAccess, times.LastWrite);
+    }
 }
 
 bool TDBAddFilesThread::OnRemovableDrive(const QString& path) const

@@ -1,6 +1,7 @@
 // The add run over a folder tree of real MP3 files, read through the delivered plug-in.
 #include "KXAddFilesRun.h"
 
+#include "KXFormatUtils.h"
 #include "KXPlayLists.h"
 #include "M3UPlayList.h"
 #include "UpdateRunTestSupport.h"
@@ -70,7 +71,9 @@ TEST(AddFilesRun, AddsAFolderTreeWithTagsNamesAndPlayListsAndMergesIt)
     EXPECT_EQ(db.Album(named), S("Игра с огнём"));
     EXPECT_EQ(db.Date(named), "1987");
     EXPECT_EQ(db.Artist(named), S("Ария"));
-    EXPECT_GT(db.FileSize(named), 0u);
+    EXPECT_EQ(db.FileSize(named), uint32_t(QFileInfo(album + S("/05 - Беспечный ангел.mp3")).size()));
+    EXPECT_NEAR(db.FileDate(named), DateTimeFromQt(QFileInfo(album + S("/05 - Беспечный ангел.mp3")).lastModified()),
+                0.001 / 86400);
     EXPECT_GT(db.AddedTime(named), 0);
     EXPECT_EQ(db.CustMark(named) & CustMarkWorker, 0);
 
