@@ -545,6 +545,15 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
 
 namespace {
 
+struct TWriteLocked
+{
+    explicit TWriteLocked(TKXCatalogueLock& lock) : Lock(lock) { Lock.LockWrite(); }
+    ~TWriteLocked() { Lock.UnlockWrite(); }
+    TWriteLocked(const TWriteLocked&) = delete;
+    TWriteLocked& operator=(const TWriteLocked&) = delete;
+    TKXCatalogueLock& Lock;
+};
+
 // Reads the item entries into records in stored order; on damage frees what it made.
 // sorted tells whether the stored order is ours (judged while each path is at hand).
 std::vector<TDBFieldID> ReadItems(TKXDataBase& db, QIODevice& stream, const TStreamHeader& header,
@@ -631,8 +640,11 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         fileVersion = uint32_t(header.Version);
         db.RelativeFileNames = header.RelativeFileNames;
         const uint32_t blockVersion = uint32_t(std::min(header.Version, KXStreamVersion));
-        for (TKXDictionaryKind kind : StoredDictionaries(header.Version))
-            ReadDictionary(reader, stream, db.Dictionary(kind), blockVersion);
+        {
+            const TWriteLocked locked(db.FLock); // workers may be reading the catalogue
+            for (TKXDictionaryKind kind : StoredDictionaries(header.Version))
+                ReadDictionary(reader, stream, db.Dictionary(kind), blockVersion);
+        }
 
         SeekTo(stream, header.ItemsOffset);
         bool sorted = true;
@@ -645,11 +657,10 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
             deleted += id->BinData.Exist ? 0 : 1;
         }
         {
-            db.FLock.LockWrite();
+            const TWriteLocked locked(db.FLock);
             db.FItems.Assign(items);
             db.FDeletedCount = deleted;
             db.FPositionsStale.store(false, std::memory_order_release);
-            db.FLock.UnlockWrite();
         }
 
         const qint64 historySeek = stream.pos();
