@@ -186,6 +186,30 @@ TEST(AddFilesRun, CancelDuringTheWalkReadsNoTagAndMergesNothing)
         EXPECT_TRUE(run.DBUpdates()->Title(run.DBUpdates()->Items(i)).isEmpty());
 }
 
+TEST(AddFilesRun, ChecksTheLinksOfTheCatalogueItemsUnderItsFolders)
+{
+    QTemporaryDir root;
+    PutFixture("untagged.mp3", root.filePath("in/here.mp3"));
+    TTestDataSet dataSet(false);
+    TKXDataBase& db = dataSet.DataBase();
+    TKXMultiQueryParam query;
+    const TDBFieldID here = db.AddFile(WindowsPath(root.filePath("in/here.mp3")), query);
+    const TDBFieldID gone = db.AddFile(WindowsPath(root.filePath("in/gone.mp3")), query);
+    const TDBFieldID outside = db.AddFile(WindowsPath(root.filePath("out/gone.mp3")), query);
+    db.SetBrokenLinkSilent(here, true);
+
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(root.filePath("in"))});
+    RunToEnd(run);
+    ASSERT_NE(run.DeadFiles(), nullptr);
+    EXPECT_EQ(run.DeadFiles()->List, TDBFieldIDList{gone});
+    EXPECT_FALSE(db.BrokenLink(here));
+    EXPECT_TRUE(db.BrokenLink(gone));
+    EXPECT_FALSE(db.BrokenLink(outside)) << "only the input folders are checked";
+    EXPECT_EQ(db.Count(), 3);
+}
+
 TEST(AddFilesRun, NestedInputPathsAreWalkedOnce)
 {
     struct TCase
