@@ -294,6 +294,7 @@ protected:
 
 private:
     friend class TKXDataBaseUpdates;
+    friend class TKXDataBaseBuffer; // copies fixed fields between catalogues under their locks
     friend class TKXFieldValues; // the accessors store under the write lock
     friend class TKXDataBaseStream;
     struct TWriteGuard;
