@@ -3,6 +3,7 @@
 #include "BroxShellUtils.h"
 
 #include "KXError.h"
+#include "KXFormatUtils.h"
 #include "KXInPlaceWriter.h"
 #include "KXNotifications.h"
 #include "KXPlayLists.h"
@@ -21,14 +22,6 @@ namespace {
 std::mutex UnicListLock;
 
 const QString ErrorTitle = QStringLiteral("Ошибка Korvex");
-
-double NowAsDateTime()
-{
-    // Days since 1899-12-30, local time, as TDateTime counts them.
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime now = QDateTime::currentDateTime();
-    return double(epoch.msecsTo(now)) / 86400000.0;
-}
 
 bool IsTagField(TFields field)
 {
@@ -448,7 +441,7 @@ void TKXDataBase::FieldChanged(TFields field, TDBFieldID id)
             FieldSetInclude(FChangedFieldSet, fkxState);
         }
         if (IsUserField(field)) {
-            id->BinData.LastChangeListTime = NowAsDateTime();
+            id->BinData.LastChangeListTime = NowDateTime();
             FieldSetInclude(FChangedFieldSet, fkxLastChangeListTime);
         }
     }

@@ -1,6 +1,9 @@
 #include "KXFormatUtils.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -230,7 +233,19 @@ QDateTime DateTimeToQt(double dateTime)
 
 double NowDateTime()
 {
-    return DateTimeFromQt(QDateTime::currentDateTime());
+    // Called for every changed field of a batch: localtime_r reads the zone rules once per
+    // process, where QDateTime::currentDateTime() rereads them on every call.
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return DateTimeFromQt(QDateTime::currentDateTime());
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            now.time_since_epoch()).count() % 1000;
+    // The fields are local time already: no QDateTime, which would look the zone up again.
+    const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const QTime time(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), int(millis));
+    return double(DayZero.daysTo(date)) + double(time.msecsSinceStartOfDay()) / double(MSecsPerDay);
 }
 
 QString FormatDateTime(const QString& format, double dateTime, const QLocale& locale)

@@ -34,6 +34,16 @@ TEST(FormatUtilsTest, DayCountsMatchTheStoredDates)
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy"), -693593.0, Russian), QStringLiteral("0001"));
 }
 
+TEST(FormatUtilsTest, NowIsTheLocalWallClock)
+{
+    const double before = DateTimeFromQt(QDateTime::currentDateTime());
+    const double now = NowDateTime();
+    const double after = DateTimeFromQt(QDateTime::currentDateTime());
+    const double oneSecond = 1.0 / 86400.0;
+    EXPECT_GE(now, before - oneSecond);
+    EXPECT_LE(now, after + oneSecond);
+}
+
 TEST(FormatUtilsTest, DateFormatsTable)
 {
     const double moment = At(2010, 3, 1, 14, 5, 9, 7); // a Monday
