@@ -94,7 +94,9 @@ void TKXDBUndoList::UpdateParent()
     try {
         for (int32_t i = Count() - 1; i >= 0; --i) {
             const TKXDBUndoData& entry = *FList[size_t(i)];
-            FParent.ChangeFieldValue(entry.Field, entry.ItemID, entry.Value);
+            // The full album name is not set from text elsewhere, but auto-fill writes it.
+            if (!FParent.ChangeFieldValue(entry.Field, entry.ItemID, entry.Value) && entry.Field == fkxFullAlbumName)
+                FParent.SetFullAlbumName(entry.ItemID, entry.Value);
         }
     } catch (...) {
         FParent.EndUpdate();

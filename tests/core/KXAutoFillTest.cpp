@@ -91,6 +91,8 @@ TEST_F(AutoFill, KeepExistingValuesStillRecordsUndoAndCompactsSpaces)
     EXPECT_EQ(undo.GetItem(0)->Value, "Mine");
     undo.UpdateParent();
     EXPECT_EQ(FDB.AlbumArtist(FItems[1]), "");
+    EXPECT_EQ(FDB.FullAlbumName(FItems[1]), "");
+    EXPECT_EQ(FDB.FullAlbumName(FItems[0]), "Mine");
 }
 
 TEST_F(AutoFill, HiddenItemsGetOnlyGenreTreeAndLanguage)
