@@ -6,7 +6,27 @@
 #include "KXFilters.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <numeric>
+
+namespace {
+
+// The dictionary that holds the values of a field, if one does.
+std::optional<TKXDictionaryKind> DictionaryOfField(TFields field)
+{
+    static constexpr std::pair<TFields, TKXDictionaryKind> kListed[] = {
+        {fkxArtist, dkArtists}, {fkxGenre, dkGenres}, {fkxFullAlbumName, dkFullAlbumNames},
+        {fkxAlbumArtist, dkAlbumArtists}, {fkxAlbum, dkAlbums}, {fkxLang, dkLangs}, {fkxDate, dkDates},
+        {fkxTempo, dkTempes}, {fkxMod, dkMods}, {fkxFileChanelMode, dkFileChanelModes},
+        {fkxEncoder, dkEncoders}, {fkxPublisher, dkPublishers}, {fkxComposer, dkComposers}};
+    for (const auto& [listed, kind] : kListed)
+        if (listed == field)
+            return kind;
+    return std::nullopt;
+}
+
+} // namespace
 
 TKXDBItemsCollecror::TKXDBItemsCollecror(TKXDataBase& parentDataBase) : FParentDB(parentDataBase) {}
 
@@ -43,6 +63,8 @@ void TKXDBItemsCollecror::Start(TKind kind)
     FStrValueCash.clear();
     FLastUsedID = nullptr;
     FKnownTexts.clear();
+    FKnownEntries.clear();
+    FListedKind.reset();
 }
 
 void TKXDBItemsCollecror::Execute(const TDBFieldIDList& items, TFields field, int32_t otherGroupCount, bool caseSens)
@@ -53,6 +75,7 @@ void TKXDBItemsCollecror::Execute(const TDBFieldIDList& items, TFields field, in
     FOtherGroupCount = otherGroupCount;
     // Equal texts of a value that is not text may still differ (rounded dates and durations).
     FByKnownText = field >= fkxTempo || FieldDataType(field) == fdtString;
+    FListedKind = DictionaryOfField(field);
     if (field < fkxTempo) {
         FieldCompareFunction = FParentDB.GetCompareFnc(field, !caseSens, caseSens);
         FieldEqFunction = FParentDB.GetEqFnc(field, caseSens);
@@ -162,13 +185,30 @@ int32_t TKXDBItemsCollecror::FindGroup(TDBFieldID id, bool& found)
 
 void TKXDBItemsCollecror::AddToGroups(TDBFieldID id)
 {
+    // Items holding the same dictionary entry share a group, found without making its text.
+    int32_t entry = 0;
+    if (FListedKind) {
+        entry = ListedID(id->BinData, *FListedKind);
+        if (TCollectorItem* known = FKnownEntries.value(entry)) {
+            known->Data.push_back(id);
+            ++known->ItemMaxIdx;
+            return;
+        }
+    }
+    TCollectorItem* group = AddByText(id);
+    if (FListedKind)
+        FKnownEntries.insert(entry, group);
+}
+
+TCollectorItem* TKXDBItemsCollecror::AddByText(TDBFieldID id)
+{
     // Items with the same text always share a group: after the first of them, the others
     // need no comparison at all.
     if (FByKnownText) {
         if (TCollectorItem* known = FKnownTexts.value(ExtractString(id))) {
             known->Data.push_back(id);
             ++known->ItemMaxIdx;
-            return;
+            return known;
         }
     }
     bool found = false;
@@ -192,6 +232,7 @@ void TKXDBItemsCollecror::AddToGroups(TDBFieldID id)
         FItems.insert(FItems.begin() + index, std::move(group));
     }
     ItemIndex = index;
+    return FItems[size_t(index)].get();
 }
 
 void TKXDBItemsCollecror::Collect(const TDBFieldIDList& items)

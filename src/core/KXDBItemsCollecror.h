@@ -22,6 +22,7 @@
 #include "KXFieldCompare.h"
 #include "KXFields.h"
 #include "KXIDLists.h"
+#include "KXItemRecord.h"
 
 #include <QHash>
 #include <QString>
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKXDataBase;
@@ -99,6 +101,7 @@ private:
     int CompareWithGroup(const TCollectorItem& group, TDBFieldID id);
     int32_t FindGroup(TDBFieldID id, bool& found);
     void AddToGroups(TDBFieldID id);
+    TCollectorItem* AddByText(TDBFieldID id); // the group the item went to
     void Collect(const TDBFieldIDList& items);
     void CollectByFolder(const TDBFieldIDList& items);
     void PoolSmallGroups();
@@ -127,4 +130,6 @@ private:
     bool FAbort = false;
     bool FByKnownText = false;
     QHash<QString, TCollectorItem*> FKnownTexts; // group of each text met so far
+    std::optional<TKXDictionaryKind> FListedKind;  // the grouping field's dictionary
+    QHash<int32_t, TCollectorItem*> FKnownEntries; // group of each dictionary entry met so far
 };
