@@ -1,6 +1,6 @@
 #pragma once
 // Desktop entry files (".desktop"), the shortcuts of this desktop: writing them, with the
-// quoting the Desktop Entry Specification asks of the Exec key, so that a program path with
+// quoting that the freedesktop desktop-entry format demands of the Exec key, so that a program path with
 // blanks, quotes, dollar signs or percent signs starts that very program and nothing else.
 // Any thread.
 
