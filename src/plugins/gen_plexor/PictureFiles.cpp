@@ -1,6 +1,52 @@
 #include "PictureFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <time.h>
+
+namespace {
+
+// The answer of the last listing on this thread and the folder state it was made from.
+struct TFolderPictureCache {
+    QByteArray Folder;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    timespec Modified{};
+    timespec Changed{};
+    bool Trusted = false;
+    bool HasPictures = false;
+};
+
+// Folder times may be as coarse as two seconds (FAT) and the kernel stamps them from a clock
+// that lags the wall clock a little: a listing made within this margin of the folder's last
+// change could miss an entry added in the same tick, so it is not reused.
+constexpr qint64 RacyMarginNs = 3'000'000'000;
+
+qint64 Nanoseconds(const timespec& Time)
+{
+    return qint64(Time.tv_sec) * 1'000'000'000 + Time.tv_nsec;
+}
+
+bool SameTime(const timespec& A, const timespec& B)
+{
+    return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+}
+
+bool ListHasPictures(const QString& Folder)
+{
+    QDirIterator entries(Folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext())
+        if (HasPictureExtension(entries.next()))
+            return true;
+    return false;
+}
+
+} // namespace
 
 const QStringList& PictureExtensions()
 {
@@ -24,4 +70,29 @@ void ListFolderPictures(const QString& Folder, QStringList& List)
     for (const QString& name : entries)
         if (HasPictureExtension(name))
             List.append(Folder + name);
+}
+
+bool FolderHasPictures(const QString& Folder)
+{
+    thread_local TFolderPictureCache cache;
+    const QByteArray local = QFile::encodeName(Folder);
+    struct stat info {};
+    if (::stat(local.constData(), &info) != 0) {
+        cache = {};
+        return ListHasPictures(Folder);
+    }
+    if (cache.Trusted && cache.Folder == local && cache.Device == info.st_dev && cache.Inode == info.st_ino
+        && SameTime(cache.Modified, info.st_mtim) && SameTime(cache.Changed, info.st_ctim))
+        return cache.HasPictures;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+    cache.Folder = local;
+    cache.Device = info.st_dev;
+    cache.Inode = info.st_ino;
+    cache.Modified = info.st_mtim;
+    cache.Changed = info.st_ctim;
+    cache.Trusted = Nanoseconds(now) - lastChange > RacyMarginNs;
+    cache.HasPictures = ListHasPictures(Folder);
+    return cache.HasPictures;
 }

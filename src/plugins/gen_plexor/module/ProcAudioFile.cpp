@@ -7,8 +7,6 @@
 #include "TagID3v2.h"
 #include "TagVorbis.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 QString HostFilePath(const QString& RecordPath)
@@ -36,11 +34,7 @@ bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)
     if (const auto* vorbis = dynamic_cast<const TTagVorbis*>(TagOf(AudioFile, tkVorbis)))
         if (vorbis->FlacPictureCount > 0)
             return true;
-    QDirIterator entries(QFileInfo(FileName).absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
-    while (entries.hasNext())
-        if (HasPictureExtension(entries.next()))
-            return true;
-    return false;
+    return FolderHasPictures(QFileInfo(FileName).absolutePath());
 }
 
 std::optional<QByteArray> CueSheetOf(const TTagBase& Tag)

@@ -1,0 +1,55 @@
+// The picture check of a folder keeps its last answer per thread; these cases make sure a kept
+// answer never hides a change of the folder.
+#include "PictureFiles.h"
+#include "PlexorTestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QString Folder(const TTestFolder& Files)
+{
+    return QFileInfo(Files.Path(QStringLiteral("a.mp3"))).absolutePath();
+}
+
+} // namespace
+
+TEST(FolderPictures, ChangesRightAfterAListingAreSeen)
+{
+    TTestFolder first;
+    TTestFolder second;
+    first.Write(QStringLiteral("a.mp3"), "x");
+    ASSERT_TRUE(QDir().mkdir(first.Path(QStringLiteral("scans.jpg"))));
+    EXPECT_FALSE(FolderHasPictures(Folder(first)));
+    first.Write(QStringLiteral("Folder.JPG"), "x");
+    EXPECT_TRUE(FolderHasPictures(Folder(first)));
+    EXPECT_FALSE(FolderHasPictures(Folder(second)));
+    EXPECT_TRUE(FolderHasPictures(Folder(first)));
+    ASSERT_TRUE(QFile::remove(first.Path(QStringLiteral("Folder.JPG"))));
+    EXPECT_FALSE(FolderHasPictures(Folder(first)));
+    EXPECT_FALSE(FolderHasPictures(Folder(first) + QStringLiteral("/missing")));
+}
+
+// A folder left alone long enough for its answer to be kept: adding, renaming and removing a
+// picture must each still be seen on the next check.
+TEST(FolderPictures, ChangesOfASettledFolderAreSeen)
+{
+    TTestFolder files;
+    files.Write(QStringLiteral("a.mp3"), "x");
+    files.Write(QStringLiteral("cover.txt"), "x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    const QString folder = Folder(files);
+    EXPECT_FALSE(FolderHasPictures(folder));
+    EXPECT_FALSE(FolderHasPictures(folder));
+    ASSERT_TRUE(QFile::rename(files.Path(QStringLiteral("cover.txt")), files.Path(QStringLiteral("cover.png"))));
+    EXPECT_TRUE(FolderHasPictures(folder));
+    ASSERT_TRUE(QFile::remove(files.Path(QStringLiteral("cover.png"))));
+    EXPECT_FALSE(FolderHasPictures(folder));
+}
