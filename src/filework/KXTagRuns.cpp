@@ -1,0 +1,224 @@
+#include "KXTagRuns.h"
+
+#include "DriveTable.h"
+#include "KXDataBaseBuffer.h"
+#include "KXError.h"
+#include "KXFileSupportPlugInList.h"
+#include "KXPlayerServices.h"
+#include "KXPlugInManager.h"
+#include "KXViewServices.h"
+
+#include <QFileInfo>
+
+#include <unordered_set>
+
+namespace {
+
+constexpr int32_t kTagFailed = 4;
+
+// The items of list that the catalogue still holds, by identity (made on the main thread).
+TDBFieldIDList LiveItems(TKXDataBase& db, const TDBFieldIDList& list)
+{
+    const TDBFieldIDList all = db.AllItem();
+    const std::unordered_set<TDBFieldID> live(all.begin(), all.end());
+    TDBFieldIDList kept;
+    for (TDBFieldID id : list)
+        if (live.count(id))
+            kept.push_back(id);
+    return kept;
+}
+
+bool IsUncheckedPath(const QString& path)
+{
+    return path.isEmpty() || path.startsWith(QLatin1Char('[')) || path.startsWith(QLatin1Char('\\'));
+}
+
+} // namespace
+
+TDBTagReaderThread::TDBTagReaderThread(QObject* owner) : TDBBaseUpdateThread(owner) {}
+
+TDBTagReaderThread::~TDBTagReaderThread()
+{
+    Abort();
+    wait();
+}
+
+void TDBTagReaderThread::SetUpdateList(const TDBFieldIDList& ids)
+{
+    FBuffer.reset();
+    if (!FDataSet)
+        throw EKXError(QStringLiteral("TDBTagReaderThread.SetUpdateList: Родительская база данных не задана."));
+    TKXDataBase& db = FDataSet->DataBase();
+    auto lock = db.ReadLock();
+    FBuffer = std::make_unique<TKXDataBaseBuffer>(db, ids.empty() ? db.AllItem() : ids);
+}
+
+TDBFieldIDList TDBTagReaderThread::UpdateList() const
+{
+    return FBuffer ? FBuffer->ParentLink().List : TDBFieldIDList{};
+}
+
+void TDBTagReaderThread::UpdateStatus()
+{
+    Report(CurFile, FBuffer ? FBuffer->Count() : 0, CurPos);
+}
+
+TDBFieldID TDBTagReaderThread::SourceOf(int i)
+{
+    auto lock = FBuffer->Parent().ReadLock();
+    return i < FBuffer->ParentLink().Count() ? FBuffer->ParentLink().Items(i) : nullptr;
+}
+
+void TDBTagReaderThread::SetLinkFlag(TDBFieldID copy, TDBFieldID source, bool broken)
+{
+    FBuffer->SetBrokenLinkSilent(copy, broken);
+    TKXDataBase& parent = FBuffer->Parent();
+    auto lock = parent.ReadLock();
+    // The link turns nil under the write lock when the source item is deleted.
+    if (source && FBuffer->ParentLink().Items(CurPos) == source)
+        parent.SetBrokenLinkSilent(source, broken);
+}
+
+void TDBTagReaderThread::AskForDisc(TDBFieldID copy, TKXMultiQueryParam& discQuery)
+{
+    const uint32_t serial = FBuffer->DiscSN(copy);
+    if (serial == 0 || FBuffer->Parent().DriveList().ItemOfSN(serial))
+        return;
+    if (discQuery.SkipAll || discQuery.AbortAction)
+        return;
+    if (FOptions & kxaSkipRemovable) {
+        discQuery.SkipCurrent = true;
+        return;
+    }
+    // Asks until the disc is there or the user skips; an abort only ends the questions.
+    RunOnOwner([&] {
+        QString path;
+        FDataSet->DataBase().GetRealFileName(copy, discQuery, path, QueryParam.Data);
+    });
+}
+
+bool TDBTagReaderThread::ProcessItem(TFileSupportPlugInList& support, TDBFieldID copy, TDBFieldID source)
+{
+    if (IsCuePartPath(CurFile))
+        return false;
+    const QString host = IsUncheckedPath(CurFile) ? QString() : TDriveTable::Current().ToHostPath(CurFile);
+    if (!IsUncheckedPath(CurFile) && !host.isEmpty() && !QFileInfo::exists(host)) {
+        if (source)
+            FDead.push_back(source);
+        SetLinkFlag(copy, source, true);
+        return false;
+    }
+    SetLinkFlag(copy, source, false);
+    const int32_t r = support.ReadTag(copy, CurFile, FBuffer.get());
+    if (r == kTagFailed && source)
+        FFailed.push_back(source);
+    return r == 0;
+}
+
+void TDBTagReaderThread::run()
+{
+    if (!FBuffer)
+        return;
+    FMode = FRunMode;
+    TFileSupportPlugInList& support = FDataSet->PluginManager().FileSupport();
+    RunOnOwner([&] { support.Resume(); });
+    TKXMultiQueryParam discQuery;
+    CurPos = 0;
+    FDone.assign(size_t(FBuffer->Count()), false);
+    UpdateStatus();
+    for (; CurPos < FBuffer->Count() && !ActionIsAborted(); ++CurPos) {
+        try {
+            const TDBFieldID copy = FBuffer->Items(CurPos);
+            const TDBFieldID source = SourceOf(CurPos);
+            TempID = copy;
+            AskForDisc(copy, discQuery);
+            CurFile = FBuffer->AbsPath(copy);
+            UpdateStatus();
+            if (ActionIsAborted())
+                break; // cancelled at this item's report: the file is not touched
+            FDone[size_t(CurPos)] = ProcessItem(support, copy, source);
+            UpdateStatus();
+        } catch (...) {
+        }
+    }
+    TKXDataBase& db = FBuffer->Parent();
+    RunOnOwner([&] {
+        FDeadFiles = std::make_unique<TDBIDList>(&db, idumDelete, LiveItems(db, FDead));
+        FFailledProcess = std::make_unique<TDBIDList>(&db, idumDelete, LiveItems(db, FFailed));
+    });
+}
+
+void TDBTagReaderThread::UpdateParent()
+{
+    if (!FBuffer)
+        return;
+    TKXDataBase& parent = FBuffer->Parent();
+    parent.BeginUpdate();
+    for (int i = 0; i < FBuffer->Count() && i < int(FDone.size()); ++i) {
+        const TDBFieldID source = FBuffer->ParentLink().Items(i);
+        if (!FDone[size_t(i)] || !source)
+            continue;
+        try {
+            FBuffer->CopyItemToParent(*FBuffer, parent, source, FBuffer->Items(i));
+        } catch (...) {
+        }
+    }
+    parent.EndUpdate();
+    parent.FieldChanged(fkxNull, nullptr);
+}
+
+TDBTagWriteThread::TDBTagWriteThread(QObject* owner) : TDBTagReaderThread(owner)
+{
+    FRunMode = wmWriteTag;
+}
+
+TDBTagWriteThread::~TDBTagWriteThread()
+{
+    Abort();
+    wait();
+}
+
+bool TDBTagWriteThread::ProcessItem(TFileSupportPlugInList& support, TDBFieldID copy, TDBFieldID source)
+{
+    if (IsCuePartPath(CurFile))
+        return false;
+    const QString host = IsUncheckedPath(CurFile) ? QString() : TDriveTable::Current().ToHostPath(CurFile);
+    if (!IsUncheckedPath(CurFile) && !host.isEmpty() && !QFileInfo::exists(host)) {
+        if (source)
+            FDead.push_back(source);
+        SetLinkFlag(copy, source, true);
+        return false;
+    }
+    if (host.isEmpty() || !QFileInfo::exists(host))
+        return false; // nothing to write to: a disc path or an absent volume
+    SetLinkFlag(copy, source, false);
+    TKXPlayer* player = FDataSet->Player();
+    bool paused = false;
+    if (player && source)
+        RunOnOwner([&] {
+            if (player->NowPlayningID() == source) {
+                player->DoHardPause(source);
+                paused = true;
+            }
+        });
+    const int32_t r = support.WriteTag(copy, CurFile, FBuffer.get());
+    if (paused)
+        RunOnOwner([&] { player->DoHardUnPause(); });
+    if (r == kTagFailed && source)
+        FFailed.push_back(source);
+    return r == 0;
+}
+
+void TDBTagWriteThread::UpdateParent()
+{
+    if (!FBuffer)
+        return;
+    TKXDataBase& parent = FBuffer->Parent();
+    parent.BeginUpdate();
+    for (int i = 0; i < CurPos && i < FBuffer->Count() && i < int(FDone.size()); ++i) {
+        const TDBFieldID source = FBuffer->ParentLink().Items(i);
+        if (FDone[size_t(i)] && source)
+            parent.SetState(source, FBuffer->State(FBuffer->Items(i)));
+    }
+    parent.EndUpdate();
+}
