@@ -10,23 +10,9 @@
 
 #include <QFileInfo>
 
-#include <unordered_set>
-
 namespace {
 
 constexpr int32_t kTagFailed = 4;
-
-// The items of list that the catalogue still holds, by identity (made on the main thread).
-TDBFieldIDList LiveItems(TKXDataBase& db, const TDBFieldIDList& list)
-{
-    const TDBFieldIDList all = db.AllItem();
-    const std::unordered_set<TDBFieldID> live(all.begin(), all.end());
-    TDBFieldIDList kept;
-    for (TDBFieldID id : list)
-        if (live.count(id))
-            kept.push_back(id);
-    return kept;
-}
 
 bool IsUncheckedPath(const QString& path)
 {
@@ -97,17 +83,24 @@ void TDBTagReaderThread::AskForDisc(TDBFieldID copy, TKXMultiQueryParam& discQue
     });
 }
 
+bool TDBTagReaderThread::MarkIfMissing(TDBFieldID copy, TDBFieldID source, QString& host)
+{
+    if (IsUncheckedPath(CurFile))
+        return false;
+    host = TDriveTable::Current().ToHostPath(CurFile);
+    if (host.isEmpty() || QFileInfo::exists(host))
+        return false;
+    if (source)
+        FDead.push_back(source);
+    SetLinkFlag(copy, source, true);
+    return true;
+}
+
 bool TDBTagReaderThread::ProcessItem(TFileSupportPlugInList& support, TDBFieldID copy, TDBFieldID source)
 {
-    if (IsCuePartPath(CurFile))
+    QString host;
+    if (IsCuePartPath(CurFile) || MarkIfMissing(copy, source, host))
         return false;
-    const QString host = IsUncheckedPath(CurFile) ? QString() : TDriveTable::Current().ToHostPath(CurFile);
-    if (!IsUncheckedPath(CurFile) && !host.isEmpty() && !QFileInfo::exists(host)) {
-        if (source)
-            FDead.push_back(source);
-        SetLinkFlag(copy, source, true);
-        return false;
-    }
     SetLinkFlag(copy, source, false);
     const int32_t r = support.ReadTag(copy, CurFile, FBuffer.get());
     if (r == kTagFailed && source)
@@ -180,15 +173,9 @@ TDBTagWriteThread::~TDBTagWriteThread()
 
 bool TDBTagWriteThread::ProcessItem(TFileSupportPlugInList& support, TDBFieldID copy, TDBFieldID source)
 {
-    if (IsCuePartPath(CurFile))
+    QString host;
+    if (IsCuePartPath(CurFile) || MarkIfMissing(copy, source, host))
         return false;
-    const QString host = IsUncheckedPath(CurFile) ? QString() : TDriveTable::Current().ToHostPath(CurFile);
-    if (!IsUncheckedPath(CurFile) && !host.isEmpty() && !QFileInfo::exists(host)) {
-        if (source)
-            FDead.push_back(source);
-        SetLinkFlag(copy, source, true);
-        return false;
-    }
     if (host.isEmpty() || !QFileInfo::exists(host))
         return false; // nothing to write to: a disc path or an absent volume
     SetLinkFlag(copy, source, false);

@@ -47,6 +47,9 @@ protected:
     // The file step for one buffered item whose source is source (nil once deleted); CurFile
     // is its path. Returns whether the copy now holds the file's values.
     virtual bool ProcessItem(TFileSupportPlugInList& support, TDBFieldID copy, TDBFieldID source);
+    // For a checked path (CurFile) of a mounted volume whose file is missing: lists the source
+    // as dead, flags both and answers true. host: the file's host path, empty when unknown.
+    bool MarkIfMissing(TDBFieldID copy, TDBFieldID source, QString& host);
     // Asks the user for the disc of a copy when it is not mounted.
     void AskForDisc(TDBFieldID copy, TKXMultiQueryParam& discQuery);
     // The source item of buffered item i while it exists, read under the catalogue's lock.

@@ -105,15 +105,18 @@ void TDBBaseUpdateThread::TakeDeadFiles(TKXDataBase& db, const TDBFieldIDList& d
 {
     // The list is made on the main thread, where deletions are broadcast; items deleted since
     // they were checked are left out by identity, without touching their records.
-    RunOnOwner([&] {
-        const TDBFieldIDList all = db.AllItem();
-        const std::unordered_set<TDBFieldID> live(all.begin(), all.end());
-        TDBFieldIDList kept;
-        for (TDBFieldID id : dead)
-            if (live.count(id))
-                kept.push_back(id);
-        FDeadFiles = std::make_unique<TDBIDList>(&db, idumDelete, kept);
-    });
+    RunOnOwner([&] { FDeadFiles = std::make_unique<TDBIDList>(&db, idumDelete, LiveItems(db, dead)); });
+}
+
+TDBFieldIDList TDBBaseUpdateThread::LiveItems(TKXDataBase& db, const TDBFieldIDList& list)
+{
+    const TDBFieldIDList all = db.AllItem();
+    const std::unordered_set<TDBFieldID> live(all.begin(), all.end());
+    TDBFieldIDList kept;
+    for (TDBFieldID id : list)
+        if (live.count(id))
+            kept.push_back(id);
+    return kept;
 }
 
 bool IsCuePartPath(const QString& path)

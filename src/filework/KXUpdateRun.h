@@ -101,6 +101,8 @@ protected:
     void CheckItemLink(TKXDataBase& db, TDBFieldID id, TDBFieldIDList& dead);
     // FDeadFiles := the still listed items of dead, made on the owner's thread.
     void TakeDeadFiles(TKXDataBase& db, const TDBFieldIDList& dead);
+    // The items of list that db still holds, by identity; on the owner's thread.
+    static TDBFieldIDList LiveItems(TKXDataBase& db, const TDBFieldIDList& list);
 
     TDBFieldID TempID = nullptr;
     QString CurDir;
