@@ -4,6 +4,7 @@
 
 #include "KXDataBaseBuffer.h"
 #include "KXError.h"
+#include "KXPlayerServices.h"
 #include "UpdateRunTestSupport.h"
 
 #include <QProcess>
@@ -136,6 +137,39 @@ TEST_F(TagRuns, WriteRunWritesChangedFieldsIntoTheFiles)
     RunToEnd(reread);
     reread.UpdateParent();
     EXPECT_EQ(db.Title(b), "Без тега до записи");
+}
+
+TEST(TagRunsPlayer, WriteOfThePlayingItemsFileHoldsAHardPauseAroundIt)
+{
+    struct TPlayer : TKXPlayer {
+        TDBFieldID Playing = nullptr;
+        std::vector<QString> Calls;
+        TDBFieldID NowPlayningID() const override { return Playing; }
+        void DoHardPause(TDBFieldID id) override { Calls.push_back(id == Playing ? "pause" : "pause other"); }
+        void DoHardUnPause() override { Calls.push_back("unpause"); }
+    };
+    struct TPlayingDataSet : TTestDataSet {
+        TKXPlayer* Player() const override { return &FPlayer; }
+        mutable TPlayer FPlayer;
+    } dataSet;
+    QTemporaryDir music;
+    TKXDataBase& db = dataSet.DataBase();
+    TDBFieldIDList items;
+    for (const char* name : {"a.mp3", "b.mp3"}) {
+        ASSERT_TRUE(QFile::copy(kFixtures + "id3v23.mp3", music.filePath(name)));
+        QFile::setPermissions(music.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+        const TDBFieldID id = db.NewItem();
+        db.RelocateItem(id, WindowsPath(music.filePath(name)));
+        db.SetTitle(id, QStringLiteral("новое"));
+        items.push_back(id);
+    }
+    dataSet.FPlayer.Playing = items[1];
+    TDBTagWriteThread run;
+    run.SetDataSet(&dataSet);
+    run.SetUpdateList(items);
+    RunToEnd(run);
+    EXPECT_EQ(dataSet.FPlayer.Calls, (std::vector<QString>{"pause", "unpause"}));
+    EXPECT_EQ(MutagenFrame(music.filePath("b.mp3"), "TIT2"), "новое");
 }
 
 TEST_F(TagRuns, CancelWritesBackNothingNotReachedAndKeepsEditsMadeMeanwhile)
