@@ -140,16 +140,17 @@ size_t StringOffset(int index)
     return offsetof(TKXExportData, rwArtist) + size_t(index) * sizeof(char16_t*);
 }
 
-// The text of a block, read no further than the block reaches.
-QString BlockText(const char16_t* block)
+// The text of a block, read no further than the block reaches. A view: most texts come back
+// unchanged, and only a changed one is worth a copy.
+QStringView BlockText(const char16_t* block)
 {
     if (block == nullptr)
-        return QString();
+        return QStringView();
     const size_t units = KXHostBlockSize(block) / sizeof(char16_t);
     size_t length = 0;
     while (length < units && block[length] != 0)
         ++length;
-    return QString::fromUtf16(block, qsizetype(length));
+    return QStringView(block, qsizetype(length));
 }
 
 // The numbers of the record, taken in one order by both take-backs. saved: only a value that
@@ -181,9 +182,9 @@ void TakeNumbers(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, cons
 
 void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const TTakeText& field)
 {
-    const QString text = BlockText(StringAt(data, field.Offset));
+    const QStringView text = BlockText(StringAt(data, field.Offset));
     if (text != (db.*field.Get)(id))
-        (db.*field.Set)(id, text);
+        (db.*field.Set)(id, text.toString());
 }
 
 // The record's BPM, a 32-bit number like the item's.
