@@ -83,6 +83,7 @@ TEST(ID3v2, GenreRatingYearAndRepeatedFrames)
         {Frame3("TIT2", Text(0, "")) + Frame3("TIT2", Text(0, "Second")), tfTitle, "Second"},
         {Frame3("TIT2", Text(0, "First")) + Frame3("TIT2", Text(0, "Second")), tfTitle, "First"},
         {Frame3("TOPE", Text(0, "Orig")), tfImageLink, "Orig"},
+        {Frame3("TIT3", Text(0, "Subtitle")), tfTitle, ""},
         {Frame3("TIT2", Text(0, "T")), tfVersion, "3"},
     };
     TTestFolder folder;
@@ -90,6 +91,12 @@ TEST(ID3v2, GenreRatingYearAndRepeatedFrames)
         const auto tag = ReadTag(folder.Write(QStringLiteral("g.mp3"), ID3v2Tag(3, c.Frames)));
         EXPECT_EQ(tag->GetField(c.Field), QByteArray(c.Expected)) << c.Expected;
     }
+    // Files never hold lower-case frame IDs, but frames set by hand may: fields find them.
+    TTagID3v2 byHand;
+    byHand.FrameList.append({"tit3", 0, Text(0, "Sub")});
+    byHand.FrameList.append({"tpe1", 0, Text(0, "Lower")});
+    EXPECT_EQ(byHand.GetField(tfArtist), QByteArray("Lower"));
+    EXPECT_EQ(byHand.GetField(tfTitle), QByteArray());
 }
 
 TEST(ID3v2, SettingFieldsWritesUtf16FramesAndKeepsOtherFrames)

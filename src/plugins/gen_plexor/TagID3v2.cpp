@@ -31,6 +31,19 @@ QByteArray BigEndian32(uint32_t Value)
     return out;
 }
 
+// Field look-ups compare a wanted frame ID with every frame of the tag, and nearly all differ.
+// Letters that match regardless of case differ at most in bit 5, so a byte that differs in any
+// other bit rules a match out before Qt's case-insensitive comparison is asked.
+bool SameFrameID(QByteArrayView A, QByteArrayView B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i)
+        if ((A[i] | 0x20) != (B[i] | 0x20))
+            return false;
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 TTagID3v2::TTagID3v2() : TTagBase(tkID3v2, AllTagFields) {}
@@ -55,7 +68,7 @@ int TTagID3v2::FieldFrameIndex(QByteArrayView ID) const
 {
     int first = -1;
     for (int i = 0; i < FrameList.size(); ++i) {
-        if (FrameList[i].ID.compare(ID, Qt::CaseInsensitive) != 0)
+        if (!SameFrameID(FrameList[i].ID, ID))
             continue;
         if (first < 0)
             first = i;
