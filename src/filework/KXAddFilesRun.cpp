@@ -4,6 +4,7 @@
 #include "BroxShellUtils.h"
 #include "DriveTable.h"
 #include "FileNameToTagProcessor.h"
+#include "KXAutoFill.h"
 #include "KXCueSheet.h"
 #include "KXError.h"
 #include "KXFilterList.h"
@@ -472,6 +473,30 @@ void TDBAddFilesThread::ReadTags()
         }
     }
     FDBUpdates->PackMainTable();
+    if (!ActionIsAborted())
+        AutoFillNewItems();
+}
+
+// The child catalogue belongs to this worker, so filling it here touches nothing of the main
+// thread's. Existing values are kept: a tag's own album artist or genre tree wins.
+void TDBAddFilesThread::AutoFillNewItems()
+{
+    if (!AutoFill.OnUpdate)
+        return;
+    TFieldSet fields;
+    const std::pair<bool, TFields> optional[] = {{AutoFill.AlbumArtist, fkxAlbumArtist},
+                                                 {AutoFill.AlbumType, fkxAlbumType},
+                                                 {AutoFill.GenreTree, fkxGenreTree},
+                                                 {AutoFill.Lang, fkxLang}};
+    for (const auto& [wanted, field] : optional)
+        if (wanted)
+            FieldSetInclude(fields, field);
+    FieldSetInclude(fields, fkxFullAlbumName);
+    try {
+        AutoFillFields(*FDBUpdates, fields, FDBUpdates->AllItem(), nullptr, nullptr, true, false);
+    } catch (...) {
+        // A value that cannot be derived leaves the item as its tag made it.
+    }
 }
 
 void TDBAddFilesThread::TagFromFileName(TDBFieldID id)

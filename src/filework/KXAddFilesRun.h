@@ -53,6 +53,18 @@ public:
     QString FFilter;
     // Fill missing fields from the file name (the main window's setting).
     bool FileNameToTag = true;
+    // Derive album and genre fields of the new items at the end of the run (the main
+    // window's settings "AutoFillFieldsOnUpdate" and "AutoFillfkx..."); the full album name
+    // is always derived when the run fills at all.
+    struct TAutoFillSettings
+    {
+        bool OnUpdate = true;
+        bool AlbumArtist = true;
+        bool AlbumType = true;
+        bool GenreTree = true;
+        bool Lang = true;
+    };
+    TAutoFillSettings AutoFill;
 
     TKXDataBaseUpdates* DBUpdates() const { return FDBUpdates.get(); }
     // Main thread, after the run: merges the child into the catalogue unless the run was
@@ -77,6 +89,7 @@ private:
     void ReadTags();
     void ReadTagOf(TDBFieldID id);
     void TagFromFileName(TDBFieldID id);
+    void AutoFillNewItems();
     void ImportPlayLists();
     void CheckLinks();
     bool ValidExt(const QString& fileName) const;

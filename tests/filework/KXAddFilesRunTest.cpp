@@ -124,6 +124,28 @@ TEST(AddFilesRun, AddsAFolderTreeWithTagsNamesAndPlayListsAndMergesIt)
     EXPECT_EQ(modes, expectedModes) << "the short walk reports nothing; tags and play lists every item";
 }
 
+TEST(AddFilesRun, FillsTheFullAlbumNameOfNewItemsUnlessTurnedOff)
+{
+    for (const bool onUpdate : {true, false}) {
+        QTemporaryDir root;
+        const QString file = root.filePath(S("Ария/1987 - Игра с огнём/05 - Беспечный ангел.mp3"));
+        PutFixture("untagged.mp3", file);
+        TTestDataSet dataSet;
+        dataSet.TagFormats = {S("%2\\%5 - %3\\%n - %1")};
+        TDBAddFilesThread run;
+        run.SetDataSet(&dataSet);
+        run.AutoFill.OnUpdate = onUpdate;
+        run.SetFileList({WindowsPath(root.path())});
+        RunToEnd(run);
+        run.MergeResults();
+
+        const TDBFieldID item = ItemOf(dataSet.DataBase(), file);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(dataSet.DataBase().Album(item), S("Игра с огнём"));
+        EXPECT_EQ(dataSet.DataBase().FullAlbumName(item).isEmpty(), !onUpdate) << onUpdate;
+    }
+}
+
 TEST(AddFilesRun, ACueSheetAddsItsAudioFileAndOneCutTrackPerTrack)
 {
     QTemporaryDir root;
