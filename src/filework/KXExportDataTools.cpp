@@ -321,8 +321,10 @@ void TKXExportDataTools::FreeChangedStrings(TKXExportData& data, TKXExportData& 
         blocks[size_t(i)] = StringAt(data, StringOffset(i));
         blocks[size_t(KXExportStringCount + i)] = StringAt(saved, StringOffset(i));
     }
-    std::sort(blocks.begin(), blocks.end());
-    const auto end = std::unique(blocks.begin(), blocks.end());
+    // A record pair that holds no blocks (a helper's first Prepare) sorts nothing.
+    const auto held = std::remove(blocks.begin(), blocks.end(), nullptr);
+    std::sort(blocks.begin(), held);
+    const auto end = std::unique(blocks.begin(), held);
     for (auto it = blocks.begin(); it != end; ++it)
         KXHostFree(*it);
     std::memset(static_cast<void*>(&data), 0, sizeof data);
