@@ -64,9 +64,11 @@ QString MediaChanged(const QList<TDriveInfo>& from, const QList<TDriveInfo>& to)
 // resolves them, never above the root: "C:\..\x" is "C:\x", so no path leaves its drive.
 QString JoinHostPath(const QString& root, const QString& rest)
 {
+    // Every file's path passes here: a plain split, not a regular expression.
+    QString unified = rest;
+    unified.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QStringList parts;
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    for (const QString& part : rest.split(separators, Qt::SkipEmptyParts)) {
+    for (const QString& part : unified.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
