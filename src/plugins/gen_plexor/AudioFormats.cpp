@@ -1,5 +1,7 @@
 #include "AudioFormats.h"
 
+#include <array>
+
 namespace {
 
 struct TFormatRow {
@@ -41,13 +43,26 @@ const TFormatRow& Row(TAudioFormat Format)
 
 } // namespace
 
+// The formats' extension lists in upper case, made once: every read looks its file up here.
+static const std::array<QString, AudioFormatCount>& UpperExtensionLists()
+{
+    static const std::array<QString, AudioFormatCount> lists = [] {
+        std::array<QString, AudioFormatCount> upper;
+        for (int code = 0; code < AudioFormatCount; ++code)
+            upper[code] = QString::fromLatin1(Formats[code].Extensions).toUpper();
+        return upper;
+    }();
+    return lists;
+}
+
 TAudioFormat FormatByExtension(const QString& Ext)
 {
     const QString wanted = Ext.toUpper();
     if (wanted.isEmpty())
         return afUnknown;
+    const auto& lists = UpperExtensionLists();
     for (int code = 0; code < AudioFormatCount; ++code)
-        if (QString::fromLatin1(Formats[code].Extensions).toUpper().contains(wanted))
+        if (lists[code].contains(wanted))
             return TAudioFormat(code);
     return afUnknown;
 }
