@@ -136,12 +136,6 @@ BENCHMARK_CAPTURE(ReadM4aWithTagLib, M4A, fmM4A)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    Corpus();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const char* names[2] = {"WMA", "M4A"};
-    for (int format = 0; format < 2; ++format)
-        PrintCpuRatio(names[format], FileCount, OursCpu[format], TagLibCpu[format]);
-    return 0;
+    const char* const names[2] = {"WMA", "M4A"};
+    return RunFormatComparison(argc, argv, [] { Corpus(); }, names, FileCount, OursCpu, TagLibCpu);
 }

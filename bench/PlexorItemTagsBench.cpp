@@ -139,12 +139,6 @@ BENCHMARK(ReadWithTagLib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTim
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    Corpus();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const char* names[2] = {"FLAC", "Ogg Vorbis"};
-    for (int format = 0; format < 2; ++format)
-        PrintCpuRatio(names[format], FilesPerFormat, OursCpu[format], TagLibCpu[format]);
-    return 0;
+    const char* const names[2] = {"FLAC", "Ogg Vorbis"};
+    return RunFormatComparison(argc, argv, [] { Corpus(); }, names, FilesPerFormat, OursCpu, TagLibCpu);
 }

@@ -42,6 +42,21 @@ inline void PrintCpuRatio(const char* Format, int Files, double Ours, double Tag
                     Format, Files, Ours * 1000, TagLib * 1000, Ours / TagLib);
 }
 
+// The main of a benchmark comparing two formats: makes the corpus, runs the benchmarks and
+// prints each format's ratio of our CPU time to TagLib's.
+template <class TMakeCorpus>
+int RunFormatComparison(int argc, char** argv, TMakeCorpus MakeCorpus, const char* const (&Names)[2],
+                        int Files, const double (&Ours)[2], const double (&TagLib)[2])
+{
+    benchmark::Initialize(&argc, argv);
+    MakeCorpus();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (int format = 0; format < 2; ++format)
+        PrintCpuRatio(Names[format], Files, Ours[format], TagLib[format]);
+    return 0;
+}
+
 // The named (packed) file of Format through the tag core, with the fields of its tag of Kind.
 inline void ReadPlexorFile(benchmark::State& State, TAudioFormat Format, TTagKind Kind, const QByteArray& Name)
 {
