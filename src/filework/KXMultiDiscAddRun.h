@@ -7,12 +7,13 @@
 //
 // What it needs of the main thread (the prompt, the add slot and its progress dialog, the
 // tray) sits behind IMultiDiscAddHost, whose calls run on the main thread while the worker
-// waits.
+// waits. While another add run holds the add slot, the disc waits: the slot is tried again
+// every SlotRetryInterval until it is free (the drive is checked again before each try).
 //
 // Thread rules: create, set up and Start on the main thread; Stop and the destructor there
 // too. Stop ends the run promptly wherever it waits, also in the middle of a host call that
-// the main thread has not taken yet (that call is then dropped); the program's end stops it
-// by itself. With FreeOnTerminate (the default) the object deletes itself on the main thread
+// the main thread has not taken yet (that call is then dropped; a prompt already on screen
+// stays until it is answered); the program's end stops it by itself. With FreeOnTerminate (the default) the object deletes itself on the main thread
 // after it has ended.
 
 #include "KXUpdateRun.h"
