@@ -88,9 +88,16 @@ bool TKXDataBase::DiskNameTaken(const QString& name)
     return taken;
 }
 
+// Whether the template numbers its names: a "#" escaped as "%#" is plain text, and a
+// template without a real counter would give the same taken name for ever.
+static bool HasNumberCounter(const QString& fmtStr)
+{
+    return FormatNumberTemplate(QString(), fmtStr, 1) != FormatNumberTemplate(QString(), fmtStr, 2);
+}
+
 QString TKXDataBase::ValidDiskName(const QString& aDiskName, int32_t& couner, const QString& fmtStr)
 {
-    const QString templ = fmtStr.contains(u'#') ? fmtStr : fmtStr + QStringLiteral(" (####)");
+    const QString templ = HasNumberCounter(fmtStr) ? fmtStr : fmtStr + QStringLiteral(" (####)");
     QString result = aDiskName;
     while (DiskNameTaken(result)) {
         result = FormatNumberTemplate(aDiskName, templ, couner);

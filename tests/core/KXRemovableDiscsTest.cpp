@@ -178,6 +178,12 @@ TEST_F(RemovableDiscs, NewDiscNamesAreMadeUnique)
     int32_t counter = 5;
     EXPECT_EQ(db.ValidDiskName(S("Rock"), counter, S("Disc ##")), S("Disc 05"));
     EXPECT_EQ(counter, 6);
+    // "%#" is a plain "#", not a counter: a taken name still gets a number instead of the
+    // same name for ever
+    TKXDataBase discs;
+    discs.AddFile(S("[Disc #]:\\e.mp3"), q);
+    counter = 1;
+    EXPECT_EQ(discs.ValidDiskName(S("Disc #"), counter, S("Disc %#")), S("Disc # (0001)"));
 
     TKXDataBase empty;
     counter = 3;
