@@ -1,3 +1,4 @@
+#include "CurrentDriveTable.h"
 #include "KXDataBase.h"
 #include "KXDriveList.h"
 #include "KXDriveManager.h"
@@ -31,16 +32,9 @@ protected:
         Environment.DevRoot = Root + QStringLiteral("/dev");
         Environment.CDriveFolder = Root + QStringLiteral("/drive_c");
         SetMounts({Stick()}); // the optical drive is empty, the card reader has no card
-        Table = std::make_unique<TDriveTable>(Environment, Hive);
-        TDriveTable::SetCurrent(Table.get());
-        TDriveListsNotificaor::Instance().Watch(*Table);
+        Table.Install(Environment, Hive);
     }
 
-    void TearDown() override
-    {
-        TDriveTable::SetCurrent(nullptr);
-        TDriveListsNotificaor::Instance().Watch(TDriveTable::Current());
-    }
 
     void WriteFile(const char* name, const QByteArray& bytes)
     {
@@ -71,7 +65,7 @@ protected:
     QString Root;
     TDriveEnvironment Environment;
     TRegistryHive Hive{FDir.filePath(QStringLiteral("registry.reg"))};
-    std::unique_ptr<TDriveTable> Table;
+    TCurrentDriveTable Table;
 };
 
 QString Entries(const TDriveList& list)

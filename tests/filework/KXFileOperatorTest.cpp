@@ -1,5 +1,6 @@
 // The catalogue file operator: runs over catalogue items on real files, with the catalogue's
 // paths, batches, merged copies, the paused player and removable discs.
+#include "../core/CurrentDriveTable.h"
 #include "FileOpTestSupport.h"
 
 #include "../platform/FakeMachine.h"
@@ -167,15 +168,7 @@ protected:
     void SetUp() override
     {
         Machine.SetMounts({Machine.StickLine()});
-        Table = std::make_unique<TDriveTable>(Machine.Environment, Machine.Hive);
-        TDriveTable::SetCurrent(Table.get());
-        TDriveListsNotificaor::Instance().Watch(*Table);
-        TDriveListsNotificaor::Instance().DrivesChanged();
-    }
-    void TearDown() override
-    {
-        TDriveTable::SetCurrent(nullptr);
-        TDriveListsNotificaor::Instance().Watch(TDriveTable::Current());
+        Table.Install(Machine.Environment, Machine.Hive);
     }
     void Mount(bool stick)
     {
@@ -200,7 +193,7 @@ protected:
     }
 
     TFakeMachine Machine;
-    std::unique_ptr<TDriveTable> Table;
+    TCurrentDriveTable Table;
 };
 
 TEST_F(FileOperatorDiscs, MissingDiscIsAskedForUntilInsertedOrSkipped)

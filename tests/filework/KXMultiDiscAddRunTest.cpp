@@ -1,5 +1,6 @@
 // The multi-disc add run over the two optical drives E: and F: of a fake machine, with a
 // scripted host in place of the prompt, the add slot and the tray.
+#include "../core/CurrentDriveTable.h"
 #include "../platform/FakeMachine.h"
 #include "KXAddFilesRun.h"
 #include "KXDriveList.h"
@@ -25,16 +26,7 @@ public:
             Machine.Hive.SetValue("HKEY_LOCAL_MACHINE\\SYSTEM\\MountedDevices",
                                   TRegValue::String(QStringLiteral("\\DosDevices\\%1:").arg(letter), "drive:" + device));
         Machine.SetMounts({});
-        Table = std::make_unique<TDriveTable>(Machine.Environment, Machine.Hive);
-        TDriveTable::SetCurrent(Table.get());
-        TDriveListsNotificaor::Instance().Watch(*Table);
-        TDriveListsNotificaor::Instance().DrivesChanged();
-    }
-    ~TTwoDrives()
-    {
-        TDriveTable::SetCurrent(nullptr);
-        TDriveListsNotificaor::Instance().Watch(TDriveTable::Current());
-        TDriveListsNotificaor::Instance().DrivesChanged();
+        Table.Install(Machine.Environment, Machine.Hive);
     }
 
     // A disc with the label and the file-system UUID (FAT form: the serial) goes into the drive.
@@ -57,7 +49,7 @@ public:
     }
 
     TFakeMachine Machine;
-    std::unique_ptr<TDriveTable> Table;
+    TCurrentDriveTable Table;
 
 private:
     void RemoveLinks(QChar letter)

@@ -1,5 +1,6 @@
 // Update runs over a removable stick of a fake machine: skipped when asked, added under the
 // disc's name otherwise, and never taken for dead links while it is not mounted.
+#include "../core/CurrentDriveTable.h"
 #include "../platform/FakeMachine.h"
 #include "KXAddFilesRun.h"
 #include "KXDeadLinkRun.h"
@@ -16,21 +17,12 @@ protected:
     void SetUp() override
     {
         Machine.SetMounts({Machine.StickLine()});
-        Table = std::make_unique<TDriveTable>(Machine.Environment, Machine.Hive);
-        TDriveTable::SetCurrent(Table.get());
-        TDriveListsNotificaor::Instance().Watch(*Table);
-        TDriveListsNotificaor::Instance().DrivesChanged();
+        Table.Install(Machine.Environment, Machine.Hive);
         QDir().mkpath(Machine.Stick + "/Music");
         ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEX_FIXTURES "/plexor-end-to-end/id3v23.mp3"),
                                 Machine.Stick + "/Music/a.mp3"));
         StickFolder = Table->ToWindowsPath(Machine.Stick + "/Music");
         ASSERT_FALSE(StickFolder.startsWith("Z:")) << StickFolder.toStdString();
-    }
-    void TearDown() override
-    {
-        TDriveTable::SetCurrent(nullptr);
-        TDriveListsNotificaor::Instance().Watch(TDriveTable::Current());
-        TDriveListsNotificaor::Instance().DrivesChanged();
     }
     void AddStick(TTestDataSet& dataSet, TKXAddFilesOptions options)
     {
@@ -43,7 +35,7 @@ protected:
     }
 
     TFakeMachine Machine;
-    std::unique_ptr<TDriveTable> Table;
+    TCurrentDriveTable Table;
     QString StickFolder;
 };
 
