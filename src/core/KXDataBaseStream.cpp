@@ -5,10 +5,12 @@
 #include "KXDataBase.h"
 #include "KXError.h"
 #include "KXInPlaceWriter.h"
+#include "KXItemEntryReader.h"
 #include "KXNotifications.h"
 #include "KXPathOrder.h"
 #include "KXPlayLists.h"
 #include "KXStreamFields.h"
+#include "KXTaskGroup.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -116,14 +118,6 @@ template <class T> T GetLE(const char* in)
         return T(raw);
 }
 
-// --- item strings in stored order ---
-
-constexpr TDynString StoredStrings[] = {
-    dsFilePath, dsTitle, dsComment, dsURL, dsAdditional1, dsAdditional2, dsCopyright,
-    dsCUESheet, dsTrack, dsLirics, dsTrackList,
-};
-static_assert(std::size(StoredStrings) == StringsPerItem());
-
 // --- writing ---
 
 // Item entries are gathered in one buffer and handed to the device in large writes.
@@ -211,93 +205,6 @@ int32_t FileOffset(qint64 position)
 
 // --- reading ---
 
-// Item entries are read through one buffer: a million entries cost a few hundred device
-// reads instead of millions. Nothing is allocated beyond what the device still holds.
-class TEntryReader
-{
-public:
-    explicit TEntryReader(QIODevice& stream) : FStream(stream) {}
-
-    qint64 Consumed() const { return FConsumed; }
-
-    // The next bytes, or damage when the device ends first.
-    const char* Take(qint64 bytes)
-    {
-        if (FEnd - FAt < bytes)
-            Fill(bytes);
-        const char* at = FBuffer.constData() + FAt;
-        FAt += bytes;
-        FConsumed += bytes;
-        return at;
-    }
-
-    int32_t Int32() { return GetLE<int32_t>(Take(4)); }
-
-    // One stream string into text, whose storage is kept from string to string.
-    void String(std::u16string& text)
-    {
-        const int32_t count = Int32();
-        if (count <= 0) {
-            text.clear();
-            return;
-        }
-        const char* bytes = Take(count);
-        if (count >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
-            const size_t units = size_t(count - 2) / 2;
-            text.resize(units);
-            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-                std::memcpy(text.data(), bytes + 2, units * 2);
-            else
-                qFromLittleEndian<uint16_t>(bytes + 2, qsizetype(units), text.data());
-        } else {
-            const QString ansi = AnsiCodePage::ToUnicode(bytes, count);
-            text.assign(reinterpret_cast<const char16_t*>(ansi.utf16()), size_t(ansi.size()));
-        }
-    }
-
-    // Leaves the device where the last taken byte ends.
-    void Finish()
-    {
-        const qint64 unread = FEnd - FAt;
-        if (unread > 0 && !FStream.isSequential())
-            FStream.seek(FStream.pos() - unread);
-        else if (unread > 0)
-            throw EKXError(DamagedMessage()); // cannot step back on a pipe
-        FAt = FEnd = 0;
-    }
-
-private:
-    [[noreturn]] void Damaged() { throw EKXError(DamagedMessage()); }
-
-    void Fill(qint64 bytes)
-    {
-        const qint64 kept = FEnd - FAt;
-        if (!FStream.isSequential() && bytes - kept > FStream.size() - FStream.pos())
-            Damaged();
-        if (FAt > 0 && kept > 0)
-            std::memmove(FBuffer.data(), FBuffer.constData() + FAt, size_t(kept));
-        FAt = 0;
-        FEnd = kept;
-        while (FEnd < bytes) {
-            // Grow by what the device delivers, never by what a count announces; a pipe is
-            // read no further than needed, since nothing can be given back to it.
-            const qint64 want = FStream.isSequential() ? std::min(bytes - FEnd, ChunkBytes) : ChunkBytes;
-            if (FBuffer.size() < FEnd + want)
-                FBuffer.resize(qsizetype(FEnd + want));
-            const qint64 got = FStream.read(FBuffer.data() + FEnd, want);
-            if (got <= 0)
-                Damaged();
-            FEnd += got;
-        }
-    }
-
-    QIODevice& FStream;
-    QByteArray FBuffer;
-    qint64 FAt = 0;
-    qint64 FEnd = 0;
-    qint64 FConsumed = 0;
-};
-
 struct TStreamHeader
 {
     int32_t Version = 0;
@@ -378,10 +285,8 @@ void ReadAhead(QIODevice& stream)
     posix_fadvise(file->handle(), stream.pos(), 0, POSIX_FADV_WILLNEED);
 }
 
-// One dictionary block with its filler, read from memory: the block's many small reads would
-// each ask a file for its size.
-void ReadDictionary(TKXStreamReader& reader, QIODevice& stream, TDBListedFieldStringList& dictionary,
-                    uint32_t version)
+// One dictionary block with its filler, as bytes for its dictionary to load on any thread.
+QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
 {
     const QByteArray head = stream.peek(4);
     if (head.size() < 4)
@@ -389,11 +294,7 @@ void ReadDictionary(TKXStreamReader& reader, QIODevice& stream, TDBListedFieldSt
     const int32_t length = GetLE<int32_t>(head.constData());
     if (length < 4)
         reader.Damaged();
-    QByteArray bytes = reader.Bytes(int64_t(length) + 4);
-    QBuffer block(&bytes);
-    block.open(QIODevice::ReadOnly);
-    if (!dictionary.LoadFromStream(block, version) || block.pos() != block.size())
-        reader.Damaged();
+    return reader.Bytes(int64_t(length) + 4);
 }
 
 // The number of entries that the history record at recordStart stores (its list may hold
@@ -474,7 +375,7 @@ void WriteItems(TKXDataBase& db, const TKXItemTable& table, QIODevice& stream, c
         const qint64 position = writer.Position();
         id->BinDataSeek = position <= std::numeric_limits<int32_t>::max() ? int32_t(position) : 0;
         EncodeFixedPart(*id, writer.Grow(KXFixedPartSize));
-        for (TDynString s : StoredStrings) {
+        for (TDynString s : KXStoredStrings) {
             if (s == dsFilePath && relative)
                 writer.String(MakeRelPath(destFileName, id->GetStr(dsFilePath)));
             else
@@ -554,67 +455,14 @@ struct TWriteLocked
     TKXCatalogueLock& Lock;
 };
 
-// Reads the item entries into records in stored order; on damage frees what it made.
-// sorted tells whether the stored order is ours (judged while each path is at hand).
-std::vector<TDBFieldID> ReadItems(TKXDataBase& db, QIODevice& stream, const TStreamHeader& header,
-                                  const QString& sourceFileName, bool& sorted)
-{
-    sorted = true;
-    const int64_t strings = header.StringsPerItem;
-    if (header.ItemCount < 0 || header.RecordSize < 0 || strings < 0)
-        throw EKXError(DamagedMessage());
-    // Every entry takes its fixed part and four bytes per string at the least (and one byte
-    // however a writer shaped it, so that a count cannot outgrow the bytes behind it).
-    const int64_t least = std::max<int64_t>(int64_t(header.RecordSize) + 4 * strings, 1);
-    if (!stream.isSequential() && int64_t(header.ItemCount) * least > stream.size() - stream.pos())
-        throw EKXError(DamagedMessage());
-    const bool relative = header.RelativeFileNames && !sourceFileName.isEmpty();
-    const qint64 itemsAt = stream.pos();
-    const int64_t kept = std::min<int64_t>(strings, StringsPerItem());
+// Catalogues from this size on are loaded on several threads.
+constexpr int32_t ParallelItems = 4 * 1536;
 
-    std::vector<TDBFieldID> items;
-    items.reserve(size_t(stream.isSequential() ? std::min(header.ItemCount, 65536) : header.ItemCount));
-    TEntryReader reader(stream);
-    std::u16string path, text;
-    std::u16string texts[dsCount];
-    QStringView views[dsCount];
-    try {
-        for (int32_t i = 0; i < header.ItemCount; ++i) {
-            if (i % ProgressStep == 0)
-                db.DoProgress(prMainTableRead, header.ItemCount, i);
-            const qint64 entryAt = itemsAt + reader.Consumed();
-            const char* fixed = reader.Take(header.RecordSize);
-            if (kept > 0)
-                reader.String(path);
-            else
-                path.clear();
-            const QStringView stored(path.data(), qsizetype(path.size()));
-            const TDBFieldID id =
-                NewFieldRec(relative ? QStringView(ExpandRelPath(sourceFileName, stored.toString())) : stored);
-            if (sorted && !items.empty() && ComparePathsWOCase(items.back()->FilePath(), id->FilePath()) > 0)
-                sorted = false;
-            items.push_back(id);
-            DecodeFixedPart(fixed, header.RecordSize, *id);
-            id->BinDataSeek = entryAt <= std::numeric_limits<int32_t>::max() ? int32_t(entryAt) : 0;
-            bool any = false;
-            for (int64_t s = 1; s < strings; ++s) {
-                std::u16string& into = s < kept ? texts[StoredStrings[s]] : text;
-                reader.String(into);
-                any = any || (s < kept && !into.empty());
-            }
-            if (any) {
-                for (int s = 0; s < dsCount; ++s)
-                    views[s] = QStringView(texts[s].data(), qsizetype(texts[s].size()));
-                id->SetOtherStrs(views);
-            }
-        }
-        reader.Finish();
-    } catch (...) {
-        for (TDBFieldID id : items)
-            FreeFieldRec(id);
-        throw;
-    }
-    return items;
+int LoadHelpers(const QIODevice& stream, const TStreamHeader& header)
+{
+    if (stream.isSequential() || header.ItemCount < ParallelItems)
+        return 0;
+    return TKXTaskGroup::MachineHelpers();
 }
 
 } // namespace
@@ -640,27 +488,36 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         fileVersion = uint32_t(header.Version);
         db.RelativeFileNames = header.RelativeFileNames;
         const uint32_t blockVersion = uint32_t(std::min(header.Version, KXStreamVersion));
-        {
-            const TWriteLocked locked(db.FLock); // workers may be reading the catalogue
-            for (TKXDictionaryKind kind : StoredDictionaries(header.Version))
-                ReadDictionary(reader, stream, db.Dictionary(kind), blockVersion);
-        }
-
-        SeekTo(stream, header.ItemsOffset);
+        TKXItemEntriesShape shape;
+        shape.Count = header.ItemCount;
+        shape.RecordSize = header.RecordSize;
+        shape.StringsPerItem = header.StringsPerItem;
+        if (header.RelativeFileNames)
+            shape.RelativeTo = sourceFileName;
+        const auto progress = [&db, &header](int i) { db.DoProgress(prMainTableRead, header.ItemCount, i); };
+        size_t count = 0;
         bool sorted = true;
-        std::vector<TDBFieldID> items = ReadItems(db, stream, header, sourceFileName, sorted);
-        int deleted = 0;
-        int32_t position = 0;
-        for (TDBFieldID id : items) {
-            id->BinData.AbsIndex = position++; // stored positions are not trusted
-            id->SetCustMark(0);
-            deleted += id->BinData.Exist ? 0 : 1;
-        }
         {
+            // Workers may be reading the catalogue: they wait until it is complete.
             const TWriteLocked locked(db.FLock);
-            db.FItems.Assign(items);
-            db.FDeletedCount = deleted;
+            std::atomic<bool> dictionariesRead{true};
+            TKXTaskGroup group(LoadHelpers(stream, header)); // ends before the lock does
+            for (TKXDictionaryKind kind : StoredDictionaries(header.Version)) {
+                TDBListedFieldStringList* dictionary = &db.Dictionary(kind);
+                group.Run([dictionary, &dictionariesRead, bytes = DictionaryBytes(reader, stream), blockVersion] {
+                    if (!dictionary->LoadFromBytes(bytes.constData(), bytes.size(), blockVersion))
+                        dictionariesRead = false;
+                });
+            }
+            SeekTo(stream, header.ItemsOffset);
+            TKXLoadedItems loaded = ReadItemEntries(stream, shape, group, progress);
+            db.FItems.AssignSlices(loaded.Table);
+            db.FDeletedCount = loaded.Deleted;
             db.FPositionsStale.store(false, std::memory_order_release);
+            count = loaded.Count;
+            sorted = loaded.Sorted;
+            if (!dictionariesRead)
+                throw EKXError(DamagedMessage()); // the records go with the catalogue's Clear
         }
 
         const qint64 historySeek = stream.pos();
@@ -680,7 +537,7 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
             db.FIsChange = true;
         }
         if (header.Version == KXStreamVersion && !db.FResortedByLoad)
-            inPlace.Allow(historySeek, historyRoom, int(items.size()));
+            inPlace.Allow(historySeek, historyRoom, int(count));
     } catch (...) {
         db.DoProgress(prMainTableRead, 0, 0);
         const qint64 read = stream.pos() - start;

@@ -3,6 +3,7 @@
 #include "KXError.h"
 
 #include "BroxStreamUtils.h"
+#include "KXStoredText.h"
 
 #include <QCollator>
 #include <QHashFunctions>
@@ -467,28 +468,49 @@ bool WriteInt32(QIODevice& stream, int32_t value)
     return stream.write(reinterpret_cast<const char*>(&le), 4) == 4;
 }
 
-bool ReadInt32(QIODevice& stream, int32_t& value)
-{
-    int32_t le = 0;
-    if (stream.read(reinterpret_cast<char*>(&le), 4) != 4)
-        return false;
-    value = qFromLittleEndian(le);
-    return true;
-}
-
 bool WriteString(QIODevice& stream, const QString& text)
 {
     return WriteStreamString(text, stream) == 4 + 2 + 2 * int32_t(text.size());
 }
 
-bool ReadString(QIODevice& stream, QString& text)
+// Fields of a block in memory, each checked against the block's end.
+class TBlockReader
 {
-    int32_t count = 0;
-    if (!stream.peek(reinterpret_cast<char*>(&count), 4))
-        return false;
-    count = qFromLittleEndian(count);
-    return count >= 0 && ReadStreamString(text, stream) == 4 + count;
-}
+public:
+    TBlockReader(const char* data, qsizetype size) : FAt(data), FEnd(data + size) {}
+
+    bool Int32(int32_t& value)
+    {
+        if (FEnd - FAt < 4)
+            return false;
+        value = qFromLittleEndian<int32_t>(FAt);
+        FAt += 4;
+        return true;
+    }
+
+    bool Skip(int64_t bytes)
+    {
+        if (bytes < 0 || FEnd - FAt < bytes)
+            return false;
+        FAt += bytes;
+        return true;
+    }
+
+    // A stream string; a negative count is damage here.
+    bool String(QString& text)
+    {
+        int32_t count = 0;
+        if (!Int32(count) || count < 0 || FEnd - FAt < count)
+            return false;
+        text = StoredStreamText(FAt, count);
+        FAt += count;
+        return true;
+    }
+
+private:
+    const char* FAt;
+    const char* FEnd;
+};
 
 } // namespace
 
@@ -518,46 +540,58 @@ bool TDBListedFieldStringList::SaveToStream(QIODevice& stream) const
 bool TDBListedFieldStringList::LoadFromStream(QIODevice& stream, uint32_t streamVer)
 {
     Clear();
+    const qint64 remaining = stream.isSequential() ? stream.bytesAvailable() : stream.size() - stream.pos();
+    int32_t length = 0;
+    if (stream.peek(reinterpret_cast<char*>(&length), 4) != 4)
+        return false;
+    length = qFromLittleEndian(length);
+    if (length < 16 || int64_t(length) + 4 > remaining) // the filler must be there too
+        return false;
+    const QByteArray block = stream.read(int64_t(length) + 4);
+    return block.size() == int64_t(length) + 4 && LoadFromBytes(block.constData(), block.size(), streamVer);
+}
+
+bool TDBListedFieldStringList::LoadFromBytes(const char* block, qsizetype size, uint32_t streamVer)
+{
+    Clear();
     try {
-        return ReadBlock(stream, streamVer);
+        return ReadBlock(block, size, streamVer);
     } catch (...) {
         return false;
     }
 }
 
-bool TDBListedFieldStringList::ReadBlock(QIODevice& stream, uint32_t streamVer)
+bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint32_t streamVer)
 {
-    const qint64 start = stream.pos();
-    const qint64 remaining = stream.isSequential() ? stream.bytesAvailable() : stream.size() - start;
+    TBlockReader reader(block, size);
     int32_t length = 0, headerSize = 0, count = 0, maxItemID = 0;
-    if (!ReadInt32(stream, length) || !ReadInt32(stream, headerSize) || headerSize < 12 ||
-        length < 4 + headerSize || length > remaining || !ReadInt32(stream, count) ||
-        !ReadInt32(stream, maxItemID))
+    if (!reader.Int32(length) || !reader.Int32(headerSize) || headerSize < 12 || length < 4 + headerSize ||
+        int64_t(length) + 4 > size || !reader.Int32(count) || !reader.Int32(maxItemID))
         return false;
-    if (!stream.isSequential() && start + length + 4 > stream.size()) // the filler is missing too
-        return false;
-    if (headerSize > 12 && stream.skip(headerSize - 12) != headerSize - 12)
+    if (!reader.Skip(headerSize - 12))
         return false;
     // Every entry needs its 8 bytes in the index and at least 12 of its own: a count the
     // block cannot hold is damage, not a reason to allocate.
     if (count < 0 || int64_t(count) * 20 > length - 4 - headerSize)
         return false;
-    if (stream.skip(int64_t(count) * 8) != int64_t(count) * 8) // the ID index is rebuilt from the entries
+    if (!reader.Skip(int64_t(count) * 8)) // the ID index is rebuilt from the entries
         return false;
     const bool extra = ExtraCount() > 0 && streamVer >= FExtraDataSince;
+    std::vector<QString> extras(size_t(extra ? ExtraCount() : 0));
     std::vector<std::unique_ptr<TFastStringListItem>> items;
     items.reserve(size_t(count));
     bool ok = true;
     for (int32_t i = 0; i < count && ok; ++i) {
         auto item = std::make_unique<TFastStringListItem>();
-        ok = ReadInt32(stream, item->ItemID) && ReadInt32(stream, item->ItemCnt) &&
-             ReadString(stream, item->Value);
-        if (ok && extra) {
-            item->Data = std::make_unique<QString[]>(size_t(ExtraCount()));
-            for (int s = 0; s < ExtraCount() && ok; ++s)
-                ok = ReadString(stream, item->Data[size_t(s)]);
-            if (IsItemDataEmpty(*item))
-                item->Data.reset();
+        ok = reader.Int32(item->ItemID) && reader.Int32(item->ItemCnt) && reader.String(item->Value);
+        bool anyExtra = false;
+        for (size_t s = 0; s < extras.size() && ok; ++s) {
+            ok = reader.String(extras[s]);
+            anyExtra = anyExtra || !extras[s].isEmpty();
+        }
+        if (ok && anyExtra) { // most values carry no extra strings: no array for them
+            item->Data = std::make_unique<QString[]>(extras.size());
+            std::move(extras.begin(), extras.end(), item->Data.get());
         }
         if (ok)
             items.push_back(std::move(item));
@@ -570,5 +604,5 @@ bool TDBListedFieldStringList::ReadBlock(QIODevice& stream, uint32_t streamVer)
                      [](PFastStringListItem a, PFastStringListItem b) { return a->ItemID < b->ItemID; });
     FMaxItemID = maxItemID;
     TakeEntries(items);
-    return ok && stream.seek(start + length + 4);
+    return ok;
 }

@@ -128,10 +128,13 @@ public:
 
     void Clear() override;
 
-    // The stored block of the dictionary (layout in KXDictionaries.cpp). Both return false
+    // The stored block of the dictionary (layout in KXDictionaries.cpp). All return false
     // when anything fails; a failed load keeps the entries read before the failure.
     bool SaveToStream(QIODevice& stream) const;
     bool LoadFromStream(QIODevice& stream, uint32_t streamVer);
+    // The block and its filler as they lie in memory (size bytes); any thread may load a
+    // dictionary that no other thread uses meanwhile.
+    bool LoadFromBytes(const char* block, qsizetype size, uint32_t streamVer);
 
 protected:
     // Extra strings are stored from this stream version on (the artists' came later).
@@ -142,7 +145,7 @@ protected:
 private:
     int IDSlot(int32_t itemID) const;
     PFastStringListItem NewValue(const QString& s);
-    bool ReadBlock(QIODevice& stream, uint32_t streamVer);
+    bool ReadBlock(const char* block, qsizetype size, uint32_t streamVer);
 
     int32_t FMaxItemID = 0;
     uint32_t FExtraDataSince = 8;

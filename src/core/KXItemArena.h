@@ -6,10 +6,50 @@
 // its class's free list for the next allocation of that size; regions are not given back.
 // Sizes above 1 KiB go to the ordinary heap.
 //
-// Thread rules: any thread (workers fill child catalogues); a lock guards the lists.
+// The free lists are arrays of addresses, not links through the freed memory: taking memory
+// then reads nothing of it, and a batch takes many addresses at once.
+//
+// Thread rules: any thread (workers fill child catalogues); a lock guards the lists. A
+// TArenaBatch belongs to one thread.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 void* ArenaAllocate(size_t bytes);
 // bytes must be the size the memory was allocated with.
 void ArenaFree(void* memory, size_t bytes);
+
+// Many allocations in a row on one thread (a load builds a million records on several
+// threads): memory is taken from the shared lists a few dozen pieces at a time and handed
+// out without locking. What the batch has not handed out goes back when it ends. Memory from
+// a batch is freed with ArenaFree like any other.
+class TArenaBatch
+{
+public:
+    TArenaBatch();
+    ~TArenaBatch();
+    TArenaBatch(const TArenaBatch&) = delete;
+    TArenaBatch& operator=(const TArenaBatch&) = delete;
+
+    void* Allocate(size_t bytes);
+
+    static constexpr size_t SizeClasses = 1024 / 16 + 1; // as the arena keeps them
+
+private:
+    static constexpr size_t CacheCells = 64;
+    struct TClassCache
+    {
+        void* Cells[CacheCells];
+        uint32_t Count = 0;
+        uint32_t CarveFirst = 0; // allocations to cut from the span before asking the lists again
+    };
+
+    void* Carve(size_t size);
+    void ReturnSpan();
+
+    std::unique_ptr<std::array<TClassCache, SizeClasses>> FCaches;
+    char* FNext = nullptr;
+    size_t FLeft = 0;
+};

@@ -2,6 +2,8 @@
 
 #include "KXItemArena.h"
 
+#include <QtEndian>
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +56,19 @@ void StoreLength(uint8_t* block, uint16_t mask, int slot, size_t length)
     }
 }
 
+TDBStoredText NativeText(QStringView text)
+{
+    return {text.utf16(), size_t(text.size()), true};
+}
+
+void CopyUnits(char16_t* to, const TDBStoredText& text)
+{
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN || text.Native)
+        std::memcpy(to, text.Data, text.Units * 2);
+    else
+        qFromLittleEndian<uint16_t>(text.Data, qsizetype(text.Units), to);
+}
+
 int SlotOf(uint16_t mask, TDynString index)
 {
     return std::popcount(unsigned(mask) & ((1u << index) - 1));
@@ -91,31 +106,40 @@ void TDBFieldDynData::Set(TDynString index, QStringView value)
 
 void TDBFieldDynData::SetAll(const QStringView (&values)[dsCount])
 {
+    TDBStoredText texts[dsCount];
+    for (int i = 0; i < dsCount; ++i)
+        texts[i] = NativeText(values[i]);
+    SetAll(texts, nullptr);
+}
+
+void TDBFieldDynData::SetAll(const TDBStoredText (&values)[dsCount], TArenaBatch* batch)
+{
     uint16_t mask = 0;
     size_t chars = 0;
     for (int i = 0; i < dsCount; ++i) {
-        if (values[i].isEmpty())
+        if (values[i].Units == 0)
             continue;
         mask |= uint16_t(1u << i);
-        chars += size_t(values[i].size());
-        if (values[i].size() > 0xFFFF)
+        chars += values[i].Units;
+        if (values[i].Units > 0xFFFF)
             mask |= WideLengths;
     }
     Block* block = nullptr;
     if (mask) {
         const size_t header = HeaderBytes(mask);
-        auto* bytes = static_cast<uint8_t*>(ArenaAllocate(header + 2 * chars));
+        const size_t bytesNeeded = header + 2 * chars;
+        auto* bytes = static_cast<uint8_t*>(batch ? batch->Allocate(bytesNeeded) : ArenaAllocate(bytesNeeded));
         std::memcpy(bytes, &mask, 2);
         if (mask & WideLengths)
             std::memset(bytes + 2, 0, 2);
         auto* text = reinterpret_cast<char16_t*>(bytes + header);
         int slot = 0;
         for (int i = 0; i < dsCount; ++i) {
-            if (values[i].isEmpty())
+            if (values[i].Units == 0)
                 continue;
-            StoreLength(bytes, mask, slot++, size_t(values[i].size()));
-            std::memcpy(text, values[i].utf16(), size_t(values[i].size()) * 2);
-            text += values[i].size();
+            StoreLength(bytes, mask, slot++, values[i].Units);
+            CopyUnits(text, values[i]);
+            text += values[i].Units;
         }
         block = reinterpret_cast<Block*>(bytes);
     }
@@ -221,6 +245,32 @@ TDBFieldID NewFieldRec(QStringView path)
     auto* id = new (memory) TDBFieldRec();
     id->FPathRoom = uint16_t(room);
     id->SetStr(dsFilePath, path);
+    return id;
+}
+
+TDBFieldID NewFieldRec(const TDBStoredText (&texts)[dsCount], TArenaBatch& batch)
+{
+    const TDBStoredText& path = texts[dsFilePath];
+    const bool inlinePath = path.Units <= 0xFFFE;
+    const size_t room = inlinePath ? path.Units : 0;
+    void* memory = batch.Allocate(sizeof(TDBFieldRec) + 2 * room);
+    auto* id = new (memory) TDBFieldRec();
+    id->FPathRoom = uint16_t(room);
+    TDBStoredText others[dsCount];
+    std::copy(std::begin(texts), std::end(texts), std::begin(others));
+    if (inlinePath) {
+        CopyUnits(id->InlinePath(), path);
+        id->FPathLength = uint16_t(path.Units);
+        others[dsFilePath] = {};
+    } else {
+        id->FPathLength = TDBFieldRec::PathInStrings;
+    }
+    try {
+        id->DynDat.SetAll(others, &batch);
+    } catch (...) {
+        FreeFieldRec(id);
+        throw;
+    }
     return id;
 }
 

@@ -77,6 +77,17 @@ enum TDynString : uint8_t {
     dsCount
 };
 
+class TArenaBatch;
+
+// A text as a stream stores it: UTF-16LE code units at any alignment (Native: in the host's
+// order, as a QString holds them).
+struct TDBStoredText
+{
+    const void* Data = nullptr;
+    size_t Units = 0;
+    bool Native = false;
+};
+
 // The strings in one allocation: a mask of the non-empty ones, their lengths, then their
 // UTF-16 text. Most items carry only a few, and a catalogue of a million items must stay
 // small. The record keeps its path apart (TDBFieldRec::Str), so use the record's accessors.
@@ -93,6 +104,8 @@ public:
     void Set(TDynString index, QStringView value);
     // Replaces every string at once (one allocation, where Set makes one per call).
     void SetAll(const QStringView (&values)[dsCount]);
+    // The same from stored texts, with memory from batch (nil: the shared arena).
+    void SetAll(const TDBStoredText (&values)[dsCount], TArenaBatch* batch);
     void Clear();
     // Bytes held beyond the object itself (for memory figures).
     size_t HeapBytes() const;
@@ -146,6 +159,7 @@ public:
 
 private:
     friend TDBFieldRec* NewFieldRec(QStringView path);
+    friend TDBFieldRec* NewFieldRec(const TDBStoredText (&texts)[dsCount], TArenaBatch& batch);
     friend void FreeFieldRec(TDBFieldRec* id);
     static constexpr uint16_t PathInStrings = 0xFFFF;
     char16_t* InlinePath() { return reinterpret_cast<char16_t*>(this + 1); }
@@ -157,6 +171,9 @@ using TDBFieldID = TDBFieldRec*;
 // A fresh record: fixed part zero, Exist true, AbsIndex -1, every dictionary ID -1, strings
 // empty but the path, BinDataSeek 0.
 TDBFieldID NewFieldRec(QStringView path = {});
+// A fresh record with every string (texts[dsFilePath] the path) set in one step, from the
+// bytes of a stream without copying them first; memory from batch.
+TDBFieldID NewFieldRec(const TDBStoredText (&texts)[dsCount], TArenaBatch& batch);
 void FreeFieldRec(TDBFieldID id);
 
 // The thirteen value dictionaries, in the order of the catalogue stream.

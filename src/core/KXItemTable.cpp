@@ -3,11 +3,14 @@
 #include "KXPathOrder.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 constexpr size_t MaxChunk = 512;
 constexpr size_t ChunkGrowth = 64; // chunks grow in steps, so little room stands empty
+// Chunks made from a list are three quarters full: inserting finds room before splitting.
+static_assert(TKXItemTable::SliceFill == MaxChunk * 3 / 4);
 
 void MakeRoom(std::vector<TDBFieldID>& items, std::vector<uint64_t>& prints)
 {
@@ -74,8 +77,7 @@ void TKXItemTable::RefreshPrints(Chunk& chunk)
         chunk.Prints[i] = PathPrint(PathOf(chunk.Items[i]), chunk.PrefixLength);
 }
 
-TKXItemTable::Chunk TKXItemTable::MakeChunk(std::vector<TDBFieldID>::const_iterator first,
-                                            std::vector<TDBFieldID>::const_iterator last)
+TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFieldID* last)
 {
     Chunk chunk;
     chunk.Items.assign(first, last);
@@ -124,8 +126,7 @@ int TKXItemTable::InsertSorted(TDBFieldID id)
 void TKXItemTable::Insert(int index, TDBFieldID id)
 {
     if (FChunks.empty()) {
-        const std::vector<TDBFieldID> one{id};
-        FChunks.push_back(MakeChunk(one.begin(), one.end()));
+        FChunks.push_back(MakeChunk(&id, &id + 1));
         FCount = 1;
         RebuildTree();
         return;
@@ -186,13 +187,34 @@ void TKXItemTable::RemoveAt(int index)
 
 void TKXItemTable::Assign(const std::vector<TDBFieldID>& ids)
 {
+    std::vector<TSlice> slices;
+    slices.push_back(MakeSlice(ids.data(), ids.size()));
+    AssignSlices(slices);
+}
+
+TKXItemTable::TSlice TKXItemTable::MakeSlice(const TDBFieldID* ids, size_t count)
+{
+    TSlice slice;
+    slice.Count = count;
+    slice.Chunks.reserve((count + SliceFill - 1) / SliceFill);
+    for (size_t start = 0; start < count; start += SliceFill)
+        slice.Chunks.push_back(MakeChunk(ids + start, ids + std::min(count, start + SliceFill)));
+    return slice;
+}
+
+void TKXItemTable::AssignSlices(std::vector<TSlice>& slices)
+{
     FChunks.clear();
-    const size_t fill = MaxChunk * 3 / 4;
-    for (size_t start = 0; start < ids.size(); start += fill) {
-        const size_t end = std::min(ids.size(), start + fill);
-        FChunks.push_back(MakeChunk(ids.begin() + ptrdiff_t(start), ids.begin() + ptrdiff_t(end)));
+    size_t chunks = 0, count = 0;
+    for (const TSlice& slice : slices) {
+        chunks += slice.Chunks.size();
+        count += slice.Count;
     }
-    FCount = int(ids.size());
+    FChunks.reserve(chunks);
+    for (TSlice& slice : slices)
+        std::move(slice.Chunks.begin(), slice.Chunks.end(), std::back_inserter(FChunks));
+    slices.clear();
+    FCount = int(count);
     RebuildTree();
 }
 
@@ -274,8 +296,9 @@ void TKXItemTable::SplitChunk(int chunk)
 {
     Chunk& c = FChunks[size_t(chunk)];
     const size_t half = c.Items.size() / 2;
-    Chunk upper = MakeChunk(c.Items.begin() + ptrdiff_t(half), c.Items.end());
-    Chunk lower = MakeChunk(c.Items.begin(), c.Items.begin() + ptrdiff_t(half));
+    const TDBFieldID* items = c.Items.data();
+    Chunk upper = MakeChunk(items + half, items + c.Items.size());
+    Chunk lower = MakeChunk(items, items + half);
     FChunks[size_t(chunk)] = std::move(lower);
     FChunks.insert(FChunks.begin() + chunk + 1, std::move(upper));
     RebuildTree();

@@ -36,6 +36,14 @@ public:
     // Replaces the contents with ids, which the caller has put in path order (or which are
     // meant to stay in the given order until the next sort).
     void Assign(const std::vector<TDBFieldID>& ids);
+
+    // The same built in parts on several threads: MakeSlice prepares count ids that start at
+    // a multiple of SliceFill of the whole (any thread, no table involved); AssignSlices then
+    // takes the slices of all ids in order.
+    class TSlice;
+    static constexpr size_t SliceFill = 384; // entries of a chunk made from a list
+    static TSlice MakeSlice(const TDBFieldID* ids, size_t count);
+    void AssignSlices(std::vector<TSlice>& slices);
     std::vector<TDBFieldID> ToVector() const;
     void Clear();
 
@@ -59,8 +67,7 @@ private:
 
     static size_t Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
     static void RefreshPrints(Chunk& chunk);
-    static Chunk MakeChunk(std::vector<TDBFieldID>::const_iterator first,
-                           std::vector<TDBFieldID>::const_iterator last);
+    static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last);
 
     int ChunkOfKey(QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
@@ -73,4 +80,21 @@ private:
     std::vector<Chunk> FChunks;
     std::vector<int> FTree; // Fenwick tree of chunk sizes, 1-based
     int FCount = 0;
+
+public:
+    class TSlice
+    {
+    public:
+        template <typename F> void ForEach(F&& visit) const
+        {
+            for (const Chunk& chunk : Chunks)
+                for (TDBFieldID id : chunk.Items)
+                    visit(id);
+        }
+
+    private:
+        friend class TKXItemTable;
+        std::vector<Chunk> Chunks;
+        size_t Count = 0;
+    };
 };

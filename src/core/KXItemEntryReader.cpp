@@ -1,0 +1,344 @@
+#include "KXItemEntryReader.h"
+
+#include "AnsiCodePage.h"
+#include "BroxPathUtils.h"
+#include "KXDataBaseStream.h"
+#include "KXError.h"
+#include "KXFields.h"
+#include "KXItemArena.h"
+#include "KXPathOrder.h"
+#include "KXTaskGroup.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr int ProgressStep = 1024;
+constexpr size_t RunEntries = 4 * TKXItemTable::SliceFill; // entries one task makes into records
+constexpr size_t WindowBytes = size_t(8) << 20;
+constexpr size_t MaxWindows = 6;            // windows read ahead of the record building
+constexpr size_t SequentialChunk = 1 << 20; // a pipe grows the window by what it delivers
+constexpr size_t PageBytes = size_t(2) << 20;
+
+QString DamagedMessage()
+{
+    return QStringLiteral("Файл каталога повреждён или обрезан");
+}
+
+[[noreturn]] void Damaged()
+{
+    throw EKXError(DamagedMessage());
+}
+
+int32_t Int32At(const char* at)
+{
+    return qFromLittleEndian<int32_t>(at);
+}
+
+// Bytes of the device. Reused while the tasks that read it run, so that reading a large file
+// touches fresh memory only for the first few windows.
+struct TWindow
+{
+    struct TFree
+    {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<char, TFree> Bytes;
+    size_t Capacity = 0;
+    size_t Filled = 0;
+    std::atomic<int> Users{0}; // tasks that still read it
+
+    void Reserve(size_t capacity)
+    {
+        const bool large = capacity >= PageBytes;
+        const size_t rounded = large ? (capacity + PageBytes - 1) / PageBytes * PageBytes : capacity;
+        char* bytes = static_cast<char*>(large ? std::aligned_alloc(PageBytes, rounded) : std::malloc(rounded));
+        if (!bytes)
+            throw std::bad_alloc();
+        if (large)
+            madvise(bytes, rounded, MADV_HUGEPAGE); // a hint: fewer page faults on first use
+        Bytes.reset(bytes);
+        Capacity = rounded;
+    }
+};
+
+// One task's entries: Count entries from Offset of Window, the first being entry First of
+// the stream and lying at file position Position.
+struct TRun
+{
+    TWindow* Window = nullptr;
+    size_t Offset = 0;
+    size_t Count = 0;
+    size_t First = 0;
+    qint64 Position = 0;
+    // Results, written by the task.
+    TKXItemTable::TSlice Slice;
+    TDBFieldID FirstId = nullptr;
+    TDBFieldID LastId = nullptr;
+    bool Sorted = true;
+    int Deleted = 0;
+};
+
+struct TEntryShape
+{
+    int64_t RecordSize = 0;
+    int64_t Strings = 0;
+    int64_t Kept = 0; // strings taken into the record, at most StringsPerItem()
+    const QString* RelativeTo = nullptr;
+};
+
+// One entry into a record; at is its first byte, and the walk of the calling thread has
+// checked that all of it is present. Returns the byte behind it.
+const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+{
+    const char* fixed = at;
+    at += shape.RecordSize;
+    TDBStoredText texts[dsCount];
+    QString converted[dsCount]; // texts that are not stored as UTF-16
+    for (int64_t s = 0; s < shape.Strings; ++s) {
+        const int32_t count = Int32At(at);
+        at += 4;
+        if (count <= 0)
+            continue;
+        const char* body = at;
+        at += count;
+        if (s >= shape.Kept)
+            continue;
+        const TDynString slot = KXStoredStrings[s];
+        if (count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE) {
+            texts[slot] = {body + 2, size_t(count - 2) / 2, false};
+        } else {
+            converted[slot] = AnsiCodePage::ToUnicode(body, count);
+            texts[slot] = {converted[slot].utf16(), size_t(converted[slot].size()), true};
+        }
+    }
+    if (shape.RelativeTo) {
+        QString stored = converted[dsFilePath];
+        const TDBStoredText& path = texts[dsFilePath];
+        if (!path.Native) {
+            stored.resize(qsizetype(path.Units));
+            if (path.Units > 0)
+                qFromLittleEndian<uint16_t>(path.Data, qsizetype(path.Units), stored.data());
+        }
+        converted[dsFilePath] = ExpandRelPath(*shape.RelativeTo, stored);
+        texts[dsFilePath] = {converted[dsFilePath].utf16(), size_t(converted[dsFilePath].size()), true};
+    }
+    made = NewFieldRec(texts, batch);
+    DecodeFixedPart(fixed, shape.RecordSize, *made);
+    return at;
+}
+
+void MakeRun(TRun& run, const TEntryShape& shape)
+{
+    std::vector<TDBFieldID> ids;
+    ids.reserve(run.Count);
+    try {
+        TArenaBatch batch;
+        const char* at = run.Window->Bytes.get() + run.Offset;
+        const char* const start = at;
+        for (size_t i = 0; i < run.Count; ++i) {
+            const qint64 entryAt = run.Position + (at - start);
+            TDBFieldID id = nullptr;
+            at = MakeRecord(at, shape, batch, id);
+            ids.push_back(id);
+            id->BinDataSeek = entryAt <= std::numeric_limits<int32_t>::max() ? int32_t(entryAt) : 0;
+            id->BinData.AbsIndex = int32_t(run.First + i); // stored positions are not trusted
+            id->SetCustMark(0);
+            run.Deleted += id->BinData.Exist ? 0 : 1;
+            if (run.Sorted && i > 0 && ComparePathsWOCase(ids[i - 1]->FilePath(), id->FilePath()) > 0)
+                run.Sorted = false;
+        }
+        run.Slice = TKXItemTable::MakeSlice(ids.data(), ids.size());
+    } catch (...) {
+        for (TDBFieldID id : ids)
+            FreeFieldRec(id);
+        run.Window->Users.fetch_sub(1, std::memory_order_release);
+        throw;
+    }
+    run.FirstId = ids.empty() ? nullptr : ids.front();
+    run.LastId = ids.empty() ? nullptr : ids.back();
+    run.Window->Users.fetch_sub(1, std::memory_order_release);
+}
+
+// Walks the entries on the calling thread and hands runs of them to the group.
+class TEntryWalk
+{
+public:
+    TEntryWalk(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group)
+        : FStream(stream), FGroup(group), FSequential(stream.isSequential())
+    {
+        FShape.RecordSize = shape.RecordSize;
+        FShape.Strings = shape.StringsPerItem;
+        FShape.Kept = std::min<int64_t>(shape.StringsPerItem, StringsPerItem());
+        FShape.RelativeTo = shape.RelativeTo.isEmpty() ? nullptr : &shape.RelativeTo;
+        FStartPosition = stream.pos();
+        FRemaining = FSequential ? 0 : std::max<qint64>(stream.size() - FStartPosition, 0);
+    }
+
+    ~TEntryWalk()
+    {
+        // A failed walk: no task may still read a window or hold records.
+        FGroup.Cancel();
+        for (const TRun& run : FRuns)
+            run.Slice.ForEach([](TDBFieldID id) { FreeFieldRec(id); });
+    }
+
+    void Walk(size_t count, const std::function<void(int)>& progress)
+    {
+        size_t inRun = 0;
+        size_t entry = 0; // the entry being walked, relative to the run's start
+        for (size_t i = 0; i < count; ++i) {
+            if (i % ProgressStep == 0)
+                progress(int(i));
+            size_t end = entry + size_t(FShape.RecordSize);
+            Ensure(end);
+            for (int64_t s = 0; s < FShape.Strings; ++s) {
+                Ensure(end + 4);
+                const int32_t length = Int32At(FWindow->Bytes.get() + FStart + end);
+                end += 4;
+                if (length > 0) {
+                    end += size_t(length);
+                    Ensure(end);
+                }
+            }
+            entry = end;
+            if (++inRun == RunEntries || i + 1 == count) {
+                Hand(i + 1 - inRun, inRun, entry);
+                inRun = 0;
+                entry = 0;
+            }
+        }
+        FGroup.Wait();
+        if (!FSequential && FWindow && FWindow->Filled > FStart && !FStream.seek(FStartPosition))
+            Damaged();
+    }
+
+    TKXLoadedItems Results()
+    {
+        TKXLoadedItems loaded;
+        TDBFieldID last = nullptr;
+        loaded.Table.reserve(FRuns.size());
+        for (TRun& run : FRuns) {
+            if (!run.Sorted || (last && ComparePathsWOCase(last->FilePath(), run.FirstId->FilePath()) > 0))
+                loaded.Sorted = false;
+            last = run.LastId;
+            loaded.Deleted += run.Deleted;
+            loaded.Count += run.Count;
+            loaded.Table.push_back(std::move(run.Slice));
+        }
+        FRuns.clear();
+        return loaded;
+    }
+
+private:
+    // Makes bytes [FStart, FStart + upTo) of the window present.
+    void Ensure(size_t upTo)
+    {
+        while (!FWindow || FWindow->Filled < FStart + upTo) {
+            const size_t filled = FWindow ? FWindow->Filled : 0;
+            const size_t missing = FStart + upTo - filled;
+            if (!FSequential && qint64(missing) > FRemaining)
+                Damaged(); // checked before anything is allocated for it
+            if (!FWindow || FStart + upTo > FWindow->Capacity)
+                NextWindow(upTo);
+            const size_t room = FWindow->Capacity - FWindow->Filled;
+            const qint64 want = FSequential ? qint64(std::min(room, FStart + upTo - FWindow->Filled))
+                                            : std::min<qint64>(qint64(room), FRemaining);
+            const qint64 got = FStream.read(FWindow->Bytes.get() + FWindow->Filled, want);
+            if (got <= 0)
+                Damaged();
+            FWindow->Filled += size_t(got);
+            if (!FSequential)
+                FRemaining -= got;
+        }
+    }
+
+    // Moves the bytes of the run being walked to the start of another window that can hold
+    // upTo of them.
+    void NextWindow(size_t upTo)
+    {
+        const size_t carry = FWindow ? FWindow->Filled - FStart : 0;
+        size_t capacity;
+        if (FSequential)
+            capacity = std::min(upTo, carry + std::max(carry, SequentialChunk));
+        else
+            capacity = std::min<size_t>(std::max(WindowBytes, upTo), carry + size_t(FRemaining));
+        TWindow* next = FreeWindow();
+        if (next->Capacity < capacity)
+            next->Reserve(capacity);
+        if (carry > 0)
+            std::memcpy(next->Bytes.get(), FWindow->Bytes.get() + FStart, carry);
+        next->Filled = carry;
+        FWindow = next;
+        FStart = 0;
+    }
+
+    TWindow* FreeWindow()
+    {
+        for (;;) {
+            for (const std::unique_ptr<TWindow>& window : FWindows)
+                if (window.get() != FWindow && window->Users.load(std::memory_order_acquire) == 0)
+                    return window.get();
+            if (FWindows.size() < MaxWindows) {
+                FWindows.push_back(std::make_unique<TWindow>());
+                return FWindows.back().get();
+            }
+            FGroup.HelpOnce();
+        }
+    }
+
+    void Hand(size_t first, size_t count, size_t bytes)
+    {
+        TRun& run = FRuns.emplace_back();
+        run.Window = FWindow;
+        run.Offset = FStart;
+        run.Count = count;
+        run.First = first;
+        run.Position = FStartPosition;
+        FStart += bytes;
+        FStartPosition += qint64(bytes);
+        FWindow->Users.fetch_add(1, std::memory_order_relaxed);
+        TRun* task = &run;
+        const TEntryShape* shape = &FShape;
+        FGroup.Run([task, shape] { MakeRun(*task, *shape); });
+    }
+
+    QIODevice& FStream;
+    TKXTaskGroup& FGroup;
+    const bool FSequential;
+    TEntryShape FShape;
+    std::vector<std::unique_ptr<TWindow>> FWindows;
+    TWindow* FWindow = nullptr;
+    size_t FStart = 0;          // offset in the window of the run being walked
+    qint64 FStartPosition = 0;  // its file position
+    qint64 FRemaining = 0;      // bytes of a random-access device not read yet
+    std::deque<TRun> FRuns;     // deque: a task's run keeps its place while more are added
+};
+
+} // namespace
+
+TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
+                               const std::function<void(int)>& progress)
+{
+    if (shape.Count < 0 || shape.RecordSize < 0 || shape.StringsPerItem < 0)
+        Damaged();
+    // Every entry takes its fixed part and four bytes per string at the least (and one byte
+    // however a writer shaped it, so that a count cannot outgrow the bytes behind it).
+    const int64_t least = std::max<int64_t>(int64_t(shape.RecordSize) + 4 * int64_t(shape.StringsPerItem), 1);
+    if (!stream.isSequential() && int64_t(shape.Count) * least > stream.size() - stream.pos())
+        Damaged();
+    TEntryWalk walk(stream, shape, group);
+    walk.Walk(size_t(shape.Count), progress);
+    return walk.Results();
+}
