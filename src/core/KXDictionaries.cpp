@@ -85,13 +85,25 @@ public:
         FUsed = 0;
     }
 
+    // Room for count entries in all, so that adding them rehashes nothing.
+    void Reserve(size_t count)
+    {
+        size_t slots = std::max<size_t>(16, FSlots.size());
+        while (count * 2 > slots)
+            slots *= 2;
+        if (slots > FSlots.size())
+            Rehash(slots);
+    }
+
 private:
     size_t Mask() const { return FSlots.size() - 1; }
     size_t Home(QStringView value) const { return size_t(qHash(value)) & Mask(); }
 
-    void Grow()
+    void Grow() { Rehash(std::max<size_t>(16, FSlots.size() * 2)); }
+
+    void Rehash(size_t slots)
     {
-        std::vector<PFastStringListItem> old(std::max<size_t>(16, FSlots.size() * 2), nullptr);
+        std::vector<PFastStringListItem> old(slots, nullptr);
         old.swap(FSlots);
         FUsed = 0;
         for (PFastStringListItem item : old)
@@ -160,6 +172,8 @@ int TFastStringList::SortedPlace(QStringView s) const
 void TFastStringList::TakeEntries(std::vector<std::unique_ptr<TFastStringListItem>>& items)
 {
     const size_t first = FItems.size();
+    FValueIndex->Reserve(FItems.size() + items.size());
+    FItems.reserve(FItems.size() + items.size());
     for (auto& item : items) {
         FValueIndex->Insert(item.get());
         FItems.push_back(item.release());
@@ -596,12 +610,17 @@ bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint
         if (ok)
             items.push_back(std::move(item));
     }
+    // The ID index, sorted on the IDs beside the entries: no entry is visited per comparison.
+    std::vector<std::pair<int32_t, PFastStringListItem>> byID;
+    byID.reserve(items.size());
     for (const auto& item : items) {
-        FSortedIDList.push_back(item.get());
+        byID.emplace_back(item->ItemID, item.get());
         maxItemID = std::max(maxItemID, item->ItemID + 1); // new IDs never meet stored ones
     }
-    std::stable_sort(FSortedIDList.begin(), FSortedIDList.end(),
-                     [](PFastStringListItem a, PFastStringListItem b) { return a->ItemID < b->ItemID; });
+    std::stable_sort(byID.begin(), byID.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    FSortedIDList.reserve(byID.size());
+    for (const auto& entry : byID)
+        FSortedIDList.push_back(entry.second);
     FMaxItemID = maxItemID;
     TakeEntries(items);
     return ok;

@@ -62,7 +62,7 @@ struct TWindow
     void Reserve(size_t capacity)
     {
         const bool large = capacity >= PageBytes;
-        const size_t rounded = large ? (capacity + PageBytes - 1) / PageBytes * PageBytes : capacity;
+        const size_t rounded = large ? (capacity + PageBytes - 1) / PageBytes * PageBytes : std::max<size_t>(capacity, 64);
         char* bytes = static_cast<char*>(large ? std::aligned_alloc(PageBytes, rounded) : std::malloc(rounded));
         if (!bytes)
             throw std::bad_alloc();
@@ -196,25 +196,39 @@ public:
 
     void Walk(size_t count, const std::function<void(int)>& progress)
     {
+        // The bytes of the run being walked, refreshed whenever more are read.
+        const char* run = nullptr;
+        size_t present = 0;
+        const auto need = [&](size_t upTo) {
+            if (upTo > present) {
+                Ensure(upTo);
+                run = FWindow->Bytes.get() + FStart;
+                present = FWindow->Filled - FStart;
+            }
+        };
+        const size_t fixed = size_t(FShape.RecordSize);
+        const int64_t strings = FShape.Strings;
+        if (count > 0) {
+            Ensure(0); // a window to hand runs from, even when the entries take no bytes
+            run = FWindow->Bytes.get() + FStart;
+        }
         size_t inRun = 0;
         size_t entry = 0; // the entry being walked, relative to the run's start
         for (size_t i = 0; i < count; ++i) {
             if (i % ProgressStep == 0)
                 progress(int(i));
-            size_t end = entry + size_t(FShape.RecordSize);
-            Ensure(end);
-            for (int64_t s = 0; s < FShape.Strings; ++s) {
-                Ensure(end + 4);
-                const int32_t length = Int32At(FWindow->Bytes.get() + FStart + end);
-                end += 4;
-                if (length > 0) {
-                    end += size_t(length);
-                    Ensure(end);
-                }
+            size_t end = entry + fixed;
+            for (int64_t s = 0; s < strings; ++s) {
+                need(end + 4);
+                const int32_t length = Int32At(run + end);
+                end += 4 + size_t(std::max(length, 0));
             }
+            need(end);
             entry = end;
             if (++inRun == RunEntries || i + 1 == count) {
                 Hand(i + 1 - inRun, inRun, entry);
+                run = FWindow->Bytes.get() + FStart;
+                present = FWindow->Filled - FStart;
                 inRun = 0;
                 entry = 0;
             }
@@ -245,14 +259,17 @@ private:
     // Makes bytes [FStart, FStart + upTo) of the window present.
     void Ensure(size_t upTo)
     {
-        while (!FWindow || FWindow->Filled < FStart + upTo) {
-            const size_t filled = FWindow ? FWindow->Filled : 0;
-            const size_t missing = FStart + upTo - filled;
+        if (!FWindow)
+            NextWindow(upTo);
+        while (FWindow->Filled < FStart + upTo) {
+            const size_t missing = FStart + upTo - FWindow->Filled;
             if (!FSequential && qint64(missing) > FRemaining)
                 Damaged(); // checked before anything is allocated for it
-            if (!FWindow || FStart + upTo > FWindow->Capacity)
+            if (FStart + upTo > FWindow->Capacity)
                 NextWindow(upTo);
             const size_t room = FWindow->Capacity - FWindow->Filled;
+            // A random-access device fills the window (few large reads keep a cold file
+            // streaming from the disk); a sequential one gives only what the walk needs.
             const qint64 want = FSequential ? qint64(std::min(room, FStart + upTo - FWindow->Filled))
                                             : std::min<qint64>(qint64(room), FRemaining);
             const qint64 got = FStream.read(FWindow->Bytes.get() + FWindow->Filled, want);
