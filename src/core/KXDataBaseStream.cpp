@@ -13,7 +13,6 @@
 #include "KXTaskGroup.h"
 
 #include <QBuffer>
-#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -23,7 +22,6 @@
 #include <limits>
 #include <string>
 
-#include <fcntl.h>
 
 bool OptUseBackupFiles = true;
 bool OptSaveViaMemory = true;
@@ -274,17 +272,6 @@ void SkipBytes(QIODevice& stream, qint64 bytes)
         throw EKXError(DamagedMessage());
 }
 
-// Asks the system to read the rest of a file ahead while the entries are parsed, so that
-// reading from the disk and building the items overlap.
-void ReadAhead(QIODevice& stream)
-{
-    const auto* file = qobject_cast<const QFileDevice*>(&stream);
-    if (!file || file->handle() < 0)
-        return;
-    posix_fadvise(file->handle(), stream.pos(), 0, POSIX_FADV_SEQUENTIAL);
-    posix_fadvise(file->handle(), stream.pos(), 0, POSIX_FADV_WILLNEED);
-}
-
 // One dictionary block with its filler, as bytes for its dictionary to load on any thread.
 QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
 {
@@ -479,7 +466,6 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         db.FIsChange = false;
         return 0;
     }
-    ReadAhead(stream);
     try {
         TKXStreamReader reader(stream, DamagedMessage());
         reader.String(); // the creator

@@ -9,6 +9,7 @@
 #include "KXPathOrder.h"
 #include "KXTaskGroup.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -20,14 +21,19 @@
 #include <limits>
 #include <memory>
 
+#include <cerrno>
+
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int ProgressStep = 1024;
-constexpr size_t RunEntries = 4 * TKXItemTable::SliceFill; // entries one task makes into records
-constexpr size_t WindowBytes = size_t(8) << 20;
-constexpr size_t MaxWindows = 6;            // windows read ahead of the record building
+constexpr size_t RunEntries = 2 * TKXItemTable::SliceFill; // entries one task makes into records
+constexpr size_t WindowBytes = size_t(2) << 20;
+constexpr size_t Headroom = size_t(1) << 20; // room before a window read ahead, for the run carried over
+constexpr size_t AheadWindows = 3;          // windows of a file being read ahead of the walk
+constexpr size_t MaxWindows = 8;            // windows read ahead of the record building
 constexpr size_t SequentialChunk = 1 << 20; // a pipe grows the window by what it delivers
 constexpr size_t PageBytes = size_t(2) << 20;
 
@@ -58,6 +64,11 @@ struct TWindow
     size_t Capacity = 0;
     size_t Filled = 0;
     std::atomic<int> Users{0}; // tasks that still read it
+    // A read ahead of the walk: Wanted bytes of the file from At, Got of them arrived.
+    qint64 At = 0;
+    size_t Wanted = 0;
+    size_t Got = 0;
+    std::atomic<bool> Ready{false};
 
     void Reserve(size_t capacity)
     {
@@ -72,6 +83,21 @@ struct TWindow
         Capacity = rounded;
     }
 };
+
+// Reads count bytes of the file from position at, as far as they go; the number read.
+size_t ReadAt(int handle, char* into, size_t count, qint64 at)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(handle, into + done, count - done, off_t(at + qint64(done)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    return done;
+}
 
 // One task's entries: Count entries from Offset of Window, the first being entry First of
 // the stream and lying at file position Position.
@@ -184,6 +210,13 @@ public:
         FShape.RelativeTo = shape.RelativeTo.isEmpty() ? nullptr : &shape.RelativeTo;
         FStartPosition = stream.pos();
         FRemaining = FSequential ? 0 : std::max<qint64>(stream.size() - FStartPosition, 0);
+        // A file is read by the helpers, a few windows ahead of the walk, so that the walk
+        // waits neither for the copy nor for the disk while there are runs to hand out.
+        const auto* file = qobject_cast<const QFileDevice*>(&stream);
+        if (!FSequential && group.Helpers() > 0 && file && file->handle() >= 0) {
+            FHandle = file->handle();
+            FNextRead = FStartPosition;
+        }
     }
 
     ~TEntryWalk()
@@ -234,7 +267,7 @@ public:
             }
         }
         FGroup.Wait();
-        if (!FSequential && FWindow && FWindow->Filled > FStart && !FStream.seek(FStartPosition))
+        if (!FSequential && FWindow && !FStream.seek(FStartPosition)) // bytes were read beyond the entries
             Damaged();
     }
 
@@ -259,6 +292,10 @@ private:
     // Makes bytes [FStart, FStart + upTo) of the window present.
     void Ensure(size_t upTo)
     {
+        if (FHandle >= 0) {
+            EnsureAhead(upTo);
+            return;
+        }
         if (!FWindow)
             NextWindow(upTo);
         while (FWindow->Filled < FStart + upTo) {
@@ -301,11 +338,115 @@ private:
         FStart = 0;
     }
 
+    // The same for a file read ahead: the run carried over goes into the room before the next
+    // window's bytes, or with them into a window of its own when it is longer.
+    void EnsureAhead(size_t upTo)
+    {
+        while (!FWindow || FWindow->Filled < FStart + upTo) {
+            const size_t present = FWindow ? FWindow->Filled - FStart : 0;
+            const size_t missing = upTo - present;
+            if (qint64(missing) > FRemaining + FAheadBytes)
+                Damaged(); // checked before anything is allocated for it
+            ReadAhead();
+            if (FAhead.empty()) { // nothing left to read: the entries take no bytes
+                FWindow = FreeWindow();
+                if (FWindow->Capacity == 0)
+                    FWindow->Reserve(0);
+                FWindow->Filled = FStart = 0;
+                return;
+            }
+            TWindow* ahead = FAhead.front();
+            while (!ahead->Ready.load(std::memory_order_acquire))
+                FGroup.HelpOnce();
+            if (ahead->Got != ahead->Wanted)
+                Damaged();
+            if (present <= Headroom) {
+                if (present > 0)
+                    std::memcpy(ahead->Bytes.get() + Headroom - present, FWindow->Bytes.get() + FStart, present);
+                ahead->Filled = Headroom + ahead->Got;
+                FStart = Headroom - present;
+                FWindow = ahead;
+                TakeAhead();
+            } else {
+                TWindow* whole = FreeWindow();
+                const size_t more = missing > ahead->Got ? missing - ahead->Got : 0; // read at once
+                if (whole->Capacity < present + ahead->Got + more)
+                    whole->Reserve(present + ahead->Got + more);
+                std::memcpy(whole->Bytes.get(), FWindow->Bytes.get() + FStart, present);
+                std::memcpy(whole->Bytes.get() + present, ahead->Bytes.get() + Headroom, ahead->Got);
+                whole->Filled = present + ahead->Got;
+                TakeAhead();
+                if (more > 0) {
+                    // What is still missing follows the windows being read ahead.
+                    CancelAhead();
+                    if (ReadAt(FHandle, whole->Bytes.get() + whole->Filled, more, FNextRead) != more)
+                        Damaged();
+                    whole->Filled += more;
+                    FNextRead += qint64(more);
+                    FRemaining -= qint64(more);
+                }
+                FStart = 0;
+                FWindow = whole;
+            }
+            ReadAhead();
+        }
+    }
+
+    void TakeAhead()
+    {
+        FAheadBytes -= qint64(FAhead.front()->Wanted);
+        FAhead.pop_front();
+    }
+
+    // Gives up the windows read ahead (after their reads): a long entry reads the file itself.
+    void CancelAhead()
+    {
+        for (TWindow* window : FAhead)
+            while (!window->Ready.load(std::memory_order_acquire))
+                FGroup.HelpOnce();
+        if (!FAhead.empty()) {
+            FNextRead = FAhead.front()->At;
+            FRemaining += FAheadBytes;
+        }
+        FAhead.clear();
+        FAheadBytes = 0;
+    }
+
+    // Keeps a few windows of the file being read on the helpers, ahead of the walk.
+    void ReadAhead()
+    {
+        while (FRemaining > 0 && FAhead.size() < AheadWindows)
+            ReadNext();
+    }
+
+    void ReadNext()
+    {
+        TWindow* window = FreeWindow();
+        if (window->Capacity < Headroom + WindowBytes)
+            window->Reserve(Headroom + WindowBytes);
+        window->At = FNextRead;
+        window->Wanted = size_t(std::min<qint64>(qint64(WindowBytes), FRemaining));
+        window->Got = 0;
+        window->Ready.store(false, std::memory_order_relaxed);
+        FNextRead += qint64(window->Wanted);
+        FRemaining -= qint64(window->Wanted);
+        window->Users.fetch_add(1, std::memory_order_relaxed);
+        FAhead.push_back(window);
+        FAheadBytes += qint64(window->Wanted);
+        const int handle = FHandle;
+        FGroup.RunFirst([window, handle] {
+            window->Got = ReadAt(handle, window->Bytes.get() + Headroom, window->Wanted, window->At);
+            window->Ready.store(true, std::memory_order_release);
+            window->Users.fetch_sub(1, std::memory_order_release);
+        });
+    }
+
     TWindow* FreeWindow()
     {
         for (;;) {
             for (const std::unique_ptr<TWindow>& window : FWindows)
-                if (window.get() != FWindow && window->Users.load(std::memory_order_acquire) == 0)
+                if (window.get() != FWindow && std::find(FAhead.begin(), FAhead.end(), window.get()) == FAhead.end() &&
+                    window->Users.load(std::memory_order_acquire) == 0)
                     return window.get();
             if (FWindows.size() < MaxWindows) {
                 FWindows.push_back(std::make_unique<TWindow>());
@@ -340,6 +481,10 @@ private:
     size_t FStart = 0;          // offset in the window of the run being walked
     qint64 FStartPosition = 0;  // its file position
     qint64 FRemaining = 0;      // bytes of a random-access device not read yet
+    int FHandle = -1;           // a file read ahead: its descriptor
+    qint64 FNextRead = 0;       // and where the next window starts
+    std::deque<TWindow*> FAhead; // the windows being read ahead, in file order
+    qint64 FAheadBytes = 0;     // the bytes they are to hold
     std::deque<TRun> FRuns;     // deque: a task's run keeps its place while more are added
 };
 

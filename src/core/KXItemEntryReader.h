@@ -1,9 +1,10 @@
 #pragma once
 // Reading the item entries of the catalogue stream into records, on several threads for a
-// large catalogue. The calling thread reads the device in large windows and walks the
-// entries (each is a fixed part and counted strings, so their bounds are found cheaply and
-// every count is checked against the bytes present before anything is allocated); runs of
-// entries are then made into records by the task group while the next window is read.
+// large catalogue. The device is read in windows of a few MiB (a file by the task group, a
+// few windows ahead; any other device by the calling thread) and the calling thread walks
+// the entries (each is a fixed part and counted strings, so their bounds are found cheaply
+// and every count is checked against the bytes present before anything is allocated); runs
+// of entries are made into records by the task group while the walk goes on.
 // Records are built straight from the stored bytes, the path and strings copied once; each
 // run also prepares its part of the main table and checks its path order.
 //

@@ -19,6 +19,7 @@ TKXTaskGroup::~TKXTaskGroup()
         std::lock_guard<std::mutex> lock(FLock);
         FStopping = true;
         FQueue.clear();
+        FFirst = 0;
     }
     FWork.notify_all();
     for (std::thread& thread : FThreads)
@@ -32,6 +33,16 @@ int TKXTaskGroup::MachineHelpers()
 }
 
 void TKXTaskGroup::Run(std::function<void()> task)
+{
+    Queue(std::move(task), false);
+}
+
+void TKXTaskGroup::RunFirst(std::function<void()> task)
+{
+    Queue(std::move(task), true);
+}
+
+void TKXTaskGroup::Queue(std::function<void()> task, bool first)
 {
     if (FThreads.empty()) {
         if (!FFailure) {
@@ -48,7 +59,10 @@ void TKXTaskGroup::Run(std::function<void()> task)
         std::lock_guard<std::mutex> lock(FLock);
         if (FFailure)
             return; // raised by the next Wait or HelpOnce
-        FQueue.push_back(std::move(task));
+        if (first)
+            FQueue.insert(FQueue.begin() + ptrdiff_t(FFirst++), std::move(task));
+        else
+            FQueue.push_back(std::move(task));
     }
     FWork.notify_one();
 }
@@ -77,6 +91,7 @@ void TKXTaskGroup::Cancel() noexcept
 {
     std::unique_lock<std::mutex> lock(FLock);
     FQueue.clear();
+    FFirst = 0;
     FDone.wait(lock, [this] { return FRunning == 0; });
 }
 
@@ -95,6 +110,8 @@ bool TKXTaskGroup::RunOne(std::unique_lock<std::mutex>& lock)
         return false;
     std::function<void()> task = std::move(FQueue.front());
     FQueue.pop_front();
+    if (FFirst > 0)
+        --FFirst;
     ++FRunning;
     lock.unlock();
     std::exception_ptr failure;
@@ -109,6 +126,7 @@ bool TKXTaskGroup::RunOne(std::unique_lock<std::mutex>& lock)
     if (failure && !FFailure) {
         FFailure = failure;
         FQueue.clear();
+        FFirst = 0;
     }
     FDone.notify_all();
     return true;

@@ -33,6 +33,8 @@ public:
 
     int Helpers() const { return int(FThreads.size()); }
     void Run(std::function<void()> task);
+    // As Run, ahead of the tasks queued by Run (behind those queued by RunFirst before).
+    void RunFirst(std::function<void()> task);
     // Waits (helping) until every task has ended.
     void Wait();
     // Runs one queued task here, or waits until a running one ends; raises as Wait.
@@ -41,6 +43,7 @@ public:
     void Cancel() noexcept;
 
 private:
+    void Queue(std::function<void()> task, bool first);
     void HelperLoop();
     // Runs one queued task on this thread; false when the queue was empty.
     bool RunOne(std::unique_lock<std::mutex>& lock);
@@ -50,6 +53,7 @@ private:
     std::condition_variable FWork; // a task was queued, or the group ends
     std::condition_variable FDone; // a task ended
     std::deque<std::function<void()>> FQueue;
+    size_t FFirst = 0; // tasks at the queue's front that came through RunFirst
     size_t FRunning = 0;
     bool FStopping = false;
     std::exception_ptr FFailure;

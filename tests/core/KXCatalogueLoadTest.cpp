@@ -140,15 +140,24 @@ TEST_F(LargeCatalogue, DamageAnywhereFailsAndLeavesNothing)
     QByteArray badCount = *Saved;
     qToLittleEndian<int32_t>(0x7FFFFFF0, badCount.data() + Source->Items(3000)->BinDataSeek + 149);
     damaged.push_back(badCount);
+    QTemporaryDir dir;
     for (const QByteArray& bytes : damaged) {
         SCOPED_TRACE(bytes.size());
-        TKXDataBase db;
-        EXPECT_GT(Load(db, bytes), 1u);
-        EXPECT_EQ(db.Count(), 0);
-        EXPECT_EQ(db.PlayLists()->Count(), 0);
-        EXPECT_EQ(db.PlayHistory()->Count(), 0);
-        EXPECT_EQ(db.Dictionary(dkArtists).Count(), 0);
-        EXPECT_FALSE(db.DataIsChanged());
+        QFile file(dir.filePath(QStringLiteral("damaged.dkb"))); // a file is read ahead on the helpers
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TKXDataBase fromFile, fromMemory;
+        EXPECT_GT(Load(fromFile, file), 1u);
+        EXPECT_GT(Load(fromMemory, bytes), 1u);
+        for (const TKXDataBase* db : {&fromFile, &fromMemory}) {
+            EXPECT_EQ(db->Count(), 0);
+            EXPECT_EQ(db->PlayLists()->Count(), 0);
+            EXPECT_EQ(db->PlayHistory()->Count(), 0);
+            EXPECT_EQ(db->Dictionary(dkArtists).Count(), 0);
+            EXPECT_FALSE(db->DataIsChanged());
+        }
     }
 }
 
