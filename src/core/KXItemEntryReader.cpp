@@ -422,10 +422,10 @@ private:
     void ReadNext()
     {
         TWindow* window = FreeWindow();
-        if (window->Capacity < Headroom + WindowBytes)
-            window->Reserve(Headroom + WindowBytes);
-        window->At = FNextRead;
         window->Wanted = size_t(std::min<qint64>(qint64(WindowBytes), FRemaining));
+        if (window->Capacity < Headroom + window->Wanted)
+            window->Reserve(Headroom + window->Wanted);
+        window->At = FNextRead;
         window->Got = 0;
         window->Ready.store(false, std::memory_order_relaxed);
         FNextRead += qint64(window->Wanted);
