@@ -9,9 +9,11 @@
 #include "KXError.h"
 #include "KXFilterList.h"
 #include "KXFilters.h"
+#include "KXFolderEntries.h"
 #include "KXFormatUtils.h"
 #include "KXPlayLists.h"
 #include "KXPlugInManager.h"
+#include "KXTagReadAhead.h"
 #include "KXViewServices.h"
 #include "M3UPlayList.h"
 
@@ -55,11 +57,17 @@ double FileTime(const timespec& time)
         return 0;
     tm local{};
     if (!localtime_r(&time.tv_sec, &local))
-        return DateTimeFromQt(QDateTime::currentDateTime());
+        return NowDateTime();
     static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
     const qint64 day = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay() - epochDay;
     const double second = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + time.tv_nsec / 1e9;
     return double(day) + second / 86400.0;
+}
+
+bool FileExists(const QString& path)
+{
+    const QString host = TDriveTable::Current().ToHostPath(path);
+    return !host.isEmpty() && QFileInfo::exists(host);
 }
 
 struct THostFileTimes
@@ -148,7 +156,8 @@ void TDBAddFilesThread::PrepareExtensions()
     RunOnOwner([this] {
         TFileSupportPlugInList& support = FDataSet->PluginManager().FileSupport();
         support.Resume();
-        for (const QString& ext : support.ValidExt().Items())
+        const TKXExtList valid = support.ValidExt(); // a copy: the loop must not outlive it
+        for (const QString& ext : valid.Items())
             FExtensions.insert(ext.toLower());
         for (const QString& ext : support.SupportedExt().Items())
             if (!TFileSupportPlugInList::IsPlayListExt(ext))
@@ -219,25 +228,29 @@ void TDBAddFilesThread::ListFolder(const QString& folder, QStringList& subFolder
     if (canonical.isEmpty() || FVisited.contains(canonical))
         return; // a link back into a folder already walked
     FVisited.insert(canonical);
-    const QFileInfoList entries =
-        QDir(host).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    QList<QFileInfo> files;
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            if (!entry.isHidden()) {
-                subFolders << folder + entry.fileName() + QLatin1Char('\\');
+    const TKXFolderEntries entries(host);
+    std::vector<const TKXFolderEntries::TEntry*> files;
+    for (const TKXFolderEntries::TEntry& entry : entries.Entries()) {
+        if (entry.IsFolder) {
+            if (!entry.Name.startsWith(QLatin1Char('.'))) { // a hidden folder is not entered
+                subFolders << folder + entry.Name + QLatin1Char('\\');
                 UpdateStatus();
             }
-        } else if (ValidExt(entry.fileName())) {
-            files << entry;
+        } else if (ValidExt(entry.Name)) {
+            files.push_back(&entry);
         }
     }
-    for (const QFileInfo& entry : files) {
+    const TDriveKind drive = OnRemovableDrive(folder) ? dkRemovable : dkFixed;
+    for (const TKXFolderEntries::TEntry* entry : files) {
         if (ActionIsAborted())
             return;
-        CurFile = folder + entry.fileName();
-        const THostFileTimes times = FileTimesOf(entry.filePath());
-        AddFoundFile(uint32_t(entry.size()), times.LastAccess, times.LastWrite);
+        CurFile = folder + entry->Name;
+        struct stat status;
+        if (!entries.Status(*entry, status)) {
+            AddFoundFile(0, 0, 0, drive); // a broken link: its item goes at the tag step
+            continue;
+        }
+        AddFoundFile(uint32_t(status.st_size), FileTime(status.st_atim), FileTime(status.st_mtim), drive);
     }
 }
 
@@ -266,7 +279,7 @@ bool TDBAddFilesThread::OnRemovableDrive(const QString& path) const
     return type == dtRemovable || type == dtCDRom;
 }
 
-void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double lastWrite)
+void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double lastWrite, TDriveKind drive)
 {
     const QString ext = TFileSupportPlugInList::FileExt(CurFile);
     if (TFileSupportPlugInList::IsPlayListExt(ext)) {
@@ -278,7 +291,9 @@ void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double la
     }
     try {
         NewItemID = nullptr;
-        if (!OnRemovableDrive(CurFile)) {
+        if (drive == dkLookUp)
+            drive = OnRemovableDrive(CurFile) ? dkRemovable : dkFixed;
+        if (drive == dkFixed) {
             NewItemID = FDBUpdates->AddFile(CurFile, QueryParam);
         } else if (FOptions & kxaSkipRemovable) {
             QueryParam.SkipCurrent = true;
@@ -383,7 +398,7 @@ void TDBAddFilesThread::AddCueTracks(const TCueParser& sheet, const QString& bas
         child.SetGenre(NewItemID, sheet.Genre().isEmpty() ? audio.Genre : sheet.Genre());
         child.SetDate(NewItemID, sheet.Data().isEmpty() ? audio.Date : sheet.Data());
         child.SetComment(NewItemID, sheet.Comment().isEmpty() ? audio.Comment : sheet.Comment());
-        child.SetAddedTime(NewItemID, DateTimeFromQt(QDateTime::currentDateTime()));
+        child.SetAddedTime(NewItemID, NowDateTime());
     }
 }
 
@@ -424,44 +439,8 @@ void TDBAddFilesThread::AddPlayListEntries()
 void TDBAddFilesThread::ReadTags()
 {
     FMode = wmReadTag;
-    TFileSupportPlugInList& support = FDataSet->PluginManager().FileSupport();
-    for (int i = FDBUpdates->Count() - 1; i >= 0 && !ActionIsAborted(); --i) {
-        if (i >= FDBUpdates->Count())
-            continue;
-        const TDBFieldID id = FDBUpdates->Items(i);
-        try {
-            TempID = id;
-            CurFile = FDBUpdates->AbsPath(id);
-            UpdateStatus();
-            const QString host = TDriveTable::Current().ToHostPath(CurFile);
-            if ((host.isEmpty() || !QFileInfo::exists(host)) && !IsCuePartPath(CurFile)) {
-                FDBUpdates->Del(id);
-                continue;
-            }
-            id->TakeCustMark(CustMarkWorker);
-            if (ActionIsAborted()) {
-                id->ClearCustMark(CustMarkWorker);
-                return;
-            }
-            // What a new item gets from its own tag is no change of the catalogue's.
-            FDBUpdates->NullDataChangeFlag = true;
-            const int32_t r = support.ReadTag(id, CurFile, FDBUpdates.get());
-            FDBUpdates->NullDataChangeFlag = false;
-            if (r != 0 && r != 3)
-                FDBUpdates->SetState(id, FDBUpdates->State(id) | KXStateMayBeDamaged);
-            if (FileNameToTag)
-                TagFromFileName(id);
-            FDBUpdates->SetAddedTime(id, DateTimeFromQt(QDateTime::currentDateTime()));
-            if (FFilterObj && FFilterObj->Calculate(*FDBUpdates, id))
-                FDBUpdates->Del(id);
-            else if (!FDBUpdates->CUESheet(id).isEmpty())
-                FCueItems.push_back(id);
-            id->ClearCustMark(CustMarkWorker);
-        } catch (...) {
-            FDBUpdates->NullDataChangeFlag = false;
-            id->ClearCustMark(CustMarkWorker);
-        }
-    }
+    if (!ReadItemTags())
+        return;
     for (TDBFieldID id : FCueItems) {
         if (ActionIsAborted())
             break;
@@ -475,6 +454,58 @@ void TDBAddFilesThread::ReadTags()
     FDBUpdates->PackMainTable();
     if (!ActionIsAborted())
         AutoFillNewItems();
+}
+
+// False when the run was aborted at an item.
+bool TDBAddFilesThread::ReadItemTags()
+{
+    TFileSupportPlugInList& support = FDataSet->PluginManager().FileSupport();
+    TDBFieldIDList order; // the items in the order they are finished: last to first
+    for (int i = FDBUpdates->Count() - 1; i >= 0; --i)
+        order.push_back(FDBUpdates->Items(i));
+    // Every item is read under the worker mark, which the workers cannot set ahead of the run.
+    TKXTagReadAhead ahead(support, *FDBUpdates, order, ofFirstReading, [this] { return AbortRequested(); });
+    size_t position = 0;
+    for (int i = FDBUpdates->Count() - 1; i >= 0 && !ActionIsAborted(); --i, ++position) {
+        if (i >= FDBUpdates->Count())
+            continue;
+        const TDBFieldID id = FDBUpdates->Items(i);
+        try {
+            TempID = id;
+            CurFile = FDBUpdates->AbsPath(id);
+            UpdateStatus();
+            TKXTagReadAhead::TRead* read = position < order.size() && order[position] == id ? ahead.Take(position) : nullptr;
+            const bool exists = read ? read->Exists : FileExists(CurFile);
+            if (!exists && !IsCuePartPath(CurFile)) {
+                FDBUpdates->Del(id);
+                continue;
+            }
+            id->TakeCustMark(CustMarkWorker);
+            if (ActionIsAborted()) {
+                id->ClearCustMark(CustMarkWorker);
+                return false;
+            }
+            // What a new item gets from its own tag is no change of the catalogue's.
+            FDBUpdates->NullDataChangeFlag = true;
+            const int32_t r = read ? support.FinishRead(*read->Pending, id, CurFile)
+                                   : support.ReadTag(id, CurFile, FDBUpdates.get());
+            FDBUpdates->NullDataChangeFlag = false;
+            if (r != 0 && r != 3)
+                FDBUpdates->SetState(id, FDBUpdates->State(id) | KXStateMayBeDamaged);
+            if (FileNameToTag)
+                TagFromFileName(id);
+            FDBUpdates->SetAddedTime(id, NowDateTime());
+            if (FFilterObj && FFilterObj->Calculate(*FDBUpdates, id))
+                FDBUpdates->Del(id);
+            else if (!FDBUpdates->CUESheet(id).isEmpty())
+                FCueItems.push_back(id);
+            id->ClearCustMark(CustMarkWorker);
+        } catch (...) {
+            FDBUpdates->NullDataChangeFlag = false;
+            id->ClearCustMark(CustMarkWorker);
+        }
+    }
+    return true;
 }
 
 // The child catalogue belongs to this worker, so filling it here touches nothing of the main

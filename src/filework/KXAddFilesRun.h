@@ -80,13 +80,16 @@ private:
     void WalkFolder(const QString& folder);
     void ListFolder(const QString& folder, QStringList& subFolders);
     void AddSingleFile(const QString& path);
-    void AddFoundFile(uint32_t size, double lastAccess, double lastWrite);
+    // The kind of drive a found file lies on, when the caller knows it.
+    enum TDriveKind { dkLookUp, dkFixed, dkRemovable };
+    void AddFoundFile(uint32_t size, double lastAccess, double lastWrite, TDriveKind drive = dkLookUp);
     bool OnRemovableDrive(const QString& path) const;
     void ImportCueFile();
     QString FindCueSourceFile(const class TCueParser& sheet) const;
     void AddCueTracks(const class TCueParser& sheet, const QString& basePath, const TCueAudioData& audio);
     void AddPlayListEntries();
     void ReadTags();
+    bool ReadItemTags();
     void ReadTagOf(TDBFieldID id);
     void TagFromFileName(TDBFieldID id);
     void AutoFillNewItems();

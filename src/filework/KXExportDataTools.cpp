@@ -240,12 +240,13 @@ void TKXExportDataTools::ReplaceExportString(TKXExportData& record, size_t field
     SetStringAt(record, fieldOffset, block);
 }
 
-void TKXExportDataTools::FillExportData(TDBFieldID id, TKXExportData& record)
+void TKXExportDataTools::FillExportData(TDBFieldID id, TKXExportData& record, uint32_t operationFlags)
 {
     // The record is zero here, so a step that raises leaves only null blocks behind it.
     TKXDataBase& db = *FParent;
     if ((id->CustMark() & CustMarkWorker) == CustMarkWorker)
-        record.rwOperationFlags = ofFirstReading;
+        operationFlags |= ofFirstReading;
+    record.rwOperationFlags = operationFlags;
     record.roDataSize = sizeof(TKXExportData);
     record.roItemID = KXExportItemID(id);
     record.roHandler = FHandler;
@@ -275,6 +276,11 @@ void TKXExportDataTools::FillExportData(TDBFieldID id, TKXExportData& record)
 
 void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& data)
 {
+    TakeReadBack(id, data, nullptr);
+}
+
+void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, const TKXExportData* filled)
+{
     TKXDataBase& db = *FParent;
     TBatch batch(db);
     TakeNumbers(db, id, data, nullptr);
@@ -284,7 +290,9 @@ void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& 
             if (state != db.State(id) || (data.rwOperationFlags & ofStateChanged) != 0)
                 db.SetState(id, state);
         }
-        TakeText(db, id, data, TakeTexts[i]);
+        const size_t offset = TakeTexts[i].Offset;
+        if (filled == nullptr || StringAt(data, offset) != StringAt(*filled, offset))
+            TakeText(db, id, data, TakeTexts[i]);
     }
     TakeBPM(db, id, int32_t(data.rwBPM));
 }
@@ -321,7 +329,7 @@ void TKXExportDataTools::FreeChangedStrings(TKXExportData& data, TKXExportData& 
         blocks[size_t(i)] = StringAt(data, StringOffset(i));
         blocks[size_t(KXExportStringCount + i)] = StringAt(saved, StringOffset(i));
     }
-    // A record pair that holds no blocks (a helper's first Prepare) sorts nothing.
+    // A record pair that holds no blocks (a helper's first PrepareRecord) sorts nothing.
     const auto held = std::remove(blocks.begin(), blocks.end(), nullptr);
     std::sort(blocks.begin(), held);
     const auto end = std::unique(blocks.begin(), held);
@@ -370,46 +378,81 @@ void TKXExportDataHelper::Release()
     FreeChangedStrings(FExportData, FExportBuffer);
 }
 
-void TKXExportDataHelper::Prepare(TDBFieldID id, const QString& fileName)
+void TKXExportDataHelper::PrepareRecord(TDBFieldID id, const QString& fileName, uint32_t operationFlags)
 {
     Release();
-    FillExportData(id, FExportBuffer);
-    if (!fileName.isEmpty())
-        ReplaceExportString(FExportBuffer, offsetof(TKXExportData, roFilePath), fileName);
+    try {
+        FillExportData(id, FExportBuffer, operationFlags);
+        if (!fileName.isEmpty())
+            ReplaceExportString(FExportBuffer, offsetof(TKXExportData, roFilePath), fileName);
+    } catch (...) {
+        Release();
+        throw;
+    }
     std::memcpy(static_cast<void*>(&FExportData), &FExportBuffer, sizeof FExportData);
 }
 
-int32_t TKXExportDataHelper::CallPlugIn(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName,
-                                        TTakeBack takeBack)
+int32_t TKXExportDataHelper::CallPrepared(TExportDataProc exportFnc)
+{
+    int32_t result = prNotSupported;
+    if (exportFnc != nullptr) {
+        try {
+            result = exportFnc(&FExportData);
+        } catch (...) {
+            result = prError;
+        }
+    }
+    if (result != prDone)
+        Release();
+    return result;
+}
+
+int32_t TKXExportDataHelper::ReadRecord(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName,
+                                        uint32_t operationFlags)
+{
+    if (exportFnc == nullptr)
+        return prNotSupported;
+    try {
+        PrepareRecord(id, fileName, operationFlags);
+    } catch (...) {
+        return prError;
+    }
+    return CallPrepared(exportFnc);
+}
+
+void TKXExportDataHelper::TakeBack(TDBFieldID id)
+{
+    TakeReadBack(id, FExportData, &FExportBuffer);
+}
+
+int32_t TKXExportDataHelper::DoImportData(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName)
+{
+    int32_t result = ReadRecord(id, exportFnc, fileName, 0);
+    if (result == prDone) {
+        try {
+            TakeBack(id);
+        } catch (...) {
+            result = prError;
+        }
+    }
+    Release();
+    return result;
+}
+
+int32_t TKXExportDataHelper::DoExportData(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName)
 {
     if (exportFnc == nullptr)
         return prNotSupported;
     int32_t result = prError;
     try {
-        Prepare(id, fileName);
+        PrepareRecord(id, fileName, 0);
         result = exportFnc(&FExportData);
-        if (takeBack == tbWhenDone && result == prDone)
-            UpdateItemDataFrom(id, FExportData);
     } catch (...) {
         Release();
         throw;
     }
     Release();
     return result;
-}
-
-int32_t TKXExportDataHelper::DoImportData(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName)
-{
-    try {
-        return CallPlugIn(id, exportFnc, fileName, tbWhenDone);
-    } catch (...) {
-        return prError;
-    }
-}
-
-int32_t TKXExportDataHelper::DoExportData(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName)
-{
-    return CallPlugIn(id, exportFnc, fileName, tbNothing);
 }
 
 void TKXExportDataHelper::ClearStateBits(TDBFieldID id, uint8_t mask)

@@ -16,7 +16,9 @@
 // only as the item to pause the player for.
 //
 // Thread rules: an object serves one thread at a time; a read or write runs on the thread that
-// owns the item's catalogue (a worker's child or buffer catalogue, or the main thread).
+// owns the item's catalogue (a worker's child or buffer catalogue, or the main thread). A read
+// may also be split: the record filled and read by the plug-in on another thread (the fill
+// while the catalogue does not change), then taken back on the owner's thread.
 
 #include "KXExportHeader.h"
 #include "KXItemRecord.h"
@@ -48,13 +50,21 @@ public:
     TKXDataBase* Parent() const { return FParent; }
 
 protected:
-    void FillExportData(TDBFieldID id, TKXExportData& record);
+    // operationFlags join the record's rwOperationFlags (ofFirstReading for a read that runs
+    // ahead of the worker mark it stands for).
+    void FillExportData(TDBFieldID id, TKXExportData& record, uint32_t operationFlags = 0);
     static char16_t* AllocExportString(QStringView text);
     // Replaces a host block of the record by a copy of text.
     static void ReplaceExportString(TKXExportData& record, size_t fieldOffset, QStringView text);
     static void FreeExportStrings(TKXExportData& record);
     // The blocks of the working record and of the saved copy, each once; both become zero.
     static void FreeChangedStrings(TKXExportData& data, TKXExportData& saved);
+    // UpdateItemDataFrom against the catalogue; with filled (the record as it was filled) only
+    // the texts whose block the plug-in replaced are compared. A plug-in never writes into a
+    // host block, so every other text is still the one the item had at the fill: for a fill
+    // of the item's current values the result is the same, only quicker, and a fill made
+    // ahead of a change of a shared entry's text does not undo that change.
+    void TakeReadBack(TDBFieldID id, const TKXExportData& data, const TKXExportData* filled);
 
 private:
     TKXDataBase* FParent;
@@ -70,7 +80,7 @@ public:
     TKXExportDataHelper& operator=(const TKXExportDataHelper&) = delete;
 
     // One read: fills a record (roFilePath := fileName unless empty), calls exportFnc, and
-    // only when it answers 0 takes the changed fields back. 3 without a procedure, 1 when the
+    // only when it answers 0 takes the changed fields back (TakeBack). 3 without a procedure, 1 when the
     // procedure or the host raised, else the procedure's answer.
     int32_t DoImportData(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName);
     // One write: as a read, but nothing is taken back; an exception of the procedure passes
@@ -79,11 +89,23 @@ public:
     // Clears state bits of the item through the catalogue, when any of them is set.
     void ClearStateBits(TDBFieldID id, uint8_t mask);
 
-private:
-    enum TTakeBack { tbNothing, tbWhenDone };
-    int32_t CallPlugIn(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName, TTakeBack takeBack);
-    void Prepare(TDBFieldID id, const QString& fileName);
+    // A read in parts, for reading ahead: PrepareRecord fills the records from the item (its
+    // catalogue must not change meanwhile), CallPrepared calls exportFnc on them and answers
+    // as DoImportData; only after 0 are the records kept for TakeBack, else they are released.
+    // operationFlags join the record's rwOperationFlags (ofFirstReading for a read that is
+    // prepared before the worker mark it stands for is set).
+    void PrepareRecord(TDBFieldID id, const QString& fileName, uint32_t operationFlags);
+    int32_t CallPrepared(TExportDataProc exportFnc);
+    // PrepareRecord and CallPrepared at once; a fill that raises answers 1.
+    int32_t ReadRecord(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName, uint32_t operationFlags);
+    // On the thread that owns the catalogue: the kept record into the item, the texts the
+    // plug-in replaced and every number (TakeReadBack). The records stay until Release (or
+    // the next read); an exception of the catalogue passes on.
+    void TakeBack(TDBFieldID id);
+    // Frees the blocks of both records; the helper is empty again.
     void Release();
+
+private:
 
     TKXExportData FExportBuffer; // the saved copy
     TKXExportData FExportData;   // what the plug-in gets

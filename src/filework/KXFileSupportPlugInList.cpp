@@ -104,6 +104,12 @@ int32_t TFileSupportPlugInList::DoTag(TTagOp op, TDBFieldID itemID, const QStrin
         dataBase = FParent->DataBase();
     if (dataBase == nullptr || itemID == nullptr)
         return prFailed;
+    if (op == toRead) {
+        TPendingRead read(*this, *dataBase);
+        PrepareRead(read, itemID, fileName, 0);
+        ReadPrepared(read);
+        return FinishRead(read, itemID, fileName);
+    }
     int32_t result = prNotSupported; // an extension the host handles itself: no plug-in claims it
     try {
         TKXExportDataHelper helper(dataBase, reinterpret_cast<KXNativeUInt>(this));
@@ -114,14 +120,9 @@ int32_t TFileSupportPlugInList::DoTag(TTagOp op, TDBFieldID itemID, const QStrin
                 result = prFailed;
                 continue;
             }
-            if (op == toRead) {
-                result = helper.DoImportData(itemID, plugIn->ReadTagProc(), fileName);
-            } else {
-                result = helper.DoExportData(itemID, plugIn->WriteTagProc(), fileName);
-            }
+            result = helper.DoExportData(itemID, plugIn->WriteTagProc(), fileName);
             if (result == prDone) {
-                const uint8_t done = op == toRead ? KXStateDiffersFromTag : KXStateDiffersFromTag | KXStateNoTag;
-                helper.ClearStateBits(itemID, done);
+                helper.ClearStateBits(itemID, KXStateDiffersFromTag | KXStateNoTag);
                 break;
             }
         }
@@ -129,6 +130,113 @@ int32_t TFileSupportPlugInList::DoTag(TTagOp op, TDBFieldID itemID, const QStrin
         result = prFailed;
     }
     return result;
+}
+
+TFileSupportPlugInList::TPendingRead::TPendingRead(TFileSupportPlugInList& list, TKXDataBase& dataBase)
+    : FHelper(&dataBase, reinterpret_cast<KXNativeUInt>(&list))
+{
+}
+
+int32_t TFileSupportPlugInList::ReadThroughPlugIns(TPendingRead& read, TDBFieldID itemID, const QString& fileName,
+                                                   size_t first, int32_t result)
+{
+    const QString ext = FileExt(fileName);
+    for (size_t i = first; i < FItems.size(); ++i) {
+        TKXPlugIn* plugIn = FItems[i];
+        if (!plugIn->ClaimsExt(ext))
+            continue;
+        if (!plugIn->LoadLib()) {
+            result = prFailed;
+            continue;
+        }
+        result = read.FHelper.ReadRecord(itemID, plugIn->ReadTagProc(), fileName, read.FOperationFlags);
+        if (result == prDone) {
+            read.FPlugIn = i;
+            break;
+        }
+    }
+    return result;
+}
+
+void TFileSupportPlugInList::PrepareRead(TPendingRead& read, TDBFieldID itemID, const QString& fileName,
+                                         uint32_t operationFlags)
+{
+    read.FHelper.Release();
+    read.FOperationFlags = operationFlags;
+    read.FPlugIn = read.FContinueFrom = TPendingRead::NoPlugIn;
+    read.FPrepared = false;
+    // prNotSupported stays for an extension the host handles itself, which no plug-in claims.
+    read.FResult = prNotSupported;
+    try {
+        Resume();
+        const QString ext = FileExt(fileName);
+        if (!FSupportedExt.Contains(ext))
+            return;
+        if (itemID == nullptr) {
+            read.FResult = prFailed;
+            return;
+        }
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            TKXPlugIn* plugIn = FItems[i];
+            if (!plugIn->ClaimsExt(ext))
+                continue;
+            if (!plugIn->LoadLib()) {
+                read.FResult = prFailed;
+                continue;
+            }
+            read.FPlugIn = i;
+            try {
+                read.FHelper.PrepareRecord(itemID, fileName, operationFlags);
+                read.FPrepared = true;
+            } catch (...) {
+                read.FResult = prError; // as a read that raised: the next plug-in tries
+                read.FContinueFrom = i + 1;
+            }
+            return;
+        }
+    } catch (...) {
+        read.FResult = prFailed;
+        read.FContinueFrom = TPendingRead::NoPlugIn;
+    }
+}
+
+void TFileSupportPlugInList::ReadPrepared(TPendingRead& read)
+{
+    if (!read.FPrepared)
+        return;
+    read.FPrepared = false;
+    read.FResult = read.FHelper.CallPrepared(FItems[read.FPlugIn]->ReadTagProc());
+    if (read.FResult != prDone)
+        read.FContinueFrom = read.FPlugIn + 1;
+}
+
+int32_t TFileSupportPlugInList::FinishRead(TPendingRead& read, TDBFieldID itemID, const QString& fileName)
+{
+    try {
+        ReadPrepared(read); // a read that was only prepared is done here
+        for (;;) {
+            if (read.FResult == prDone) {
+                try {
+                    read.FHelper.TakeBack(itemID);
+                    break;
+                } catch (...) {
+                    // As a read that raised in its take-back: the next claiming plug-in tries.
+                    read.FResult = prError;
+                    read.FContinueFrom = read.FPlugIn + 1;
+                }
+            }
+            if (read.FContinueFrom == TPendingRead::NoPlugIn)
+                break;
+            const size_t first = read.FContinueFrom;
+            read.FContinueFrom = TPendingRead::NoPlugIn;
+            read.FResult = ReadThroughPlugIns(read, itemID, fileName, first, read.FResult);
+        }
+        if (read.FResult == prDone)
+            read.FHelper.ClearStateBits(itemID, KXStateDiffersFromTag);
+    } catch (...) {
+        return prFailed;
+    }
+    return read.FResult;
 }
 
 bool TFileSupportPlugInList::DrawAlbumArt(const QString& fileName, QImage& bitmap, uint32_t thumbWidth,

@@ -11,10 +11,17 @@
 // load or failed with an exception; any other value is the last claiming plug-in's own answer.
 // A read that does not succeed takes nothing into the catalogue.
 //
-// Thread rules: Resume may be reached first from any thread and runs once. ReadTag, WriteTag
-// and DrawAlbumArt run on any thread, several at once. The black list, EditAlbumArt and the
-// property calls belong to the main thread.
+// A read may be split for reading ahead on other threads, in three steps: PrepareRead fills
+// the record for the first claiming plug-in (while the item's catalogue does not change: the
+// caller holds its read lock), ReadPrepared lets that plug-in read the file (it touches no
+// catalogue), and FinishRead, on the thread that owns the catalogue, takes the record into the
+// item, goes on with the next claiming plug-ins when that one failed, and answers as ReadTag.
+//
+// Thread rules: Resume may be reached first from any thread and runs once. ReadTag, WriteTag,
+// PrepareRead, ReadPrepared and DrawAlbumArt run on any thread, several at once. The black
+// list, EditAlbumArt and the property calls belong to the main thread.
 
+#include "KXExportDataTools.h"
 #include "KXExportHeader.h"
 #include "KXExtList.h"
 #include "KXItemRecord.h"
@@ -59,6 +66,32 @@ public:
     // dataBase null: the manager's catalogue. The item must belong to dataBase.
     int32_t ReadTag(TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase = nullptr);
     int32_t WriteTag(TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase = nullptr);
+
+    // One split read of one item of dataBase. It may be used again for another item; its
+    // blocks are freed by the next PrepareRead or with it.
+    class TPendingRead
+    {
+    public:
+        TPendingRead(TFileSupportPlugInList& list, TKXDataBase& dataBase);
+        // Frees the blocks it holds (any thread that may use it).
+        void Release() { FHelper.Release(); }
+
+    private:
+        friend class TFileSupportPlugInList;
+        static constexpr size_t NoPlugIn = size_t(-1);
+        TKXExportDataHelper FHelper;
+        int32_t FResult = prNotSupported;
+        size_t FPlugIn = NoPlugIn;       // whose record is filled, read or kept
+        size_t FContinueFrom = NoPlugIn; // the claiming plug-ins from here on are still to try
+        bool FPrepared = false;          // filled, not yet read
+        uint32_t FOperationFlags = 0;
+    };
+    // operationFlags join every record's rwOperationFlags (ofFirstReading for an item that
+    // will carry the worker mark when its read is finished).
+    void PrepareRead(TPendingRead& read, TDBFieldID itemID, const QString& fileName, uint32_t operationFlags);
+    void ReadPrepared(TPendingRead& read);
+    int32_t FinishRead(TPendingRead& read, TDBFieldID itemID, const QString& fileName);
+
     // The first plug-in with a cover-drawing procedure draws fileName's cover; false when
     // none has one or it drew nothing usable (a picture larger than asked, or one that
     // does not fit the block it came in).
@@ -72,6 +105,10 @@ public:
 private:
     enum TTagOp { toRead, toWrite };
     int32_t DoTag(TTagOp op, TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase);
+    // The claiming plug-ins from index first on, until one reads the file; result when none
+    // claims it.
+    int32_t ReadThroughPlugIns(TPendingRead& read, TDBFieldID itemID, const QString& fileName, size_t first,
+                               int32_t result);
     bool DoPropertys(bool get, const QString& fileName, PFilePropertys propertys);
     void AddOwnExtensions(bool withM3U8);
 

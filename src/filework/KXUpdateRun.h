@@ -83,6 +83,9 @@ public:
     TKXMultiQueryParam QueryParam;
 
 protected:
+    // Abort has been called; unlike ActionIsAborted safe to ask from any thread, since the
+    // answers to questions belong to the run's thread.
+    bool AbortRequested() const { return FAborted.load(std::memory_order_acquire); }
     // The progress report of the run's kind; runs in the worker and decides whether to report.
     virtual void UpdateStatus() = 0;
     // Calls FOnProgress on the owner's thread.

@@ -124,6 +124,27 @@ TEST(AddFilesRun, AddsAFolderTreeWithTagsNamesAndPlayListsAndMergesIt)
     EXPECT_EQ(modes, expectedModes) << "the short walk reports nothing; tags and play lists every item";
 }
 
+TEST(AddFilesRun, WalksALinkedFolderOnceAndAddsNoBrokenLink)
+{
+    QTemporaryDir root;
+    for (const char* name : {"b.mp3", "a.mp3", "C.mp3", "x/1.mp3", "Y/2.mp3"})
+        PutFixture("untagged.mp3", root.filePath(name));
+    // A link to a folder walked already adds nothing twice; a broken link adds nothing.
+    ASSERT_TRUE(QFile::link(root.filePath("x"), root.filePath("link")));
+    ASSERT_TRUE(QFile::link(root.filePath("gone.mp3"), root.filePath("broken.mp3")));
+    TTestDataSet dataSet;
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(root.path())});
+    RunToEnd(run);
+
+    QStringList added;
+    for (TDBFieldID id : run.MergeResults())
+        added << dataSet.DataBase().AbsPath(id).mid(WindowsPath(root.path()).size() + 1);
+    // In the catalogue's order: by path, case folded.
+    EXPECT_EQ(added, QStringList({"a.mp3", "b.mp3", "C.mp3", "x\\1.mp3", "Y\\2.mp3"}));
+}
+
 TEST(AddFilesRun, FillsTheFullAlbumNameOfNewItemsUnlessTurnedOff)
 {
     for (const bool onUpdate : {true, false}) {

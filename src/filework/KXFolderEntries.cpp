@@ -1,0 +1,55 @@
+#include "KXFolderEntries.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsDotName(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+} // namespace
+
+TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
+{
+    FFolder = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FFolder < 0)
+        return;
+    // The listing gets a descriptor of its own: FFolder stays open for the status calls.
+    DIR* listing = ::fdopendir(::dup(FFolder));
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (IsDotName(entry->d_name))
+            continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            folder = ::fstatat(FFolder, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        }
+        const QByteArray native(entry->d_name);
+        FEntries.push_back({QFile::decodeName(native), native, folder});
+    }
+    ::closedir(listing);
+    std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
+}
+
+TKXFolderEntries::~TKXFolderEntries()
+{
+    if (FFolder >= 0)
+        ::close(FFolder);
+}
+
+bool TKXFolderEntries::Status(const TEntry& entry, struct stat& status) const
+{
+    std::memset(&status, 0, sizeof status);
+    return FFolder >= 0 && ::fstatat(FFolder, entry.NativeName.constData(), &status, 0) == 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// TKXFolderEntries: the entries of one host folder, as the add run walks them: every entry but
+// "." and "..", hidden and system ones too, ordered by name as QDir::Name orders them (by
+// UTF-16 code units). A link counts as what it points to; a broken link is no folder.
+//
+// It reads the folder once and asks the file system for an entry's status only where the
+// folder listing does not tell its kind, and for the files the caller wants (Status), through
+// the open folder, so that a file of the walk costs one status call.
+//
+// Thread rules: an object serves one thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+class TKXFolderEntries
+{
+public:
+    struct TEntry
+    {
+        QString Name;
+        QByteArray NativeName; // as the file system has it
+        bool IsFolder = false;
+    };
+
+    // An unreadable folder has no entries.
+    explicit TKXFolderEntries(const QString& hostFolder);
+    ~TKXFolderEntries();
+    TKXFolderEntries(const TKXFolderEntries&) = delete;
+    TKXFolderEntries& operator=(const TKXFolderEntries&) = delete;
+
+    const std::vector<TEntry>& Entries() const { return FEntries; }
+    // The status of an entry (a link followed); false when there is none (a broken link).
+    bool Status(const TEntry& entry, struct stat& status) const;
+
+private:
+    int FFolder = -1;
+    std::vector<TEntry> FEntries;
+};

@@ -1,0 +1,214 @@
+#include "KXTagReadAhead.h"
+
+#include "DriveTable.h"
+#include "KXDataBase.h"
+#include "KXUpdateRun.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr size_t WindowsHeld = 3; // the one read, the one finished, the one freed meanwhile
+constexpr size_t Neighbours = 8;  // items a worker takes at a time
+constexpr auto AbortPoll = std::chrono::milliseconds(20);
+
+} // namespace
+
+TKXTagReadAhead::TKXTagReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, TDBFieldIDList items,
+                                 uint32_t operationFlags, TAborted aborted, TSize size)
+    : FSupport(support)
+    , FDataBase(dataBase)
+    , FItems(std::move(items))
+    , FOperationFlags(operationFlags)
+    , FAborted(std::move(aborted))
+    , FWindow(std::clamp<size_t>(FItems.size(), 1, std::max<size_t>(size.Window, 1)))
+    , FSlots(WindowsHeld * FWindow)
+{
+    const size_t count = std::min(size_t(std::max(size.Workers, 0)), (FItems.size() + Neighbours - 1) / Neighbours);
+    if (count == 0)
+        return;
+    for (TSlot& slot : FSlots)
+        slot.Read.Pending = std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
+    FWorkers.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        FWorkers.emplace_back([this] { Work(); });
+}
+
+TKXTagReadAhead::~TKXTagReadAhead()
+{
+    {
+        std::lock_guard lock(FLock);
+        FStop.store(true);
+    }
+    FWork.notify_all();
+    for (std::thread& worker : FWorkers)
+        worker.join();
+}
+
+TKXTagReadAhead::TSize TKXTagReadAhead::DefaultSize()
+{
+    return {DefaultWorkerCount(), 256};
+}
+
+int TKXTagReadAhead::DefaultWorkerCount()
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, 7);
+}
+
+void TKXTagReadAhead::Work()
+{
+    std::unique_lock lock(FLock);
+    while (!FStop.load()) {
+        if (DoTask(lock, tkAny))
+            continue;
+        if (FReadNext >= FItems.size())
+            return;
+        FWork.wait(lock);
+    }
+}
+
+// Frees before fills, since a window is filled only into freed slots; the run, which helps
+// while it waits, takes no reads.
+bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds)
+{
+    if (FReleaseNext < FReleaseEnd) {
+        const size_t first = FReleaseNext;
+        const size_t count = std::min(Neighbours, FReleaseEnd - first);
+        FReleaseNext += count;
+        ++FReleasesInWork;
+        lock.unlock();
+        for (size_t index = first; index < first + count; ++index)
+            SlotOf(index).Read.Pending->Release();
+        lock.lock();
+        if (--FReleasesInWork == 0 && FReleaseNext == FReleaseEnd)
+            FReady.notify_all();
+        return true;
+    }
+    if (FFillNext < FFillEnd && FReleaseNext == FReleaseEnd && FReleasesInWork == 0) {
+        const size_t first = FFillNext;
+        const size_t count = std::min(Neighbours, FFillEnd - first);
+        FFillNext += count;
+        ++FFillsInWork;
+        lock.unlock();
+        FillItems(first, count);
+        lock.lock();
+        if (--FFillsInWork == 0 && FFillNext == FFillEnd)
+            FReady.notify_all();
+        return true;
+    }
+    if (kinds == tkAny && FReadNext < FReadEnd) {
+        const size_t first = FReadNext;
+        const size_t count = std::min(Neighbours, FReadEnd - first);
+        FReadNext += count;
+        lock.unlock();
+        for (size_t index = first; index < first + count; ++index) {
+            ReadItem(index);
+            // The run waits while a window is filled: that comes before the reads.
+            if (FFillWanted.load(std::memory_order_relaxed)) {
+                lock.lock();
+                while (DoTask(lock, tkNoReads)) {
+                }
+                lock.unlock();
+            }
+        }
+        lock.lock();
+        return true;
+    }
+    return false;
+}
+
+// Runs while the run waits in Take: the catalogue does not change.
+void TKXTagReadAhead::FillItems(size_t first, size_t count)
+{
+    auto lock = FDataBase.ReadLock();
+    for (size_t index = first; index < first + count; ++index) {
+        TSlot& slot = SlotOf(index);
+        slot.Filled = false;
+        if (FStop.load() || FAborted())
+            continue;
+        try {
+            const TDBFieldID id = FItems[index];
+            slot.Path = FDataBase.AbsPath(id);
+            FSupport.PrepareRead(*slot.Read.Pending, id, slot.Path, FOperationFlags);
+            slot.Filled = true;
+        } catch (...) {
+        }
+    }
+}
+
+void TKXTagReadAhead::ReadItem(size_t index)
+{
+    TSlot& slot = SlotOf(index);
+    slot.Done = false;
+    if (slot.Filled && !FStop.load() && !FAborted()) {
+        try {
+            const QString host = TDriveTable::Current().ToHostPath(slot.Path);
+            slot.Read.Exists = !host.isEmpty() && QFileInfo::exists(host);
+            // A cut track of a sheet has no file of its own; its read answers "not supported".
+            if (slot.Read.Exists || IsCuePartPath(slot.Path))
+                FSupport.ReadPrepared(*slot.Read.Pending);
+            slot.Done = true;
+        } catch (...) {
+        }
+    }
+    slot.Published.store(index + 1, std::memory_order_seq_cst);
+    if (FRunWaiting.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(FLock);
+        FReady.notify_all();
+    }
+}
+
+// At the start of a window: the run has finished every item below index and waits. The
+// records of the window before are freed first, since the new window goes into their slots.
+void TKXTagReadAhead::FillUpTo(size_t index, size_t end, std::unique_lock<std::mutex>& lock)
+{
+    FFillEnd = end;
+    FFillWanted.store(true);
+    FWork.notify_all();
+    const auto freed = [this] { return FReleaseNext == FReleaseEnd && FReleasesInWork == 0; };
+    const auto filled = [&] { return freed() && FFillNext == FFillEnd && FFillsInWork == 0; };
+    const auto claimable = [&] { return FReleaseNext < FReleaseEnd || (freed() && FFillNext < FFillEnd); };
+    while (!filled())
+        if (!DoTask(lock, tkNoReads))
+            FReady.wait(lock, [&] { return filled() || claimable(); });
+    FFillWanted.store(false);
+    FReadEnd = FFillEnd;
+    FReleaseEnd = index;
+    FWork.notify_all();
+}
+
+TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
+{
+    if (FWorkers.empty() || index >= FItems.size() || FStop.load())
+        return nullptr;
+    std::unique_lock lock(FLock);
+    if (index != FTaken) {
+        // Taken out of order: the slots cannot be trusted, nothing more is read ahead.
+        FStop.store(true);
+        FWork.notify_all();
+        return nullptr;
+    }
+    ++FTaken;
+    const size_t wanted = std::min(FItems.size(), (index / FWindow + 2) * FWindow);
+    if (FFillEnd < wanted)
+        FillUpTo(index, wanted, lock);
+    TSlot& slot = SlotOf(index);
+    for (;;) {
+        if (FAborted()) {
+            // Nothing more is read ahead: the slots still in work are never filled again.
+            FStop.store(true);
+            FWork.notify_all();
+            return nullptr;
+        }
+        if (slot.Published.load(std::memory_order_seq_cst) == index + 1)
+            return slot.Done ? &slot.Read : nullptr;
+        FRunWaiting.store(true, std::memory_order_seq_cst);
+        if (slot.Published.load(std::memory_order_seq_cst) != index + 1)
+            FReady.wait_for(lock, AbortPoll);
+        FRunWaiting.store(false);
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+// TKXTagReadAhead: reads the tags of a run's items ahead of the run, on a few worker threads.
+// The run names its items in the order it finishes them and takes their reads in that order
+// (Take); it finishes each read itself (TFileSupportPlugInList::FinishRead), so the catalogue
+// is changed by the run's thread alone.
+//
+// The items go in windows of a few hundred. The workers fill the records of a window from the
+// catalogue only while the run waits in Take at the start of the window before it, so no fill
+// ever meets a change of the catalogue; then, while the run finishes that window, they check
+// that the files exist, let the plug-ins read them (which touches no catalogue) and free the
+// records of the window before. Three windows of records at most are held, whatever the
+// number of items. A worker takes a few neighbouring
+// items at a time, which keeps the plug-in's per-thread caches of the last folder useful.
+//
+// Thread rules: create, Take and destroy on the run's thread; between Take calls (and before
+// the first) the run may change its catalogue, at other times nobody may. Every index is taken
+// once, in order, and its item stays in the catalogue until then. The destructor stops the
+// workers (a read in work is ended first) and waits for them.
+
+#include "KXFileSupportPlugInList.h"
+#include "KXIDLists.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TKXTagReadAhead
+{
+public:
+    struct TRead
+    {
+        bool Exists = false; // the item's file exists
+        // The plug-ins' part of the read, done unless the file is missing.
+        std::unique_ptr<TFileSupportPlugInList::TPendingRead> Pending;
+    };
+    using TAborted = std::function<bool()>;
+    struct TSize
+    {
+        int Workers;   // none: the run reads every item itself
+        size_t Window; // items
+    };
+    // DefaultWorkerCount() workers, windows of 256 items.
+    static TSize DefaultSize();
+
+    // operationFlags: as PrepareRead's. aborted is asked by the workers before each item and
+    // by Take while it waits, so it must be safe on any thread.
+    TKXTagReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, TDBFieldIDList items,
+                    uint32_t operationFlags, TAborted aborted, TSize size = DefaultSize());
+    ~TKXTagReadAhead();
+    TKXTagReadAhead(const TKXTagReadAhead&) = delete;
+    TKXTagReadAhead& operator=(const TKXTagReadAhead&) = delete;
+
+    // The read of the item at index once the workers have it; the reads below index are given
+    // back. nullptr when the item was not read ahead (no workers, the run was aborted first,
+    // or the read ahead failed; an index out of order ends the reading ahead): the run then
+    // reads it itself.
+    TRead* Take(size_t index);
+
+    // Workers for this machine: one for each core but the run's own, no more than 7; none on
+    // a single core.
+    static int DefaultWorkerCount();
+
+private:
+    struct TSlot
+    {
+        TRead Read;
+        QString Path;                     // the item's absolute path
+        bool Filled = false;              // the fill did not fail
+        bool Done = false;                // read ahead, not skipped
+        std::atomic<size_t> Published{0}; // index + 1 of the last item read into the slot
+    };
+
+    enum TTaskKinds { tkAny, tkNoReads };
+    void Work();
+    // Claims and does one piece of work of the kinds; false when there is none (FLock held).
+    bool DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds);
+    void FillItems(size_t first, size_t count);
+    void ReadItem(size_t index);
+    // Lets the workers fill up to end and waits until they have (the caller holds FLock).
+    void FillUpTo(size_t index, size_t end, std::unique_lock<std::mutex>& lock);
+    TSlot& SlotOf(size_t index) { return FSlots[index % FSlots.size()]; }
+
+    TFileSupportPlugInList& FSupport;
+    TKXDataBase& FDataBase;
+    const TDBFieldIDList FItems;
+    const uint32_t FOperationFlags;
+    const TAborted FAborted;
+    const size_t FWindow;
+    std::vector<TSlot> FSlots;
+    std::vector<std::thread> FWorkers;
+
+    std::mutex FLock;
+    std::condition_variable FWork;  // workers wait for something to do
+    std::condition_variable FReady; // the run waits for fills and for its item
+    size_t FFillEnd = 0;   // items below may be filled
+    size_t FFillNext = 0;  // the next item to fill
+    int FFillsInWork = 0;
+    size_t FReadEnd = 0;   // items below are filled and may be read
+    size_t FReadNext = 0;  // the next item to read
+    size_t FReleaseEnd = 0; // the records of the items below may be freed
+    size_t FReleaseNext = 0;
+    int FReleasesInWork = 0;
+    size_t FTaken = 0; // the next index to take
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FFillWanted{false}; // the run waits for a window to be filled
+    std::atomic<bool> FRunWaiting{false};
+};
