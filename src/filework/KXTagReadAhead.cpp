@@ -15,7 +15,32 @@ constexpr size_t WindowsHeld = 3; // the one read, the one finished, the one fre
 constexpr size_t Neighbours = 8;  // items a worker takes at a time
 constexpr auto AbortPoll = std::chrono::milliseconds(20);
 
+bool IsPlainName(QStringView name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/'));
+}
+
 } // namespace
+
+bool TKXTagReadAhead::TFileCheck::Exists(const QString& path)
+{
+    // A file found under the folder's host path is the one the look-up of the whole path
+    // finds; anything else is looked up whole.
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('\\')) + 1;
+    const QStringView name = QStringView(path).mid(cut);
+    if (cut > 0 && IsPlainName(name)) {
+        const QStringView folder = QStringView(path).left(cut);
+        if (folder != FFolder) {
+            FFolder = folder.toString();
+            FHostFolder = TDriveTable::Current().ToHostPath(FFolder);
+        }
+        if (FHostFolder.endsWith(QLatin1Char('/')) && QFileInfo::exists(QString(FHostFolder).append(name)))
+            return true;
+    }
+    const QString host = TDriveTable::Current().ToHostPath(path);
+    return !host.isEmpty() && QFileInfo::exists(host);
+}
 
 TKXTagReadAhead::TKXTagReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, TDBFieldIDList items,
                                  uint32_t operationFlags, TAborted aborted, TSize size)
@@ -105,8 +130,9 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
         const size_t count = std::min(Neighbours, FReadEnd - first);
         FReadNext += count;
         lock.unlock();
+        TFileCheck files;
         for (size_t index = first; index < first + count; ++index) {
-            ReadItem(index);
+            ReadItem(index, files);
             // The run waits while a window is filled: that comes before the reads.
             if (FFillWanted.load(std::memory_order_relaxed)) {
                 lock.lock();
@@ -140,14 +166,13 @@ void TKXTagReadAhead::FillItems(size_t first, size_t count)
     }
 }
 
-void TKXTagReadAhead::ReadItem(size_t index)
+void TKXTagReadAhead::ReadItem(size_t index, TFileCheck& files)
 {
     TSlot& slot = SlotOf(index);
     slot.Done = false;
     if (slot.Filled && !FStop.load() && !FAborted()) {
         try {
-            const QString host = TDriveTable::Current().ToHostPath(slot.Path);
-            slot.Read.Exists = !host.isEmpty() && QFileInfo::exists(host);
+            slot.Read.Exists = files.Exists(slot.Path);
             // A cut track of a sheet has no file of its own; its read answers "not supported".
             if (slot.Read.Exists || IsCuePartPath(slot.Path))
                 FSupport.ReadPrepared(*slot.Read.Pending);

@@ -78,8 +78,20 @@ private:
     void Work();
     // Claims and does one piece of work of the kinds; false when there is none (FLock held).
     bool DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds);
+    // Whether the file of a Windows path exists; the neighbours of a run of items share their
+    // folder, whose host path it looks up once.
+    class TFileCheck
+    {
+    public:
+        bool Exists(const QString& path);
+
+    private:
+        QString FFolder;
+        QString FHostFolder;
+    };
+
     void FillItems(size_t first, size_t count);
-    void ReadItem(size_t index);
+    void ReadItem(size_t index, TFileCheck& files);
     // Lets the workers fill up to end and waits until they have (the caller holds FLock).
     void FillUpTo(size_t index, size_t end, std::unique_lock<std::mutex>& lock);
     TSlot& SlotOf(size_t index) { return FSlots[index % FSlots.size()]; }
