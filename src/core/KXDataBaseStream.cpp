@@ -1,6 +1,5 @@
 #include "KXDataBaseStream.h"
 
-#include "AnsiCodePage.h"
 #include "BroxPathUtils.h"
 #include "KXDataBase.h"
 #include "KXError.h"
@@ -20,8 +19,6 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <string>
-
 
 bool OptUseBackupFiles = true;
 bool OptSaveViaMemory = true;
@@ -442,8 +439,9 @@ struct TWriteLocked
     TKXCatalogueLock& Lock;
 };
 
-// Catalogues from this size on are loaded on several threads.
-constexpr int32_t ParallelItems = 4 * 1536;
+// Catalogues from this size on are loaded on several threads; a smaller one loads on the
+// calling thread in about the time that starting the helpers takes.
+constexpr int32_t ParallelItems = 6144;
 
 int LoadHelpers(const QIODevice& stream, const TStreamHeader& header)
 {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -25,6 +26,8 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+
+static_assert(std::size(KXStoredStrings) == StringsPerItem());
 
 namespace {
 

@@ -188,14 +188,6 @@ void TDBFieldRec::SetStr(TDynString index, QStringView value)
     FPathLength = PathInStrings;
 }
 
-void TDBFieldRec::SetOtherStrs(const QStringView (&values)[dsCount])
-{
-    QStringView all[dsCount];
-    std::copy(std::begin(values), std::end(values), std::begin(all));
-    all[dsFilePath] = FPathLength == PathInStrings ? DynDat.View(dsFilePath) : QStringView();
-    DynDat.SetAll(all);
-}
-
 uint8_t TDBFieldRec::State() const
 {
     return std::atomic_ref<const uint8_t>(BinData.StateBits).load(std::memory_order_relaxed);

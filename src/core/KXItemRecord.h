@@ -135,8 +135,6 @@ public:
     QStringView Str(TDynString index) const;
     QString GetStr(TDynString index) const { return Str(index).toString(); }
     void SetStr(TDynString index, QStringView value);
-    // Sets every string but the path at once; values[dsFilePath] is ignored.
-    void SetOtherStrs(const QStringView (&values)[dsCount]);
     QStringView FilePath() const { return Str(dsFilePath); }
     // Starts loading the memory that FilePath reads (searches touch it a step ahead).
     void PrefetchPath() const
