@@ -9,7 +9,7 @@
 #include "KXError.h"
 #include "KXFilterList.h"
 #include "KXFilters.h"
-#include "KXFolderEntries.h"
+#include "KXFolderPrefetch.h"
 #include "KXFormatUtils.h"
 #include "KXPlayLists.h"
 #include "KXPlugInManager.h"
@@ -49,21 +49,6 @@ QString WithoutExtension(const QString& path)
     return dot > path.lastIndexOf(QLatin1Char('\\')) ? path.left(dot) : path;
 }
 
-// A file time as local TDateTime. localtime_r reads the zone rules once per process, where a
-// conversion through mktime (as QDateTime's local times do) rereads them for every file.
-double FileTime(const timespec& time)
-{
-    if (time.tv_sec == 0 && time.tv_nsec == 0)
-        return 0;
-    tm local{};
-    if (!localtime_r(&time.tv_sec, &local))
-        return NowDateTime();
-    static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
-    const qint64 day = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay() - epochDay;
-    const double second = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + time.tv_nsec / 1e9;
-    return double(day) + second / 86400.0;
-}
-
 bool FileExists(const QString& path)
 {
     const QString host = TDriveTable::Current().ToHostPath(path);
@@ -81,7 +66,7 @@ THostFileTimes FileTimesOf(const QString& hostPath)
     struct stat status {};
     if (::stat(QFile::encodeName(hostPath).constData(), &status) != 0)
         return {};
-    return {FileTime(status.st_atim), FileTime(status.st_mtim)};
+    return {FileTimeToLocalDateTime(status.st_atim), FileTimeToLocalDateTime(status.st_mtim)};
 }
 
 } // namespace
@@ -206,51 +191,60 @@ void TDBAddFilesThread::run()
 
 void TDBAddFilesThread::WalkFolder(const QString& folder)
 {
-    QStringList stack{folder};
-    while (!stack.isEmpty() && !ActionIsAborted()) {
+    // Each file of a folder costs the file system more than the run: the folders to come are
+    // read ahead.
+    TKXFolderPrefetch prefetch([this](const QString& name) { return ValidExt(name); },
+                               TKXTagReadAhead::DefaultWorkerCount());
+    std::vector<TWalkEntry> stack{{folder}};
+    while (!stack.empty() && !ActionIsAborted()) {
         FMode = wmFindFiles;
-        CurDir = stack.takeLast();
+        CurDir = stack.back().Folder;
+        stack.pop_back();
         UpdateStatus();
         QStringList subFolders;
-        ListFolder(CurDir, subFolders);
-        stack << subFolders;
+        ListFolder(CurDir, prefetch.Take(CurDir), subFolders);
+        for (const QString& subFolder : subFolders)
+            stack.push_back({subFolder});
+        AskAhead(prefetch, stack);
     }
 }
 
-// Lists the folder once: its sub-folders are returned for the stack, its files of a valid
-// extension are added.
-void TDBAddFilesThread::ListFolder(const QString& folder, QStringList& subFolders)
+// The top of the stack is walked next; what is not asked yet of it is asked now.
+void TDBAddFilesThread::AskAhead(TKXFolderPrefetch& prefetch, std::vector<TWalkEntry>& stack)
 {
-    const QString host = TDriveTable::Current().ToHostPath(folder);
-    if (host.isEmpty())
-        return;
-    const QString canonical = QFileInfo(host).canonicalFilePath();
-    if (canonical.isEmpty() || FVisited.contains(canonical))
-        return; // a link back into a folder already walked
-    FVisited.insert(canonical);
-    const TKXFolderEntries entries(host);
-    std::vector<const TKXFolderEntries::TEntry*> files;
-    for (const TKXFolderEntries::TEntry& entry : entries.Entries()) {
-        if (entry.IsFolder) {
-            if (!entry.Name.startsWith(QLatin1Char('.'))) { // a hidden folder is not entered
-                subFolders << folder + entry.Name + QLatin1Char('\\');
-                UpdateStatus();
-            }
-        } else if (ValidExt(entry.Name)) {
-            files.push_back(&entry);
+    constexpr size_t Ahead = 16;
+    QStringList folders;
+    std::vector<TWalkEntry*> asked;
+    for (size_t i = stack.size(); i > 0 && stack.size() - i < Ahead; --i) {
+        if (!stack[i - 1].Asked) {
+            folders << stack[i - 1].Folder;
+            asked.push_back(&stack[i - 1]);
         }
     }
+    if (folders.isEmpty())
+        return;
+    const int taken = prefetch.Ask(folders);
+    for (int i = 0; i < taken; ++i)
+        asked[size_t(i)]->Asked = true;
+}
+
+// Adds the files of a folder listed once: its sub-folders are returned for the stack.
+void TDBAddFilesThread::ListFolder(const QString& folder, const TKXFolderListing& listing, QStringList& subFolders)
+{
+    if (listing.Canonical.isEmpty() || FVisited.contains(listing.Canonical))
+        return; // not there, or a link back into a folder already walked
+    FVisited.insert(listing.Canonical);
+    for (const QString& name : listing.SubFolders) {
+        subFolders << folder + name + QLatin1Char('\\');
+        UpdateStatus();
+    }
     const TDriveKind drive = OnRemovableDrive(folder) ? dkRemovable : dkFixed;
-    for (const TKXFolderEntries::TEntry* entry : files) {
+    for (const TKXFolderListing::TFile& file : listing.Files) {
         if (ActionIsAborted())
             return;
-        CurFile = folder + entry->Name;
-        struct stat status;
-        if (!entries.Status(*entry, status)) {
-            AddFoundFile(0, 0, 0, drive); // a broken link: its item goes at the tag step
-            continue;
-        }
-        AddFoundFile(uint32_t(status.st_size), FileTime(status.st_atim), FileTime(status.st_mtim), drive);
+        CurFile = folder + file.Name;
+        // A broken link has no status: its item goes at the tag step.
+        AddFoundFile(file.Size, file.LastAccess, file.LastWrite, drive);
     }
 }
 

@@ -10,8 +10,13 @@
 // Removable and optical drives: with kxaSkipRemovable their files are skipped; otherwise the
 // file is added on the main thread (naming a new disc is a question to the user).
 //
+// The folders about to be walked are listed, and the files' tags read, on a few helper
+// threads (TKXFolderPrefetch, TKXTagReadAhead); the items are still added, finished and
+// reported one by one in the run's own order, on the run's thread.
+//
 // Thread rules: as TDBBaseUpdateThread. The child belongs to the worker until the run has
-// ended; the catalogue is only read (under its read lock) and its broken-link bits set.
+// ended (its helpers read it only while the worker waits for them); the catalogue is only
+// read (under its read lock) and its broken-link bits set.
 
 #include "KXUpdateRun.h"
 
@@ -19,6 +24,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
+
+class TKXFolderPrefetch;
+struct TKXFolderListing;
 
 // The input of an add run without duplicates (case ignored) and without paths inside a folder
 // that a shorter path of the list names; shortest first.
@@ -77,8 +86,14 @@ protected:
 
 private:
     void PrepareExtensions();
+    struct TWalkEntry
+    {
+        QString Folder;
+        bool Asked = false; // to be read ahead
+    };
     void WalkFolder(const QString& folder);
-    void ListFolder(const QString& folder, QStringList& subFolders);
+    void AskAhead(TKXFolderPrefetch& prefetch, std::vector<TWalkEntry>& stack);
+    void ListFolder(const QString& folder, const TKXFolderListing& listing, QStringList& subFolders);
     void AddSingleFile(const QString& path);
     // The kind of drive a found file lies on, when the caller knows it.
     enum TDriveKind { dkLookUp, dkFixed, dkRemovable };

@@ -1,0 +1,150 @@
+#include "KXFolderPrefetch.h"
+
+#include "DriveTable.h"
+#include "KXFolderEntries.h"
+#include "KXFormatUtils.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qsizetype MaxAhead = 32; // folders read ahead at most
+
+} // namespace
+
+// localtime_r reads the zone rules once per process, where a conversion through mktime (as
+// QDateTime's local times do) rereads them for every file.
+double FileTimeToLocalDateTime(const timespec& time)
+{
+    if (time.tv_sec == 0 && time.tv_nsec == 0)
+        return 0;
+    tm local{};
+    if (!localtime_r(&time.tv_sec, &local))
+        return NowDateTime();
+    static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
+    const qint64 day = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay() - epochDay;
+    const double second = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + time.tv_nsec / 1e9;
+    return double(day) + second / 86400.0;
+}
+
+TKXFolderPrefetch::TKXFolderPrefetch(TWanted wanted, int workers) : FWanted(std::move(wanted))
+{
+    for (int i = 0; i < workers; ++i)
+        FWorkers.emplace_back([this] { Work(); });
+}
+
+TKXFolderPrefetch::~TKXFolderPrefetch()
+{
+    {
+        std::lock_guard lock(FLock);
+        FStop = true;
+    }
+    FWork.notify_all();
+    for (std::thread& worker : FWorkers)
+        worker.join();
+}
+
+TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& wanted)
+{
+    TKXFolderListing listing;
+    const QString host = TDriveTable::Current().ToHostPath(folder);
+    if (host.isEmpty())
+        return listing;
+    listing.Canonical = QFileInfo(host).canonicalFilePath();
+    if (listing.Canonical.isEmpty())
+        return listing;
+    const TKXFolderEntries entries(host);
+    for (const TKXFolderEntries::TEntry& entry : entries.Entries()) {
+        if (entry.IsFolder) {
+            if (!entry.Name.startsWith(QLatin1Char('.'))) // a hidden folder is not entered
+                listing.SubFolders << entry.Name;
+            continue;
+        }
+        if (!wanted(entry.Name))
+            continue;
+        TKXFolderListing::TFile file{entry.Name};
+        struct stat status;
+        if (entries.Status(entry, status)) {
+            file.Found = true;
+            file.Size = uint32_t(status.st_size);
+            file.LastAccess = FileTimeToLocalDateTime(status.st_atim);
+            file.LastWrite = FileTimeToLocalDateTime(status.st_mtim);
+        }
+        listing.Files.push_back(std::move(file));
+    }
+    return listing;
+}
+
+int TKXFolderPrefetch::Ask(const QStringList& folders)
+{
+    if (FWorkers.empty())
+        return 0;
+    std::lock_guard lock(FLock);
+    int taken = 0;
+    std::vector<std::shared_ptr<TJob>> added;
+    for (const QString& folder : folders) {
+        if (!FJobs.contains(folder)) {
+            if (FJobs.size() >= MaxAhead)
+                break;
+            auto job = std::make_shared<TJob>();
+            job->Folder = folder;
+            FJobs.insert(folder, job);
+            added.push_back(job);
+        }
+        ++taken;
+    }
+    // The folders asked now come before those asked earlier, in the order given.
+    FQueue.insert(FQueue.begin(), added.begin(), added.end());
+    if (!added.empty())
+        FWork.notify_all();
+    return taken;
+}
+
+TKXFolderListing TKXFolderPrefetch::Take(const QString& folder)
+{
+    std::unique_lock lock(FLock);
+    const auto found = FJobs.constFind(folder);
+    if (found == FJobs.cend()) {
+        lock.unlock();
+        return Read(folder, FWanted);
+    }
+    const std::shared_ptr<TJob> job = found.value();
+    FJobs.erase(found);
+    if (!job->Started) {
+        // Still waiting for a worker: read it here rather than wait.
+        std::erase(FQueue, job);
+        lock.unlock();
+        return Read(folder, FWanted);
+    }
+    FDone.wait(lock, [&] { return job->Done; });
+    if (job->Error)
+        std::rethrow_exception(job->Error);
+    return std::move(job->Listing);
+}
+
+void TKXFolderPrefetch::Work()
+{
+    std::unique_lock lock(FLock);
+    for (;;) {
+        FWork.wait(lock, [this] { return FStop || !FQueue.empty(); });
+        if (FStop)
+            return;
+        const std::shared_ptr<TJob> job = FQueue.front();
+        FQueue.pop_front();
+        job->Started = true;
+        lock.unlock();
+        TKXFolderListing listing;
+        std::exception_ptr error;
+        try {
+            listing = Read(job->Folder, FWanted);
+        } catch (...) {
+            error = std::current_exception(); // the walk meets it as if it read the folder
+        }
+        lock.lock();
+        job->Listing = std::move(listing);
+        job->Error = error;
+        job->Done = true;
+        FDone.notify_all();
+    }
+}

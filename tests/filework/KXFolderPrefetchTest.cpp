@@ -1,0 +1,78 @@
+// The walk's folders read ahead on worker threads are listed as the walk would list them.
+#include "KXFolderPrefetch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WindowsPath(const QString& hostPath)
+{
+    return QStringLiteral("Z:") + QString(hostPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+void Touch(const QString& path, int size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+}
+
+bool Mp3(const QString& name)
+{
+    return name.endsWith(QLatin1String(".mp3"));
+}
+
+} // namespace
+
+TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
+{
+    QTemporaryDir root;
+    QStringList folders;
+    for (int i = 0; i < 40; ++i) {
+        const QString folder = root.filePath(QStringLiteral("f%1").arg(i));
+        QDir().mkpath(folder + "/Sub");
+        QDir().mkpath(folder + "/.hidden");
+        Touch(folder + "/b.mp3", i);
+        Touch(folder + "/A.mp3", 2 * i);
+        Touch(folder + "/notes.txt", 1);
+        QFile::link(folder + "/gone.mp3", folder + "/broken.mp3");
+        folders << WindowsPath(folder) + "\\";
+    }
+    folders << WindowsPath(root.filePath("missing")) + "\\";
+
+    const TKXFolderListing one = TKXFolderPrefetch::Read(folders[3], Mp3);
+    EXPECT_FALSE(one.Canonical.isEmpty());
+    EXPECT_EQ(one.SubFolders, QStringList({"Sub"}));
+    ASSERT_EQ(one.Files.size(), 3u);
+    EXPECT_EQ(one.Files[0].Name, "A.mp3");
+    EXPECT_EQ(one.Files[0].Size, 6u);
+    EXPECT_GT(one.Files[0].LastWrite, 0);
+    EXPECT_EQ(one.Files[1].Name, "b.mp3");
+    EXPECT_EQ(one.Files[2].Name, "broken.mp3");
+    EXPECT_FALSE(one.Files[2].Found);
+    EXPECT_TRUE(TKXFolderPrefetch::Read(folders.last(), Mp3).Canonical.isEmpty());
+
+    TKXFolderPrefetch prefetch(Mp3, 3);
+    // Only so many are read ahead; the walk asks for the rest again later.
+    const int taken = prefetch.Ask(folders);
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, folders.size());
+    EXPECT_EQ(prefetch.Ask(folders.mid(0, taken)), taken);
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        const TKXFolderListing ahead = prefetch.Take(folder);
+        const TKXFolderListing there = TKXFolderPrefetch::Read(folder, Mp3);
+        EXPECT_EQ(ahead.Canonical, there.Canonical);
+        EXPECT_EQ(ahead.SubFolders, there.SubFolders);
+        ASSERT_EQ(ahead.Files.size(), there.Files.size());
+        for (size_t i = 0; i < there.Files.size(); ++i) {
+            EXPECT_EQ(ahead.Files[i].Name, there.Files[i].Name);
+            EXPECT_EQ(ahead.Files[i].Found, there.Files[i].Found);
+            EXPECT_EQ(ahead.Files[i].Size, there.Files[i].Size);
+            EXPECT_EQ(ahead.Files[i].LastWrite, there.Files[i].LastWrite);
+        }
+    }
+}
