@@ -5,11 +5,10 @@
 // Targets on the development machine: 1,000,000 random-order adds under 3 s, the merge under
 // 100 ms, under 250 bytes per item beyond the texts.
 
+#include "CatalogueBenchMain.h"
 #include "CatalogueGenerator.h"
 #include "KXDataBase.h"
 
-#include <QCoreApplication>
-#include <QLocale>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -166,10 +165,5 @@ BENCHMARK(BM_Delete10Percent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCatalogueBenchmarks(argc, argv);
 }

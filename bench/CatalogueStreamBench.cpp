@@ -7,13 +7,12 @@
 // Targets: load_ratio_cold (load / plain read of the file) and save_ratio (save / plain
 // write) at most 3.
 
+#include "CatalogueBenchMain.h"
 #include "CatalogueGenerator.h"
 #include "KXDataBase.h"
 #include "KXPlayLists.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -156,10 +155,5 @@ BENCHMARK(BM_SaveAndLoad)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCatalogueBenchmarks(argc, argv);
 }
