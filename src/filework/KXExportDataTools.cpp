@@ -242,7 +242,14 @@ void TKXExportDataTools::ReplaceExportString(TKXExportData& record, size_t field
 
 void TKXExportDataTools::FillExportData(TDBFieldID id, TKXExportData& record, uint32_t operationFlags)
 {
-    // The record is zero here, so a step that raises leaves only null blocks behind it.
+    TRecordTexts texts;
+    GatherExportData(id, record, texts, operationFlags);
+    StoreExportTexts(record, texts);
+}
+
+void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, TRecordTexts& texts,
+                                          uint32_t operationFlags)
+{
     TKXDataBase& db = *FParent;
     if ((id->CustMark() & CustMarkWorker) == CustMarkWorker)
         operationFlags |= ofFirstReading;
@@ -269,9 +276,29 @@ void TKXExportDataTools::FillExportData(TDBFieldID id, TKXExportData& record, ui
     record.rwAccesCount = db.AccesCount(id);
     record.rwSkipCount = db.SkipCount(id);
     record.roDriveType = db.DriveType(id);
-    for (const TFillText& field : FillTexts)
-        SetStringAt(record, field.Offset, AllocExportString((db.*field.Get)(id)));
+    for (size_t i = 0; i < FillTexts.size(); ++i)
+        texts[i] = (db.*FillTexts[i].Get)(id);
     record.rwBPM = uint32_t(db.BPM(id).toInt());
+}
+
+void TKXExportDataTools::StoreExportTexts(TKXExportData& record, const TRecordTexts& texts)
+{
+    // The string fields are null here, so a step that raises leaves only null blocks behind it.
+    for (size_t i = 0; i < FillTexts.size(); ++i)
+        SetStringAt(record, FillTexts[i].Offset, AllocExportString(texts[i]));
+}
+
+size_t TKXExportDataTools::StringOffsetOfText(size_t index)
+{
+    return FillTexts[index].Offset;
+}
+
+size_t TKXExportDataTools::TextIndexOf(size_t fieldOffset)
+{
+    for (size_t i = 0; i < FillTexts.size(); ++i)
+        if (FillTexts[i].Offset == fieldOffset)
+            return i;
+    return FillTexts.size();
 }
 
 void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& data)
@@ -371,25 +398,97 @@ TKXExportDataHelper::TKXExportDataHelper(TKXDataBase* parent, KXNativeUInt handl
 TKXExportDataHelper::~TKXExportDataHelper()
 {
     Release();
+    for (char16_t* block : FSpare)
+        KXHostFree(block);
 }
 
+// As FreeChangedStrings, but the small blocks of the host's own are kept for the short texts
+// of the next record: most texts of a record are empty, and a helper that reads many files
+// would otherwise free and allocate fifty blocks for each.
 void TKXExportDataHelper::Release()
 {
-    FreeChangedStrings(FExportData, FExportBuffer);
+    struct TBlock
+    {
+        char16_t* Block;
+        bool Own; // in the saved copy: the host's
+        bool operator<(const TBlock& other) const { return Block < other.Block; }
+    };
+    std::array<TBlock, 2 * KXExportStringCount> blocks{};
+    size_t count = 0;
+    for (int i = 0; i < KXExportStringCount; ++i) {
+        if (char16_t* own = StringAt(FExportBuffer, StringOffset(i)))
+            blocks[count++] = {own, true};
+        if (char16_t* changed = StringAt(FExportData, StringOffset(i)))
+            blocks[count++] = {changed, false};
+    }
+    std::sort(blocks.begin(), blocks.begin() + count);
+    for (size_t i = 0; i < count; ++i) {
+        bool own = blocks[i].Own;
+        while (i + 1 < count && blocks[i + 1].Block == blocks[i].Block) {
+            ++i; // one block in several fields goes once
+            own = own || blocks[i].Own;
+        }
+        const size_t bytes = KXHostBlockSize(blocks[i].Block);
+        if (own && bytes >= SpareBlockBytes && bytes <= MaxSpareBlockBytes && FSpare.size() < MaxSpareBlocks)
+            FSpare.push_back(blocks[i].Block);
+        else
+            KXHostFree(blocks[i].Block);
+    }
+    std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
+    std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
+}
+
+void TKXExportDataHelper::StoreTexts()
+{
+    // The string fields are null here, so a step that raises leaves only null blocks behind it.
+    for (size_t i = 0; i < FTexts.size(); ++i) {
+        const QString& text = FTexts[i];
+        char16_t* block = nullptr;
+        if ((size_t(text.size()) + 1) * sizeof(char16_t) <= SpareBlockBytes && !FSpare.empty()) {
+            block = FSpare.back();
+            FSpare.pop_back();
+            if (!text.isEmpty())
+                std::memcpy(block, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+            block[text.size()] = 0;
+        } else {
+            block = AllocExportString(text);
+        }
+        SetStringAt(FExportBuffer, StringOffsetOfText(i), block);
+    }
+}
+
+void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags)
+{
+    Release();
+    GatherExportData(id, FExportBuffer, FTexts, operationFlags);
+}
+
+void TKXExportDataHelper::CompleteRecord(const QString& fileName)
+{
+    static const size_t filePath = TextIndexOf(offsetof(TKXExportData, roFilePath));
+    if (!fileName.isEmpty())
+        FTexts[filePath] = fileName;
+    try {
+        StoreTexts();
+    } catch (...) {
+        Release();
+        FTexts = {};
+        throw;
+    }
+    FTexts = {};
+    std::memcpy(static_cast<void*>(&FExportData), &FExportBuffer, sizeof FExportData);
 }
 
 void TKXExportDataHelper::PrepareRecord(TDBFieldID id, const QString& fileName, uint32_t operationFlags)
 {
-    Release();
     try {
-        FillExportData(id, FExportBuffer, operationFlags);
-        if (!fileName.isEmpty())
-            ReplaceExportString(FExportBuffer, offsetof(TKXExportData, roFilePath), fileName);
+        GatherRecord(id, operationFlags);
     } catch (...) {
         Release();
+        FTexts = {};
         throw;
     }
-    std::memcpy(static_cast<void*>(&FExportData), &FExportBuffer, sizeof FExportData);
+    CompleteRecord(fileName);
 }
 
 int32_t TKXExportDataHelper::CallPrepared(TExportDataProc exportFnc)

@@ -26,6 +26,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+#include <vector>
+
 class TKXDataBase;
 
 uint32_t KXExportItemID(TDBFieldID id);
@@ -50,9 +53,17 @@ public:
     TKXDataBase* Parent() const { return FParent; }
 
 protected:
+    using TRecordTexts = std::array<QString, KXExportStringCount>;
     // operationFlags join the record's rwOperationFlags (ofFirstReading for a read that runs
     // ahead of the worker mark it stands for).
     void FillExportData(TDBFieldID id, TKXExportData& record, uint32_t operationFlags = 0);
+    // FillExportData in two steps: the item's values (the numbers into the record, the texts
+    // aside), then the texts into host blocks, which needs no catalogue.
+    void GatherExportData(TDBFieldID id, TKXExportData& record, TRecordTexts& texts, uint32_t operationFlags);
+    static void StoreExportTexts(TKXExportData& record, const TRecordTexts& texts);
+    // The index in TRecordTexts of a string field, and the other way.
+    static size_t TextIndexOf(size_t fieldOffset);
+    static size_t StringOffsetOfText(size_t index);
     static char16_t* AllocExportString(QStringView text);
     // Replaces a host block of the record by a copy of text.
     static void ReplaceExportString(TKXExportData& record, size_t fieldOffset, QStringView text);
@@ -89,11 +100,14 @@ public:
     // Clears state bits of the item through the catalogue, when any of them is set.
     void ClearStateBits(TDBFieldID id, uint8_t mask);
 
-    // A read in parts, for reading ahead: PrepareRecord fills the records from the item (its
-    // catalogue must not change meanwhile), CallPrepared calls exportFnc on them and answers
-    // as DoImportData; only after 0 are the records kept for TakeBack, else they are released.
+    // A read in parts, for reading ahead: GatherRecord takes the item's values (its catalogue
+    // must not change meanwhile), CompleteRecord makes the records of them (roFilePath :=
+    // fileName unless empty), CallPrepared calls exportFnc on them and answers as
+    // DoImportData; only after 0 are the records kept for TakeBack, else they are released.
     // operationFlags join the record's rwOperationFlags (ofFirstReading for a read that is
-    // prepared before the worker mark it stands for is set).
+    // prepared before the worker mark it stands for is set). PrepareRecord is the first two.
+    void GatherRecord(TDBFieldID id, uint32_t operationFlags);
+    void CompleteRecord(const QString& fileName);
     void PrepareRecord(TDBFieldID id, const QString& fileName, uint32_t operationFlags);
     int32_t CallPrepared(TExportDataProc exportFnc);
     // PrepareRecord and CallPrepared at once; a fill that raises answers 1.
@@ -106,7 +120,15 @@ public:
     void Release();
 
 private:
+    // Host blocks kept by Release: of at least SpareBlockBytes usable bytes (what the smallest
+    // block of the C heap offers), so any of them takes a text of up to that size.
+    static constexpr size_t SpareBlockBytes = 24;
+    static constexpr size_t MaxSpareBlockBytes = 64;
+    static constexpr size_t MaxSpareBlocks = KXExportStringCount;
+    void StoreTexts();
 
     TKXExportData FExportBuffer; // the saved copy
     TKXExportData FExportData;   // what the plug-in gets
+    TRecordTexts FTexts;         // gathered, not yet in the records
+    std::vector<char16_t*> FSpare;
 };

@@ -186,7 +186,8 @@ void TFileSupportPlugInList::PrepareRead(TPendingRead& read, TDBFieldID itemID, 
             }
             read.FPlugIn = i;
             try {
-                read.FHelper.PrepareRecord(itemID, fileName, operationFlags);
+                read.FHelper.GatherRecord(itemID, operationFlags);
+                read.FFileName = fileName;
                 read.FPrepared = true;
             } catch (...) {
                 read.FResult = prError; // as a read that raised: the next plug-in tries
@@ -205,6 +206,13 @@ void TFileSupportPlugInList::ReadPrepared(TPendingRead& read)
     if (!read.FPrepared)
         return;
     read.FPrepared = false;
+    try {
+        read.FHelper.CompleteRecord(read.FFileName);
+    } catch (...) {
+        read.FResult = prError; // as a read that raised: the next plug-in tries
+        read.FContinueFrom = read.FPlugIn + 1;
+        return;
+    }
     read.FResult = read.FHelper.CallPrepared(FItems[read.FPlugIn]->ReadTagProc());
     if (read.FResult != prDone)
         read.FContinueFrom = read.FPlugIn + 1;

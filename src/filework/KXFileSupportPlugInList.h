@@ -11,10 +11,10 @@
 // load or failed with an exception; any other value is the last claiming plug-in's own answer.
 // A read that does not succeed takes nothing into the catalogue.
 //
-// A read may be split for reading ahead on other threads, in three steps: PrepareRead fills
-// the record for the first claiming plug-in (while the item's catalogue does not change: the
-// caller holds its read lock), ReadPrepared lets that plug-in read the file (it touches no
-// catalogue), and FinishRead, on the thread that owns the catalogue, takes the record into the
+// A read may be split for reading ahead on other threads, in three steps: PrepareRead takes
+// the item's values for the first claiming plug-in (while the item's catalogue does not
+// change: the caller holds its read lock), ReadPrepared makes the record of them and lets that
+// plug-in read the file (it touches no catalogue), and FinishRead, on the thread that owns the catalogue, takes the record into the
 // item, goes on with the next claiming plug-ins when that one failed, and answers as ReadTag.
 //
 // Thread rules: Resume may be reached first from any thread and runs once. ReadTag, WriteTag,
@@ -84,6 +84,7 @@ public:
         size_t FPlugIn = NoPlugIn;       // whose record is filled, read or kept
         size_t FContinueFrom = NoPlugIn; // the claiming plug-ins from here on are still to try
         bool FPrepared = false;          // filled, not yet read
+        QString FFileName;
         uint32_t FOperationFlags = 0;
     };
     // operationFlags join every record's rwOperationFlags (ofFirstReading for an item that

@@ -96,8 +96,8 @@ int TKXFolderPrefetch::Ask(const QStringList& folders)
     }
     // The folders asked now come before those asked earlier, in the order given.
     FQueue.insert(FQueue.begin(), added.begin(), added.end());
-    if (!added.empty())
-        FWork.notify_all();
+    for (size_t i = 0; i < added.size() && i < size_t(FIdle); ++i)
+        FWork.notify_one();
     return taken;
 }
 
@@ -127,7 +127,9 @@ void TKXFolderPrefetch::Work()
 {
     std::unique_lock lock(FLock);
     for (;;) {
+        ++FIdle;
         FWork.wait(lock, [this] { return FStop || !FQueue.empty(); });
+        --FIdle;
         if (FStop)
             return;
         const std::shared_ptr<TJob> job = FQueue.front();

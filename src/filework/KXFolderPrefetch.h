@@ -80,5 +80,6 @@ private:
     std::deque<std::shared_ptr<TJob>> FQueue; // the soonest first
     QHash<QString, std::shared_ptr<TJob>> FJobs;
     bool FStop = false;
+    int FIdle = 0; // workers waiting for a folder
     std::vector<std::thread> FWorkers;
 };

@@ -180,3 +180,46 @@ TEST(ExportDataTools, BlocksThePlugInSharedOrMovedAreFreedOnce)
     EXPECT_EQ(db.Artist(swap), "B");
     EXPECT_EQ(db.Album(swap), "A");
 }
+
+namespace {
+
+// What a read procedure was handed, for the test below.
+std::vector<std::vector<QString>> HandedTexts;
+
+int32_t RecordHandedTexts(PKXExportData data)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < KXExportStringCount; ++i)
+        texts.push_back(Text(StringField(*data, i)));
+    HandedTexts.push_back(texts);
+    return 0;
+}
+
+} // namespace
+
+// One helper reads many files in a row and keeps small blocks of a record for the next: each
+// record still holds the texts of its own item, long and short, full and empty.
+TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
+{
+    TItemHost host;
+    const TDBFieldID first = host.Add("C:\\m\\first.mp3");
+    host.DB.SetArtist(first, "An artist whose name is far longer than a small block");
+    host.DB.SetTitle(first, "Short");
+    host.DB.SetComment(first, "c");
+    const TDBFieldID second = host.Add("C:\\m\\second.mp3");
+    host.DB.SetTitle(second, "Another title");
+    host.DB.SetGenre(second, "Rock");
+
+    TKXExportDataHelper helper(&host.DB, 0);
+    TKXExportDataTools fresh(&host.DB, 0);
+    HandedTexts.clear();
+    for (TDBFieldID id : {first, second, first, second})
+        ASSERT_EQ(helper.DoImportData(id, &RecordHandedTexts, QString()), 0);
+    ASSERT_EQ(HandedTexts.size(), 4u);
+    for (size_t read = 0; read < HandedTexts.size(); ++read) {
+        PKXExportData expected = fresh.NewExportData(read % 2 == 0 ? first : second);
+        for (int i = 0; i < KXExportStringCount; ++i)
+            EXPECT_EQ(HandedTexts[read][size_t(i)], Text(StringField(*expected, i))) << read << " " << i;
+        TKXExportDataTools::DisposeData(expected);
+    }
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -52,4 +53,35 @@ TEST(FolderPictures, ChangesOfASettledFolderAreSeen)
     EXPECT_TRUE(FolderHasPictures(folder));
     ASSERT_TRUE(QFile::remove(files.Path(QStringLiteral("cover.png"))));
     EXPECT_FALSE(FolderHasPictures(folder));
+}
+
+// Any entry with a picture name counts but a folder, whatever the listing knows of its kind.
+TEST(FolderPictures, EveryEntryButAFolderCounts)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TTestFolder&)> Make;
+        bool Counts;
+    };
+    const TCase cases[] = {
+        {"a hidden picture", [](TTestFolder& f) { f.Write(QStringLiteral(".cover.JPEG"), "x"); }, true},
+        {"a broken link", [](TTestFolder& f) { QFile::link(f.Path(QStringLiteral("gone")), f.Path(QStringLiteral("gone.gif"))); }, true},
+        {"a link to a picture", [](TTestFolder& f) {
+             f.Write(QStringLiteral("real"), "x");
+             QFile::link(f.Path(QStringLiteral("real")), f.Path(QStringLiteral("art.png")));
+         }, true},
+        {"a link to a folder", [](TTestFolder& f) {
+             QDir().mkdir(f.Path(QStringLiteral("sub")));
+             QFile::link(f.Path(QStringLiteral("sub")), f.Path(QStringLiteral("art.png")));
+         }, false},
+        {"no picture name", [](TTestFolder& f) { f.Write(QStringLiteral("jpg"), "x"); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestFolder files;
+        files.Write(QStringLiteral("a.mp3"), "x");
+        c.Make(files);
+        EXPECT_EQ(FolderHasPictures(Folder(files)), c.Counts);
+    }
 }

@@ -1,11 +1,12 @@
 #include "PictureFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -37,13 +38,27 @@ bool SameTime(const timespec& A, const timespec& B)
     return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
 }
 
+// Every entry that is not a folder counts, hidden and system ones and broken links too. The
+// name is looked at first: the file system is asked what an entry is only for a picture name
+// whose kind the listing does not tell.
 bool ListHasPictures(const QString& Folder)
 {
-    QDirIterator entries(Folder, QDir::Files | QDir::Hidden | QDir::System);
-    while (entries.hasNext())
-        if (HasPictureExtension(entries.next()))
-            return true;
-    return false;
+    DIR* entries = ::opendir(QFile::encodeName(Folder).constData());
+    if (entries == nullptr)
+        return false;
+    bool found = false;
+    while (!found) {
+        const dirent* entry = ::readdir(entries);
+        if (entry == nullptr)
+            break;
+        if (entry->d_type == DT_DIR || !HasPictureExtension(QFile::decodeName(entry->d_name)))
+            continue;
+        struct stat status {};
+        const bool unknown = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        found = !unknown || ::fstatat(::dirfd(entries), entry->d_name, &status, 0) != 0 || !S_ISDIR(status.st_mode);
+    }
+    ::closedir(entries);
+    return found;
 }
 
 } // namespace
