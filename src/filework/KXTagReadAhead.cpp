@@ -12,8 +12,14 @@
 namespace {
 
 constexpr size_t WindowsHeld = 3; // the one read, the one finished, the one freed meanwhile
-constexpr size_t Neighbours = 8;  // items a worker takes at a time
+constexpr size_t Neighbours = 8;    // items a worker fills or frees at a time
+constexpr size_t MaxFolderRun = 16; // items of one folder a worker reads at a time
 constexpr auto AbortPoll = std::chrono::milliseconds(20);
+
+QStringView FolderOf(const QString& path)
+{
+    return QStringView(path).left(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
 
 bool IsPlainName(QStringView name)
 {
@@ -126,8 +132,13 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
         return true;
     }
     if (kinds == tkAny && FReadNext < FReadEnd) {
+        // The files of one folder, as many as there are up to a limit: the plug-in keeps what
+        // it learnt of the last folder for each thread.
         const size_t first = FReadNext;
-        const size_t count = std::min(Neighbours, FReadEnd - first);
+        const QStringView folder = FolderOf(SlotOf(first).Path);
+        size_t count = 1;
+        while (count < MaxFolderRun && first + count < FReadEnd && FolderOf(SlotOf(first + count).Path) == folder)
+            ++count;
         FReadNext += count;
         lock.unlock();
         TFileCheck files;

@@ -62,3 +62,26 @@ TEST(PlexorThroughHost, ReadsAndWritesTagsOfRealFiles)
     ASSERT_EQ(manager.FileSupport().ReadTag(again, db.AbsPath(id)), 0);
     EXPECT_EQ(db.Title(again), "Название через хост");
 }
+
+// The plug-in guesses a file's host path from the last folder it read on the thread: a name
+// or folder in another letter case than the file system's still finds the file.
+TEST(PlexorThroughHost, ReadsFilesNamedInAnotherLetterCaseThanTheirNeighbours)
+{
+    TTestPlugInFolder folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEX_BUILD_DIR "/plugins/gen_plexor.so"), folder.PathOf("gen_plexor.so")));
+    QTemporaryDir temp;
+    QDir().mkpath(temp.filePath("Music"));
+    for (const char* name : {"Music/a.mp3", "Music/b.mp3", "Music/c.mp3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEX_FIXTURES "/plexor-end-to-end/id3v23.mp3"), temp.filePath(name)));
+    TKXDataBase db;
+    TKXPlugInManager manager(&db, folder.GuardDir());
+    manager.LoadPlugIns(folder.Dir());
+    TKXMultiQueryParam query;
+    const QString root = WindowsPath(temp.path());
+    for (const QString& path : {root + "\\Music\\a.mp3", root + "\\Music\\B.MP3", root + "\\MUSIC\\c.mp3"}) {
+        SCOPED_TRACE(path.toStdString());
+        const TDBFieldID id = db.AddFile(path, query);
+        EXPECT_EQ(manager.FileSupport().ReadTag(id, path), 0);
+        EXPECT_EQ(db.SampleRate(id), 22050);
+    }
+}

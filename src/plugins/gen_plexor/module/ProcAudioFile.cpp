@@ -16,6 +16,33 @@ QString HostFilePath(const QString& RecordPath)
     return TDriveTable::Current().ToHostPath(RecordPath);
 }
 
+QString GuessHostFilePath(const QString& RecordPath)
+{
+    struct TLastFolder {
+        QString Folder; // "E:\Music\"
+        QString Root;   // of its drive when it was looked up
+        QString HostFolder;
+    };
+    thread_local TLastFolder last;
+    const qsizetype cut = RecordPath.lastIndexOf(QLatin1Char('\\')) + 1;
+    const QStringView name = QStringView(RecordPath).mid(cut);
+    const bool plain = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/'));
+    if (cut < 3 || RecordPath.at(1) != QLatin1Char(':') || !plain)
+        return HostFilePath(RecordPath);
+    const std::optional<TDriveInfo> drive = TDriveTable::Current().Drive(RecordPath.at(0));
+    if (!drive || !drive->HasMedium())
+        return HostFilePath(RecordPath);
+    if (QStringView(RecordPath).left(cut) != last.Folder || drive->HostRoot != last.Root) {
+        last.Folder = RecordPath.left(cut);
+        last.Root = drive->HostRoot;
+        last.HostFolder = TDriveTable::Current().ToHostPath(last.Folder);
+    }
+    if (!last.HostFolder.endsWith(QLatin1Char('/')))
+        return HostFilePath(RecordPath);
+    return QString(last.HostFolder).append(name);
+}
+
 TAudioFormat FormatOfPath(const QString& Path)
 {
     const qsizetype separator = std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));

@@ -3,7 +3,8 @@
 // extension, its packed name, its audio-file object, and the extras the tag objects do not
 // name as fields (a picture in the file, the cue sheet item).
 //
-// Thread rules: pure functions, safe from any thread on its own audio file.
+// Thread rules: pure functions, safe from any thread on its own audio file (the guess of a
+// host path keeps its folder per thread).
 
 #include "AudioFile.h"
 
@@ -15,6 +16,11 @@
 // "\\server\share\a.mp3") through the drive table; host paths as they are. Empty when no
 // drive or share stands for it.
 QString HostFilePath(const QString& RecordPath);
+// HostFilePath as a guess for the reads of a run, which come folder by folder: each thread
+// keeps the host path of the last folder (while its drive's root stays) and puts the file
+// name under it. A file found there is the one HostFilePath names; when there is none, ask
+// HostFilePath.
+QString GuessHostFilePath(const QString& RecordPath);
 
 // The format named by the extension of Path (the text from the last dot of its file name);
 // afUnknown when there is none or no format claims it.

@@ -44,13 +44,29 @@ void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
         AllocHostString(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
 }
 
+std::unique_ptr<TAudioFile> ReadFileAt(const QString& Path)
+{
+    std::unique_ptr<TAudioFile> file = CreateAudioFile(FormatOfPath(Path));
+    if (!file || !ReadAudioFile(*file, PackFileName(Path)))
+        return nullptr;
+    return file;
+}
+
 int32_t ReadTag(TKXExportData& Record)
 {
-    const QString path = HostFilePath(RecordText(Record, offsetof(TKXExportData, roFilePath)));
-    const TAudioFormat format = FormatOfPath(path);
-    std::unique_ptr<TAudioFile> file = CreateAudioFile(format);
-    if (!file || !ReadAudioFile(*file, PackFileName(path)))
-        return prFailed;
+    const QString recordPath = RecordText(Record, offsetof(TKXExportData, roFilePath));
+    QString path = GuessHostFilePath(recordPath);
+    std::unique_ptr<TAudioFile> file = ReadFileAt(path);
+    if (!file) {
+        // The guess names no file (or one that is not audio): the whole look-up decides.
+        const QString named = HostFilePath(recordPath);
+        if (named == path)
+            return prFailed;
+        path = named;
+        file = ReadFileAt(path);
+        if (!file)
+            return prFailed;
+    }
     ReadTechnicalData(*file, Record);
     if (HasPicture(*file, path))
         Record.rwState |= esHasPicture;
