@@ -1,11 +1,6 @@
 // The add run over 10,000 MP3 files (warm cache) through the delivered plug-in, beside the
 // floor: a plain walk that opens each file and reads its first 64 KiB and last 128 bytes.
 // Prints files per second of both and the run's ratio to the floor.
-//
-// The collection rests a few seconds after it is made, as a collection on disk does: the
-// plug-in trusts its cache of a folder's pictures only once the folder has not changed for
-// a while (file times are coarse), and a folder written a moment ago is listed for every
-// file. --fresh skips the rest and measures that case.
 #include "KXAddFilesRun.h"
 #include "KXDataBase.h"
 #include "KXPlugInManager.h"
@@ -20,10 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 namespace {
 
@@ -142,10 +134,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const bool fresh = argc > 1 && std::strcmp(argv[argc - 1], "--fresh") == 0;
     Collection();
-    if (!fresh)
-        std::this_thread::sleep_for(std::chrono::seconds(4));
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (FloorSeconds > 0 && RunSeconds > 0)
