@@ -91,8 +91,8 @@ public:
     TKXExportDataHelper& operator=(const TKXExportDataHelper&) = delete;
 
     // One read: fills a record (roFilePath := fileName unless empty), calls exportFnc, and
-    // only when it answers 0 takes the changed fields back (TakeBack). 3 without a procedure, 1 when the
-    // procedure or the host raised, else the procedure's answer.
+    // only when it answers 0 takes the changed fields back (TakeBack). 3 without a
+    // procedure, 1 when the procedure or the host raised, else the procedure's answer.
     int32_t DoImportData(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName);
     // One write: as a read, but nothing is taken back; an exception of the procedure passes
     // on to the caller (the records are freed first).

@@ -14,8 +14,9 @@
 // A read may be split for reading ahead on other threads, in three steps: PrepareRead takes
 // the item's values for the first claiming plug-in (while the item's catalogue does not
 // change: the caller holds its read lock), ReadPrepared makes the record of them and lets that
-// plug-in read the file (it touches no catalogue), and FinishRead, on the thread that owns the catalogue, takes the record into the
-// item, goes on with the next claiming plug-ins when that one failed, and answers as ReadTag.
+// plug-in read the file (it touches no catalogue), and FinishRead, on the thread that owns the
+// catalogue, takes the record into the item, goes on with the next claiming plug-ins when
+// that one failed, and answers as ReadTag.
 //
 // Thread rules: Resume may be reached first from any thread and runs once. ReadTag, WriteTag,
 // PrepareRead, ReadPrepared and DrawAlbumArt run on any thread, several at once. The black

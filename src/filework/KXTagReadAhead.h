@@ -4,13 +4,14 @@
 // (Take); it finishes each read itself (TFileSupportPlugInList::FinishRead), so the catalogue
 // is changed by the run's thread alone.
 //
-// The items go in windows of a few hundred. The workers fill the records of a window from the
-// catalogue only while the run waits in Take at the start of the window before it, so no fill
-// ever meets a change of the catalogue; then, while the run finishes that window, they check
-// that the files exist, let the plug-ins read them (which touches no catalogue) and free the
-// records of the window before. Three windows of records at most are held, whatever the
-// number of items. A worker takes a few neighbouring
-// items at a time, which keeps the plug-in's per-thread caches of the last folder useful.
+// The items go in windows of a few hundred. The workers take a window's values from the
+// catalogue only while the run waits in Take at the start of the window before it (the run
+// lends a hand), so no fill ever meets a change of the catalogue; then, while the run
+// finishes that window, they check that the files exist, make the records and let the
+// plug-ins read them (which touches no catalogue), and free the records of the window before.
+// Three windows of records at most are held, whatever the number of items. A worker reads
+// the files of one folder together, which keeps the plug-in's per-thread caches of the last
+// folder useful.
 //
 // Thread rules: create, Take and destroy on the run's thread; between Take calls (and before
 // the first) the run may change its catalogue, at other times nobody may. Every index is taken
