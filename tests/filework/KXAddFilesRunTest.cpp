@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,6 +229,64 @@ TEST(AddFilesRun, CancelDuringTheWalkReadsNoTagAndMergesNothing)
     EXPECT_EQ(dataSet.DataBase().Count(), 0);
     for (int i = 0; i < run.DBUpdates()->Count(); ++i)
         EXPECT_TRUE(run.DBUpdates()->Title(run.DBUpdates()->Items(i)).isEmpty());
+}
+
+// Tags are read ahead of the run on helper threads: a cancel at the first item still takes
+// none of them into an item, and merges nothing.
+TEST(AddFilesRun, CancelAtTheFirstTagTakesNoTagReadAhead)
+{
+    QTemporaryDir root;
+    for (int i = 0; i < 300; ++i)
+        PutFixture("id3v23.mp3", root.filePath(QStringLiteral("f%1/a%2.mp3").arg(i / 10).arg(i)));
+    TTestDataSet dataSet;
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(root.path())});
+    run.FOnProgress = [&](TDBBaseUpdateThread* sender, TDBUpdateThreadWorkMode mode, const QString&, int, int) {
+        if (mode == wmReadTag)
+            sender->Abort();
+    };
+    RunToEnd(run);
+    EXPECT_TRUE(run.MergeResults().empty());
+    ASSERT_EQ(run.DBUpdates()->Count(), 300);
+    for (int i = 0; i < run.DBUpdates()->Count(); ++i) {
+        const TDBFieldID id = run.DBUpdates()->Items(i);
+        EXPECT_TRUE(run.DBUpdates()->Title(id).isEmpty()) << i;
+        EXPECT_EQ(run.DBUpdates()->CustMark(id) & CustMarkWorker, 0) << i;
+    }
+}
+
+// Tags are read ahead on helper threads, yet every item's report comes from the run, on the
+// main thread, in the run's order: the last item first, counting up to all of them.
+TEST(AddFilesRun, ReportsEveryTagReadInTheRunsOrder)
+{
+    QTemporaryDir root;
+    for (int i = 0; i < 300; ++i)
+        PutFixture("id3v23.mp3", root.filePath(QStringLiteral("f%1/a%2.mp3").arg(i / 10).arg(i)));
+    TTestDataSet dataSet;
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(root.path())});
+    QStringList reported;
+    std::vector<int> counts;
+    bool onMainThread = true;
+    run.FOnProgress = [&](TDBBaseUpdateThread*, TDBUpdateThreadWorkMode mode, const QString& item, int max, int cur) {
+        if (mode != wmReadTag)
+            return;
+        onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        reported << item;
+        counts.push_back(cur);
+        EXPECT_EQ(max, 300);
+    };
+    RunToEnd(run);
+    EXPECT_TRUE(onMainThread);
+    const TDBFieldIDList added = run.MergeResults();
+    ASSERT_EQ(added.size(), 300u);
+    ASSERT_EQ(reported.size(), 300);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(reported[i], dataSet.DataBase().AbsPath(added[size_t(299 - i)])) << i;
+        EXPECT_EQ(counts[size_t(i)], i + 1);
+    }
 }
 
 TEST(AddFilesRun, ChecksTheLinksOfTheCatalogueItemsUnderItsFolders)
