@@ -231,17 +231,33 @@ TEST(AddFilesRun, CancelDuringTheWalkReadsNoTagAndMergesNothing)
         EXPECT_TRUE(run.DBUpdates()->Title(run.DBUpdates()->Items(i)).isEmpty());
 }
 
+namespace {
+
+// An add run over a tree of 300 tagged files, ten to a folder: more than the tags read ahead
+// at a time.
+struct TTreeRun
+{
+    QTemporaryDir Root;
+    TTestDataSet DataSet;
+    TDBAddFilesThread Run;
+
+    TTreeRun()
+    {
+        for (int i = 0; i < 300; ++i)
+            PutFixture("id3v23.mp3", Root.filePath(QStringLiteral("f%1/a%2.mp3").arg(i / 10).arg(i)));
+        Run.SetDataSet(&DataSet);
+        Run.SetFileList({WindowsPath(Root.path())});
+    }
+};
+
+} // namespace
+
 // Tags are read ahead of the run on helper threads: a cancel at the first item still takes
 // none of them into an item, and merges nothing.
 TEST(AddFilesRun, CancelAtTheFirstTagTakesNoTagReadAhead)
 {
-    QTemporaryDir root;
-    for (int i = 0; i < 300; ++i)
-        PutFixture("id3v23.mp3", root.filePath(QStringLiteral("f%1/a%2.mp3").arg(i / 10).arg(i)));
-    TTestDataSet dataSet;
-    TDBAddFilesThread run;
-    run.SetDataSet(&dataSet);
-    run.SetFileList({WindowsPath(root.path())});
+    TTreeRun tree;
+    TDBAddFilesThread& run = tree.Run;
     run.FOnProgress = [&](TDBBaseUpdateThread* sender, TDBUpdateThreadWorkMode mode, const QString&, int, int) {
         if (mode == wmReadTag)
             sender->Abort();
@@ -260,13 +276,9 @@ TEST(AddFilesRun, CancelAtTheFirstTagTakesNoTagReadAhead)
 // main thread, in the run's order: the last item first, counting up to all of them.
 TEST(AddFilesRun, ReportsEveryTagReadInTheRunsOrder)
 {
-    QTemporaryDir root;
-    for (int i = 0; i < 300; ++i)
-        PutFixture("id3v23.mp3", root.filePath(QStringLiteral("f%1/a%2.mp3").arg(i / 10).arg(i)));
-    TTestDataSet dataSet;
-    TDBAddFilesThread run;
-    run.SetDataSet(&dataSet);
-    run.SetFileList({WindowsPath(root.path())});
+    TTreeRun tree;
+    TDBAddFilesThread& run = tree.Run;
+    TTestDataSet& dataSet = tree.DataSet;
     QStringList reported;
     std::vector<int> counts;
     bool onMainThread = true;
