@@ -14,6 +14,7 @@
 #include "KXPlayLists.h"
 #include "KXPlugInManager.h"
 #include "KXTagReadAhead.h"
+#include "KXTaskGroup.h"
 #include "KXViewServices.h"
 #include "M3UPlayList.h"
 
@@ -194,7 +195,7 @@ void TDBAddFilesThread::WalkFolder(const QString& folder)
     // Each file of a folder costs the file system more than the run: the folders to come are
     // read ahead.
     TKXFolderPrefetch prefetch([this](const QString& name) { return ValidExt(name); },
-                               TKXTagReadAhead::DefaultWorkerCount());
+                               TKXTaskGroup::MachineHelpers());
     std::vector<TWalkEntry> stack{{folder}};
     while (!stack.empty() && !ActionIsAborted()) {
         FMode = wmFindFiles;

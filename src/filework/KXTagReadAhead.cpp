@@ -2,6 +2,7 @@
 
 #include "DriveTable.h"
 #include "KXDataBase.h"
+#include "KXTaskGroup.h"
 #include "KXUpdateRun.h"
 
 #include <QFileInfo>
@@ -81,13 +82,7 @@ TKXTagReadAhead::~TKXTagReadAhead()
 
 TKXTagReadAhead::TSize TKXTagReadAhead::DefaultSize()
 {
-    return {DefaultWorkerCount(), 256};
-}
-
-int TKXTagReadAhead::DefaultWorkerCount()
-{
-    const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 0, 7);
+    return {TKXTaskGroup::MachineHelpers(), 256};
 }
 
 void TKXTagReadAhead::Work()

@@ -44,7 +44,7 @@ public:
         int Workers;   // none: the run reads every item itself
         size_t Window; // items
     };
-    // DefaultWorkerCount() workers, windows of 256 items.
+    // TKXTaskGroup::MachineHelpers() workers, windows of 256 items.
     static TSize DefaultSize();
 
     // operationFlags: as PrepareRead's. aborted is asked by the workers before each item and
@@ -61,9 +61,6 @@ public:
     // reads it itself.
     TRead* Take(size_t index);
 
-    // Workers for this machine: one for each core but the run's own, no more than 7; none on
-    // a single core.
-    static int DefaultWorkerCount();
 
 private:
     struct TSlot
