@@ -1,10 +1,10 @@
 // The add run over 10,000 MP3 files (warm cache) through the delivered plug-in, beside the
 // floor: a plain walk that opens each file and reads its first 64 KiB and last 128 bytes.
 // Prints files per second of both and the run's ratio to the floor.
-#include "KXAddFilesRun.h"
-#include "KXDataBase.h"
-#include "KXPlugInManager.h"
-#include "KXViewServices.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXAddFilesRun.h"
+#include "filework/KXPlugInManager.h"
+#include "filework/KXViewServices.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 // Targets on the development machine: 1,000,000 random-order adds under 3 s, the merge under
 // 100 ms, under 250 bytes per item beyond the texts.
 
+#include "catalogue/KXDataBase.h"
 #include "CatalogueBenchMain.h"
 #include "CatalogueGenerator.h"
-#include "KXDataBase.h"
 
 #include <QStringList>
 

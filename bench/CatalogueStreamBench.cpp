@@ -7,10 +7,10 @@
 // Targets: load_ratio_cold (load / plain read of the file) and save_ratio (save / plain
 // write) at most 3.
 
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXPlayLists.h"
 #include "CatalogueBenchMain.h"
 #include "CatalogueGenerator.h"
-#include "KXDataBase.h"
-#include "KXPlayLists.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The host's share of every tag read of an add run: fill an exchange record from the item
 // (50 texts in host blocks), call the plug-in's procedure, take the changed fields back, free
 // every block. The procedures here are in-process stand-ins, so only the host's work counts.
-#include "KXDataBase.h"
-#include "KXExportDataTools.h"
-#include "KXHostCallBack.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXExportDataTools.h"
+#include "filework/KXHostCallBack.h"
 #include "NumberedCatalogue.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // repaint, and sorting by text asks twice per comparison, with nothing cached. One round is a
 // screen of 50 rows by the columns of the default list (artist, title, album, duration, size,
 // rating, date added), over a catalogue of 10 000 items.
-#include "KXDataBase.h"
-#include "KXFormatUtils.h"
+#include "catalogue/KXDataBase.h"
 #include "NumberedCatalogue.h"
+#include "util/KXFormatUtils.h"
 
 #include <benchmark/benchmark.h>
 

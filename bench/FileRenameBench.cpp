@@ -1,8 +1,8 @@
 // Renaming 10,000 catalogued files in one folder through the catalogue file operator. The
 // catalogue's share (the batches that change the items' paths) is timed apart from the whole
 // run, whose rest is the file work: the worker's renames and its reports to the main thread.
-#include "KXDataBase.h"
-#include "KXFileOperator.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXFileOperator.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Grouping the generated collection of a million items as the catalogue tree builds its
 // artist and album levels, and the statistics of the status line. Targets: artist then album
 // under 1 s, statistics under 0.3 s. Each run starts from the same shuffled list.
+#include "browse/KXDBItemsCollecror.h"
+#include "catalogue/KXDataBaseStatistics.h"
 #include "CatalogueGenerator.h"
-#include "KXDBItemsCollecror.h"
-#include "KXDataBaseStatistics.h"
 
 #include <benchmark/benchmark.h>
 

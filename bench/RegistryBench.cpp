@@ -1,7 +1,7 @@
 // The registry under the main window's load: settings read at start and some seventy values
 // written at exit, each write one atomic replacement of the hive file, in a hive the size of
 // the first-run defaults and the list states (a few hundred keys).
-#include "Registry.h"
+#include "platform/Registry.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

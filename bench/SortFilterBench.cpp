@@ -1,8 +1,8 @@
 // Sorting and filtering the whole generated collection of a million items, as the list view
 // does when the user clicks a column or picks a filter. Targets: every sort under 1.5 s,
 // every filter pass under 0.5 s. Each iteration starts from the same shuffled list.
+#include "browse/KXFilters.h"
 #include "CatalogueGenerator.h"
-#include "KXFilters.h"
 
 #include <benchmark/benchmark.h>
 

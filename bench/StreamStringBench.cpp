@@ -1,6 +1,6 @@
 // Stream string throughput over an in-memory buffer: the catalogue stream writes and reads
 // eleven of them per item, so a 100 000-item catalogue moves over a million per save or load.
-#include "BroxStreamUtils.h"
+#include "util/BroxStreamUtils.h"
 
 #include <QBuffer>
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // many target paths, most of them distinct. Index lists grow geometrically, so the memory they
 // hold follows the number of indexes (counter index_bytes) instead of growing with the square
 // of the distinct names: 50 000 distinct names cost well under a megabyte of index storage.
-#include "KXStringCollector.h"
+#include "util/KXStringCollector.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Rendering a template over a whole catalogue: lists sort and group by templates and file
 // names are made from them, so a three-field template over a million items must stay well
 // under half a second (one iteration below is one pass over every item).
+#include "catalogue/KXDataBaseTemplates.h"
 #include "CatalogueGenerator.h"
-#include "KXDataBaseTemplates.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // The catalogue stream reader on arbitrary bytes behind the signature. A load either succeeds,
 // and the catalogue then saves and loads again to the same items, or fails and leaves the
 // catalogue empty and unchanged. Counts in the data must never allocate beyond its size.
-#include "KXDataBase.h"
-#include "KXDataBaseStream.h"
-#include "KXPlayLists.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXDataBaseStream.h"
+#include "catalogue/KXPlayLists.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // device: a read either raises EKXError and keeps the list, or consumes no more than the input
 // held and writes back the same bytes for the sets it kept. Run with -malloc_limit_mb to catch
 // counts that allocate beyond the input.
-#include "KXColumnSets.h"
+#include "browse/KXColumnSets.h"
 
-#include "KXError.h"
+#include "util/KXError.h"
 
 #include "FuzzPipeDevice.h"
 

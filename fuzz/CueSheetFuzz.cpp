@@ -1,6 +1,6 @@
 // The cue-sheet parser on arbitrary bytes, decoded as a sheet file would be. Whatever is read
 // must be tracks in sheet order with finite, non-negative times.
-#include "KXCueSheet.h"
+#include "playlists/KXCueSheet.h"
 
 #include <cmath>
 #include <cstdint>

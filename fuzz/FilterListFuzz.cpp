@@ -1,8 +1,8 @@
 // The filter-list stream reader on arbitrary bytes: the first byte picks the version of the
 // file that held the stream, the rest follows the signature. Whatever loads must evaluate on
 // an item, save, and load again to the same filters.
-#include "KXDataBase.h"
-#include "KXFilterList.h"
+#include "browse/KXFilterList.h"
+#include "catalogue/KXDataBase.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 // Date formats come from stored templates (tree pages, column sets, the catalogue file), so
 // any text may arrive as one, with any stored day count: eight bytes of a double, then the
 // format as UTF-8. Nothing may crash, and the text grows at most linearly with the format.
-#include "KXFormatUtils.h"
+#include "util/KXFormatUtils.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Play-list readers on arbitrary bytes: the first byte picks the format, the rest is the file.
 // Whatever is read must be paths the file system could name, and must write and read again.
-#include "M3UPlayList.h"
+#include "playlists/M3UPlayList.h"
 
 #include <cstdint>
 #include <cstdlib>

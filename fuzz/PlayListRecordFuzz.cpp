@@ -1,8 +1,8 @@
 // The play-list block of a catalogue file: any bytes must give a collection or a clean error,
 // never a crash or an allocation beyond what the data holds (run with -malloc_limit_mb).
-#include "KXDataBase.h"
-#include "KXError.h"
-#include "KXPlayLists.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXPlayLists.h"
+#include "util/KXError.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 // Registry text from outside (.reg files given to the import, a hand-edited hive): parsing
 // must never crash, and whatever parses must write out and parse again.
-#include "RegFileText.h"
+#include "platform/RegFileText.h"
 
 #include <cstdint>
 #include <cstdlib>

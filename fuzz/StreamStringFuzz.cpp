@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the stream readers, from a file-like buffer and from a pipe-like
 // device, and checks that they never consume more than the device held, never allocate
 // beyond what it held (run with -malloc_limit_mb), and read back whatever the writer wrote.
-#include "BroxStreamUtils.h"
+#include "util/BroxStreamUtils.h"
 
 #include "FuzzPipeDevice.h"
 

@@ -1,7 +1,7 @@
 // Templates come from the user and from stored lists: compiling, describing and rendering any
 // text must end without a crash, and a template that renders must render the same way twice.
-#include "KXError.h"
-#include "KXTemplates.h"
+#include "templates/KXTemplates.h"
+#include "util/KXError.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // buffer and from a pipe-like device, and checks that whatever it reads saves and reads back
 // unchanged at the current version, and that a pipe reads what a file does. Run with -malloc_limit_mb to catch counts that allocate
 // beyond the input.
-#include "KXTreePages.h"
+#include "browse/KXTreePages.h"
 
 #include "FuzzPipeDevice.h"
 

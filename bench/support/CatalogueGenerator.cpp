@@ -1,7 +1,7 @@
 #include "CatalogueGenerator.h"
 
-#include "KXGenres.h"
-#include "KXPathOrder.h"
+#include "items/KXGenres.h"
+#include "items/KXPathOrder.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 // built-in hierarchy, years, labels, composers and encoders. Item i is a pure function of
 // the seed and i, so callers can visit the collection in any order without holding it.
 
-#include "KXDataBase.h"
+#include "catalogue/KXDataBase.h"
 
 #include <QString>
 

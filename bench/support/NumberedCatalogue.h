@@ -4,7 +4,7 @@
 // title "Песня номер <i>" and a duration of 180 + i % 240 seconds; Fill sets whatever else
 // a benchmark reads. Built in one update; the caller owns the result.
 
-#include "KXDataBase.h"
+#include "catalogue/KXDataBase.h"
 
 #include <functional>
 

@@ -18,7 +18,7 @@
 // ended (its helpers read it only while the worker waits for them); the catalogue is only
 // read (under its read lock) and its broken-link bits set.
 
-#include "KXUpdateRun.h"
+#include "filework/KXUpdateRun.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "KXAutoPlacer.h"
+#include "filework/KXAutoPlacer.h"
 
-#include "BroxPathUtils.h"
-#include "BroxShellUtils.h"
-#include "BroxTextUtils.h"
-#include "KXDBItemsCollecror.h"
-#include "KXDataBase.h"
+#include "browse/KXDBItemsCollecror.h"
+#include "catalogue/KXDataBase.h"
+#include "util/BroxPathUtils.h"
+#include "util/BroxShellUtils.h"
+#include "util/BroxTextUtils.h"
 
 #include <QSet>
 

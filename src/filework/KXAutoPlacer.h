@@ -14,7 +14,7 @@
 //
 // Thread rules: main thread; Exec runs inside one catalogue batch.
 
-#include "KXIDLists.h"
+#include "items/KXIDLists.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "KXBitmapBlock.h"
+#include "filework/KXBitmapBlock.h"
 
 #include <cstring>
 

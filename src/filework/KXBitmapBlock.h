@@ -5,7 +5,7 @@
 //
 // Thread rules: none of their own.
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QImage>
 

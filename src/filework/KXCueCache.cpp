@@ -1,10 +1,10 @@
-#include "KXCueCache.h"
+#include "filework/KXCueCache.h"
 
-#include "BroxPathUtils.h"
-#include "DriveTable.h"
-#include "KXDataBase.h"
-#include "KXError.h"
-#include "KXFileSupportPlugInList.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXFileSupportPlugInList.h"
+#include "platform/DriveTable.h"
+#include "util/BroxPathUtils.h"
+#include "util/KXError.h"
 
 #include <QFileInfo>
 

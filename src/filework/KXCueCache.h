@@ -17,7 +17,7 @@
 // are set up). Thread rules: main thread only; reading an embedded sheet calls the plug-ins
 // on it. No locks.
 
-#include "KXCueSheet.h"
+#include "playlists/KXCueSheet.h"
 
 #include <QString>
 #include <QStringList>

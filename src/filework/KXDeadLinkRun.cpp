@@ -1,6 +1,6 @@
-#include "KXDeadLinkRun.h"
+#include "filework/KXDeadLinkRun.h"
 
-#include "KXViewServices.h"
+#include "filework/KXViewServices.h"
 
 TDBDeadLinkRemoveThread::TDBDeadLinkRemoveThread(QObject* owner)
     : TDBBaseUpdateThread(owner)

@@ -7,7 +7,7 @@
 // Thread rules: as TDBBaseUpdateThread; the catalogue is read under its read lock, one item
 // at a time, and only its atomic broken-link bits are changed.
 
-#include "KXUpdateRun.h"
+#include "filework/KXUpdateRun.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
-#include "KXExportArrayHelper.h"
+#include "filework/KXExportArrayHelper.h"
 
-#include "KXDataBase.h"
-#include "KXHostCallBack.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXHostCallBack.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

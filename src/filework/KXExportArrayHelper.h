@@ -14,9 +14,9 @@
 // thread (it is meant to come from the main thread); the write-back always runs on the main
 // thread, after the plug-in's call has returned. A second Release does nothing.
 
-#include "KXDBIDLists.h"
-#include "KXExportDataTools.h"
-#include "KXExportHeader.h"
+#include "catalogue/KXDBIDLists.h"
+#include "filework/KXExportDataTools.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <atomic>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "KXExportDataTools.h"
+#include "filework/KXExportDataTools.h"
 
-#include "KXDataBase.h"
-#include "KXFieldValues.h"
-#include "KXHostCallBack.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXFieldValues.h"
+#include "filework/KXHostCallBack.h"
 
 #include <algorithm>
 #include <array>

@@ -20,8 +20,8 @@
 // may also be split: the record filled and read by the plug-in on another thread (the fill
 // while the catalogue does not change), then taken back on the owner's thread.
 
-#include "KXExportHeader.h"
-#include "KXItemRecord.h"
+#include "items/KXItemRecord.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "KXExtList.h"
+#include "filework/KXExtList.h"
 
 #include <QRegularExpression>
 

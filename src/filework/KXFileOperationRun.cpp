@@ -1,6 +1,6 @@
-#include "KXFileOperationRun.h"
+#include "filework/KXFileOperationRun.h"
 
-#include "BroxShellUtils.h"
+#include "util/BroxShellUtils.h"
 
 namespace {
 

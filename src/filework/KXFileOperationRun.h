@@ -8,7 +8,7 @@
 // Thread rules: call on the main thread; every notification and question comes there, while
 // the worker waits.
 
-#include "KXFileOperationWorker.h"
+#include "filework/KXFileOperationWorker.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "KXFileOperationWorker.h"
+#include "filework/KXFileOperationWorker.h"
 
-#include "BroxPathUtils.h"
-#include "FileOps.h"
-#include "HostPathCase.h"
-#include "SystemErrors.h"
+#include "platform/FileOps.h"
+#include "platform/HostPathCase.h"
+#include "platform/SystemErrors.h"
+#include "util/BroxPathUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

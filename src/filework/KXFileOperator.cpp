@@ -1,7 +1,7 @@
-#include "KXFileOperator.h"
+#include "filework/KXFileOperator.h"
 
-#include "BroxPathUtils.h"
-#include "KXDBIDLists.h"
+#include "catalogue/KXDBIDLists.h"
+#include "util/BroxPathUtils.h"
 
 #include <list>
 

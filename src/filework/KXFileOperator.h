@@ -18,9 +18,9 @@
 // Thread rules: main thread. ProcessFiles returns at once; the handlers run on the main thread
 // while the worker waits. The operator frees itself when its run has finished.
 
-#include "KXFileOperationRun.h"
-#include "KXIDLists.h"
-#include "KXDataBase.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXFileOperationRun.h"
+#include "items/KXIDLists.h"
 
 #include <QElapsedTimer>
 #include <QString>

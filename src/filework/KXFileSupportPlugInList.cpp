@@ -1,13 +1,13 @@
-#include "KXFileSupportPlugInList.h"
+#include "filework/KXFileSupportPlugInList.h"
 
-#include "KXBitmapBlock.h"
-#include "KXDataBase.h"
-#include "KXExportDataTools.h"
-#include "KXFields.h"
-#include "KXHostCallBack.h"
-#include "KXPlugIn.h"
-#include "KXPlugInManager.h"
-#include "LogFile.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXBitmapBlock.h"
+#include "filework/KXExportDataTools.h"
+#include "filework/KXHostCallBack.h"
+#include "filework/KXPlugIn.h"
+#include "filework/KXPlugInManager.h"
+#include "items/KXFields.h"
+#include "util/LogFile.h"
 
 TFileSupportPlugInList::TFileSupportPlugInList(TKXPlugInManager* parent) : FParent(parent)
 {

@@ -22,10 +22,10 @@
 // PrepareRead, ReadPrepared and DrawAlbumArt run on any thread, several at once. The black
 // list, EditAlbumArt and the property calls belong to the main thread.
 
-#include "KXExportDataTools.h"
-#include "KXExportHeader.h"
-#include "KXExtList.h"
-#include "KXItemRecord.h"
+#include "filework/KXExportDataTools.h"
+#include "filework/KXExtList.h"
+#include "items/KXItemRecord.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "KXFolderEntries.h"
+#include "filework/KXFolderEntries.h"
 
 #include <QFile>
 

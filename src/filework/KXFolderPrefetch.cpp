@@ -1,8 +1,8 @@
-#include "KXFolderPrefetch.h"
+#include "filework/KXFolderPrefetch.h"
 
-#include "DriveTable.h"
-#include "KXFolderEntries.h"
-#include "KXFormatUtils.h"
+#include "filework/KXFolderEntries.h"
+#include "platform/DriveTable.h"
+#include "util/KXFormatUtils.h"
 
 #include <QDate>
 #include <QFileInfo>

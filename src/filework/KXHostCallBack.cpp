@@ -1,8 +1,8 @@
-#include "KXHostCallBack.h"
+#include "filework/KXHostCallBack.h"
 
-#include "KXPlugIn.h"
-#include "KXPlugInManager.h"
-#include "LogFile.h"
+#include "filework/KXPlugIn.h"
+#include "filework/KXPlugInManager.h"
+#include "util/LogFile.h"
 
 #include <cstdlib>
 #include <malloc.h>

@@ -11,7 +11,7 @@
 // and the memory requests are answered here, on any thread; every other code goes to the
 // OnPluginCallBack handler of the plug-in's manager (prError when none is set).
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <cstddef>
 

@@ -1,11 +1,11 @@
-#include "KXHostRequestHandler.h"
+#include "filework/KXHostRequestHandler.h"
 
-#include "KXBitmapBlock.h"
-#include "KXExportArrayHelper.h"
-#include "KXExportDataTools.h"
-#include "KXPlugIn.h"
-#include "KXPlugInManager.h"
-#include "LogFile.h"
+#include "filework/KXBitmapBlock.h"
+#include "filework/KXExportArrayHelper.h"
+#include "filework/KXExportDataTools.h"
+#include "filework/KXPlugIn.h"
+#include "filework/KXPlugInManager.h"
+#include "util/LogFile.h"
 
 #include <QApplication>
 #include <QDockWidget>

@@ -14,8 +14,8 @@
 // Thread rules: create, use and destroy on the main thread; the handler outlives neither the
 // manager nor the main window.
 
-#include "KXExportHeader.h"
-#include "KXIDLists.h"
+#include "items/KXIDLists.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "KXLetterCaseCheck.h"
+#include "filework/KXLetterCaseCheck.h"
 
-#include "KXDataBase.h"
-#include "KXNotifications.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "KXMultiDiscAddRun.h"
+#include "filework/KXMultiDiscAddRun.h"
 
-#include "BroxShellUtils.h"
-#include "DriveTable.h"
-#include "KXAddFilesRun.h"
-#include "KXTemplates.h"
-#include "KXViewServices.h"
-#include "MediaEject.h"
-#include "VolumeInfo.h"
+#include "filework/KXAddFilesRun.h"
+#include "filework/KXViewServices.h"
+#include "platform/DriveTable.h"
+#include "platform/MediaEject.h"
+#include "platform/VolumeInfo.h"
+#include "templates/KXTemplates.h"
+#include "util/BroxShellUtils.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -16,7 +16,7 @@
 // stays until it is answered); the program's end stops it by itself. With FreeOnTerminate (the default) the object deletes itself on the main thread
 // after it has ended.
 
-#include "KXUpdateRun.h"
+#include "filework/KXUpdateRun.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -5,7 +5,7 @@
 //
 // Thread rules: main thread only (workers reach it through a blocking queued call).
 
-#include "KXItemRecord.h"
+#include "items/KXItemRecord.h"
 
 class TKXPlayer
 {

@@ -1,9 +1,9 @@
-#include "KXPlugIn.h"
+#include "filework/KXPlugIn.h"
 
-#include "KXHostCallBack.h"
-#include "KXPlugInInitGuard.h"
-#include "KXPlugInManager.h"
-#include "LogFile.h"
+#include "filework/KXHostCallBack.h"
+#include "filework/KXPlugInInitGuard.h"
+#include "filework/KXPlugInManager.h"
+#include "util/LogFile.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -16,8 +16,8 @@
 // needs it) and is serialised per plug-in. Registrations come from any thread and are atomic
 // or locked; the notification and settings procedures are called on the main thread.
 
-#include "KXExportHeader.h"
-#include "KXExtList.h"
+#include "filework/KXExtList.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "KXPlugInInitGuard.h"
+#include "filework/KXPlugInInitGuard.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "KXPlugInManager.h"
+#include "filework/KXPlugInManager.h"
 
-#include "KXExportArrayHelper.h"
+#include "filework/KXExportArrayHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,10 +12,10 @@
 // Thread rules: create, LoadPlugIns, set OnPluginCallBack and destroy on the main thread. The
 // manager frees every plug-in (unloading its library) when it is destroyed, and never before.
 
-#include "KXExportHeader.h"
-#include "KXFileSupportPlugInList.h"
-#include "KXPlugIn.h"
-#include "KXPlugInInitGuard.h"
+#include "filework/KXFileSupportPlugInList.h"
+#include "filework/KXPlugIn.h"
+#include "filework/KXPlugInInitGuard.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "KXTagReadAhead.h"
+#include "filework/KXTagReadAhead.h"
 
-#include "DriveTable.h"
-#include "KXDataBase.h"
-#include "KXTaskGroup.h"
-#include "KXUpdateRun.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXUpdateRun.h"
+#include "platform/DriveTable.h"
+#include "util/KXTaskGroup.h"
 
 #include <QFileInfo>
 

@@ -18,8 +18,8 @@
 // once, in order, and its item stays in the catalogue until then. The destructor stops the
 // workers (a read in work is ended first) and waits for them.
 
-#include "KXFileSupportPlugInList.h"
-#include "KXIDLists.h"
+#include "filework/KXFileSupportPlugInList.h"
+#include "items/KXIDLists.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,12 +1,12 @@
-#include "KXTagRuns.h"
+#include "filework/KXTagRuns.h"
 
-#include "DriveTable.h"
-#include "KXDataBaseBuffer.h"
-#include "KXError.h"
-#include "KXFileSupportPlugInList.h"
-#include "KXPlayerServices.h"
-#include "KXPlugInManager.h"
-#include "KXViewServices.h"
+#include "catalogue/KXDataBaseBuffer.h"
+#include "filework/KXFileSupportPlugInList.h"
+#include "filework/KXPlayerServices.h"
+#include "filework/KXPlugInManager.h"
+#include "filework/KXViewServices.h"
+#include "platform/DriveTable.h"
+#include "util/KXError.h"
 
 #include <QFileInfo>
 

@@ -15,7 +15,7 @@
 // before Resume and after the end; the worker touches the catalogue only through its read lock
 // and the silent broken-link setter.
 
-#include "KXUpdateRun.h"
+#include "filework/KXUpdateRun.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "KXUpdateRun.h"
+#include "filework/KXUpdateRun.h"
 
-#include "DriveTable.h"
-#include "KXDBIDLists.h"
-#include "KXViewServices.h"
+#include "catalogue/KXDBIDLists.h"
+#include "filework/KXViewServices.h"
+#include "platform/DriveTable.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

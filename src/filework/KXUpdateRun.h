@@ -14,8 +14,8 @@
 // the owner's thread after Execute has returned; with FreeOnTerminate (the default) the thread
 // object is deleted after it.
 
-#include "KXDBIDLists.h"
-#include "KXDataBase.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXDBIDLists.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "DesktopEntry.h"
+#include "platform/DesktopEntry.h"
 
-#include "DriveTable.h"
+#include "platform/DriveTable.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "DesktopLauncher.h"
+#include "platform/DesktopLauncher.h"
 
-#include "DriveTable.h"
+#include "platform/DriveTable.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "DiskLinks.h"
+#include "platform/DiskLinks.h"
 
 #include <QDir>
 #include <QFile>

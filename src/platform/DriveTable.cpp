@@ -1,7 +1,7 @@
-#include "DriveTable.h"
+#include "platform/DriveTable.h"
 
-#include "DiskLinks.h"
-#include "HostPathCase.h"
+#include "platform/DiskLinks.h"
+#include "platform/HostPathCase.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,8 +18,8 @@
 // Thread rules: any thread may read; Rescan (main thread, normally through TMountWatcher)
 // swaps in a new table whole, so a reader sees the table before or after, never half.
 
-#include "MountTable.h"
-#include "RegistryHive.h"
+#include "platform/MountTable.h"
+#include "platform/RegistryHive.h"
 
 #include <QList>
 #include <QReadWriteLock>

@@ -1,7 +1,7 @@
-#include "FileOps.h"
+#include "platform/FileOps.h"
 
-#include "DriveTable.h"
-#include "SystemErrors.h"
+#include "platform/DriveTable.h"
+#include "platform/SystemErrors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "FileTypeAssociation.h"
+#include "platform/FileTypeAssociation.h"
 
-#include "DesktopEntry.h"
-#include "DesktopLauncher.h"
+#include "platform/DesktopEntry.h"
+#include "platform/DesktopLauncher.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "HostPathCase.h"
+#include "platform/HostPathCase.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "MediaEject.h"
+#include "platform/MediaEject.h"
 
-#include "DesktopLauncher.h"
+#include "platform/DesktopLauncher.h"
 
 bool EjectMedia(QChar letter, const TDriveTable& table)
 {

@@ -3,7 +3,7 @@
 // door-open command: runs the eject program on the drive's device, without a shell and
 // without waiting. Main thread (it goes through the desktop launcher, which tests replace).
 
-#include "DriveTable.h"
+#include "platform/DriveTable.h"
 
 // False when the letter is no optical or removable drive or the program could not start.
 bool EjectMedia(QChar letter, const TDriveTable& table = TDriveTable::Current());

@@ -1,4 +1,4 @@
-#include "MountWatcher.h"
+#include "platform/MountWatcher.h"
 
 #include <QFile>
 #include <QSocketNotifier>

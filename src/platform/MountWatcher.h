@@ -6,7 +6,7 @@
 //
 // Thread rules: create, use and destroy on the main thread; events arrive there, sender first.
 
-#include "DriveTable.h"
+#include "platform/DriveTable.h"
 
 #include <QObject>
 

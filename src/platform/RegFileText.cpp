@@ -1,6 +1,6 @@
-#include "RegFileText.h"
+#include "platform/RegFileText.h"
 
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -16,7 +16,7 @@
 // In version 4 the bytes of hex(1), hex(2) and hex(7) values are ANSI text; in version 5 they
 // are UTF-16LE. Pure functions, safe on any thread.
 
-#include "RegistryKeyTree.h"
+#include "platform/RegistryKeyTree.h"
 
 #include <QByteArray>
 #include <QString>

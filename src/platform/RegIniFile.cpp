@@ -1,4 +1,4 @@
-#include "RegIniFile.h"
+#include "platform/RegIniFile.h"
 
 TRegIniFile::TRegIniFile(const QString& keyName, TRegistryHive& hive) : FHive(hive), FKeyName(keyName)
 {

@@ -7,7 +7,7 @@
 //
 // Thread rules: as TRegistry.
 
-#include "Registry.h"
+#include "platform/Registry.h"
 
 class TRegIniFile {
 public:

@@ -9,7 +9,7 @@
 //
 // Thread rules: one object per thread; objects on any threads may share a hive.
 
-#include "RegistryHive.h"
+#include "platform/RegistryHive.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "RegistryHive.h"
+#include "platform/RegistryHive.h"
 
-#include "FileLock.h"
+#include "platform/FileLock.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -15,8 +15,8 @@
 // Key paths are canonical full paths ("HKEY_CURRENT_USER\Software\BROX\Korvex"); names
 // compare without case. Thread rules: every call may come from any thread.
 
-#include "RegFileText.h"
-#include "RegistryKeyTree.h"
+#include "platform/RegFileText.h"
+#include "platform/RegistryKeyTree.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RegistryKeyTree.h"
+#include "platform/RegistryKeyTree.h"
 
 #include <QtEndian>
 

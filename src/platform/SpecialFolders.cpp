@@ -1,6 +1,6 @@
-#include "SpecialFolders.h"
+#include "platform/SpecialFolders.h"
 
-#include "DriveTable.h"
+#include "platform/DriveTable.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
-#include "Trash.h"
+#include "platform/Trash.h"
 
-#include "FileOps.h"
-#include "SystemErrors.h"
+#include "platform/FileOps.h"
+#include "platform/SystemErrors.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "VolumeInfo.h"
+#include "platform/VolumeInfo.h"
 
-#include "DiskLinks.h"
+#include "platform/DiskLinks.h"
 
 #include <QFile>
 #include <QFileInfo>

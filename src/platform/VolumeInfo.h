@@ -8,7 +8,7 @@
 //
 // Any thread.
 
-#include "DriveTable.h"
+#include "platform/DriveTable.h"
 
 #include <cstdint>
 #include <optional>

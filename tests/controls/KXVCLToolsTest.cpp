@@ -1,7 +1,7 @@
-#include "KXVCLTools.h"
+#include "controls/KXVCLTools.h"
 
-#include "KXError.h"
-#include "Registry.h"
+#include "platform/Registry.h"
+#include "util/KXError.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "KXDataBase.h"
-#include "KXExportArrayHelper.h"
-#include "KXHostCallBack.h"
-#include "KXHostRequestHandler.h"
-#include "KXPlugInManager.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXExportArrayHelper.h"
+#include "filework/KXHostCallBack.h"
+#include "filework/KXHostRequestHandler.h"
+#include "filework/KXPlugInManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

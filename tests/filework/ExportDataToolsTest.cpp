@@ -1,8 +1,8 @@
-#include "KXDataBase.h"
-#include "KXExportDataTools.h"
-#include "KXHostCallBack.h"
-#include "KXNotifications.h"
-#include "KXPlugInManager.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
+#include "filework/KXExportDataTools.h"
+#include "filework/KXHostCallBack.h"
+#include "filework/KXPlugInManager.h"
 #include "PlugInTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Shared by the file-operation tests: a temporary folder addressed in the program's path form
 // (through Z:, the host's root), and a question service answered from a script.
 
-#include "KXFileOperationRun.h"
+#include "filework/KXFileOperationRun.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "KXDataBase.h"
-#include "KXHostCallBack.h"
-#include "KXHostRequestHandler.h"
-#include "KXPlugInManager.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXHostCallBack.h"
+#include "filework/KXHostRequestHandler.h"
+#include "filework/KXPlugInManager.h"
 #include "PlugInTestSupport.h"
 
 #include <QDockWidget>

@@ -1,10 +1,10 @@
 // The add run over a folder tree of real MP3 files, read through the delivered plug-in.
-#include "KXAddFilesRun.h"
+#include "filework/KXAddFilesRun.h"
 
-#include "KXFormatUtils.h"
-#include "KXPlayLists.h"
-#include "M3UPlayList.h"
+#include "catalogue/KXPlayLists.h"
+#include "playlists/M3UPlayList.h"
 #include "UpdateRunTestSupport.h"
+#include "util/KXFormatUtils.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The smart grouping's plan: folder layouts for both orders, limits, name clashes, hidden
 // items and hostile tag texts.
-#include "KXAutoPlacer.h"
-#include "KXDataBase.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXAutoPlacer.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The cue cache and virtual track paths: sheets in ".cue" files and embedded in a FLAC file
 // (read through the delivered plug-in), audio files found under other extensions and
 // relative names, several FILEs per sheet, and the paths that must not resolve.
-#include "KXCueCache.h"
-#include "KXDataBase.h"
-#include "KXError.h"
-#include "KXPlugInManager.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXCueCache.h"
+#include "filework/KXPlugInManager.h"
 #include "PlugInTestSupport.h"
+#include "util/KXError.h"
 
 #include <QDir>
 #include <QProcess>

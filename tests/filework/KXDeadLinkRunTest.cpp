@@ -1,5 +1,5 @@
 // The dead-link run: only a file missing from a mounted volume is a dead link.
-#include "KXDeadLinkRun.h"
+#include "filework/KXDeadLinkRun.h"
 
 #include "UpdateRunTestSupport.h"
 

@@ -3,10 +3,10 @@
 // systems and destinations on removable discs.
 #include "FileOpTestSupport.h"
 
-#include "../platform/FakeMachine.h"
+#include "FakeMachine.h"
 
-#include "DriveTable.h"
-#include "SystemErrors.h"
+#include "platform/DriveTable.h"
+#include "platform/SystemErrors.h"
 
 #include <sys/stat.h>
 

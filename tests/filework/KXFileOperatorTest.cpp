@@ -1,14 +1,14 @@
 // The catalogue file operator: runs over catalogue items on real files, with the catalogue's
 // paths, batches, merged copies, the paused player and removable discs.
-#include "../core/CurrentDriveTable.h"
+#include "CurrentDriveTable.h"
 #include "FileOpTestSupport.h"
 
-#include "../platform/FakeMachine.h"
+#include "FakeMachine.h"
 
-#include "KXDataBase.h"
-#include "KXDriveManager.h"
-#include "KXFileOperator.h"
-#include "KXNotifications.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
+#include "discs/KXDriveManager.h"
+#include "filework/KXFileOperator.h"
 
 #include <QThread>
 

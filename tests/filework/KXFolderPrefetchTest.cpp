@@ -1,5 +1,5 @@
 // The walk's folders read ahead on worker threads are listed as the walk would list them.
-#include "KXFolderPrefetch.h"
+#include "filework/KXFolderPrefetch.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The letter-case check through its window, on files in a temporary folder.
 #include "FileOpTestSupport.h"
 
-#include "KXDataBase.h"
-#include "KXLetterCaseCheck.h"
-#include "KXNotifications.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
+#include "filework/KXLetterCaseCheck.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The multi-disc add run over the two optical drives E: and F: of a fake machine, with a
 // scripted host in place of the prompt, the add slot and the tray.
-#include "../core/CurrentDriveTable.h"
-#include "../platform/FakeMachine.h"
-#include "KXAddFilesRun.h"
-#include "KXDriveList.h"
-#include "KXMultiDiscAddRun.h"
+#include "CurrentDriveTable.h"
+#include "discs/KXDriveList.h"
+#include "FakeMachine.h"
+#include "filework/KXAddFilesRun.h"
+#include "filework/KXMultiDiscAddRun.h"
 #include "UpdateRunTestSupport.h"
 
 #include <QCoreApplication>

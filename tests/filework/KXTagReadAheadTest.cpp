@@ -1,9 +1,9 @@
 // Reading tags ahead on worker threads gives every item what a read on the run's own thread
 // gives it, across windows whose slots are used again.
-#include "KXTagReadAhead.h"
+#include "filework/KXTagReadAhead.h"
 
-#include "KXDataBase.h"
-#include "KXPlugInManager.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXPlugInManager.h"
 #include "PlugInTestSupport.h"
 
 #include <QTemporaryDir>

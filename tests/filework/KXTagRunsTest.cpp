@@ -1,11 +1,11 @@
 // The tag runs: read and write tags of chosen items through the delivered plug-in on a buffer,
 // written back on the main thread when the run has ended.
-#include "KXTagRuns.h"
+#include "filework/KXTagRuns.h"
 
-#include "KXDataBaseBuffer.h"
-#include "KXError.h"
-#include "KXPlayerServices.h"
+#include "catalogue/KXDataBaseBuffer.h"
+#include "filework/KXPlayerServices.h"
 #include "UpdateRunTestSupport.h"
+#include "util/KXError.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

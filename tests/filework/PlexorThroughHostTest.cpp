@@ -1,7 +1,7 @@
 // The delivered plug-in, loaded from a plug-ins folder by the host, reads and writes real
 // files through the catalogue.
-#include "KXDataBase.h"
-#include "KXPlugInManager.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXPlugInManager.h"
 #include "PlugInTestSupport.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "KXDataBase.h"
-#include "KXPlugInManager.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXPlugInManager.h"
 #include "PlugInTestSupport.h"
 
 #include <QFileInfo>

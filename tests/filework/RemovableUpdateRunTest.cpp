@@ -1,10 +1,10 @@
 // Update runs over a removable stick of a fake machine: skipped when asked, added under the
 // disc's name otherwise, and never taken for dead links while it is not mounted.
-#include "../core/CurrentDriveTable.h"
-#include "../platform/FakeMachine.h"
-#include "KXAddFilesRun.h"
-#include "KXDeadLinkRun.h"
-#include "KXDriveList.h"
+#include "CurrentDriveTable.h"
+#include "discs/KXDriveList.h"
+#include "FakeMachine.h"
+#include "filework/KXAddFilesRun.h"
+#include "filework/KXDeadLinkRun.h"
 #include "UpdateRunTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // delivered plug-in from a folder of the test's own, and the document's templates; and the
 // helpers that run a worker to its end while the main thread answers its calls.
 
-#include "KXDataBase.h"
-#include "KXPlugInManager.h"
-#include "KXUpdateRun.h"
-#include "KXViewServices.h"
+#include "catalogue/KXDataBase.h"
+#include "filework/KXPlugInManager.h"
+#include "filework/KXUpdateRun.h"
+#include "filework/KXViewServices.h"
 #include "PlugInTestSupport.h"
 
 #include <QDir>

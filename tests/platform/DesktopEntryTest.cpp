@@ -1,6 +1,6 @@
-#include "DesktopEntry.h"
 #include "FakeDesktop.h"
-#include "FileTypeAssociation.h"
+#include "platform/DesktopEntry.h"
+#include "platform/FileTypeAssociation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "DriveTable.h"
 #include "FakeMachine.h"
-#include "MountWatcher.h"
-#include "VolumeInfo.h"
+#include "platform/DriveTable.h"
+#include "platform/MountWatcher.h"
+#include "platform/VolumeInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "FileOps.h"
-#include "SystemErrors.h"
+#include "platform/FileOps.h"
+#include "platform/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "AnsiCodePage.h"
-#include "RegIniFile.h"
-#include "Registry.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/RegIniFile.h"
+#include "platform/Registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "DesktopLauncher.h"
 #include "FakeDesktop.h"
 #include "FakeMachine.h"
-#include "MediaEject.h"
-#include "SpecialFolders.h"
-#include "SystemErrors.h"
-#include "Trash.h"
-#include "DriveTable.h"
+#include "platform/DesktopLauncher.h"
+#include "platform/DriveTable.h"
+#include "platform/MediaEject.h"
+#include "platform/SpecialFolders.h"
+#include "platform/SystemErrors.h"
+#include "platform/Trash.h"
 
 #include <QDir>
 #include <QFile>

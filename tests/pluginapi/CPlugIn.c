@@ -2,7 +2,7 @@
    registers through the host callback; a read replaces the title with a block of host
    memory (and asks for a scratch block and gives it back); it draws a tiny cover and ends
    the loan of a selection. */
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 static KXNativeUInt HostHandler;
 static TKXPluginCallBackProc HostCallBack;

@@ -1,6 +1,6 @@
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
-#include "KXFields.h"
+#include "items/KXFields.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "AnsiCodePage.h"
 #include "AudioFile.h"
 #include "AudioFormats.h"
 #include "FileHelpers.h"
 #include "PictureFiles.h"
+#include "platform/AnsiCodePage.h"
 #include "PlexorTestFiles.h"
 #include "TextHelpers.h"
 

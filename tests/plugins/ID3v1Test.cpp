@@ -1,6 +1,6 @@
-#include "PlexorTestFiles.h"
-#include "AnsiCodePage.h"
 #include "GenreTable.h"
+#include "platform/AnsiCodePage.h"
+#include "PlexorTestFiles.h"
 #include "TagID3v1.h"
 
 namespace {

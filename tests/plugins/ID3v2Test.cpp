@@ -1,7 +1,7 @@
-#include "AnsiCodePage.h"
 #include "FileHelpers.h"
 #include "ID3v2Header.h"
 #include "ID3v2TestTags.h"
+#include "platform/AnsiCodePage.h"
 #include "PlexorTestFiles.h"
 #include "TagID3v2.h"
 

@@ -1,9 +1,9 @@
 // A write that is stopped at any point leaves the old file or the new one, never a mix, and
 // the audio between the tags stays byte for byte. Each case is run once to learn the new
 // file, then again in a child process stopped before its first, second, ... change to disk.
+#include "ID3v2Header.h"
 #include "ID3v2TestTags.h"
 #include "PlexorTestFiles.h"
-#include "ID3v2Header.h"
 #include "TagID3v1.h"
 #include "TagID3v2.h"
 #include "WriteSteps.h"

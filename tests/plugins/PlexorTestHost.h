@@ -4,7 +4,7 @@
 // memory rules; every block lives until the host goes. Handler values are the host object
 // itself; a record's roHandler too. Requests may come from several threads at once.
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QApplication>
 #include <QMap>

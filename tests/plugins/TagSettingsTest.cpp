@@ -1,7 +1,7 @@
 // The tag settings: built-in values, the registry form, and the dialog that edits them.
 #include "AudioFormats.h"
-#include "Registry.h"
-#include "RegistryHive.h"
+#include "platform/Registry.h"
+#include "platform/RegistryHive.h"
 #include "TagOptionsDialog.h"
 #include "TagSettings.h"
 

@@ -2,8 +2,8 @@
 
 #include "AsfGuids.h"
 #include "AsfObjects.h"
-#include "TagWMA.h"
 #include "FileHelpers.h"
+#include "TagWMA.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "PackedFileName.h"
 
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 QByteArray PackFileName(const QString& Path)
 {

@@ -1,6 +1,6 @@
 #include "TextCodec.h"
 
-#include "AnsiCodePage.h"
+#include "platform/AnsiCodePage.h"
 
 #include <QString>
 #include <QtEndian>

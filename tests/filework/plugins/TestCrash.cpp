@@ -1,5 +1,5 @@
 // A plug-in whose init function brings the process down with a signal.
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <csignal>
 

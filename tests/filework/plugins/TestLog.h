@@ -2,7 +2,7 @@
 // The test plug-ins tell the tests what happened to them by appending lines to the file that
 // the environment variable KX_TEST_PLUGIN_LOG names (nothing when it is not set).
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // registry_writer <hive file> <value prefix> <count>: writes <count> string values named
 // <prefix><n> into HKEY_CURRENT_USER\Software\Test, one write each, as a second process.
-#include "Registry.h"
+#include "platform/Registry.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 //
 // Thread rules: safe from any thread that runs a read or write procedure on its own record.
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QByteArray>
 #include <QString>

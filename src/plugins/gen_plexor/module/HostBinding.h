@@ -7,7 +7,7 @@
 // init call, and only read afterwards. SendHostRequest may be called from any thread for the
 // requests the header allows there (hcAllocMem, hcFreeMem); RunInMainThread from any thread.
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <functional>
 

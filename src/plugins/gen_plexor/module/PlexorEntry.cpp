@@ -1,5 +1,5 @@
 // The library's one export.
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 #include "PlugInBinding.h"
 
 uint32_t KXPlugInInitFunction(KXNativeUInt Handler, TKXPluginCallBackProc CallBack)

@@ -6,7 +6,7 @@
 // Thread rules: InitPlugIn, PluginCallBack and PluginConfigure run on the host's main thread.
 // None of them lets an exception out.
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 // Runs the library's start steps (tag settings from the registry) once, then binds to the
 // host: extensions, read and write procedures, notification and settings procedures, name

@@ -1,8 +1,8 @@
 #include "ProcAudioFile.h"
 
 #include "AudioFormats.h"
-#include "DriveTable.h"
 #include "PictureFiles.h"
+#include "platform/DriveTable.h"
 #include "TagAPE.h"
 #include "TagID3v2.h"
 #include "TagVorbis.h"

@@ -2,8 +2,8 @@
 
 #include "AudioFormats.h"
 #include "ExportStrings.h"
-#include "ProcAudioFile.h"
 #include "PackedFileName.h"
+#include "ProcAudioFile.h"
 #include "TagFieldMap.h"
 #include "TagSettings.h"
 #include "TextHelpers.h"

@@ -8,7 +8,7 @@
 // opened or is not audio of its format, or anything raised on the way. Never throws.
 // Thread rules: any thread, several calls at once, each on its own record.
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <QString>
 

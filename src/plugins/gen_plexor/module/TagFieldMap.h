@@ -4,7 +4,7 @@
 // rwBPM (tfBPM) and rwRate (tfRating) are copied by the procedures themselves.
 
 #include "AudioTypes.h"
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 #include <array>
 #include <cstddef>

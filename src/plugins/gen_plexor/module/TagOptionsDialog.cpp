@@ -1,7 +1,7 @@
 #include "TagOptionsDialog.h"
 
 #include "AudioFormats.h"
-#include "RegistryHive.h"
+#include "platform/RegistryHive.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "TagSettings.h"
 
-#include "Registry.h"
+#include "platform/Registry.h"
 
 #include <atomic>
 #include <exception>

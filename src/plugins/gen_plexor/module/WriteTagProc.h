@@ -13,7 +13,7 @@
 // Never throws.
 // Thread rules: any thread, several calls at once, each on its own file.
 
-#include "KXExportHeader.h"
+#include "pluginapi/KXExportHeader.h"
 
 class TTagBase;
 

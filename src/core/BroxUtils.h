@@ -1,9 +1,0 @@
-#pragma once
-// The shared helper unit: stream building blocks, path and text helpers, shell, file and
-// drive helpers. Include this header for all of them, or one of the headers below for a part.
-
-#include "BroxPathUtils.h"
-#include "BroxShellUtils.h"
-#include "BroxStreamUtils.h"
-#include "BroxTextUtils.h"
-#include "Vardo_String.h" // CapitalizeWords, ContainsCyrillic and the other letter-case routines

@@ -1,0 +1,546 @@
+#include "catalogue/KXDataBaseStream.h"
+
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXInPlaceWriter.h"
+#include "catalogue/KXItemEntryReader.h"
+#include "catalogue/KXNotifications.h"
+#include "catalogue/KXPlayLists.h"
+#include "items/KXPathOrder.h"
+#include "items/KXStreamFields.h"
+#include "util/BroxPathUtils.h"
+#include "util/KXError.h"
+#include "util/KXTaskGroup.h"
+
+#include <QBuffer>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+bool OptUseBackupFiles = true;
+bool OptSaveViaMemory = true;
+
+namespace {
+
+const char Signature[] = "Korvex v2.0 data base file";
+constexpr int SignatureSize = 26;
+static_assert(sizeof(Signature) == SignatureSize + 1);
+
+const QString CreatorText = QStringLiteral("Korvex for Linux");
+constexpr int32_t HeaderSize = 33;
+constexpr int ProgressStep = 1024;
+constexpr qint64 ChunkBytes = 1 << 20;
+
+QString DamagedMessage()
+{
+    return QStringLiteral("Файл каталога повреждён или обрезан");
+}
+
+QString WriteFailedMessage()
+{
+    return QStringLiteral("Не удалось записать каталог");
+}
+
+// --- the fixed part ---
+//
+//   offset size member             offset size member
+//   0      4    AbsIndex           71     1    TrackNo
+//   4      1    Exist              72     1    DriveType
+//   5      1    CustMark           73     8    FileCreationTime
+//   6      1    State              81     4    AlbumID
+//   7      1    Mark               85     4    GenreID
+//   8      1    Rate               89     4    TempoID
+//   9      8    LastChangeListTime 93     4    DateID
+//   17     8    LastPlayedTime     97     4    LangID
+//   25     8    AddedTime          101    4    ModID
+//   33     8    HotPoint           105    4    ArtistID
+//   41     2    PlayCount          109    4    AlbumArtistID
+//   43     2    PlayListEntryCnt   113    4    FullAlbumNameID
+//   45     2    Rotation           117    4    EncoderID
+//   47     4    DiscSN             121    4    ChanelModeID
+//   51     4    FileSize           125    4    BPM
+//   55     8    Time               129    4    Gain
+//   63     2    BitRate            133    8    CUEShift
+//   65     2    SampleRate         141    4    PublisherID
+//   67     2    AccessCount        145    4    ComposerID
+//   69     2    SkipCount
+// CustMark and State change atomically in the record, so they are read and written apart.
+
+constexpr int CustMarkOffset = 5;
+constexpr int StateOffset = 6;
+
+template <class D, class F> void VisitFixedPart(D& d, F&& at)
+{
+    at(0, d.AbsIndex); at(4, d.Exist); at(7, d.Mark); at(8, d.Rate);
+    at(9, d.LastChangeListTime); at(17, d.LastPlayedTime); at(25, d.AddedTime); at(33, d.HotPoint);
+    at(41, d.PlayCount); at(43, d.PlayListEntryCnt); at(45, d.Rotation); at(47, d.DiscSN);
+    at(51, d.FileSize); at(55, d.Time); at(63, d.BitRate); at(65, d.SampleRate);
+    at(67, d.AccessCount); at(69, d.SkipCount); at(71, d.TrackNo); at(72, d.DriveType);
+    at(73, d.FileCreationTime); at(81, d.AlbumID); at(85, d.GenreID); at(89, d.TempoID);
+    at(93, d.DateID); at(97, d.LangID); at(101, d.ModID); at(105, d.ArtistID);
+    at(109, d.AlbumArtistID); at(113, d.FullAlbumNameID); at(117, d.EncoderID);
+    at(121, d.ChanelModeID); at(125, d.BPM); at(129, d.Gain); at(133, d.CUEShift);
+    at(141, d.PublisherID); at(145, d.ComposerID);
+}
+
+template <class T> auto AsUnsigned(T value)
+{
+    if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<uint64_t>(value);
+    else if constexpr (std::is_same_v<T, bool>)
+        return uint8_t(value ? 1 : 0);
+    else
+        return std::make_unsigned_t<T>(value);
+}
+
+template <class T> void PutLE(char* out, T value)
+{
+    qToLittleEndian(AsUnsigned(value), out);
+}
+
+template <class T> T GetLE(const char* in)
+{
+    using U = decltype(AsUnsigned(T{}));
+    const U raw = qFromLittleEndian<U>(in);
+    if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<double>(raw);
+    else if constexpr (std::is_same_v<T, bool>)
+        return raw != 0;
+    else
+        return T(raw);
+}
+
+// --- writing ---
+
+// Item entries are gathered in one buffer and handed to the device in large writes.
+class TEntryWriter
+{
+public:
+    TEntryWriter(QIODevice& stream, qint64 position)
+        : FStream(stream), FPosition(position), FBuffer(ChunkBytes + 4096, '\0')
+    {
+    }
+
+    qint64 Position() const { return FPosition + FUsed; }
+    qint64 Written() const { return FWritten; }
+
+    char* Grow(qsizetype bytes)
+    {
+        if (FUsed + bytes > FBuffer.size()) {
+            Flush();
+            if (bytes > FBuffer.size())
+                FBuffer.resize(bytes);
+        }
+        char* at = FBuffer.data() + FUsed;
+        FUsed += bytes;
+        return at;
+    }
+
+    void String(QStringView text)
+    {
+        if (text.size() > (std::numeric_limits<int32_t>::max() - 2) / 2)
+            throw EKXError(QStringLiteral("Слишком длинная строка для записи в поток"));
+        const qsizetype bytes = 2 * text.size();
+        char* out = Grow(6 + bytes);
+        PutLE<int32_t>(out, int32_t(2 + bytes));
+        out[4] = char(0xFF);
+        out[5] = char(0xFE);
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            std::memcpy(out + 6, text.utf16(), size_t(bytes));
+        else
+            qToLittleEndian<uint16_t>(text.utf16(), text.size(), out + 6);
+        if (FUsed >= ChunkBytes)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (FUsed == 0)
+            return;
+        const qint64 put = FStream.write(FBuffer.constData(), FUsed);
+        FWritten += std::max<qint64>(put, 0);
+        if (put != FUsed)
+            throw EKXError(WriteFailedMessage());
+        FPosition += put;
+        FUsed = 0;
+    }
+
+private:
+    QIODevice& FStream;
+    qint64 FPosition;
+    qint64 FWritten = 0;
+    QByteArray FBuffer;
+    qsizetype FUsed = 0;
+};
+
+QByteArray HeaderBytes(int32_t itemsOffset, int32_t itemsLength, int32_t itemCount, bool relative)
+{
+    QByteArray raw(HeaderSize, '\0');
+    char* out = raw.data();
+    PutLE<int32_t>(out, HeaderSize);
+    PutLE<int32_t>(out + 4, KXStreamVersion);
+    PutLE<int32_t>(out + 8, itemsOffset);
+    PutLE<int32_t>(out + 12, itemsLength);
+    PutLE<int32_t>(out + 16, StringsPerItem());
+    PutLE<int32_t>(out + 24, KXFixedPartSize);
+    PutLE<int32_t>(out + 28, itemCount);
+    out[32] = relative ? 1 : 0;
+    return raw;
+}
+
+int32_t FileOffset(qint64 position)
+{
+    if (position < 0 || position > std::numeric_limits<int32_t>::max())
+        throw EKXError(QStringLiteral("Каталог слишком велик для записи"));
+    return int32_t(position);
+}
+
+// --- reading ---
+
+struct TStreamHeader
+{
+    int32_t Version = 0;
+    int32_t ItemsOffset = 0;
+    int32_t ItemsLength = 0;
+    int32_t StringsPerItem = 0;
+    int32_t RecordSize = 0;
+    int32_t ItemCount = 0;
+    bool RelativeFileNames = false;
+};
+
+TStreamHeader ReadHeader(TKXStreamReader& reader)
+{
+    const int32_t size = reader.Int32();
+    if (size < 4)
+        reader.Damaged();
+    QByteArray raw = reader.Bytes(size - 4);
+    raw.prepend(4, '\0');
+    if (raw.size() < HeaderSize)
+        raw.append(HeaderSize - raw.size(), '\0'); // fields beyond HeaderSize count as 0
+    const char* in = raw.constData();
+    TStreamHeader header;
+    header.Version = GetLE<int32_t>(in + 4);
+    header.ItemsOffset = GetLE<int32_t>(in + 8);
+    header.ItemsLength = GetLE<int32_t>(in + 12);
+    header.StringsPerItem = GetLE<int32_t>(in + 16);
+    header.RecordSize = GetLE<int32_t>(in + 24);
+    header.ItemCount = GetLE<int32_t>(in + 28);
+    header.RelativeFileNames = in[32] != 0;
+    return header;
+}
+
+// The dictionaries a stream of this version holds, in stored order.
+std::vector<TKXDictionaryKind> StoredDictionaries(int32_t version)
+{
+    std::vector<TKXDictionaryKind> kinds{dkGenres, dkLangs, dkDates, dkTempes,
+                                         dkAlbums, dkMods, dkArtists, dkAlbumArtists};
+    if (version > 7)
+        kinds.push_back(dkFullAlbumNames);
+    if (version > 8)
+        kinds.insert(kinds.end(), {dkFileChanelModes, dkEncoders});
+    if (version > 9)
+        kinds.insert(kinds.end(), {dkPublishers, dkComposers});
+    return kinds;
+}
+
+void SeekTo(QIODevice& stream, qint64 position)
+{
+    if (stream.pos() == position)
+        return;
+    if (stream.isSequential()) {
+        if (position < stream.pos() || stream.skip(position - stream.pos()) != position - stream.pos())
+            throw EKXError(DamagedMessage());
+        return;
+    }
+    if (position < 0 || position > stream.size() || !stream.seek(position))
+        throw EKXError(DamagedMessage());
+}
+
+void SkipBytes(QIODevice& stream, qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    if (!stream.isSequential() && bytes > stream.size() - stream.pos())
+        throw EKXError(DamagedMessage());
+    if (stream.skip(bytes) != bytes)
+        throw EKXError(DamagedMessage());
+}
+
+// One dictionary block with its filler, as bytes for its dictionary to load on any thread.
+QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
+{
+    const QByteArray head = stream.peek(4);
+    if (head.size() < 4)
+        reader.Damaged();
+    const int32_t length = GetLE<int32_t>(head.constData());
+    if (length < 4)
+        reader.Damaged();
+    return reader.Bytes(int64_t(length) + 4);
+}
+
+// The number of entries that the history record at recordStart stores (its list may hold
+// fewer when stored positions were invalid); the device is left where it stood.
+int32_t StoredEntryCount(QIODevice& stream, qint64 recordStart, int fallback)
+{
+    if (stream.isSequential())
+        return fallback;
+    const qint64 end = stream.pos();
+    stream.seek(recordStart);
+    TKXStreamReader reader(stream, DamagedMessage());
+    for (int i = 0; i < 3; ++i)
+        reader.String();
+    reader.Bytes(6);
+    const int32_t count = reader.Int32();
+    stream.seek(end);
+    return count;
+}
+
+} // namespace
+
+QByteArray CatalogueStreamSignature()
+{
+    return QByteArray(Signature, SignatureSize);
+}
+
+void EncodeFixedPart(const TDBFieldRec& record, char* out)
+{
+    VisitFixedPart(record.BinData, [out](int offset, const auto& member) { PutLE(out + offset, member); });
+    out[CustMarkOffset] = char(record.CustMark());
+    out[StateOffset] = char(record.State());
+}
+
+void DecodeFixedPart(const char* in, int64_t size, TDBFieldRec& record)
+{
+    char raw[KXFixedPartSize];
+    if (size < KXFixedPartSize) {
+        EncodeFixedPart(record, raw);
+        std::memcpy(raw, in, size_t(std::max<int64_t>(size, 0)));
+        in = raw;
+    }
+    VisitFixedPart(record.BinData, [in](int offset, auto& member) {
+        member = GetLE<std::remove_reference_t<decltype(member)>>(in + offset);
+    });
+    record.SetCustMark(uint8_t(in[CustMarkOffset]));
+    record.SetState(uint8_t(in[StateOffset]));
+}
+
+// --- saving ---
+
+namespace {
+
+struct TSaveState
+{
+    qint64 Start = 0;
+    qint64 Written = 0;
+};
+
+// One dictionary block, built in memory and handed over in one write.
+void WriteDictionary(TKXStreamWriter& writer, const TDBListedFieldStringList& dictionary)
+{
+    QBuffer block;
+    block.open(QIODevice::WriteOnly);
+    if (!dictionary.SaveToStream(block))
+        throw EKXError(WriteFailedMessage());
+    writer.Bytes(block.data());
+}
+
+void WriteItems(TKXDataBase& db, const TKXItemTable& table, QIODevice& stream, const QString& destFileName,
+                int32_t& itemCount)
+{
+    const bool relative = db.RelativeFileNames && !destFileName.isEmpty();
+    TEntryWriter writer(stream, stream.pos());
+    const int count = db.Count();
+    table.ForEach([&](int i, TDBFieldID id) {
+        if (i % ProgressStep == 0)
+            db.DoProgress(prMainTableWrite, count - 1, i);
+        const qint64 position = writer.Position();
+        id->BinDataSeek = position <= std::numeric_limits<int32_t>::max() ? int32_t(position) : 0;
+        EncodeFixedPart(*id, writer.Grow(KXFixedPartSize));
+        for (TDynString s : KXStoredStrings) {
+            if (s == dsFilePath && relative)
+                writer.String(MakeRelPath(destFileName, id->GetStr(dsFilePath)));
+            else
+                writer.String(id->Str(s));
+        }
+        ++itemCount;
+    });
+    writer.Flush();
+}
+
+} // namespace
+
+uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QString& destFileName)
+{
+    TKXInPlaceWriter& inPlace = *db.FInPlaceWriter;
+    inPlace.Block();
+    const qint64 start = stream.pos();
+    bool ok = false;
+    try {
+        db.RefreshPositions(); // the fixed parts and the play lists store table positions
+        TKXStreamWriter writer(stream, WriteFailedMessage());
+        writer.Bytes(CatalogueStreamSignature());
+        writer.String(CreatorText);
+        writer.String(db.DataBaseComment);
+        const qint64 headerAt = stream.pos();
+        writer.Bytes(HeaderBytes(0, 0, 0, db.RelativeFileNames));
+        for (int k = 0; k < dkCount; ++k)
+            WriteDictionary(writer, db.Dictionary(TKXDictionaryKind(k)));
+        const qint64 itemsOffset = stream.pos();
+        int32_t itemCount = 0;
+        WriteItems(db, db.FItems, stream, destFileName, itemCount);
+        const qint64 itemsEnd = stream.pos();
+        if (!stream.seek(headerAt))
+            throw EKXError(WriteFailedMessage());
+        writer.Bytes(HeaderBytes(FileOffset(itemsOffset), FileOffset(itemsEnd - itemsOffset), itemCount,
+                                 db.RelativeFileNames));
+        if (!stream.seek(itemsEnd))
+            throw EKXError(WriteFailedMessage());
+        const qint64 historySeek = stream.pos();
+        const int history = db.PlayHistory()->Count();
+        const int historyBytes = db.PlayHistory()->WriteToStream(stream, QString());
+        if (stream.pos() != historySeek + historyBytes)
+            throw EKXError(WriteFailedMessage());
+        writer.Bytes(QByteArray(4 * std::max(0, KXHistoryCapacity - history), '\0'));
+        const qint64 historyRoom = stream.pos() - historySeek;
+        const QString playListsDest = db.RelativeFileNames ? destFileName : QString();
+        const qint64 listsAt = stream.pos();
+        const int listBytes = db.PlayLists()->WriteToStream(stream, playListsDest);
+        if (stream.pos() != listsAt + listBytes)
+            throw EKXError(WriteFailedMessage());
+        inPlace.Allow(historySeek, historyRoom, itemCount);
+        ok = true;
+    } catch (...) {
+        ok = false;
+    }
+    const qint64 written = std::max<qint64>(stream.pos() - start, 0);
+    db.DoProgress(prMainTableWrite, 0, 0);
+    if (!ok) {
+        inPlace.Block();
+        // 0 means success: a save that failed before its first byte still reports a failure.
+        return uint32_t(std::clamp<qint64>(written, 1, std::numeric_limits<uint32_t>::max()));
+    }
+    db.Notify(kxnSaved);
+    return 0;
+}
+
+// --- loading ---
+
+namespace {
+
+struct TWriteLocked
+{
+    explicit TWriteLocked(TKXCatalogueLock& lock) : Lock(lock) { Lock.LockWrite(); }
+    ~TWriteLocked() { Lock.UnlockWrite(); }
+    TWriteLocked(const TWriteLocked&) = delete;
+    TWriteLocked& operator=(const TWriteLocked&) = delete;
+    TKXCatalogueLock& Lock;
+};
+
+// Catalogues from this size on are loaded on several threads; a smaller one loads on the
+// calling thread in about the time that starting the helpers takes.
+constexpr int32_t ParallelItems = 6144;
+
+int LoadHelpers(const QIODevice& stream, const TStreamHeader& header)
+{
+    if (stream.isSequential() || header.ItemCount < ParallelItems)
+        return 0;
+    return TKXTaskGroup::MachineHelpers();
+}
+
+} // namespace
+
+uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& fileVersion,
+                                 const QString& sourceFileName)
+{
+    db.Clear();
+    TKXInPlaceWriter& inPlace = *db.FInPlaceWriter;
+    inPlace.Block();
+    db.FResortedByLoad = false;
+    const qint64 start = stream.pos();
+    if (stream.read(SignatureSize) != CatalogueStreamSignature()) {
+        db.FIsChange = false;
+        return 0;
+    }
+    try {
+        TKXStreamReader reader(stream, DamagedMessage());
+        reader.String(); // the creator
+        db.DataBaseComment = reader.String();
+        const TStreamHeader header = ReadHeader(reader);
+        fileVersion = uint32_t(header.Version);
+        db.RelativeFileNames = header.RelativeFileNames;
+        const uint32_t blockVersion = uint32_t(std::min(header.Version, KXStreamVersion));
+        TKXItemEntriesShape shape;
+        shape.Count = header.ItemCount;
+        shape.RecordSize = header.RecordSize;
+        shape.StringsPerItem = header.StringsPerItem;
+        if (header.RelativeFileNames)
+            shape.RelativeTo = sourceFileName;
+        const auto progress = [&db, &header](int i) { db.DoProgress(prMainTableRead, header.ItemCount, i); };
+        size_t count = 0;
+        bool sorted = true;
+        {
+            // Workers may be reading the catalogue: they wait until it is complete.
+            const TWriteLocked locked(db.FLock);
+            std::atomic<bool> dictionariesRead{true};
+            TKXTaskGroup group(LoadHelpers(stream, header)); // ends before the lock does
+            for (TKXDictionaryKind kind : StoredDictionaries(header.Version)) {
+                TDBListedFieldStringList* dictionary = &db.Dictionary(kind);
+                group.Run([dictionary, &dictionariesRead, bytes = DictionaryBytes(reader, stream), blockVersion] {
+                    if (!dictionary->LoadFromBytes(bytes.constData(), bytes.size(), blockVersion))
+                        dictionariesRead = false;
+                });
+            }
+            SeekTo(stream, header.ItemsOffset);
+            TKXLoadedItems loaded = ReadItemEntries(stream, shape, group, progress);
+            db.FItems.AssignSlices(loaded.Table);
+            db.FDeletedCount = loaded.Deleted;
+            db.FPositionsStale.store(false, std::memory_order_release);
+            count = loaded.Count;
+            sorted = loaded.Sorted;
+            if (!dictionariesRead)
+                throw EKXError(DamagedMessage()); // the records go with the catalogue's Clear
+        }
+
+        const qint64 historySeek = stream.pos();
+        db.PlayHistory()->ReadFromStream(stream, QString());
+        const int32_t history = StoredEntryCount(stream, historySeek, db.PlayHistory()->Count());
+        if (header.Version > 11)
+            SkipBytes(stream, 4 * int64_t(std::max(0, KXHistoryCapacity - history)));
+        const qint64 historyRoom = stream.pos() - historySeek;
+        const qint64 listsAt = stream.pos();
+        const QString listsSource = header.RelativeFileNames ? sourceFileName : QString();
+        if (db.PlayLists()->ReadFronStream(stream, listsSource) == 0 && stream.pos() == listsAt)
+            throw EKXError(DamagedMessage());
+
+        if (!sorted) {
+            db.UpdateSortedList(); // another build's path order: ours from now on
+            db.FResortedByLoad = true;
+            db.FIsChange = true;
+        }
+        if (header.Version == KXStreamVersion && !db.FResortedByLoad)
+            inPlace.Allow(historySeek, historyRoom, int(count));
+    } catch (...) {
+        db.DoProgress(prMainTableRead, 0, 0);
+        const qint64 read = stream.pos() - start;
+        db.Clear(); // nothing of a half-read catalogue stays
+        inPlace.Block();
+        db.FResortedByLoad = false;
+        db.FIsChange = false;
+        return uint32_t(std::clamp<qint64>(read, 2, std::numeric_limits<uint32_t>::max()));
+    }
+    db.DoProgress(prMainTableRead, 0, 0);
+    return 1;
+}
+
+uint32_t TKXDataBase::SaveToStream(QIODevice& stream, const QString& destFileName)
+{
+    return TKXDataBaseStream::Save(*this, stream, destFileName);
+}
+
+uint32_t TKXDataBase::LoadFromStream(QIODevice& stream, uint32_t& fileVersion, const QString& soureFileName)
+{
+    return TKXDataBaseStream::Load(*this, stream, fileVersion, soureFileName);
+}

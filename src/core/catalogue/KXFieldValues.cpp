@@ -1,0 +1,655 @@
+#include "catalogue/KXFieldValues.h"
+
+#include "catalogue/KXDataBase.h"
+#include "util/BroxPathUtils.h"
+#include "util/BroxTextUtils.h"
+#include "util/KXError.h"
+#include "util/KXFormatUtils.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+static_assert(fkxLastChangeListTime == 49 && fkxHotPoint == 53, "the date fields are codes 49 to 53");
+
+struct TListedField
+{
+    TKXDictionaryKind Kind;
+    bool Inherits; // a new value starts with a copy of the old value's extra data
+};
+
+TListedField ListedFieldOf(TFields field)
+{
+    switch (field) {
+    case fkxArtist: return {dkArtists, true};
+    case fkxGenre: return {dkGenres, true};
+    case fkxFullAlbumName: return {dkFullAlbumNames, true};
+    case fkxAlbumArtist: return {dkAlbumArtists, false};
+    case fkxAlbum: return {dkAlbums, false};
+    case fkxLang: return {dkLangs, false};
+    case fkxDate: return {dkDates, false};
+    case fkxTempo: return {dkTempes, false};
+    case fkxMod: return {dkMods, false};
+    case fkxFileChanelMode: return {dkFileChanelModes, false};
+    case fkxEncoder: return {dkEncoders, false};
+    case fkxPublisher: return {dkPublishers, false};
+    default: return {dkComposers, false}; // fkxComposer
+    }
+}
+
+struct TExtraField
+{
+    TKXDictionaryKind Owner;
+    int Slot;
+};
+
+TExtraField ExtraFieldOf(TFields field)
+{
+    switch (field) {
+    case fkxGenreTree: return {dkGenres, TDBGengeTable::GenreTreeSlot};
+    case fkxGenreComment: return {dkGenres, TDBGengeTable::GenreCommentSlot};
+    case fkxAlbumComment: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumCommentSlot};
+    case fkxAlbumLabel: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumLabelSlot};
+    case fkxAlbumType: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumTypeSlot};
+    case fkxArtistComment: return {dkArtists, TDBArtitsTable::ArtistCommentSlot};
+    case fkxArtistLang: return {dkArtists, TDBArtitsTable::ArtistLangSlot};
+    case fkxArtistImgFolder: return {dkArtists, TDBArtitsTable::ArtistImgFolderSlot};
+    case fkxArtistSub: return {dkArtists, TDBArtitsTable::ArtistSubSlot};
+    case fkxArtistSubOld: return {dkArtists, TDBArtitsTable::ArtistSubOldSlot};
+    case fkxArtistStartDate: return {dkArtists, TDBArtitsTable::ArtistStartDateSlot};
+    case fkxArtistSame: return {dkArtists, TDBArtitsTable::ArtistSameSlot};
+    default: return {dkArtists, TDBArtitsTable::ArtistAlbumsSlot}; // fkxArtistAlbums
+    }
+}
+
+bool IsCutToOneLine(TFields field)
+{
+    switch (field) {
+    case fkxCUESheet: case fkxLirics: case fkxTrackList: case fkxComment: case fkxGenreComment:
+    case fkxAlbumComment: case fkxArtistComment: case fkxArtistSub: case fkxArtistSubOld:
+    case fkxArtistSame: case fkxArtistAlbums: case fkxAdditional2:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString FirstLine(const QString& text)
+{
+    const qsizetype cr = text.indexOf(u'\r');
+    return cr < 0 ? text : text.left(cr);
+}
+
+// The position after the last "\" or ":" of a path: where its file name starts.
+qsizetype NameStart(QStringView path)
+{
+    for (qsizetype i = path.size(); i > 0; --i)
+        if (path[i - 1] == u'\\' || path[i - 1] == u':')
+            return i;
+    return 0;
+}
+
+// The extension with its dot: from the last "." of the file name on, empty without one.
+QStringView Extension(QStringView path)
+{
+    const QStringView name = path.mid(NameStart(path));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : name.mid(dot);
+}
+
+QString Flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Holds the catalogue's write lock while a setter stores.
+class TStoreGuard
+{
+public:
+    explicit TStoreGuard(TKXCatalogueLock& lock) : FLock(lock) { FLock.LockWrite(); }
+    ~TStoreGuard() { FLock.UnlockWrite(); }
+    TStoreGuard(const TStoreGuard&) = delete;
+    TStoreGuard& operator=(const TStoreGuard&) = delete;
+
+private:
+    TKXCatalogueLock& FLock;
+};
+
+} // namespace
+
+QString StateToStr(uint8_t state)
+{
+    static const struct {
+        uint8_t Bit;
+        const char16_t* Word;
+    } words[] = {
+        {KXStateVirtual, u"виртуальная запись"}, {KXStateNoTag, u"без тега"},
+        {KXStateDiffersFromTag, u"отличается от тега"}, {KXStateMayBeDamaged, u"возможно повреждён"},
+        {KXStateHasPicture, u"с изображением"},
+    };
+    QString text;
+    for (const auto& word : words) {
+        if (!(state & word.Bit))
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += QString::fromUtf16(word.Word);
+    }
+    if (!text.isEmpty())
+        text.replace(0, 1, QLocale().toUpper(text.left(1)));
+    return text;
+}
+
+QString DriveTypeToStr(uint8_t driveType)
+{
+    switch (driveType) {
+    case 0: return QStringLiteral("Неизвестный тип носителя");
+    case 1: return QString();
+    case 2: return QStringLiteral("Съёмные диски");
+    case 3: return QStringLiteral("Локальные диски");
+    case 4: return QStringLiteral("Сетевые диски");
+    case 5: return QStringLiteral("CD-ROM диски");
+    case 6: return QStringLiteral("RAM диски");
+    case 10: return QStringLiteral("Сетевое окружение");
+    default: return QStringLiteral("Error field value");
+    }
+}
+
+// --- plumbing ---
+
+TKXDataBase& TKXFieldValues::DB()
+{
+    return static_cast<TKXDataBase&>(*this);
+}
+
+const TKXDataBase& TKXFieldValues::DB() const
+{
+    return static_cast<const TKXDataBase&>(*this);
+}
+
+template <class TStore>
+void TKXFieldValues::Record(TDBFieldID id, TFields field, TStore&& store)
+{
+    TKXDataBase& db = DB();
+    db.FieldChanging(field, id);
+    {
+        TStoreGuard guard(db.WriteLock());
+        store();
+    }
+    db.FieldChanged(field, id);
+}
+
+// --- the fixed part ---
+
+void TKXFieldValues::SetState(TDBFieldID id, uint8_t value)
+{
+    Record(id, fkxState, [&] { id->SetState(value); });
+}
+
+void TKXFieldValues::SetMark(TDBFieldID id, uint8_t value)
+{
+    Record(id, fkxMark, [&] { id->BinData.Mark = value; });
+}
+
+void TKXFieldValues::SetRate(TDBFieldID id, uint8_t value)
+{
+    TKXDataBase& db = DB();
+    db.BeginUpdate();
+    try {
+        Record(id, fkxRate, [&] { id->BinData.Rate = value; });
+        SetHotPoint(id, NowDateTime());
+    } catch (...) {
+        db.EndUpdate();
+        throw;
+    }
+    db.EndUpdate();
+}
+
+void TKXFieldValues::SetPlayCount(TDBFieldID id, uint16_t value)
+{
+    Record(id, fkxPlayCount, [&] { id->BinData.PlayCount = value; });
+}
+
+void TKXFieldValues::SetPlayListEntryCnt(TDBFieldID id, uint16_t value)
+{
+    Record(id, fkxPlayListEntryCnt, [&] { id->BinData.PlayListEntryCnt = value; });
+}
+
+void TKXFieldValues::SetRotation(TDBFieldID id, uint16_t value)
+{
+    Record(id, fkxRotation, [&] { id->BinData.Rotation = value; });
+}
+
+void TKXFieldValues::SetAccesCount(TDBFieldID id, uint16_t value)
+{
+    if (id->BinData.AccessCount != value)
+        Record(id, fkxAccesCount, [&] { id->BinData.AccessCount = value; });
+}
+
+void TKXFieldValues::SetSkipCount(TDBFieldID id, uint16_t value)
+{
+    if (id->BinData.SkipCount != value)
+        Record(id, fkxSkipCount, [&] { id->BinData.SkipCount = value; });
+}
+
+void TKXFieldValues::SetDiscSN(TDBFieldID id, uint32_t value)
+{
+    Record(id, fkxDiscSN, [&] { id->BinData.DiscSN = value; });
+}
+
+void TKXFieldValues::SetFileSize(TDBFieldID id, uint32_t value)
+{
+    Record(id, fkxFileSize, [&] { id->BinData.FileSize = value; });
+}
+
+void TKXFieldValues::SetTime(TDBFieldID id, double value)
+{
+    Record(id, fkxTime, [&] { id->BinData.Time = value; });
+}
+
+void TKXFieldValues::SetDuration(TDBFieldID id, double value)
+{
+    TStoreGuard guard(DB().WriteLock());
+    id->BinData.Time = value;
+}
+
+void TKXFieldValues::SetBitRate(TDBFieldID id, int16_t value)
+{
+    Record(id, fkxBitRate, [&] { id->BinData.BitRate = value; });
+}
+
+void TKXFieldValues::SetSampleRate(TDBFieldID id, uint16_t value)
+{
+    Record(id, fkxSampleRate, [&] { id->BinData.SampleRate = value; });
+}
+
+void TKXFieldValues::SetLastChangeListTime(TDBFieldID id, double value)
+{
+    Record(id, fkxLastChangeListTime, [&] { id->BinData.LastChangeListTime = value; });
+}
+
+void TKXFieldValues::SetLastPlayedTime(TDBFieldID id, double value)
+{
+    Record(id, fkxLastPlayedTime, [&] { id->BinData.LastPlayedTime = value; });
+}
+
+void TKXFieldValues::SetAddedTime(TDBFieldID id, double value)
+{
+    Record(id, fkxAddedTime, [&] { id->BinData.AddedTime = value; });
+}
+
+void TKXFieldValues::SetHotPoint(TDBFieldID id, double value)
+{
+    if (id->BinData.HotPoint != value)
+        Record(id, fkxHotPoint, [&] { id->BinData.HotPoint = value; });
+}
+
+void TKXFieldValues::SetFileDate(TDBFieldID id, double value)
+{
+    if (id->BinData.FileCreationTime != value)
+        Record(id, fkxFileDate, [&] { id->BinData.FileCreationTime = value; });
+}
+
+namespace {
+
+// A decimal text as the number setters read it: blanks around it allowed, nothing else.
+bool ReadInt32(const QString& text, int32_t& value)
+{
+    bool ok = false;
+    const int32_t number = text.trimmed().toInt(&ok, 10);
+    if (ok)
+        value = number;
+    return ok;
+}
+
+} // namespace
+
+void TKXFieldValues::SetBPM(TDBFieldID id, const QString& value)
+{
+    if (value != BPM(id))
+        Record(id, fkxBPM, [&] { ReadInt32(value, id->BinData.BPM); });
+}
+
+void TKXFieldValues::SetGain(TDBFieldID id, const QString& value)
+{
+    if (value != Gain(id))
+        Record(id, fkxGain, [&] { ReadInt32(value, id->BinData.Gain); });
+}
+
+void TKXFieldValues::SetMarkBit(TDBFieldID id, TFields flag, bool value)
+{
+    if (MarkBit(id, flag) == value)
+        return;
+    const auto bit = uint8_t(1u << (flag - fkxUserFlag));
+    Record(id, flag, [&] {
+        if (value)
+            id->BinData.Mark |= bit;
+        else
+            id->BinData.Mark &= uint8_t(~bit);
+    });
+}
+
+void TKXFieldValues::SetBrokenLink(TDBFieldID id, bool value)
+{
+    if (BrokenLink(id) == value)
+        return;
+    Record(id, fkxBrokenLink, [&] {
+        if (value)
+            id->SetStateBits(KXStateBrokenLink);
+        else
+            id->ClearStateBits(KXStateBrokenLink);
+    });
+}
+
+void TKXFieldValues::SetCUEShift(TDBFieldID id, double value)
+{
+    if (id->BinData.CUEShift != value)
+        Record(id, fkxCUEShift, [&] { id->BinData.CUEShift = value; });
+}
+
+// --- strings ---
+
+void TKXFieldValues::StoreString(TDBFieldID id, TFields field, TDynString index, const QString& value)
+{
+    Record(id, field, [&] { id->SetStr(index, value); });
+}
+
+void TKXFieldValues::SetAdditional1(TDBFieldID id, const QString& value)
+{
+    if (id->Str(dsAdditional1) != value)
+        StoreString(id, fkxAdditional1, dsAdditional1, value);
+}
+
+void TKXFieldValues::SetAdditional2(TDBFieldID id, const QString& value)
+{
+    if (id->Str(dsAdditional2) != value)
+        StoreString(id, fkxAdditional2, dsAdditional2, value);
+}
+
+// --- dictionary values ---
+
+QString TKXFieldValues::Listed(TDBFieldID id, TFields field) const
+{
+    return DB().ListedValue(id, ListedFieldOf(field).Kind);
+}
+
+void TKXFieldValues::SetListed(TDBFieldID id, TFields field, const QString& value)
+{
+    if (Listed(id, field) == value)
+        return;
+    const TListedField listedField = ListedFieldOf(field);
+    TKXDataBase& db = DB();
+    Record(id, field, [&] {
+        TDBListedFieldStringList& dictionary = db.Dictionary(listedField.Kind);
+        int32_t& listed = ListedID(id->BinData, listedField.Kind);
+        const int32_t old = listed;
+        if (listedField.Inherits) {
+            // The new entry copies the old one's extra data before the old one may vanish.
+            const int32_t added = dictionary.AddInheritedFrom(old, value);
+            dictionary.DecItemEntry(old);
+            listed = added;
+        } else {
+            dictionary.DecItemEntry(old);
+            listed = dictionary.Add(value);
+        }
+    });
+}
+
+QString TKXFieldValues::Artist(TDBFieldID id) const { return Listed(id, fkxArtist); }
+void TKXFieldValues::SetArtist(TDBFieldID id, const QString& value) { SetListed(id, fkxArtist, value); }
+QString TKXFieldValues::Genre(TDBFieldID id) const { return Listed(id, fkxGenre); }
+void TKXFieldValues::SetGenre(TDBFieldID id, const QString& value) { SetListed(id, fkxGenre, value); }
+QString TKXFieldValues::FullAlbumName(TDBFieldID id) const { return Listed(id, fkxFullAlbumName); }
+void TKXFieldValues::SetFullAlbumName(TDBFieldID id, const QString& value) { SetListed(id, fkxFullAlbumName, value); }
+QString TKXFieldValues::AlbumArtist(TDBFieldID id) const { return Listed(id, fkxAlbumArtist); }
+void TKXFieldValues::SetAlbumArtist(TDBFieldID id, const QString& value) { SetListed(id, fkxAlbumArtist, value); }
+QString TKXFieldValues::Album(TDBFieldID id) const { return Listed(id, fkxAlbum); }
+void TKXFieldValues::SetAlbum(TDBFieldID id, const QString& value) { SetListed(id, fkxAlbum, value); }
+QString TKXFieldValues::Lang(TDBFieldID id) const { return Listed(id, fkxLang); }
+void TKXFieldValues::SetLang(TDBFieldID id, const QString& value) { SetListed(id, fkxLang, value); }
+QString TKXFieldValues::Date(TDBFieldID id) const { return Listed(id, fkxDate); }
+void TKXFieldValues::SetDate(TDBFieldID id, const QString& value) { SetListed(id, fkxDate, value); }
+QString TKXFieldValues::Tempo(TDBFieldID id) const { return Listed(id, fkxTempo); }
+void TKXFieldValues::SetTempo(TDBFieldID id, const QString& value) { SetListed(id, fkxTempo, value); }
+QString TKXFieldValues::TrackMod(TDBFieldID id) const { return Listed(id, fkxMod); }
+void TKXFieldValues::SetTrackMod(TDBFieldID id, const QString& value) { SetListed(id, fkxMod, value); }
+QString TKXFieldValues::ChanelMode(TDBFieldID id) const { return Listed(id, fkxFileChanelMode); }
+void TKXFieldValues::SetChanelMode(TDBFieldID id, const QString& value) { SetListed(id, fkxFileChanelMode, value); }
+QString TKXFieldValues::Encoder(TDBFieldID id) const { return Listed(id, fkxEncoder); }
+void TKXFieldValues::SetEncoder(TDBFieldID id, const QString& value) { SetListed(id, fkxEncoder, value); }
+QString TKXFieldValues::Publisher(TDBFieldID id) const { return Listed(id, fkxPublisher); }
+void TKXFieldValues::SetPublisher(TDBFieldID id, const QString& value) { SetListed(id, fkxPublisher, value); }
+QString TKXFieldValues::Composer(TDBFieldID id) const { return Listed(id, fkxComposer); }
+void TKXFieldValues::SetComposer(TDBFieldID id, const QString& value) { SetListed(id, fkxComposer, value); }
+
+// --- extra data ---
+
+QString TKXFieldValues::ExtraValue(TDBFieldID id, TFields field) const
+{
+    const TExtraField extra = ExtraFieldOf(field);
+    return DB().Dictionary(extra.Owner).ExtraString(ListedID(id->BinData, extra.Owner), extra.Slot);
+}
+
+void TKXFieldValues::SetExtraValue(TDBFieldID id, TFields field, const QString& value)
+{
+    const TExtraField extra = ExtraFieldOf(field);
+    TKXDataBase& db = DB();
+    Record(id, field, [&] {
+        // An item without an owner value has nowhere to keep the text (an unknown ID stores
+        // nothing); the change is recorded all the same.
+        db.Dictionary(extra.Owner).SetExtraString(ListedID(id->BinData, extra.Owner), extra.Slot, value);
+    });
+}
+
+// --- derived values ---
+
+QString TKXFieldValues::FileType(TDBFieldID id) const
+{
+    const QStringView extension = Extension(id->Str(dsFilePath));
+    return (extension.size() < 2 ? extension : extension.mid(1)).toString();
+}
+
+QString TKXFieldValues::Folder(TDBFieldID id) const
+{
+    QStringView folder = id->Str(dsFilePath);
+    folder = folder.left(NameStart(folder));
+    if (folder.endsWith(u'\\'))
+        folder.chop(1);
+    return folder.mid(NameStart(folder)).toString();
+}
+
+QString TKXFieldValues::FileName(TDBFieldID id) const
+{
+    const QStringView pending = id->Str(dsFileNameBuf);
+    if (!pending.isEmpty())
+        return pending.toString();
+    const QStringView path = id->Str(dsFilePath);
+    const QStringView name = path.mid(NameStart(path));
+    return name.chopped(Extension(name).size()).toString();
+}
+
+QString TKXFieldValues::DriveName(TDBFieldID id) const
+{
+    return PathRoot(id->GetStr(dsFilePath));
+}
+
+QString TKXFieldValues::AbsPath(TDBFieldID id) const
+{
+    const QString path = id->GetStr(dsFilePath);
+    if (id->BinData.DiscSN == 0)
+        return path;
+    const std::optional<TDriveListItem> drive = DB().DriveList().ItemOfSN(id->BinData.DiscSN);
+    return drive ? ReplacePathRoot(path, drive->DriveChar) : path;
+}
+
+bool TKXFieldValues::Avaliable(TDBFieldID id) const
+{
+    return id->BinData.DiscSN == 0 || DB().DriveList().IndexOfSN(id->BinData.DiscSN) >= 0;
+}
+
+bool TKXFieldValues::ItemVisible(TDBFieldID id) const
+{
+    const TKXDataBase& db = DB();
+    return !(Hiden(id) && !db.ShowHiden()) && !(NL(id) && !db.ShowCensured());
+}
+
+void TKXFieldValues::SetIsChanged(TDBFieldID id, bool value)
+{
+    if (value)
+        id->TakeCustMark(CustMarkChanged);
+    else
+        id->ClearCustMark(CustMarkChanged);
+}
+
+// --- texts ---
+
+QString TKXFieldValues::DateText(double value, const QString& format) const
+{
+    return value == 0 ? QString() : FormatDateTime(format, value);
+}
+
+QString TKXFieldValues::TimeStr(TDBFieldID id) const { return SecondsToStr(id->BinData.Time); }
+QString TKXFieldValues::FileSizeStr(TDBFieldID id) const { return SizeToStr(id->BinData.FileSize); }
+
+QString TKXFieldValues::LastChangeListTimeStr(TDBFieldID id) const
+{
+    return DateText(id->BinData.LastChangeListTime, DB().FFormatLastChangeListTimeStr);
+}
+
+QString TKXFieldValues::LastPlayedTimeStr(TDBFieldID id) const
+{
+    return DateText(id->BinData.LastPlayedTime, DB().FFormatLastPlayedTimeStr);
+}
+
+QString TKXFieldValues::AddedTimeStr(TDBFieldID id) const
+{
+    return DateText(id->BinData.AddedTime, DB().FFormatAddedTimeStr);
+}
+
+QString TKXFieldValues::HotPointStr(TDBFieldID id) const
+{
+    return DateText(id->BinData.HotPoint, DB().FFormatHotPoint);
+}
+
+QString TKXFieldValues::FileDateStr(TDBFieldID id) const
+{
+    return DateText(id->BinData.FileCreationTime, DB().FFormatAddedTimeStr);
+}
+
+// --- any field by its code ---
+
+QString TKXFieldValues::FieldAsString(TFields field, TDBFieldID id, bool singleLine) const
+{
+    const TDBFieldBinData& bin = id->BinData;
+    QString text;
+    switch (field) {
+    case fkxExist: return Flag(bin.Exist);
+    case fkxCustMark: return QString::number(id->CustMark());
+    case fkxMark: return QString::number(bin.Mark);
+    case fkxState: return StateStr(id);
+    case fkxRate: return RateToStars(bin.Rate);
+    case fkxPlayCount: return QString::number(bin.PlayCount);
+    case fkxPlayListEntryCnt: return QString::number(bin.PlayListEntryCnt);
+    case fkxRotation: return QString::number(bin.Rotation);
+    case fkxSampleRate: return QString::number(bin.SampleRate);
+    case fkxAccesCount: return QString::number(bin.AccessCount);
+    case fkxSkipCount: return QString::number(bin.SkipCount);
+    case fkxAbsIndex: return QString::number(DB().AbsIndex(id));
+    case fkxDiscSN: return QString::number(bin.DiscSN);
+    case fkxBitRate: return QString::number(bin.BitRate);
+    case fkxBPM: return QString::number(bin.BPM);
+    case fkxGain: return QString::number(bin.Gain);
+    case fkxTitle: return Title(id);
+    case fkxComment: text = Comment(id); break;
+    case fkxTrack: return Track(id);
+    case fkxURL: return Url(id);
+    case fkxLirics: text = Lirics(id); break;
+    case fkxTrackList: text = TrackList(id); break;
+    case fkxCopyright: return Copyright(id);
+    case fkxCUESheet: text = CUESheet(id); break;
+    case fkxFilePath: return FilePath(id);
+    case fkxAdditional1: return Additional1(id);
+    case fkxAdditional2: text = Additional2(id); break;
+    case fkxArtist: case fkxAlbumArtist: case fkxAlbum: case fkxGenre: case fkxLang: case fkxDate:
+    case fkxTempo: case fkxMod: case fkxFullAlbumName: case fkxFileChanelMode: case fkxEncoder:
+    case fkxPublisher: case fkxComposer:
+        return Listed(id, field);
+    case fkxGenreTree: case fkxGenreComment: case fkxAlbumComment: case fkxAlbumLabel:
+    case fkxAlbumType: case fkxArtistComment: case fkxArtistLang: case fkxArtistImgFolder:
+    case fkxArtistSub: case fkxArtistSubOld: case fkxArtistStartDate: case fkxArtistSame:
+    case fkxArtistAlbums:
+        text = ExtraValue(id, field);
+        break;
+    case fkxLastChangeListTime: return LastChangeListTimeStr(id);
+    case fkxLastPlayedTime: return LastPlayedTimeStr(id);
+    case fkxAddedTime: return AddedTimeStr(id);
+    case fkxHotPoint: return HotPointStr(id);
+    case fkxFileDate: return FileDateStr(id);
+    case fkxFileSize: return FileSizeStr(id);
+    case fkxTime: return TimeStr(id);
+    case fkxFileType: return FileType(id);
+    case fkxAbsPath: return AbsPath(id);
+    case fkxDriveName: return DriveName(id);
+    case fkxFolder: return Folder(id);
+    case fkxFileName: return FileName(id);
+    case fkxDriveType: return DriveTypeStr(id);
+    case fkxUserFlag: case fkxHiden: case fkxNL: case fkxFlag4: case fkxFlag5: case fkxFlag6:
+    case fkxFlag7: case fkxFlag8:
+        return Flag(MarkBit(id, field));
+    case fkxBrokenLink: return Flag(BrokenLink(id));
+    case fkxKarma: return QStringLiteral("0");
+    case fkxCUEShift: return FloatToStr(bin.CUEShift);
+    default:
+        throw EKXError(QStringLiteral("Недопустимый идентификатор поля базы данных %1").arg(DB().FieldName(field)));
+    }
+    return singleLine && IsCutToOneLine(field) ? FirstLine(text) : text;
+}
+
+QString TKXFieldValues::FieldAsString(QChar fmtChar, TDBFieldID id, bool singleLine) const
+{
+    return FieldAsString(TemplateCharToField(fmtChar), id, singleLine);
+}
+
+int32_t TKXFieldValues::IntValue(TFields field, TDBFieldID id) const
+{
+    const TDBFieldBinData& bin = id->BinData;
+    switch (field) {
+    case fkxRate: return bin.Rate;
+    case fkxPlayCount: return bin.PlayCount;
+    case fkxPlayListEntryCnt: return bin.PlayListEntryCnt;
+    case fkxRotation: return bin.Rotation;
+    case fkxSampleRate: return bin.SampleRate;
+    case fkxAccesCount: return bin.AccessCount;
+    case fkxSkipCount: return bin.SkipCount;
+    case fkxAbsIndex: return DB().AbsIndex(id);
+    case fkxDiscSN: return int32_t(bin.DiscSN);
+    case fkxFileSize: return int32_t(bin.FileSize);
+    case fkxBitRate: return bin.BitRate;
+    case fkxTime: return int32_t(std::nearbyint(bin.Time)); // halves to even
+    default:
+        throw EKXError(QStringLiteral("TKXDataBase.IntValue: Заданное поле не является числовым."));
+    }
+}
+
+int32_t TKXFieldValues::RatedIntValue(TFields field, TDBFieldID id) const
+{
+    if (field == fkxFileSize)
+        return int32_t(id->BinData.FileSize >> 10);
+    return IntValue(field, id);
+}
+
+double TKXFieldValues::DadaTimeValue(TFields field, TDBFieldID id) const
+{
+    const TDBFieldBinData& bin = id->BinData;
+    switch (StripFieldFlag(field)) {
+    case fkxLastChangeListTime: return bin.LastChangeListTime;
+    case fkxLastPlayedTime: return bin.LastPlayedTime;
+    case fkxAddedTime: return bin.AddedTime;
+    case fkxFileDate: return bin.FileCreationTime;
+    case fkxHotPoint: return bin.HotPoint;
+    default:
+        throw EKXError(QStringLiteral("TKXDataBase.DadaTimeValue: Заданное поле не является TDateTime."));
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Reading the item entries of the catalogue stream into records, on several threads for a
+// large catalogue. The device is read in windows of a few MiB (a file by the task group, a
+// few windows ahead; any other device by the calling thread) and the calling thread walks
+// the entries (each is a fixed part and counted strings, so their bounds are found cheaply
+// and every count is checked against the bytes present before anything is allocated); runs
+// of entries are made into records by the task group while the walk goes on.
+// Records are built straight from the stored bytes, the path and strings copied once; each
+// run also prepares its part of the main table and checks its path order.
+//
+// Damage (an entry that runs past the end of the device) raises EKXError after every record
+// made so far is freed. A random-access device is left right behind the last entry, a
+// sequential one is read no further.
+//
+// Thread rules: the calling thread; the group's tasks touch only the records they make.
+
+#include "catalogue/KXItemTable.h"
+#include "items/KXItemRecord.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QIODevice;
+class TKXTaskGroup;
+
+// The item strings in stored order.
+constexpr TDynString KXStoredStrings[] = {
+    dsFilePath, dsTitle, dsComment, dsURL, dsAdditional1, dsAdditional2, dsCopyright,
+    dsCUESheet, dsTrack, dsLirics, dsTrackList,
+};
+
+struct TKXItemEntriesShape
+{
+    int32_t Count = 0;
+    int32_t RecordSize = 0;
+    int32_t StringsPerItem = 0;
+    QString RelativeTo; // the catalogue file's name when the paths are stored relative to it
+};
+
+struct TKXLoadedItems
+{
+    std::vector<TKXItemTable::TSlice> Table; // the records in stored order, AbsIndex their position
+    size_t Count = 0;
+    bool Sorted = true; // the stored order is ours
+    int Deleted = 0;    // items stored marked deleted
+};
+
+// Reads shape.Count entries from the device's position; progress(i) is called on this thread
+// before entries 0, 1024, 2048 and so on. The group runs the record building (it may hold
+// other tasks; they are waited for too).
+TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
+                               const std::function<void(int)>& progress);

@@ -1,0 +1,100 @@
+#pragma once
+// The catalogue's main table: item IDs sorted by stored path (KXPathOrder). It is kept in
+// chunks of a few hundred entries with a Fenwick tree of chunk sizes, so that inserting or
+// removing one entry costs O(log n) compares and a short move instead of shifting the whole
+// table, and finding the entry at a position costs O(log n) as well.
+//
+// Searching: each chunk keeps its first path folded, and for every entry a print of the four
+// folded characters that follow the prefix all its paths share; a search compares prints and
+// reads a record's path only where the prints are equal.
+//
+// Paths of listed records must not change while they are listed: remove, change, insert.
+// Thread rules: no locking of its own; the catalogue's lock guards it.
+
+#include "items/KXItemRecord.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+class TKXItemTable
+{
+public:
+    int Count() const { return FCount; }
+    TDBFieldID At(int index) const;
+
+    // Binary search by path: the position of an equal path (found) or where it would go.
+    int Find(QStringView path, bool& found) const;
+    // Inserts at the sorted place, after any equal paths; returns the position.
+    int InsertSorted(TDBFieldID id);
+    // Inserts at a position the caller knows to keep the order (from Find).
+    void Insert(int index, TDBFieldID id);
+    void RemoveAt(int index);
+
+    // Replaces the contents with ids, which the caller has put in path order (or which are
+    // meant to stay in the given order until the next sort).
+    void Assign(const std::vector<TDBFieldID>& ids);
+
+    // The same built in parts on several threads: MakeSlice prepares count ids that start at
+    // a multiple of SliceFill of the whole (any thread, no table involved); AssignSlices then
+    // takes the slices of all ids in order.
+    class TSlice;
+    static constexpr size_t SliceFill = 384; // entries of a chunk made from a list
+    static TSlice MakeSlice(const TDBFieldID* ids, size_t count);
+    void AssignSlices(std::vector<TSlice>& slices);
+    std::vector<TDBFieldID> ToVector() const;
+    void Clear();
+
+    template <typename F> void ForEach(F&& visit) const
+    {
+        int index = 0;
+        for (const Chunk& chunk : FChunks)
+            for (TDBFieldID id : chunk.Items)
+                visit(index++, id);
+    }
+
+
+private:
+    struct Chunk
+    {
+        std::vector<TDBFieldID> Items;
+        std::vector<uint64_t> Prints; // PathPrint of each entry at PrefixLength
+        QString FirstKey;             // folded path of Items.front()
+        int PrefixLength = 0;         // characters every path of the chunk starts with alike
+    };
+
+    static size_t Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    static void RefreshPrints(Chunk& chunk);
+    static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last);
+
+    int ChunkOfKey(QStringView folded) const;
+    int ChunkOfIndex(int index, int& offset) const;
+    int Prefix(int chunk) const;
+    void AddToTree(int chunk, int delta);
+    void RebuildTree();
+    void SplitChunk(int chunk);
+    void InsertInChunk(int chunk, int offset, TDBFieldID id);
+
+    std::vector<Chunk> FChunks;
+    std::vector<int> FTree; // Fenwick tree of chunk sizes, 1-based
+    int FCount = 0;
+
+public:
+    class TSlice
+    {
+    public:
+        template <typename F> void ForEach(F&& visit) const
+        {
+            for (const Chunk& chunk : Chunks)
+                for (TDBFieldID id : chunk.Items)
+                    visit(id);
+        }
+
+    private:
+        friend class TKXItemTable;
+        std::vector<Chunk> Chunks;
+        size_t Count = 0;
+    };
+};

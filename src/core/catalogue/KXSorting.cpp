@@ -1,0 +1,177 @@
+// Sorting lists of IDs by a field with its chain of further keys, and by a template.
+//
+// Every sort makes each item's key once (its field value or rendered template, texts as bytes
+// in the comparison's order) and runs the catalogue's quicksort over the keys: the order is
+// the one that comparing the items themselves gives, ties included, at a fraction of the cost.
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXDataBaseTemplates.h"
+
+#include <optional>
+#include <thread>
+
+namespace {
+
+using TEntryMaker = std::function<void(TDBFieldID, TSortEntry&, std::vector<uint8_t>&)>;
+
+// The keys of list[lo..hi], with the arenas that hold their text bytes. Long ranges are keyed
+// on several threads: each reads the items and fills its own part and arena. The first error
+// a part raises is raised again here.
+struct TSortKeys
+{
+    std::vector<TSortEntry> Entries;
+    std::vector<std::vector<uint8_t>> Arenas;
+};
+
+TSortKeys MakeKeys(const TDBFieldIDList& list, int lo, int hi, const TEntryMaker& make)
+{
+    const size_t count = size_t(hi - lo + 1);
+    constexpr size_t PerThread = 50000;
+    // Asking for the processor count reads a system file: once per process.
+    static const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min(processors, (count + PerThread - 1) / PerThread);
+    TSortKeys keys;
+    keys.Entries.resize(count);
+    keys.Arenas.resize(threads);
+    const size_t part = (count + threads - 1) / threads;
+    const auto fill = [&](size_t t) {
+        std::vector<uint8_t>& arena = keys.Arenas[t];
+        const size_t first = t * part, last = std::min(count, first + part);
+        for (size_t i = first; i < last; ++i)
+            make(list[size_t(lo) + i], keys.Entries[i], arena);
+        for (size_t i = first; i < last; ++i)
+            keys.Entries[i].Key = arena.data() + keys.Entries[i].KeyOffset;
+    };
+    if (threads <= 1) {
+        fill(0);
+        return keys;
+    }
+    std::vector<std::exception_ptr> errors(threads);
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            try {
+                fill(t);
+            } catch (...) {
+                errors[t] = std::current_exception();
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    return keys;
+}
+
+// Sorts list[lo..hi] by prepared keys with the quicksort of SortIDList. A range keeps its
+// pivots when it moves to position 0, so the order is the one sorting the range in place gives.
+template <class TCompare>
+void SortRangeByKeys(TDBFieldIDList& list, int lo, int hi, const TEntryMaker& make, const TCompare& compare,
+                     int direction, const bool& abortFlag)
+{
+    if (hi <= lo || abortFlag)
+        return;
+    TSortKeys keys = MakeKeys(list, lo, hi, make);
+    QuickSortRange(keys.Entries, 0, int(keys.Entries.size()) - 1, direction, abortFlag, compare);
+    for (size_t i = 0; i < keys.Entries.size(); ++i)
+        list[size_t(lo) + i] = keys.Entries[i].ID;
+}
+
+void SortRangeByField(const TKXDataBase& db, TDBFieldIDList& list, int lo, int hi, TFields field, int direction,
+                      const bool& abortFlag)
+{
+    const TFieldKeyOrder order(db, field, true, true);
+    SortRangeByKeys(
+        list, lo, hi,
+        [&](TDBFieldID id, TSortEntry& entry, std::vector<uint8_t>& arena) { order.MakeSortEntry(id, entry, arena); },
+        [&](const TSortEntry& a, const TSortEntry& b) { return order.CompareEntries(a, b); }, direction, abortFlag);
+}
+
+// The key that orders runs of equal items of a list sorted by field.
+std::optional<TFields> NextSortKey(TFields field)
+{
+    switch (field) {
+    case fkxArtist: return fkxDate;
+    case fkxAlbumArtist: case fkxGenre: case fkxAlbumType: case fkxFolder: return fkxArtist;
+    case fkxAlbum: case fkxFullAlbumName: return fkxTrack;
+    case fkxTrack: return fkxTitle;
+    case fkxDate: return fkxAlbum;
+    default: return std::nullopt;
+    }
+}
+
+// Runs of equal neighbours (by the case-sensitive equality of field) are sorted by the next
+// key, and so on down the chain.
+void PostSortRange(const TKXDataBase& db, TDBFieldIDList& list, int lo, int hi, TFields field,
+                   const bool& abortFlag, int direction)
+{
+    if (abortFlag)
+        return;
+    const std::optional<TFields> next = NextSortKey(field);
+    if (!next)
+        return;
+    const TFieldEqFunction equal = db.GetEqFnc(field, true);
+    const auto sortRun = [&](int first, int last) {
+        SortRangeByField(db, list, first, last, *next, direction, abortFlag);
+        PostSortRange(db, list, first, last, *next, abortFlag, direction);
+    };
+    int run = 0; // equal neighbours so far in the current run
+    for (int i = lo; i < hi; ++i) {
+        if (equal(list[size_t(i)], list[size_t(i) + 1])) {
+            ++run;
+            continue;
+        }
+        if (run > 0)
+            sortRun(i - run, i);
+        run = 0;
+    }
+    if (run > 0)
+        sortRun(hi - run, hi);
+}
+
+} // namespace
+
+void TKXDataBase::ComplexSortIDList(TDBFieldIDList& list, TFields fieldToSort, const bool& abortFlag, int direction)
+{
+    if (list.size() < 2)
+        return;
+    SortRangeByField(*this, list, 0, int(list.size()) - 1, fieldToSort, direction, abortFlag);
+    // The post-sort runs to its end whatever the caller's flag says.
+    PostSortIDList(list, fieldToSort, direction);
+}
+
+void TKXDataBase::ComplexSortIDList(TDBFieldIDList& list, TFields fieldToSort, int direction)
+{
+    const bool never = false;
+    ComplexSortIDList(list, fieldToSort, never, direction);
+}
+
+void TKXDataBase::PostSortIDList(TDBFieldIDList& list, TFields sortedField, const bool& abortFlag, int direction)
+{
+    PostSortRange(*this, list, 0, int(list.size()) - 1, StripFieldFlag(sortedField), abortFlag, direction);
+}
+
+void TKXDataBase::PostSortIDList(TDBFieldIDList& list, TFields sortedField, int direction)
+{
+    const bool never = false;
+    PostSortIDList(list, sortedField, never, direction);
+}
+
+void TKXDataBase::SortIDListByFmt(TDBFieldIDList& list, const QString& fmt, const bool& abortFlag, int direction)
+{
+    const TKXTemplate templ(fmt);
+    const TKXDataBaseFields fields(*this);
+    SortRangeByKeys(
+        list, 0, int(list.size()) - 1,
+        [&](TDBFieldID id, TSortEntry& entry, std::vector<uint8_t>& arena) {
+            entry.ID = id;
+            MakeTextEntry(templ.Render(fields, id), tcLocale, entry, arena);
+        },
+        CompareTextEntries, direction, abortFlag);
+}
+
+void TKXDataBase::SortIDListByFmt(TDBFieldIDList& list, const QString& fmt, int direction)
+{
+    const bool never = false;
+    SortIDListByFmt(list, fmt, never, direction);
+}

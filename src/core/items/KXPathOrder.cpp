@@ -1,0 +1,94 @@
+#include "items/KXPathOrder.h"
+
+#include <array>
+
+namespace {
+
+// Folding is per UTF-16 unit; the table makes the common ASCII case cheap.
+const std::array<char16_t, 128> AsciiFold = [] {
+    std::array<char16_t, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        table[c] = char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return table;
+}();
+
+inline char16_t Fold(char16_t c)
+{
+    if (c < 128)
+        return AsciiFold[c];
+    // Russian capitals, the other common case: А..Я fold to а..я, Ѐ..Џ (Ё among them) to ѐ..џ.
+    if (c >= 0x0410 && c <= 0x042F)
+        return char16_t(c + 0x20);
+    if (c >= 0x0400 && c <= 0x040F)
+        return char16_t(c + 0x50);
+    if (c >= 0x0430 && c <= 0x045F)
+        return c;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    return QChar(c).toCaseFolded().unicode();
+}
+
+inline int Sign(int difference)
+{
+    return (difference > 0) - (difference < 0);
+}
+
+// firstFolded: the first path was folded in advance, so only the second one needs it.
+template <bool firstFolded> int Compare(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] == pb[i])
+            continue;
+        const char16_t fa = firstFolded ? pa[i] : Fold(pa[i]);
+        const char16_t fb = Fold(pb[i]);
+        if (fa != fb)
+            return Sign(int(fa) - int(fb));
+    }
+    return Sign(int(a.size() > b.size()) - int(a.size() < b.size()));
+}
+
+} // namespace
+
+QStringView FoldPathInto(QStringView path, TFoldedKey& buffer)
+{
+    buffer.resize(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i)
+        buffer[i] = Fold(path.utf16()[i]);
+    return QStringView(buffer.constData(), buffer.size());
+}
+
+QString FoldPath(QStringView path)
+{
+    TFoldedKey buffer;
+    return FoldPathInto(path, buffer).toString();
+}
+
+int ComparePathsWOCase(QStringView a, QStringView b)
+{
+    return Compare<false>(a, b);
+}
+
+int CompareFoldedToPath(QStringView folded, QStringView path)
+{
+    return Compare<true>(folded, path);
+}
+
+qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
+{
+    const qsizetype n = std::min(folded.size(), path.size());
+    qsizetype i = 0;
+    while (i < n && folded.utf16()[i] == Fold(path.utf16()[i]))
+        ++i;
+    return i;
+}
+
+uint64_t PathPrint(QStringView path, qsizetype at)
+{
+    uint64_t print = 0;
+    for (qsizetype i = at; i < at + 4; ++i)
+        print = (print << 16) | (i < path.size() ? Fold(path.utf16()[i]) : 0);
+    return print;
+}

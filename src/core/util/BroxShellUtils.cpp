@@ -1,0 +1,125 @@
+#include "util/BroxShellUtils.h"
+
+#include "platform/DesktopLauncher.h"
+#include "platform/DriveTable.h"
+#include "platform/FileOps.h"
+#include "platform/SpecialFolders.h"
+#include "platform/SystemErrors.h"
+#include "platform/Trash.h"
+#include "platform/VolumeInfo.h"
+
+#include <QProcess>
+
+#include <algorithm>
+
+namespace {
+
+TFolderChooser& FolderChooser()
+{
+    static TFolderChooser chooser;
+    return chooser;
+}
+
+QString& LastChosenFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The name with its extension (from the last dot of the last name) replaced.
+QString ChangeFileExt(const QString& fileName, const QString& ext)
+{
+    const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/')));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? fileName.left(dot) : fileName) + ext;
+}
+
+} // namespace
+
+bool ShowFileInExplorer(const QString& fileName)
+{
+    return ShowInFileManager(fileName);
+}
+
+bool ShellExecuteElevated(QWidget*, const QString& fileName, const QString& params)
+{
+    return RunElevated(fileName, QProcess::splitCommand(params));
+}
+
+bool CopyFileToExt(const QString& fileName, const QString& ext)
+{
+    return CopyFileWithProgress(fileName, ChangeFileExt(fileName, ext), TCopyMode::cmOverwrite);
+}
+
+bool RecycleFile(const QString& fileName)
+{
+    return MoveToTrash(fileName);
+}
+
+bool RemoveFile(const QString& fileName, bool toRecycleBin)
+{
+    return toRecycleBin ? RecycleFile(fileName) : DeleteHostFile(fileName);
+}
+
+bool DriveReady(QChar letter)
+{
+    const auto volume = QueryVolume(letter);
+    return volume && volume->TotalSize > 0;
+}
+
+QString DriveVolumeLabel(QChar letter)
+{
+    const auto volume = QueryVolume(letter);
+    return volume ? volume->Label.trimmed() : QString();
+}
+
+int32_t PathDriveType(const QString& path)
+{
+    if (path.isEmpty())
+        return DRIVE_TYPE_NONE;
+    if (path.startsWith(QLatin1Char('\\')))
+        return DRIVE_TYPE_NETWORK;
+    return TDriveTable::Current().DriveType(path.left(3));
+}
+
+QString RemovableDriveLetters()
+{
+    QString letters;
+    for (const TDriveInfo& drive : TDriveTable::Current().Drives())
+        if ((drive.Type == dtRemovable || drive.Type == dtCDRom) && drive.Letter > QLatin1Char('B'))
+            letters.prepend(drive.Letter);
+    return letters;
+}
+
+void SetFolderChooser(TFolderChooser chooser)
+{
+    FolderChooser() = std::move(chooser);
+}
+
+QString SelectFolder(const QString& title, uint32_t flags, const QString& initialFolder, QWidget* owner)
+{
+    if (!initialFolder.isEmpty())
+        LastChosenFolder() = initialFolder;
+    if (!FolderChooser())
+        return QString();
+    const std::optional<QString> chosen = FolderChooser()(title, flags, LastChosenFolder(), owner);
+    if (!chosen)
+        return QString();
+    LastChosenFolder() = *chosen;
+    return *chosen;
+}
+
+QString SystemErrorText(uint32_t code)
+{
+    return SystemErrorMessage(code);
+}
+
+QString TempFolder()
+{
+    return TempFolderPath();
+}
+
+bool IsSubFolderEntry(const QFileInfo& entry)
+{
+    return entry.isDir() && entry.fileName() != QLatin1String(".") && entry.fileName() != QLatin1String("..");
+}

@@ -1,0 +1,247 @@
+// Loading a catalogue large enough to be read in windows and built on several threads, and
+// the helpers that loading uses: the task group and the arena's batches.
+
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
+#include "catalogue/KXPlayLists.h"
+#include "items/KXItemArena.h"
+#include "items/KXPathOrder.h"
+#include "util/KXTaskGroup.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int ItemCount = 7000;           // beyond the size that is loaded on several threads
+constexpr int HugeItem = 4321;            // carries a text larger than a read window
+const QString HugeText(5'000'000, u'ю');
+
+QString PathOf(int i)
+{
+    return QStringLiteral("C:\\Музыка\\Исполнитель %1\\%2 трек.mp3").arg(i / 12, 4, 10, QChar(u'0')).arg(i, 5, 10, QChar(u'0'));
+}
+
+// Items with texts of every length, dictionary values, play history and a play list.
+class LargeCatalogue : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Source = new TKXDataBase();
+        TKXMultiQueryParam query;
+        for (int i = 0; i < ItemCount; ++i) {
+            const TDBFieldID id = Source->AddFile(PathOf(i), query);
+            id->SetStr(dsTitle, QStringLiteral("Песня %1").arg(i));
+            if (i % 3 == 0)
+                id->SetStr(dsLirics, QString(1200 + i % 97, QChar(u'а' + i % 32)));
+            if (i == HugeItem)
+                id->SetStr(dsLirics, HugeText);
+            id->BinData.Rate = uint8_t(i % 256);
+            Source->StoreListedValue(id, dkArtists, QStringLiteral("Исполнитель %1").arg(i / 12));
+            Source->StoreListedValue(id, dkGenres, i % 2 ? QStringLiteral("Рок") : QStringLiteral("Джаз"));
+        }
+        for (int i = 0; i < ItemCount; i += 7)
+            Source->PlayHistory()->Add(Source->Items(i), nullptr);
+        TCustomDBPlayList list(Source, idumDelete, nullptr, {Source->Items(5), Source->Items(ItemCount - 1)});
+        Source->PlayLists()->Add(list);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        ASSERT_EQ(Source->SaveToStream(buffer, QString()), 0u);
+        Saved = new QByteArray(buffer.data());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete Source;
+        delete Saved;
+    }
+
+    static void ExpectSameAsSource(const TKXDataBase& db)
+    {
+        ASSERT_EQ(db.Count(), ItemCount);
+        for (int i = 0; i < ItemCount; ++i) {
+            const TDBFieldID a = Source->Items(i);
+            const TDBFieldID b = db.Items(i);
+            ASSERT_EQ(b->FilePath(), a->FilePath()) << i;
+            ASSERT_EQ(b->Str(dsTitle), a->Str(dsTitle)) << i;
+            ASSERT_EQ(b->Str(dsLirics), a->Str(dsLirics)) << i;
+            ASSERT_EQ(b->BinData.Rate, a->BinData.Rate) << i;
+            ASSERT_EQ(b->BinData.AbsIndex, i);
+            ASSERT_EQ(b->BinDataSeek, a->BinDataSeek) << i;
+            ASSERT_EQ(db.Dictionary(dkArtists).ValueOf(b->BinData.ArtistID),
+                      Source->Dictionary(dkArtists).ValueOf(a->BinData.ArtistID)) << i;
+            ASSERT_EQ(db.Dictionary(dkGenres).ValueOf(b->BinData.GenreID),
+                      Source->Dictionary(dkGenres).ValueOf(a->BinData.GenreID)) << i;
+        }
+        ASSERT_EQ(db.PlayHistory()->Count(), Source->PlayHistory()->Count());
+        EXPECT_EQ(db.PlayHistory()->List.back()->FilePath(), Source->PlayHistory()->List.back()->FilePath());
+        ASSERT_EQ(db.PlayLists()->Count(), 1);
+        const TDBFieldIDList& entries = db.PlayLists()->GetItem(0)->List;
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1]->FilePath(), PathOf(ItemCount - 1));
+    }
+
+    static uint32_t Load(TKXDataBase& db, QIODevice& device)
+    {
+        uint32_t version = 0;
+        return db.LoadFromStream(device, version, QString());
+    }
+
+    static uint32_t Load(TKXDataBase& db, const QByteArray& bytes)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return Load(db, buffer);
+    }
+
+    static inline TKXDataBase* Source = nullptr;
+    static inline QByteArray* Saved = nullptr;
+};
+
+} // namespace
+
+TEST_F(LargeCatalogue, ComesBackWholeFromAFile)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("cat.dkb")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(*Saved), Saved->size());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TKXDataBase fromFile;
+    ASSERT_EQ(Load(fromFile, file), 1u);
+    ExpectSameAsSource(fromFile);
+    EXPECT_EQ(file.pos(), Saved->size());
+}
+
+TEST_F(LargeCatalogue, DamageAnywhereFailsAndLeavesNothing)
+{
+    const qsizetype hugeAt = Source->Items(HugeItem)->BinDataSeek;
+    const qsizetype lastAt = Source->Items(ItemCount - 1)->BinDataSeek;
+    std::vector<QByteArray> damaged;
+    for (qsizetype cut : {qsizetype(Source->Items(0)->BinDataSeek + 500), qsizetype(8 << 20), hugeAt + 3'000'000,
+                          lastAt + 10, Saved->size() - 100})
+        damaged.push_back(Saved->left(cut));
+    // A string count in the middle that runs far past the end.
+    QByteArray badCount = *Saved;
+    qToLittleEndian<int32_t>(0x7FFFFFF0, badCount.data() + Source->Items(3000)->BinDataSeek + 149);
+    damaged.push_back(badCount);
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        QFile file(dir.filePath(QStringLiteral("damaged.dkb"))); // a file is read ahead on the helpers
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TKXDataBase fromFile, fromMemory;
+        EXPECT_GT(Load(fromFile, file), 1u);
+        EXPECT_GT(Load(fromMemory, bytes), 1u);
+        for (const TKXDataBase* db : {&fromFile, &fromMemory}) {
+            EXPECT_EQ(db->Count(), 0);
+            EXPECT_EQ(db->PlayLists()->Count(), 0);
+            EXPECT_EQ(db->PlayHistory()->Count(), 0);
+            EXPECT_EQ(db->Dictionary(dkArtists).Count(), 0);
+            EXPECT_FALSE(db->DataIsChanged());
+        }
+    }
+}
+
+TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsMeetIsSorted)
+{
+    // The first entry of the second part gets a path below its predecessor's ("C:\\Азыка..."
+    // for "C:\\Музыка..."); every part is in order on its own.
+    QByteArray bytes = *Saved;
+    bytes[Source->Items(1536)->BinDataSeek + 149 + 6 + 2 * 3] = char(0x10);
+    TKXDataBase db;
+    ASSERT_EQ(Load(db, bytes), 1u);
+    db.Notify(kxnLoaded);
+    EXPECT_TRUE(db.DataIsChanged());
+    ASSERT_EQ(db.Count(), ItemCount);
+    for (int i = 1; i < db.Count(); ++i) {
+        ASSERT_LE(ComparePathsWOCase(db.Items(i - 1)->FilePath(), db.Items(i)->FilePath()), 0) << i;
+        ASSERT_EQ(db.AbsIndex(db.Items(i)), i);
+    }
+}
+
+TEST(KXTaskGroup, RunsEveryTaskAndRaisesTheFirstFailure)
+{
+    for (int helpers : {0, 3}) {
+        SCOPED_TRACE(helpers);
+        std::atomic<int> done{0};
+        {
+            TKXTaskGroup group(helpers);
+            for (int i = 0; i < 1000; ++i)
+                group.Run([&done] { done.fetch_add(1); });
+            group.Wait();
+            EXPECT_EQ(done.load(), 1000);
+            const auto fail = [&group] {
+                group.Run([] { throw std::runtime_error("task failed"); });
+                group.Wait();
+            };
+            EXPECT_THROW(fail(), std::runtime_error);
+        }
+    }
+}
+
+TEST(KXItemArena, BatchesAndTheSharedListsNeverHandOutMemoryTwice)
+{
+    std::mt19937 random(7);
+    std::map<char*, size_t> live; // start -> size
+    std::vector<char*> starts;     // the same, for picking one at random
+    const auto take = [&](void* memory, size_t size) {
+        char* start = static_cast<char*>(memory);
+        const auto next = live.lower_bound(start);
+        ASSERT_TRUE(next == live.end() || start + size <= next->first);
+        if (next != live.begin()) {
+            ASSERT_LE(std::prev(next)->first + std::prev(next)->second, start);
+        }
+        live[start] = size;
+        starts.push_back(start);
+        std::memset(start, int(size & 0xFF), size);
+    };
+    const auto release = [&] {
+        const size_t pick = random() % starts.size();
+        char* start = starts[pick];
+        starts[pick] = starts.back();
+        starts.pop_back();
+        const size_t size = live[start];
+        ASSERT_EQ(uint8_t(start[0]), uint8_t(size & 0xFF));
+        ASSERT_EQ(uint8_t(start[size - 1]), uint8_t(size & 0xFF));
+        ArenaFree(start, size);
+        live.erase(start);
+    };
+    for (int round = 0; round < 4; ++round) {
+        auto first = std::make_unique<TArenaBatch>();
+        TArenaBatch second;
+        for (int i = 0; i < 20000; ++i) {
+            const size_t size = 1 + random() % 1100;
+            switch (random() % 4) {
+            case 0: take(ArenaAllocate(size), size); break;
+            case 1: take(first->Allocate(size), size); break;
+            case 2: take(second.Allocate(size), size); break;
+            default:
+                if (!starts.empty())
+                    release();
+            }
+            if (i == 10000)
+                first = std::make_unique<TArenaBatch>(); // gives back what it held mid-way
+        }
+    }
+    while (!starts.empty())
+        release();
+}

@@ -1,0 +1,239 @@
+#include "catalogue/KXLookupTables.h"
+#include "items/KXGenres.h"
+#include "util/KXError.h"
+
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+TEST(KXDictionaries, ReferenceCountsAndFreshIDs)
+{
+    TDBListedFieldStringList d;
+    const int32_t a = d.Add(QStringLiteral("Ария"));
+    EXPECT_EQ(d.Add(QStringLiteral("Ария")), a);
+    EXPECT_EQ(d.GetCnt(d.IndexOfID(a)), 2);
+    EXPECT_EQ(d.Add(QString()), -1);
+    d.DecItemEntry(a);
+    EXPECT_EQ(d.ValueOf(a), QStringLiteral("Ария"));
+    d.DecItemEntry(a);
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_EQ(d.ValueOf(a), QString());
+    d.DecItemEntry(a); // unknown: nothing
+    EXPECT_GT(d.Add(QStringLiteral("Ария")), a); // IDs are never reused
+}
+
+TEST(KXDictionaries, ValuesAreCaseSensitiveInRussianOrderWithOrdinalTieBreak)
+{
+    TDBListedFieldStringList d;
+    const QStringList values{QStringLiteral("ёж"), QStringLiteral("Жук"), QStringLiteral("еда"),
+                             QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("жук"),
+                             QStringLiteral("Яблоко"), QStringLiteral("зима")};
+    for (const QString& v : values)
+        d.Add(v);
+    EXPECT_EQ(d.Count(), values.size()); // "Жук" and "жук" are two entries
+    QStringList sorted;
+    d.GetStrings(sorted);
+    // ё sorts with е, not after я as its code would put it; case decides only ties.
+    EXPECT_EQ(sorted.indexOf(QStringLiteral("abc")) + 1, sorted.indexOf(QStringLiteral("ABC")));
+    EXPECT_LT(sorted.indexOf(QStringLiteral("еда")), sorted.indexOf(QStringLiteral("ёж")));
+    EXPECT_LT(sorted.indexOf(QStringLiteral("ёж")), sorted.indexOf(QStringLiteral("жук")));
+    EXPECT_LT(sorted.indexOf(QStringLiteral("зима")), sorted.indexOf(QStringLiteral("Яблоко")));
+    for (int i = 1; i < sorted.size(); ++i)
+        EXPECT_LT(CompareDictionaryValues(sorted[i - 1], sorted[i]), 0) << i;
+    // CompareItems follows that order.
+    const int32_t yo = d.Add(QStringLiteral("ёж")), ya = d.Add(QStringLiteral("Яблоко"));
+    EXPECT_LT(d.CompareItems(yo, ya), 0);
+    // Strings the collation alone calls equal still get their own entries.
+    const QString plain = QStringLiteral("a");
+    const QString ignorable = QStringLiteral("a") + QChar(0x00AD); // soft hyphen
+    TDBListedFieldStringList e;
+    EXPECT_NE(e.Add(plain), e.Add(ignorable));
+    EXPECT_EQ(e.Count(), 2);
+    EXPECT_NE(CompareDictionaryValues(plain, ignorable), 0);
+}
+
+TEST(KXDictionaries, BaseAddRefusesDuplicates)
+{
+    TFastStringList list;
+    EXPECT_EQ(list.Add(QStringLiteral("b"), 1, 1), 0);
+    EXPECT_EQ(list.Add(QStringLiteral("a"), 2, 1), 0);
+    EXPECT_EQ(list.Add(QString(), 3, 1), -1);
+    try {
+        list.Add(QStringLiteral("b"), 4, 1);
+        FAIL();
+    } catch (const EKXError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Попытка добавления дубля"));
+    }
+    EXPECT_EQ(list.IndexOf(QStringLiteral("b")), 1);
+    list.Delete(0);
+    EXPECT_EQ(list.IndexOf(QStringLiteral("b")), 0);
+    EXPECT_EQ(list.GetString(-1), QString());
+}
+
+TEST(KXDictionaries, IDLookupEndsForEveryID)
+{
+    TDBListedFieldStringList d;
+    EXPECT_EQ(d.IndexOfID(0), -1); // empty
+    const int32_t only = d.Add(QStringLiteral("x"));
+    EXPECT_EQ(d.IndexOfID(only), 0);
+    EXPECT_EQ(d.IndexOfID(only + 1), -1);
+    // Sparse IDs: values added, most released again.
+    std::vector<int32_t> kept;
+    for (int i = 0; i < 200; ++i) {
+        const int32_t id = d.Add(QStringLiteral("v%1").arg(i));
+        if (i % 7 == 0 || i > 190)
+            kept.push_back(id);
+        else
+            d.DecItemEntry(id);
+    }
+    d.DecItemEntry(only);
+    for (int32_t id = -5; id < 210; ++id) {
+        const bool present = std::find(kept.begin(), kept.end(), id) != kept.end();
+        EXPECT_EQ(d.GetItem(id) != nullptr, present) << id;
+        if (present)
+            EXPECT_EQ(d.GetItem(id)->ItemID, id);
+    }
+}
+
+TEST(KXDictionaries, InheritingKeepsExtraDataOfARenamedValue)
+{
+    TDBArtitsTable artists;
+    const int32_t a = artists.Add(QStringLiteral("Кино"));
+    artists.SetArtistComment(a, QStringLiteral("группа"));
+    artists.SetArtistStartDate(a, QStringLiteral("1981"));
+    artists.SetArtistSub(a, QStringLiteral("Цой"));
+    const int32_t b = artists.AddInheritedFrom(a, QStringLiteral("КИНО"));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(artists.GetArtistComment(b), QStringLiteral("группа"));
+    EXPECT_EQ(artists.GetArtistSartDate(b), QStringLiteral("1981"));
+    EXPECT_EQ(artists.GetArtistSub(b), QStringLiteral("Цой"));
+    // A name that exists keeps its own data.
+    const int32_t c = artists.Add(QStringLiteral("Аквариум"));
+    EXPECT_EQ(artists.AddInheritedFrom(a, QStringLiteral("Аквариум")), c);
+    EXPECT_EQ(artists.GetArtistComment(c), QString());
+    // Unknown IDs read empty and take nothing.
+    artists.SetArtistLang(12345, QStringLiteral("RU"));
+    EXPECT_EQ(artists.GetArtistLang(12345), QString());
+}
+
+TEST(KXDictionaries, AddItemCopiesExtraDataOnlyForNewValues)
+{
+    TDBGengeTable child, parent;
+    const int32_t c = child.Add(QStringLiteral("Rock"));
+    child.SetGenreTree(c, QStringLiteral("Rock;;"));
+    const int32_t p = parent.AddItem(child.GetItem(c));
+    EXPECT_EQ(parent.GetGenreTree(p), QStringLiteral("Rock;;"));
+    child.SetGenreTree(c, QStringLiteral("changed"));
+    EXPECT_EQ(parent.AddItem(child.GetItem(c)), p);
+    EXPECT_EQ(parent.GetGenreTree(p), QStringLiteral("Rock;;"));
+    EXPECT_EQ(parent.GetCnt(parent.IndexOfID(p)), 2);
+    EXPECT_EQ(parent.AddItem(nullptr), -1);
+}
+
+TEST(KXGenres, HierarchyAsListed)
+{
+    const QStringList& lines = GenreHierarchy();
+    ASSERT_EQ(lines.size(), 497); // 487 genre lines as listed, then ten empty ones
+    EXPECT_EQ(lines.first(), QStringLiteral("Alternative;;"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Alternative;Punk;Emo")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Ambient;Dark Ambient/Noise, Dark Ambient;")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Electronic;Drum'n'Bass;Jump-Up")));
+    EXPECT_EQ(lines[486], QStringLiteral("World / Folk;TANGOS;"));
+    for (int i = 487; i < 497; ++i)
+        EXPECT_EQ(lines[i], QStringLiteral(";;"));
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^[^;]+;;$"))).size(), 18);
+    EXPECT_EQ(GenreHierarchyNames(), lines); // no shipped line holds "\" or ":"
+}
+
+#include <QBuffer>
+
+namespace {
+
+QByteArray Le32(int32_t v)
+{
+    QByteArray b(4, 0);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+} // namespace
+
+TEST(KXDictionaries, StoredBlockLayout)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TDBListedFieldStringList empty;
+    ASSERT_TRUE(empty.SaveToStream(buffer));
+    EXPECT_EQ(buffer.pos(), 20); // 16 bytes of block and the filler
+    EXPECT_EQ(buffer.data().left(16), Le32(16) + Le32(12) + Le32(0) + Le32(0));
+
+    TDBListedFieldStringList d;
+    d.Add(QStringLiteral("b"));
+    const int32_t a = d.Add(QStringLiteral("a"));
+    d.Add(QStringLiteral("a"));
+    buffer.seek(0);
+    buffer.buffer().clear();
+    ASSERT_TRUE(d.SaveToStream(buffer));
+    const QByteArray expected = Le32(0) + Le32(12) + Le32(2) + Le32(2) +
+                                Le32(0) + Le32(1) + Le32(1) + Le32(0) + // ID index: b is second
+                                Le32(a) + Le32(2) + Le32(4) + QByteArray("\xFF\xFE" "a\0", 4) +
+                                Le32(0) + Le32(1) + Le32(4) + QByteArray("\xFF\xFE" "b\0", 4);
+    QByteArray stored = buffer.data();
+    EXPECT_EQ(stored.mid(4, expected.size() - 4), expected.mid(4));
+    EXPECT_EQ(qFromLittleEndian<int32_t>(stored.constData()), expected.size());
+    EXPECT_EQ(stored.size(), expected.size() + 4);
+}
+
+TEST(KXDictionaries, BlocksRoundTripAndOlderVersionsLackExtraStrings)
+{
+    TDBGengeTable genres;
+    TDBArtitsTable artists;
+    const int32_t rock = genres.Add(QStringLiteral("Rock"));
+    genres.SetGenreTree(rock, QStringLiteral("Rock;;"));
+    const int32_t kino = artists.Add(QStringLiteral("Кино"));
+    artists.Add(QStringLiteral("Аквариум"));
+    artists.SetArtistStartDate(kino, QStringLiteral("1981"));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(genres.SaveToStream(buffer));
+    ASSERT_TRUE(artists.SaveToStream(buffer));
+    const QByteArray current = buffer.data();
+
+    for (uint32_t version : {12u, 8u}) {
+        QBuffer in;
+        in.setData(current);
+        in.open(QIODevice::ReadOnly);
+        TDBGengeTable g;
+        TDBArtitsTable a;
+        ASSERT_TRUE(g.LoadFromStream(in, version));
+        EXPECT_EQ(g.GetGenreTree(rock), QStringLiteral("Rock;;"));
+        if (version == 8) {
+            // A version-8 artist block has no extra strings: this one has them, so reading
+            // it as version 8 fails, as a damaged block would.
+            EXPECT_FALSE(a.LoadFromStream(in, version));
+            continue;
+        }
+        ASSERT_TRUE(a.LoadFromStream(in, version));
+        EXPECT_EQ(a.ValueOf(kino), QStringLiteral("Кино"));
+        EXPECT_EQ(a.GetArtistSartDate(kino), QStringLiteral("1981"));
+        EXPECT_EQ(a.GetCnt(a.IndexOfID(kino)), 1);
+        EXPECT_GT(a.Add(QStringLiteral("ДДТ")), kino); // new IDs follow the stored ones
+        EXPECT_EQ(in.pos(), current.size());
+    }
+}
+
+TEST(KXDictionaries, DamagedBlocksFailWithoutHugeAllocations)
+{
+    const QByteArray hugeCount = Le32(40) + Le32(12) + Le32(0x7FFFFFFF) + Le32(0) + QByteArray(28, 0);
+    const QByteArray shortBlock = Le32(1000) + Le32(12) + Le32(1) + Le32(1);
+    const QByteArray badHeader = Le32(16) + Le32(2) + Le32(0) + Le32(0) + Le32(0);
+    for (const QByteArray& data : {hugeCount, shortBlock, badHeader, QByteArray("\x01")}) {
+        QBuffer in;
+        in.setData(data);
+        in.open(QIODevice::ReadOnly);
+        TDBListedFieldStringList d;
+        EXPECT_FALSE(d.LoadFromStream(in, 12));
+        EXPECT_EQ(d.Count(), 0);
+    }
+}

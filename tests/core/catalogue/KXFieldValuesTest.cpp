@@ -1,0 +1,288 @@
+#include "catalogue/KXDataBase.h"
+#include "FieldChangeRecorder.h"
+#include "util/BroxTextUtils.h"
+#include "util/KXError.h"
+#include "util/KXFormatUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+double March1st2010()
+{
+    return DateTimeFromQt(QDateTime(QDate(2010, 3, 1), QTime(0, 0)));
+}
+
+} // namespace
+
+TEST(FieldValues, TextsOfTheFields)
+{
+    TKXDataBase db;
+    const TDBFieldID id = Add(db, QStringLiteral("C:\\Music\\a.mp3"));
+    db.BeginUpdate();
+    db.SetMark(id, 0x03);
+    db.SetState(id, KXStateNoTag | KXStateDiffersFromTag);
+    db.SetRate(id, 128);
+    db.SetDiscSN(id, 0x80000000u);
+    db.SetFileSize(id, 1536);
+    db.SetBitRate(id, -5);
+    db.SetSampleRate(id, 44100);
+    db.SetBPM(id, QStringLiteral("120"));
+    db.SetCUEShift(id, 1.5);
+    db.SetComment(id, QStringLiteral("first\r\nsecond"));
+    db.SetTitle(id, QStringLiteral("one\rtwo"));
+    db.SetArtist(id, QStringLiteral("Кино"));
+    db.SetAddedTime(id, March1st2010());
+    db.SetFileDate(id, March1st2010());
+    db.EndUpdate();
+    const QString march = QStringLiteral("01 ") + QLocale().monthName(3) + QStringLiteral(" 2010");
+    const struct {
+        TFields Field;
+        bool SingleLine;
+        QString Text;
+    } cases[] = {
+        {fkxExist, false, QStringLiteral("1")},
+        {fkxMark, false, QStringLiteral("3")},
+        {fkxUserFlag, false, QStringLiteral("1")},
+        {fkxHiden, false, QStringLiteral("1")},
+        {fkxFlag4, false, QStringLiteral("0")},
+        {fkxBrokenLink, false, QStringLiteral("0")},
+        {fkxState, false, QStringLiteral("Без тега, отличается от тега")},
+        {fkxRate, false, QStringLiteral("2,5")},
+        {fkxDiscSN, false, QStringLiteral("2147483648")},
+        {fkxFileSize, false, SizeToStr(1536)},
+        {fkxTime, false, QStringLiteral("0:00")}, // no duration yet
+        {fkxBitRate, false, QStringLiteral("-5")},
+        {fkxSampleRate, false, QStringLiteral("44100")},
+        {fkxBPM, false, QStringLiteral("120")},
+        {fkxGain, false, QStringLiteral("0")},
+        {fkxCUEShift, false, QStringLiteral("1,5")},
+        {fkxKarma, false, QStringLiteral("0")},
+        {fkxAbsIndex, false, QStringLiteral("0")},
+        {fkxComment, true, QStringLiteral("first")},
+        {fkxComment, false, QStringLiteral("first\r\nsecond")},
+        {fkxTitle, true, QStringLiteral("one\rtwo")}, // never cut
+        {fkxArtist, false, QStringLiteral("Кино")},
+        {fkxAlbum, false, QString()},
+        {fkxArtistComment, false, QString()},
+        {fkxAddedTime, false, march},
+        {fkxFileDate, false, march},
+        {fkxHotPoint, false, FormatDateTime(db.FFormatHotPoint, db.HotPoint(id))}, // SetRate moved it
+        {fkxLastPlayedTime, false, QString()},                                     // 0 shows nothing
+        {fkxDriveType, false, QStringLiteral("Локальные диски")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db.FieldAsString(c.Field, id, c.SingleLine), c.Text) << db.FieldName(c.Field).toStdString();
+
+    // The file date follows the added-time format alone.
+    db.FFormatHotPoint = db.FFormatLastPlayedTimeStr = QStringLiteral("yyyy");
+    EXPECT_EQ(db.FieldAsString(fkxFileDate, id, false), march);
+    db.FFormatAddedTimeStr = QStringLiteral("yyyy");
+    EXPECT_EQ(db.FieldAsString(fkxFileDate, id, false), QStringLiteral("2010"));
+
+    EXPECT_EQ(db.IntValue(fkxDiscSN, id), int32_t(0x80000000u));
+    EXPECT_LT(db.IntValue(fkxDiscSN, id), 0);
+    EXPECT_EQ(db.RatedIntValue(fkxFileSize, id), 1);
+    EXPECT_EQ(db.IntValue(fkxFileSize, id), 1536);
+    EXPECT_EQ(db.FieldAsString(QChar(u'1'), id, true), db.Title(id));
+}
+
+TEST(FieldValues, StateAndDriveTypeWords)
+{
+    EXPECT_EQ(StateToStr(0), QString());
+    EXPECT_EQ(StateToStr(KXStateBrokenLink), QString());
+    EXPECT_EQ(StateToStr(0x1F), QStringLiteral("Виртуальная запись, без тега, отличается от тега, возможно повреждён, с изображением"));
+    const struct {
+        uint8_t Type;
+        const char* Text;
+    } types[] = {{0, "Неизвестный тип носителя"}, {1, ""}, {2, "Съёмные диски"}, {4, "Сетевые диски"},
+                 {5, "CD-ROM диски"}, {6, "RAM диски"}, {10, "Сетевое окружение"}, {7, "Error field value"}};
+    for (const auto& t : types)
+        EXPECT_EQ(DriveTypeToStr(t.Type), QString::fromUtf8(t.Text)) << int(t.Type);
+}
+
+TEST(FieldValues, NumbersOfTheFields)
+{
+    TKXDataBase db;
+    const TDBFieldID id = Add(db, QStringLiteral("C:\\a.mp3"));
+    const struct {
+        double Seconds;
+        int32_t Whole;
+    } times[] = {{2.5, 2}, {3.5, 4}, {2.4, 2}, {59.6, 60}};
+    for (const auto& t : times) {
+        db.SetTime(id, t.Seconds);
+        EXPECT_EQ(db.IntValue(fkxTime, id), t.Whole) << t.Seconds;
+    }
+    db.SetFileSize(id, 0xFFFFFFFFu);
+    EXPECT_EQ(db.RatedIntValue(fkxFileSize, id), 0x3FFFFF);
+    db.SetAddedTime(id, 123.5);
+    EXPECT_EQ(db.DadaTimeValue(TFields(fkxAddedTime | 0x80), id), 123.5);
+}
+
+TEST(FieldValues, FieldsThatAreNotServedRaise)
+{
+    TKXDataBase db;
+    const TDBFieldID id = Add(db, QStringLiteral("C:\\a.mp3"));
+    try {
+        db.FieldAsString(fkxNull, id, false);
+        FAIL() << "no exception";
+    } catch (const EKXError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Недопустимый идентификатор поля базы данных "));
+    }
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"IntValue of a text", [&] { db.IntValue(fkxTitle, id); }},
+        {"IntValue with the flag bit", [&] { db.IntValue(TFields(fkxRate | 0x80), id); }},
+        {"DadaTimeValue of a number", [&] { db.DadaTimeValue(fkxTime, id); }},
+        {"unknown template character", [&] { db.FieldAsString(QChar(u'\u2603'), id, false); }},
+    };
+    for (const auto& [name, call] : calls)
+        EXPECT_THROW(call(), EKXError) << name;
+}
+
+TEST(FieldValues, PathsGiveTheDerivedFields)
+{
+    TKXDataBase db;
+    const struct {
+        const char* Path;
+        const char* FileType;
+        const char* Folder;
+        const char* FileName;
+        const char* DriveName;
+    } cases[] = {
+        {"C:\\a\\song.mp3", "mp3", "a", "song", "C"},
+        {"C:\\a\\song.", ".", "a", "song", "C"},
+        {"C:\\a\\song", "", "a", "song", "C"},
+        {"C:\\song.mp3", "mp3", "", "song", "C"},
+        {"[Disc]:\\song.mp3", "mp3", "", "song", "[Disc]"},
+        {"\\\\srv\\share\\x.y\\b.flac", "flac", "x.y", "b", "\\\\srv\\share\\"},
+    };
+    for (const auto& c : cases) {
+        const TDBFieldID id = Add(db, QString::fromUtf8(c.Path));
+        ASSERT_TRUE(id) << c.Path;
+        EXPECT_EQ(db.FieldAsString(fkxFileType, id, true), QString::fromUtf8(c.FileType)) << c.Path;
+        EXPECT_EQ(db.FieldAsString(fkxFolder, id, true), QString::fromUtf8(c.Folder)) << c.Path;
+        EXPECT_EQ(db.FieldAsString(fkxFileName, id, true), QString::fromUtf8(c.FileName)) << c.Path;
+        EXPECT_EQ(db.FieldAsString(fkxDriveName, id, true), QString::fromUtf8(c.DriveName)) << c.Path;
+        EXPECT_EQ(db.FieldAsString(fkxAbsPath, id, true), QString::fromUtf8(c.Path)) << c.Path;
+    }
+    const TDBFieldID renamed = Add(db, QStringLiteral("C:\\b\\old.mp3"));
+    renamed->SetStr(dsFileNameBuf, u"new");
+    EXPECT_EQ(db.FileName(renamed), QStringLiteral("new"));
+}
+
+TEST(FieldValues, SettersRecordWhatTheyChange)
+{
+    TKXDataBase db;
+    const TDBFieldID id = Add(db, QStringLiteral("C:\\a.mp3"));
+    db.SetArtist(id, QStringLiteral("Кино"));
+    db.SetTitle(id, QStringLiteral("Звезда"));
+    db.SetPlayCount(id, 3);
+    db.SetAccesCount(id, 3);
+    db.SetAdditional1(id, QStringLiteral("x"));
+    db.SetUserFlag(id, true);
+    db.SetBPM(id, QStringLiteral("120"));
+
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+        std::optional<TFields> Recorded; // nothing at all when empty
+    } cases[] = {
+        {"the same artist", [&] { db.SetArtist(id, QStringLiteral("Кино")); }, std::nullopt},
+        {"the same title", [&] { db.SetTitle(id, QStringLiteral("Звезда")); }, fkxTitle},
+        {"the same play count", [&] { db.SetPlayCount(id, 3); }, fkxPlayCount},
+        {"the same access count", [&] { db.SetAccesCount(id, 3); }, std::nullopt},
+        {"the same Additional1", [&] { db.SetAdditional1(id, QStringLiteral("x")); }, std::nullopt},
+        {"Additional1 in other case", [&] { db.SetAdditional1(id, QStringLiteral("X")); }, fkxAdditional1},
+        {"a flag already set", [&] { db.SetUserFlag(id, true); }, std::nullopt},
+        {"a flag", [&] { db.SetFlag8(id, true); }, fkxFlag8},
+        {"broken link", [&] { db.SetBrokenLink(id, true); }, fkxBrokenLink},
+        {"duration", [&] { db.SetDuration(id, 61); }, std::nullopt},
+        {"custom mark", [&] { db.SetCustMark(id, 0x20); }, std::nullopt},
+        {"changed mark", [&] { db.SetIsChanged(id, true); }, std::nullopt},
+        {"the same BPM text", [&] { db.SetBPM(id, QStringLiteral("120")); }, std::nullopt},
+        {"a BPM that is no number", [&] { db.SetBPM(id, QStringLiteral("fast")); }, fkxBPM},
+        {"an album comment without an album", [&] { db.SetAlbumComment(id, QStringLiteral("c")); }, fkxAlbumComment},
+    };
+    for (const auto& c : cases) {
+        TFieldChangeRecorder recorder;
+        c.Change();
+        if (!c.Recorded) {
+            EXPECT_TRUE(recorder.Sets.empty()) << c.What;
+            continue;
+        }
+        EXPECT_TRUE(recorder.Recorded(*c.Recorded)) << c.What;
+    }
+    id->SetCustMark(0);
+    EXPECT_EQ(db.Mark(id), 0x81);
+    EXPECT_TRUE(db.BrokenLink(id));
+    EXPECT_EQ(db.Time(id), 61.0);
+    EXPECT_EQ(db.BPM(id), QStringLiteral("120")); // the old number stays
+    EXPECT_EQ(db.AlbumComment(id), QString());   // nowhere to keep it
+
+    TFieldChangeRecorder recorder;
+    db.SetFlag4(id, true);
+    EXPECT_FALSE(recorder.Recorded(fkxMark)); // a flag records its own code only
+}
+
+TEST(FieldValues, RatingAlwaysRecordsAndMovesTheHotPoint)
+{
+    TKXDataBase db;
+    const TDBFieldID id = Add(db, QStringLiteral("C:\\a.mp3"));
+    db.SetRate(id, 51);
+    db.SetHotPoint(id, 1.0);
+    TFieldChangeRecorder recorder;
+    const double before = NowDateTime();
+    db.SetRate(id, 51);
+    ASSERT_EQ(recorder.Sets.size(), 1u); // one batch
+    EXPECT_TRUE(recorder.Recorded(fkxRate));
+    EXPECT_TRUE(recorder.Recorded(fkxHotPoint));
+    EXPECT_GE(db.HotPoint(id), before - 1e-6);
+}
+
+TEST(FieldValues, RenamedArtistKeepsItsData)
+{
+    TKXDataBase db;
+    const TDBFieldID first = Add(db, QStringLiteral("C:\\a.mp3"));
+    const TDBFieldID second = Add(db, QStringLiteral("C:\\b.mp3"));
+    db.SetArtist(first, QStringLiteral("X"));
+    db.SetArtistComment(first, QStringLiteral("основан в 1981"));
+    db.SetArtistLang(first, QStringLiteral("СССР"));
+
+    db.SetArtist(first, QStringLiteral("Y"));
+    EXPECT_EQ(db.ArtistComment(first), QStringLiteral("основан в 1981"));
+    EXPECT_EQ(db.ArtistLang(first), QStringLiteral("СССР"));
+    EXPECT_LT(db.Artists().IndexOf(u"X"), 0); // its last reference went
+
+    // Extra data belongs to the value: every item with it sees a change.
+    db.SetArtist(second, QStringLiteral("Y"));
+    db.SetArtistComment(second, QStringLiteral("группа"));
+    EXPECT_EQ(db.ArtistComment(first), QStringLiteral("группа"));
+
+    // Fields of the other kind start a new value empty.
+    db.SetAlbum(first, QStringLiteral("Группа крови"));
+    db.SetAlbum(first, QStringLiteral("Звезда"));
+    EXPECT_LT(db.Dictionary(dkAlbums).IndexOf(u"Группа крови"), 0);
+    db.SetAlbum(first, QString());
+    EXPECT_EQ(db.Album(first), QString());
+    EXPECT_EQ(first->BinData.AlbumID, -1);
+    EXPECT_EQ(db.Dictionary(dkAlbums).Count(), 0);
+}
+
+TEST(FieldValues, HiddenAndCensuredItemsFollowTheShowFlags)
+{
+    TKXDataBase db;
+    const TDBFieldID id = Add(db, QStringLiteral("C:\\a.mp3"));
+    EXPECT_TRUE(db.ItemVisible(id));
+    db.SetHiden(id, true);
+    EXPECT_TRUE(db.ItemVisible(id));
+    db.SetShowHiden(false);
+    EXPECT_FALSE(db.ItemVisible(id));
+    db.SetHiden(id, false);
+    db.SetNL(id, true);
+    EXPECT_TRUE(db.ItemVisible(id));
+    db.SetShowCensured(false);
+    EXPECT_FALSE(db.ItemVisible(id));
+}
