@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ make pkg-config
-  # Qt 6: Core, Gui, Widgets, Network, Test
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt 6: Core, Gui, Widgets, Network, Test; SVG and the Breeze theme for the icons
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev breeze-icon-theme
   # libraries the program links
   libpcre2-dev libjpeg62-turbo-dev zlib1g-dev
   # tests and benchmarks
