@@ -63,7 +63,10 @@ QImage TNotifyDlg::Face() const
     ToastImages().XPDraw(painter, FImageIndex, 5, 5, ildSelected, true);
     painter.setFont(font());
     painter.setPen(Qt::black);
-    painter.drawText(QRect(QPoint(), size).adjusted(5, 5, -5, -5),
+    // The text keeps clear of the picture, so a long message never runs over it.
+    const bool hasPicture = FImageIndex >= 0 && FImageIndex < ToastImages().Count();
+    const int textLeft = hasPicture ? 5 + ToastImages().Width() + 5 : 5;
+    painter.drawText(QRect(QPoint(), size).adjusted(textLeft, 5, -5, -5),
                      Qt::AlignCenter | Qt::TextWordWrap | Qt::TextExpandTabs, FMes);
     return face;
 }

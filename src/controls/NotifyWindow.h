@@ -31,7 +31,7 @@ public:
     const TToastTimeline& Timeline() const { return FTimeline; }
 
     // The face: 252 x 75, white, a grey frame, the picture faded at (5, 5) and the message
-    // centred and word-wrapped inside a 5-pixel margin.
+    // centred and word-wrapped beside it inside a 5-pixel margin.
     QImage Face() const;
 
 protected:

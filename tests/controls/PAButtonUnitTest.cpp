@@ -1,4 +1,5 @@
 #include "controls/PAButtonUnit.h"
+#include "controls/SysImg.h"
 #include "controls/XPImageList.h"
 
 #include "Screenshot.h"
@@ -182,6 +183,7 @@ TEST(PAButtonUnit, DropDownMenuOpensBelowAndLeavesTheButtonReleased)
 
 TEST(PAButtonUnit, Screenshot)
 {
+    SelectProgramIconTheme();
     QWidget panel;
     auto* row = new QHBoxLayout(&panel);
     TXPImageList images(16, 16);
