@@ -6,6 +6,8 @@
 // ever waits on a dialog nobody sees. Engine code asks through it without knowing widgets;
 // the dialog is placed over the window that is active at the time.
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,11 @@ struct TKXMessage
     TMsgDlgButtons Buttons = mbOK;
     TMsgDlgBtn DefaultButton = mbOK; // also the answer when nobody can be asked
     QString Caption;                 // empty: the caption of the message type
+    // A question about one control: its screen rectangle, where a window may show the
+    // question as a balloon pointing at it (empty: an ordinary message box), and where the
+    // pointer's tip stands from the control's left edge and off its top or bottom edge.
+    QRect PointAt;
+    QPoint PointOffset;
 };
 
 // Choosing a file: an open or a save dialog with filters in Qt's form
