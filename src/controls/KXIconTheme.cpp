@@ -13,7 +13,8 @@ void UseProgramIconTheme()
 {
     if (QIcon::themeName() == ProgramIconTheme)
         return;
-    // The desktop's own theme may be missing or elsewhere: look in every data folder.
+    // The desktop's own theme may be missing or elsewhere, and some platforms (offscreen,
+    // minimal) look only in the resources: look in every data folder.
     QStringList paths = QIcon::themeSearchPaths();
     for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QString icons = folder + QStringLiteral("/icons");
@@ -22,6 +23,7 @@ void UseProgramIconTheme()
     }
     QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(ProgramIconTheme);
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
 }
 
 QIcon ThemeIcon(const QString& name)

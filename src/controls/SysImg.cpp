@@ -9,7 +9,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QStyle>
 
 #include <array>
@@ -202,22 +201,6 @@ QIcon ThemeIcon(const QStringList& names)
 }
 
 } // namespace
-
-void SelectProgramIconTheme()
-{
-    // Some platforms (offscreen, minimal) look for themes only in the resources: add the
-    // system's icon folders.
-    QStringList paths = QIcon::themeSearchPaths();
-    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-        const QString icons = folder + QStringLiteral("/icons");
-        if (!paths.contains(icons))
-            paths.append(icons);
-    }
-    QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName() != QLatin1String("breeze"))
-        QIcon::setThemeName(QStringLiteral("breeze"));
-    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
-}
 
 TSysImageList::TSysImageList(QObject* parent) : TKXImageList(parent), FExeImageList(16, this) {}
 

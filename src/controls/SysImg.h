@@ -55,5 +55,3 @@ private:
     mutable QHash<int, QIcon> FIcons; // realised icons of the current set, main thread
 };
 
-// Makes the program's icon theme (Breeze) the one every icon is taken from.
-void SelectProgramIconTheme();

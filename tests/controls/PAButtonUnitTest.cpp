@@ -1,3 +1,4 @@
+#include "controls/KXIconTheme.h"
 #include "controls/PAButtonUnit.h"
 #include "controls/SysImg.h"
 #include "controls/XPImageList.h"
@@ -183,7 +184,7 @@ TEST(PAButtonUnit, DropDownMenuOpensBelowAndLeavesTheButtonReleased)
 
 TEST(PAButtonUnit, Screenshot)
 {
-    SelectProgramIconTheme();
+    UseProgramIconTheme();
     QWidget panel;
     auto* row = new QHBoxLayout(&panel);
     TXPImageList images(16, 16);

@@ -1,3 +1,4 @@
+#include "controls/KXIconTheme.h"
 #include "controls/SysImg.h"
 
 #include "platform/SpecialFolders.h"
@@ -18,7 +19,7 @@ namespace {
 class SysImgTest : public ::testing::Test
 {
 protected:
-    SysImgTest() { SelectProgramIconTheme(); }
+    SysImgTest() { UseProgramIconTheme(); }
 
     QString MakeFile(const QString& name, const QByteArray& bytes = "x")
     {
