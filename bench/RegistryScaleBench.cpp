@@ -6,6 +6,8 @@
 #include "platform/Registry.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -50,6 +52,27 @@ void BM_ImportOfManyValuesInOneKey(benchmark::State& state)
 }
 BENCHMARK(BM_ImportOfManyValuesInOneKey)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A key 512 levels deep (the bound) holding one value: the hive keeps one line for the chain,
+// not one for every level (which made the file grow with the square of the depth).
+void BM_ImportOfTheDeepestChain(benchmark::State& state)
+{
+    QByteArray text = "REGEDIT4\r\n[HKEY_CURRENT_USER";
+    for (int i = 0; i < MaxRegKeyDepth; ++i)
+        text += "\\Ключ" + QByteArray::number(i);
+    text += "]\r\n\"v\"=\"1\"\r\n";
+    qint64 hiveBytes = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        TRegistryHive hive(dir.filePath(QStringLiteral("registry.reg")));
+        if (!hive.Import(text))
+            state.SkipWithError("import failed");
+        hiveBytes = QFileInfo(hive.FilePath()).size();
+    }
+    state.counters["reg_bytes"] = double(text.size());
+    state.counters["hive_bytes"] = double(hiveBytes);
+}
+BENCHMARK(BM_ImportOfTheDeepestChain)->Unit(benchmark::kMillisecond);
+
 // Seconds for `processes` writers of `each` values into one fresh hive.
 double WritersSeconds(int processes, int each)
 {
@@ -88,7 +111,7 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--writer") == 0)
         return RunWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
-    SelfPath = QString::fromLocal8Bit(argv[0]);
+    SelfPath = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
