@@ -17,7 +17,7 @@ void BacktrackingPatternPass(benchmark::State& state)
 {
     TKXDataBase& db = SharedGeneratedCatalogue(ItemCount);
     TKXFilter filter(QStringLiteral("Медленный"));
-    filter.AddFrame(fkxTitle, QStringLiteral("^(.*.*)*;$"), 0, 0, 0, 0, fmoRegExp, true, false);
+    filter.AddFrame(fkxTitle, QStringLiteral("^(.*.*)*[\\x{1}-\\x{2}]$"), 0, 0, 0, 0, fmoRegExp, true, false);
     int64_t evaluated = 0;
     bool stopped = false;
     for (auto _ : state) {
