@@ -273,6 +273,8 @@ TRegFileParse ParseRegFile(const QByteArray& bytes)
             op.KeyPath = CanonicalRegKeyPath(name);
             if (op.KeyPath.isEmpty())
                 return ParseFailure(numbers.at(i), QStringLiteral("неизвестный корневой раздел «%1»").arg(name));
+            if (RegPathTooDeep(SplitRegPath(op.KeyPath)))
+                return ParseFailure(numbers.at(i), RegPathTooDeepMessage());
             currentKey = op.Kind == TRegFileOp::okKey ? op.KeyPath : QString();
             result.Ops.push_back(op);
             continue;
@@ -390,15 +392,32 @@ void AppendValueLine(QString& out, const TRegValue& value, TRegFileFormat format
     out += QLatin1String("\r\n");
 }
 
-void WriteKey(const TRegKey& key, const QString& path, TRegFileFormat format, QString& out)
+// Writes a key and its sub-tree, parents before children, without recursion. A key that holds
+// no values but has sub-keys gets no line of its own: the lines of its sub-keys create it, so
+// a deep chain of keys is written as one path instead of every one of its prefixes.
+void WriteTree(const TRegKey& top, const QString& topPath, TRegFileFormat format, QString& out)
 {
-    out += QLatin1Char('[') + path + QStringLiteral("]\r\n");
-    for (const TRegValue& value : key.Values())
-        AppendValueLine(out, value, format);
-    out += QStringLiteral("\r\n");
-    key.ForEachChild([&](const TRegKey& child) {
-        WriteKey(child, path + QLatin1Char('\\') + child.Name(), format, out);
-    });
+    struct TPending {
+        const TRegKey* Key;
+        QString Path;
+    };
+    std::vector<TPending> pending{{&top, topPath}};
+    std::vector<const TRegKey*> children;
+    while (!pending.empty()) {
+        TPending next = std::move(pending.back());
+        pending.pop_back();
+        const TRegKey& key = *next.Key;
+        if (!key.Values().empty() || !key.HasChildren()) {
+            out += QLatin1Char('[') + next.Path + QStringLiteral("]\r\n");
+            for (const TRegValue& value : key.Values())
+                AppendValueLine(out, value, format);
+            out += QStringLiteral("\r\n");
+        }
+        children.clear();
+        key.ForEachChild([&](const TRegKey& child) { children.push_back(&child); });
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back({*it, next.Path + QLatin1Char('\\') + (*it)->Name()});
+    }
 }
 
 } // namespace
@@ -408,9 +427,9 @@ QByteArray WriteRegFile(const TRegKey& root, const QString& keyPath, TRegFileFor
     QString text = (format == TRegFileFormat::rfVersion4 ? Version4Header : Version5Header) +
                    QStringLiteral("\r\n\r\n");
     if (keyPath.isEmpty()) {
-        root.ForEachChild([&](const TRegKey& child) { WriteKey(child, child.Name(), format, text); });
+        root.ForEachChild([&](const TRegKey& child) { WriteTree(child, child.Name(), format, text); });
     } else if (const TRegKey* key = root.Find(SplitRegPath(keyPath))) {
-        WriteKey(*key, keyPath, format, text);
+        WriteTree(*key, keyPath, format, text);
     }
     switch (format) {
     case TRegFileFormat::rfVersion5Utf16:

@@ -199,8 +199,19 @@ std::optional<TRegKey> TRegistryHive::Snapshot(const QString& keyPath)
     return *key;
 }
 
+bool TRegistryHive::RefuseTooDeep(const QString& keyPath)
+{
+    if (!RegPathTooDeep(SplitRegPath(keyPath)))
+        return false;
+    QMutexLocker locker(&FLock);
+    FLastError = QStringLiteral("Раздел реестра %1…: %2").arg(keyPath.left(200), RegPathTooDeepMessage());
+    return true;
+}
+
 bool TRegistryHive::CreateKey(const QString& keyPath)
 {
+    if (RefuseTooDeep(keyPath))
+        return false;
     return Modify([&](TRegKey& root) {
         const QStringList parts = SplitRegPath(keyPath);
         if (root.Find(parts))
@@ -217,6 +228,8 @@ bool TRegistryHive::DeleteKey(const QString& keyPath)
 
 bool TRegistryHive::SetValue(const QString& keyPath, const TRegValue& value)
 {
+    if (RefuseTooDeep(keyPath))
+        return false;
     return Modify([&](TRegKey& root) {
         root.FindOrCreate(SplitRegPath(keyPath)).SetValue(value);
         return true;
@@ -231,7 +244,7 @@ bool TRegistryHive::DeleteValue(const QString& keyPath, const QString& name)
     });
 }
 
-bool TRegistryHive::Import(const QByteArray& regText, QString* error)
+bool TRegistryHive::ImportParsed(const QByteArray& regText, QString* error)
 {
     const TRegFileParse parsed = ParseRegFile(regText);
     if (!parsed.Ok) {
@@ -248,6 +261,21 @@ bool TRegistryHive::Import(const QByteArray& regText, QString* error)
     return done;
 }
 
+bool TRegistryHive::Import(const QByteArray& regText, QString* error)
+{
+    if (regText.size() > MaxImportBytes) {
+        if (error)
+            *error = TooLargeMessage();
+        return false;
+    }
+    return ImportParsed(regText, error);
+}
+
+QString TRegistryHive::TooLargeMessage()
+{
+    return QStringLiteral("Файл реестра больше %1 МБ не импортируется").arg(MaxImportBytes / (1024 * 1024));
+}
+
 bool TRegistryHive::ImportFile(const QString& fileName, QString* error)
 {
     QFile file(fileName);
@@ -256,7 +284,19 @@ bool TRegistryHive::ImportFile(const QString& fileName, QString* error)
             *error = file.errorString();
         return false;
     }
-    return Import(file.readAll(), error);
+    // The size of a special file may say nothing, so the read itself is bounded too.
+    const QByteArray text = file.size() > MaxImportBytes ? QByteArray() : file.read(MaxImportBytes + 1);
+    if (file.size() > MaxImportBytes || text.size() > MaxImportBytes) {
+        if (error)
+            *error = TooLargeMessage();
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return Import(text, error);
 }
 
 QByteArray TRegistryHive::Export(const QString& keyPath, TRegFileFormat format)

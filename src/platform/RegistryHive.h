@@ -44,8 +44,8 @@ public:
     // A copy of the key with its sub-tree (nullopt when missing).
     std::optional<TRegKey> Snapshot(const QString& keyPath);
 
-    // Writes; each returns false (and sets LastError) when the file cannot be replaced, in
-    // which case nothing changed.
+    // Writes; each returns false (and sets LastError) when the file cannot be replaced or the
+    // key lies deeper than MaxRegKeyDepth, in which case nothing changed.
     bool CreateKey(const QString& keyPath);
     bool DeleteKey(const QString& keyPath); // false also when the key does not exist
     bool SetValue(const QString& keyPath, const TRegValue& value);
@@ -54,8 +54,9 @@ public:
     // false, before changing anything, to write nothing.
     bool Modify(const std::function<bool(TRegKey& root)>& change);
 
-    // Imports registry text of either version as one step. A malformed text changes nothing
-    // and returns false with the reason in *error.
+    // Imports registry text of either version as one step. A malformed text, or one larger
+    // than MaxImportBytes, changes nothing and returns false with the reason in *error.
+    static constexpr qint64 MaxImportBytes = 64 * 1024 * 1024;
     bool Import(const QByteArray& regText, QString* error = nullptr);
     bool ImportFile(const QString& fileName, QString* error = nullptr);
     // Exports a key with its sub-tree (the whole registry for an empty path).
@@ -73,6 +74,9 @@ private:
         bool operator==(const TFileStamp&) const = default;
     };
 
+    static QString TooLargeMessage();
+    bool ImportParsed(const QByteArray& regText, QString* error);
+    bool RefuseTooDeep(const QString& keyPath); // sets LastError when it refuses
     static TFileStamp StampOf(const QString& fileName);
     void RefreshLocked();           // FLock held
     void LoadLocked(bool writerLock); // FLock held

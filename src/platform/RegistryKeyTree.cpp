@@ -75,7 +75,17 @@ QStringList SplitRegPath(const QString& path)
 
 TRegKey::TRegKey(QString name) : FName(std::move(name)) {}
 
-TRegKey::TRegKey(const TRegKey& other) : FName(other.FName), FValues(other.FValues)
+bool RegPathTooDeep(const QStringList& parts)
+{
+    return parts.size() > MaxRegKeyDepth + 1;
+}
+
+QString RegPathTooDeepMessage()
+{
+    return QStringLiteral("раздел вложен глубже %1 уровней").arg(MaxRegKeyDepth);
+}
+
+TRegKey::TRegKey(const TRegKey& other) : FName(other.FName), FValues(other.FValues), FValueIndex(other.FValueIndex)
 {
     for (const auto& [folded, child] : other.FChildren)
         FChildren.emplace(folded, std::make_unique<TRegKey>(*child));
@@ -144,33 +154,40 @@ bool TRegKey::Remove(const QStringList& parts)
 
 const TRegValue* TRegKey::Value(const QString& name) const
 {
-    for (const TRegValue& value : FValues)
-        if (value.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &value;
-    return nullptr;
+    const auto it = FValueIndex.constFind(Fold(name));
+    return it == FValueIndex.constEnd() ? nullptr : &FValues[*it];
 }
 
 void TRegKey::SetValue(const TRegValue& value)
 {
-    for (TRegValue& existing : FValues) {
-        if (existing.Name.compare(value.Name, Qt::CaseInsensitive) == 0) {
-            existing.Type = value.Type;
-            existing.Data = value.Data;
-            return;
-        }
+    const QString folded = Fold(value.Name);
+    const auto it = FValueIndex.constFind(folded);
+    if (it != FValueIndex.constEnd()) {
+        TRegValue& existing = FValues[*it];
+        existing.Type = value.Type;
+        existing.Data = value.Data;
+        return;
     }
+    FValueIndex.insert(folded, FValues.size());
     FValues.push_back(value);
 }
 
 bool TRegKey::RemoveValue(const QString& name)
 {
-    for (auto it = FValues.begin(); it != FValues.end(); ++it) {
-        if (it->Name.compare(name, Qt::CaseInsensitive) == 0) {
-            FValues.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const auto it = FValueIndex.find(Fold(name));
+    if (it == FValueIndex.end())
+        return false;
+    const size_t position = *it;
+    FValueIndex.erase(it);
+    FValues.erase(FValues.begin() + qsizetype(position));
+    ReindexValuesFrom(position);
+    return true;
+}
+
+void TRegKey::ReindexValuesFrom(size_t first)
+{
+    for (size_t i = first; i < FValues.size(); ++i)
+        FValueIndex[Fold(FValues[i].Name)] = i;
 }
 
 QStringList TRegKey::ValueNames() const

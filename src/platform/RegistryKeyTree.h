@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +50,13 @@ QByteArray EncodeRegText(const QString& text); // UTF-16LE with the terminating 
 // Splits "A\\B\\C" into its parts; empty parts (doubled or trailing backslashes) are dropped.
 QStringList SplitRegPath(const QString& path);
 
+// How deep keys may nest below a root key, as Windows bounds it. Deeper paths are refused by
+// the text reader and by every write, so nothing that walks the tree can run out of stack.
+constexpr int MaxRegKeyDepth = 512;
+// True when a canonical path (its first part the root key) lies deeper than MaxRegKeyDepth.
+bool RegPathTooDeep(const QStringList& parts);
+QString RegPathTooDeepMessage();
+
 class TRegKey {
 public:
     explicit TRegKey(QString name = QString());
@@ -84,8 +93,12 @@ public:
 private:
     static QString Fold(const QString& name) { return name.toCaseFolded(); }
 
+    void ReindexValuesFrom(size_t first);
+
     QString FName;
     std::vector<TRegValue> FValues;
+    // Case-folded value name -> position in FValues: a key with many values finds each at once.
+    QHash<QString, size_t> FValueIndex;
     std::map<QString, std::unique_ptr<TRegKey>> FChildren;
 };
 

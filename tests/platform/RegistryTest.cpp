@@ -329,3 +329,93 @@ TEST_F(RegistryTest, AnUnreadableHiveIsNeverWrittenOver)
     EXPECT_TRUE(hive.SetValue(QStringLiteral("HKEY_CURRENT_USER\\B"), TRegValue::Dword(QStringLiteral("n"), 1)));
     EXPECT_TRUE(hive.KeyExists(QStringLiteral("HKEY_CURRENT_USER\\A")));
 }
+
+namespace {
+
+QString DeepPath(int levels)
+{
+    QString path = QStringLiteral("HKEY_CURRENT_USER");
+    for (int i = 0; i < levels; ++i)
+        path += QStringLiteral("\\k");
+    return path;
+}
+
+} // namespace
+
+TEST_F(RegistryTest, KeysDeeperThanTheWindowsBoundAreRefusedByImportAndWrites)
+{
+    TRegistryHive hive(HiveFile());
+    for (int levels : {513, 40000}) {
+        SCOPED_TRACE(levels);
+        QString error;
+        const QByteArray text = "REGEDIT4\n[" + DeepPath(levels).toLatin1() + "]\n\"v\"=\"1\"\n";
+        EXPECT_FALSE(hive.Import(text, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("512"))) << error.toStdString();
+        EXPECT_FALSE(hive.SetValue(DeepPath(levels), TRegValue::Dword(QStringLiteral("v"), 1)));
+        EXPECT_TRUE(hive.LastError().contains(QStringLiteral("512")));
+        EXPECT_FALSE(hive.CreateKey(DeepPath(levels)));
+    }
+    EXPECT_FALSE(hive.KeyExists(QStringLiteral("HKEY_CURRENT_USER\\k")));
+}
+
+TEST_F(RegistryTest, ADeepChainIsWrittenAsOnePathAndReadsBack)
+{
+    TRegistryHive hive(HiveFile());
+    const QString deep = DeepPath(512);
+    ASSERT_TRUE(hive.Import("REGEDIT4\n[" + deep.toLatin1() + "]\n\"v\"=\"1\"\n"));
+    ASSERT_TRUE(hive.CreateKey(QStringLiteral("HKEY_CURRENT_USER\\k\\empty")));
+    // Keys without values that have sub-keys need no line: the deepest path creates them all.
+    const QByteArray written = HiveBytes();
+    EXPECT_LT(written.size(), 3 * deep.size());
+    EXPECT_EQ(written.count("[HKEY_CURRENT_USER\\k\\k\\k]"), 0);
+    TRegistryHive reader(HiveFile());
+    EXPECT_EQ(reader.Value(deep, QStringLiteral("v"))->Text(), QStringLiteral("1"));
+    EXPECT_TRUE(reader.KeyExists(DeepPath(300)));
+    EXPECT_TRUE(reader.KeyExists(QStringLiteral("HKEY_CURRENT_USER\\k\\empty")));
+}
+
+TEST_F(RegistryTest, ValuesOfAKeyWithManyKeepTheirNamesDataAndOrderThroughRemovals)
+{
+    TRegKey key;
+    for (int i = 0; i < 2000; ++i)
+        key.SetValue(TRegValue::Dword(QStringLiteral("Значение%1").arg(i), uint32_t(i)));
+    for (int i = 0; i < 2000; i += 3)
+        ASSERT_TRUE(key.RemoveValue(QStringLiteral("значение%1").arg(i)));
+    EXPECT_FALSE(key.RemoveValue(QStringLiteral("Значение0")));
+    key.SetValue(TRegValue::Dword(QStringLiteral("ЗНАЧЕНИЕ1"), 7)); // replaced in place
+    key.SetValue(TRegValue::Dword(QStringLiteral("Значение0"), 0)); // added again, at the end
+    EXPECT_EQ(key.Value(QStringLiteral("значение1"))->Number(), 7u);
+    EXPECT_EQ(key.Value(QStringLiteral("значение1"))->Name, QStringLiteral("Значение1"));
+    EXPECT_EQ(key.Values().front().Name, QStringLiteral("Значение1"));
+    EXPECT_EQ(key.Values().back().Name, QStringLiteral("Значение0"));
+    for (int i = 2; i < 2000; ++i) {
+        const TRegValue* value = key.Value(QStringLiteral("Значение%1").arg(i));
+        ASSERT_EQ(value != nullptr, i % 3 != 0) << i;
+        if (value)
+            EXPECT_EQ(value->Number(), uint32_t(i));
+    }
+    const TRegKey copy(key);
+    EXPECT_EQ(copy.Value(QStringLiteral("значение1999"))->Number(), 1999u);
+}
+
+TEST_F(RegistryTest, ImportsLargerThan64MegabytesAreRefusedWithAClearMessage)
+{
+    TRegistryHive hive(HiveFile());
+    ASSERT_TRUE(hive.SetValue(QStringLiteral("HKEY_CURRENT_USER\\A"), TRegValue::Dword(QStringLiteral("v"), 1)));
+    const QString big = FDir.filePath(QStringLiteral("big.reg"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:00000002\n;");
+        ASSERT_TRUE(file.resize(TRegistryHive::MaxImportBytes + 1)); // the rest a comment of zeros
+    }
+    QString error;
+    EXPECT_FALSE(hive.ImportFile(big, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("64 МБ"))) << error.toStdString();
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    error.clear();
+    EXPECT_FALSE(hive.Import(file.readAll(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("64 МБ")));
+    EXPECT_EQ(hive.Value(QStringLiteral("HKEY_CURRENT_USER\\A"), QStringLiteral("v"))->Number(), 1u);
+}

@@ -226,6 +226,7 @@ int TKXFilter::IndexOfFrame(TFilterFrameRec frame) const
 void TKXFilter::Refresh()
 {
     FNowTime = NowDateTime();
+    FRegExpSpentNs.store(0, std::memory_order_relaxed);
     QString error;
     for (const auto& frame : FItem) {
         try {
@@ -258,10 +259,37 @@ bool TKXFilter::MatchStringFrame(const TKXDataBase& db, TDBFieldID id, const TFi
     QString text = db.FieldAsString(frame.Field, id, false);
     if (!frame.CaseSens)
         text = UpperCased(text);
+    if (frame.Mode == fmoRegExp)
+        return MatchRegExpLines(frame, text);
     for (int i = 0; i < frame.StringValues.size(); ++i)
         if (LineMatches(frame, i, text))
             return true;
     return false;
+}
+
+bool TKXFilter::MatchRegExpLines(const TFilterFrameRecS& frame, const QString& text) const
+{
+    using Clock = std::chrono::steady_clock;
+    const int64_t budget = FRegExpBudget.count();
+    for (int i = 0; i < frame.StringValues.size(); ++i) {
+        if (FRegExpSpentNs.load(std::memory_order_relaxed) > budget)
+            FailOverBudget(frame.StringValues[i]);
+        const Clock::time_point start = Clock::now();
+        const bool matched = LineMatches(frame, i, text);
+        const int64_t spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+        if (FRegExpSpentNs.fetch_add(spent, std::memory_order_relaxed) + spent > budget)
+            FailOverBudget(frame.StringValues[i]);
+        if (matched)
+            return true;
+    }
+    return false;
+}
+
+void TKXFilter::FailOverBudget(const QString& pattern) const
+{
+    throw EKXError(QStringLiteral("Фильтр \"%1\": регулярное выражение \"%2\" проверяется дольше %3 с; отбор остановлен")
+                       .arg(FName, pattern)
+                       .arg(double(FRegExpBudget.count()) / 1e9, 0, 'g', 3));
 }
 
 bool TKXFilter::MatchIntFrame(const TKXDataBase& db, TDBFieldID id, const TFilterFrameRecS& frame) const

@@ -17,6 +17,12 @@
 // must follow every change of them before the filter is evaluated. A pattern that does not
 // compile makes Refresh raise EKXError naming the filter; that frame's line then never matches.
 //
+// A pass is the evaluations that follow one Refresh. Each regular-expression match has its own
+// limits (TKXRegExp); the pass as a whole has a time budget for its regular expressions
+// (RegExpPassBudget, summed over the threads that evaluate): a pattern that backtracks on every
+// item would otherwise hold the list for hours. Past the budget every evaluation of the pass
+// raises EKXError naming the filter and the pattern, so the pass ends at once.
+//
 // Thread rules: a refreshed filter may be evaluated by several threads at once (each reading
 // the catalogue as its rules allow); it must not be changed or refreshed meanwhile.
 
@@ -26,6 +32,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -85,8 +93,12 @@ public:
     void Del(TFilterFrameRec frame);
     int IndexOfFrame(TFilterFrameRec frame) const;
 
-    void Refresh();
+    void Refresh(); // also starts a new pass
     double NowTime() const { return FNowTime; }
+
+    static constexpr std::chrono::milliseconds DefaultRegExpPassBudget{5000};
+    std::chrono::nanoseconds RegExpPassBudget() const { return FRegExpBudget; }
+    void SetRegExpPassBudget(std::chrono::nanoseconds budget) { FRegExpBudget = budget; }
 
     virtual bool MatchFrame(const TKXDataBase& db, TDBFieldID id, const TFilterFrameRecS& frame) const;
     virtual bool MatchStringFrame(const TKXDataBase& db, TDBFieldID id, const TFilterFrameRecS& frame) const;
@@ -97,7 +109,12 @@ public:
     virtual bool CalculateOR(const TKXDataBase& db, TDBFieldID id) const;
 
 private:
+    bool MatchRegExpLines(const TFilterFrameRecS& frame, const QString& text) const;
+    [[noreturn]] void FailOverBudget(const QString& pattern) const;
+
     double FNowTime = 0;
+    std::chrono::nanoseconds FRegExpBudget = DefaultRegExpPassBudget;
+    mutable std::atomic<int64_t> FRegExpSpentNs{0}; // in this pass
     QString FName;
     std::vector<std::unique_ptr<TFilterFrameRecS>> FItem;
 };

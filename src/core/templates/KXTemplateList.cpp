@@ -50,8 +50,17 @@ QString DecodeTextFile(const QByteArray& bytes)
 
 } // namespace
 
+void TKXFormatStrList::CheckFormatStr(const QString& formatStr)
+{
+    if (formatStr.contains(u'\r') || formatStr.contains(u'\n'))
+        throw EKXError(QStringLiteral("Шаблон не может содержать перевод строки."));
+    if (formatStr.contains(QChar(0x2022)))
+        throw EKXError(QStringLiteral("Шаблон не может содержать знак «•»."));
+}
+
 int TKXFormatStrList::Add(const QString& formatStr)
 {
+    CheckFormatStr(formatStr);
     FItemList << formatStr;
     return Count() - 1;
 }

@@ -29,7 +29,13 @@ public:
     TKXFormatStrList() = default;
     virtual ~TKXFormatStrList() = default;
 
-    int Add(const QString& formatStr); // the list position, not the ID; duplicates are kept
+    // The list position, not the ID; duplicates are kept. Raises EKXError, adding nothing, for
+    // a template that CheckFormatStr refuses.
+    int Add(const QString& formatStr);
+    // Raises EKXError for a template that the stored forms cannot keep as one: a line break
+    // ends a template in the stream and file forms, U+2022 in the joined form. Editors of a
+    // template call it before they take the new text.
+    static void CheckFormatStr(const QString& formatStr);
     // Raises EKXError for an ID that names no template.
     void Del(int itemID);
     int Count() const { return int(FItemList.size()); }

@@ -3,6 +3,7 @@
 #include "util/KXError.h"
 #include "util/KXFindReplaceSet.h"
 #include "util/KXRegExp.h"
+#include "util/KXTextGrowth.h"
 
 struct TFindReplaceRules::TRule
 {
@@ -27,11 +28,18 @@ struct TFindReplaceRules::TRule
         }
     }
 
-    QString Apply(const QString& text) const
+    QString Apply(const QString& text, qsizetype limit) const
     {
-        if (RegExp)
-            return Named([&] { return RegExp->ReplaceAll(text, Replacement); });
-        return QString(text).replace(Pattern, Replacement, Case);
+        if (RegExp) {
+            QString result = Named([&] { return RegExp->ReplaceAll(text, Replacement, limit); });
+            if (result.size() > limit)
+                Fail(TextGrowthMessage(limit));
+            return result;
+        }
+        QString result = text;
+        if (!ReplaceWithinLimit(result, Pattern, Replacement, Case, limit))
+            Fail(TextGrowthMessage(limit));
+        return result;
     }
 };
 
@@ -58,8 +66,9 @@ TFindReplaceRules::~TFindReplaceRules() = default;
 
 QString TFindReplaceRules::Apply(const QString& text) const
 {
+    const qsizetype limit = TextGrowthLimit(text.size());
     QString result = text;
     for (const auto& rule : FRules)
-        result = rule->Apply(result);
+        result = rule->Apply(result, limit);
     return result;
 }

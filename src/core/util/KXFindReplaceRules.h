@@ -8,7 +8,8 @@
 //
 // Every failure is an EKXError whose message names the rule by its number (from 1) and its
 // pattern: an empty find pattern, a pattern that does not compile, and, while applying, a
-// replacement that names a group the pattern lacks or a match that runs out of its limits.
+// replacement that names a group the pattern lacks, a match that runs out of its limits, and a
+// result that grows past the bound of KXTextGrowth.h (the rules applied so far are dropped).
 //
 // Thread rules: built on one thread, then Apply may run on any number at once.
 

@@ -2,6 +2,8 @@
 
 #include "util/KXError.h"
 
+#include <algorithm>
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -89,9 +91,11 @@ bool TKXRegExp::Matches(QStringView subject) const
     return rc >= 0;
 }
 
-QString TKXRegExp::ReplaceAll(QStringView subject, const QString& replacement) const
+QString TKXRegExp::ReplaceAll(QStringView subject, const QString& replacement, qsizetype maxLength) const
 {
-    QString out(subject.size() + replacement.size() + 64, Qt::Uninitialized);
+    // One unit more than the longest allowed result leaves room for the terminator.
+    const qsizetype room = maxLength < std::numeric_limits<qsizetype>::max() ? maxLength + 1 : maxLength;
+    QString out(std::min(room, subject.size() + replacement.size() + 64), Qt::Uninitialized);
     for (;;) {
         PCRE2_SIZE length = PCRE2_SIZE(out.size());
         const int rc = pcre2_substitute(FCode->Code, Units(subject), PCRE2_SIZE(subject.size()), 0,
@@ -106,6 +110,8 @@ QString TKXRegExp::ReplaceAll(QStringView subject, const QString& replacement) c
             return subject.toString();
         if (rc != PCRE2_ERROR_NOMEMORY || qsizetype(length) <= out.size())
             throw EKXError(QStringLiteral("Ошибка замены по регулярному выражению: %1").arg(ErrorText(rc)));
+        if (qsizetype(length) > room)
+            throw EKXError(QStringLiteral("результат замены длиннее %1 знаков").arg(maxLength));
         out.resize(qsizetype(length)); // the length it needs, its terminator included
     }
 }

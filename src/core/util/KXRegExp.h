@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <limits>
 #include <memory>
 
 class TKXRegExp
@@ -29,8 +30,10 @@ public:
     // subject with every match replaced, left to right; replacement may name groups ($1,
     // ${1}, $name, ${name}; $$ is a dollar sign). Text that is no valid UTF-16 comes back
     // unchanged. Raises EKXError with PCRE2's reason for a replacement that names a missing
-    // group and when a limit was hit.
-    QString ReplaceAll(QStringView subject, const QString& replacement) const;
+    // group and when a limit was hit. A result that would be longer than maxLength characters
+    // raises too, before it is built.
+    QString ReplaceAll(QStringView subject, const QString& replacement,
+                       qsizetype maxLength = std::numeric_limits<qsizetype>::max()) const;
 
 private:
     struct TCode;

@@ -1,6 +1,7 @@
 #include "util/KXStringProcessor.h"
 
 #include "util/KXError.h"
+#include "util/KXTextGrowth.h"
 #include "util/Vardo_String.h"
 
 namespace {
@@ -22,8 +23,37 @@ bool IsQuote(QChar c)
     return c == u'"' || c == u'\'';
 }
 
-// A quoted find text: the line splits at the first "=" met outside the quotes; the find text
-// lies between the opening quote and the last quote before that "=".
+// The written form of a quoted find text: q, the text with every q doubled, q, blanks, "=".
+// Nothing else is read by it, so older lines fall through to the rule below.
+bool SplitEscaped(const QString& line, QString& find, QString& replacement)
+{
+    const QChar quote = line[0];
+    QString text;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        if (line[i] != quote) {
+            text += line[i];
+            continue;
+        }
+        if (i + 1 < line.size() && line[i + 1] == quote) {
+            text += quote;
+            ++i;
+            continue;
+        }
+        qsizetype at = i + 1;
+        while (at < line.size() && line[at].unicode() <= 0x20)
+            ++at;
+        if (at >= line.size() || line[at] != u'=')
+            return false;
+        find = text;
+        replacement = TrimControls(line.mid(at + 1));
+        return true;
+    }
+    return false;
+}
+
+// A quoted find text as lines were written before quotes were doubled: the line splits at the
+// first "=" met outside the quotes; the find text lies between the opening quote and the last
+// quote before that "=".
 bool SplitQuoted(const QString& line, QString& find, QString& replacement)
 {
     const QChar quote = line[0];
@@ -59,6 +89,16 @@ QString Unquoted(const QString& text)
     return text;
 }
 
+// The text form of a pair; a quote inside the find text is doubled, so the line reads back
+// to the same pair whatever the texts hold.
+QString LineOf(const TFindReplaceListItem& item)
+{
+    const QChar q = item.CaseSens ? u'\'' : u'"';
+    QString find = item.FStr;
+    find.replace(q, QString(2, q));
+    return q + find + q + QStringLiteral(" = ") + q + item.RStr + q;
+}
+
 uint8_t CaseMode(TStringProcessorFnc fnc)
 {
     switch (fnc) {
@@ -82,7 +122,7 @@ bool TFindReplaceList::AddString(const QString& s)
     TFindReplaceListItem item;
     QString replacement;
     if (IsQuote(line[0])) {
-        if (!SplitQuoted(line, item.FStr, replacement))
+        if (!SplitEscaped(line, item.FStr, replacement) && !SplitQuoted(line, item.FStr, replacement))
             return false;
         item.CaseSens = line[0] == u'\'';
     } else if (!SplitPlain(line, item.FStr, replacement)) {
@@ -115,9 +155,7 @@ void TFindReplaceList::GetItems(QStringList& strings) const
 
 QString TFindReplaceList::GetStrItem(int index) const
 {
-    const TFindReplaceListItem& item = Items(index);
-    const QChar q = item.CaseSens ? u'\'' : u'"';
-    return q + item.FStr + q + QStringLiteral(" = ") + q + item.RStr + q;
+    return LineOf(Items(index));
 }
 
 void TFindReplaceList::Delete(int index)
@@ -155,9 +193,12 @@ void TStringProcessor::SetStrFunction(TStringProcessorFnc value)
 QString TStringProcessor::GetProcessedString(const QString& s) const
 {
     QString result = FStrFunction(FDoTransliteration ? TranslitToLatin(s) : s);
+    const qsizetype limit = TextGrowthLimit(s.size());
     for (int i = 0; i < FFRList.Count(); ++i) {
         const TFindReplaceListItem& pair = FFRList.Items(i);
-        result.replace(pair.FStr, pair.RStr, pair.CaseSens ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        if (!ReplaceWithinLimit(result, pair.FStr, pair.RStr, pair.CaseSens ? Qt::CaseSensitive : Qt::CaseInsensitive,
+                                limit))
+            throw EKXError(QStringLiteral("Замена %1 (%2): %3").arg(i + 1).arg(LineOf(pair), TextGrowthMessage(limit)));
     }
     return result;
 }

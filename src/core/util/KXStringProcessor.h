@@ -6,9 +6,12 @@
 //   'find' = 'replacement'     case-sensitive
 //   "find" = "replacement"     ignoring case
 //   find = replacement         case-sensitive; both sides trimmed
-// A quoted find text may hold "=": the line splits at the first "=" outside the quotes. A
-// replacement wrapped in a pair of equal quotes (either kind) loses them. A line whose find
-// text is empty holds no pair: an empty text would match everywhere.
+// A quoted find text writes its own quote doubled ('it''s' = 'x' finds it's) and may hold "=".
+// A line that is not of that form but opens with a quote splits at the first "=" outside the
+// quotes, the find text lying between the opening quote and the last quote before that "=".
+// A replacement wrapped in a pair of equal quotes (either kind) loses them. A line whose find
+// text is empty holds no pair: an empty text would match everywhere. Every pair written by
+// GetStrItem reads back as the same pair.
 //
 // Thread rules: one object, one thread at a time.
 
@@ -70,6 +73,8 @@ public:
     TFindReplaceList& FRList() { return FFRList; }
     const TFindReplaceList& FRList() const { return FFRList; }
 
+    // Raises EKXError naming the pair when the pairs would grow the text past the bound of
+    // KXTextGrowth.h.
     QString GetProcessedString(const QString& s) const;
 
 private:

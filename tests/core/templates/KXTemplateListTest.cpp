@@ -133,3 +133,31 @@ TEST(TemplateList, FilesHoldOneTemplateALine)
     EXPECT_EQ(read.Count(), 2);
     EXPECT_FALSE(list.SaveToFile(dir.filePath(S("no/such/folder.txt"))));
 }
+
+TEST(TemplateList, TemplatesThatTheStoredFormsWouldSplitAreRefused)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {"%1\r\n%2", "перевод строки"}, {"%1\n", "перевод строки"}, {"\r%3", "перевод строки"},
+        {"%1 \u2022 %2", "«•»"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.text);
+        TKXFormatStrList list = ThreeTemplates();
+        try {
+            list.Add(S(r.text));
+            ADD_FAILURE() << "added";
+        } catch (const EKXError& e) {
+            EXPECT_TRUE(e.Message().contains(S(r.message))) << e.Message().toStdString();
+        }
+        EXPECT_THROW(TKXFormatStrList::CheckFormatStr(S(r.text)), EKXError);
+        // Nothing was added, so every later ID still names its own template in both forms.
+        EXPECT_EQ(Items(list), Items(ThreeTemplates()));
+        TKXFormatStrList joined;
+        joined.SetFormatStrs(list.FormatStrs());
+        EXPECT_EQ(Items(joined), Items(list));
+    }
+    EXPECT_NO_THROW(TKXFormatStrList::CheckFormatStr(S("%1 — «%3» · %2\t")));
+}

@@ -123,3 +123,39 @@ TEST(FindReplaceRules, LongResultsGrowTheirBuffer)
     set.Add(S("a"), QString(100, u'b'), frRegExp);
     EXPECT_EQ(TFindReplaceRules(set).Apply(QString(50, u'a')), QString(5000, u'b'));
 }
+
+TEST(FindReplaceRules, AResultPastTheGrowthBoundStopsTheSetNamingTheRule)
+{
+    const struct {
+        TFRExFlags flags;
+        const char* pattern;
+        int failing; // the rule that passes the bound
+    } kinds[] = {{0, "a", 8}, {frIgnoreCase, "A", 8}, {frRegExp, "a", 8}, {frRegExp, "(?=a)|a", 6}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.pattern);
+        TFindReplaceSet set;
+        set.Add(S("z"), S("y"), 0);
+        for (int i = 0; i < 7; ++i)
+            set.Add(S(kind.pattern), QString(10, u'a'), kind.flags);
+        const QString error = ErrorOf(set, "a");
+        EXPECT_TRUE(error.startsWith(S("Правило %1 (\"%2\")").arg(kind.failing).arg(S(kind.pattern))))
+            << error.toStdString();
+    }
+    // The bound follows the text: 64 times a long input is allowed, once more is not.
+    TFindReplaceSet grow;
+    grow.Add(S("a"), QString(64, u'a'), 0);
+    const QString input(1 << 15, u'a');
+    EXPECT_EQ(TFindReplaceRules(grow).Apply(input).size(), 64 * input.size());
+    grow.Add(S("b"), S("bb"), 0);
+    EXPECT_EQ(TFindReplaceRules(grow).Apply(input + u'b').size(), 64 * input.size() + 2);
+    grow.Add(S("b"), S("bb"), 0);
+    EXPECT_TRUE(ErrorOf(grow, "").isEmpty());
+    TFindReplaceSet past;
+    past.Add(S("a"), QString(65, u'a'), frRegExp);
+    try {
+        TFindReplaceRules(past).Apply(input);
+        ADD_FAILURE() << "no error";
+    } catch (const EKXError& e) {
+        EXPECT_TRUE(e.Message().startsWith(S("Правило 1"))) << e.Message().toStdString();
+    }
+}

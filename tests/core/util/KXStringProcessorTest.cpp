@@ -72,6 +72,59 @@ TEST(FindReplaceList, WritesPairsBackInTheirQuotesAndReportsTheFirstBadLine)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(FindReplaceList, EveryPairReadsBackFromItsTextForm)
+{
+    const struct {
+        const char* find;
+        const char* replacement;
+    } texts[] = {
+        {"it's", "it is"}, {"say \"hi\"", "'x\""}, {"'", "\""}, {"''", ""}, {"a'=b", "="},
+        {"x' = 'y", " '' "}, {" \t", "\t "}, {"'=\"", "\"'"}, {"Д'Артаньян", "д'Артаньян"},
+    };
+    for (const auto& t : texts) {
+        for (bool caseSens : {true, false}) {
+            SCOPED_TRACE(std::string(t.find) + (caseSens ? " case-sensitive" : ""));
+            TFindReplaceList list;
+            const QChar q = caseSens ? u'\'' : u'"';
+            QString find = S(t.find);
+            find.replace(q, QString(2, q));
+            ASSERT_TRUE(list.AddString(q + find + q + S(" = ") + q + S(t.replacement) + q));
+            const QString line = list.GetStrItem(0);
+            TFindReplaceList again;
+            ASSERT_TRUE(again.AddString(line)) << line.toStdString();
+            EXPECT_EQ(again.Items(0).FStr, S(t.find));
+            EXPECT_EQ(again.Items(0).RStr, S(t.replacement));
+            EXPECT_EQ(again.Items(0).CaseSens, caseSens);
+            EXPECT_EQ(again.GetStrItem(0), line);
+        }
+    }
+    // A plain line whose find text holds a quote is written quoted and still reads back.
+    TFindReplaceList plain;
+    ASSERT_TRUE(plain.AddString(S("rock'n'roll's = rock")));
+    TFindReplaceList back;
+    ASSERT_TRUE(back.AddString(plain.GetStrItem(0)));
+    EXPECT_EQ(back.Items(0).FStr, S("rock'n'roll's"));
+    // Lines kept from before quotes were doubled read as they always did.
+    ASSERT_TRUE(back.AddString(S("'a'x'b' = c")));
+    EXPECT_EQ(back.Items(1).FStr, S("a'x'b"));
+}
+
+TEST(StringProcessor, PairsThatGrowTheTextWithoutBoundStopNamingThePair)
+{
+    TStringProcessor processor;
+    processor.FRList().AddString(S("'b' = 'c'"));
+    for (int i = 0; i < 7; ++i)
+        processor.FRList().AddString(S("'a' = 'aaaaaaaaaa'"));
+    try {
+        processor.GetProcessedString(S("a"));
+        FAIL() << "no error";
+    } catch (const EKXError& e) {
+        EXPECT_TRUE(e.Message().startsWith(S("Замена 8 ('a' = 'aaaaaaaaaa')"))) << e.Message().toStdString();
+    }
+    // Up to the bound the pairs work as ever.
+    EXPECT_EQ(processor.GetProcessedString(S("bx")).size(), 2);
+}
+
 TEST(StringProcessor, TransliteratesThenChangesCaseThenReplacesInOrder)
 {
     TStringProcessor p;
