@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 // The kind of a message, which decides its icon and the window caption it gets by default.
@@ -39,6 +40,8 @@ struct TKXMessage
     TMsgDlgButtons Buttons = mbOK;
     TMsgDlgBtn DefaultButton = mbOK; // also the answer when nobody can be asked
     QString Caption;                 // empty: the caption of the message type
+    // A button's own text in place of its usual one (mbCancel as "Завершить").
+    std::map<TMsgDlgBtn, QString> ButtonTexts;
 };
 
 // Choosing a file: an open or a save dialog with filters in Qt's form
