@@ -8,6 +8,7 @@
 #include "templates/KXTemplates.h"
 #include "util/BroxShellUtils.h"
 #include "util/KXQuestions.h"
+#include "util/LogFile.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -77,6 +78,7 @@ void TCDAddThread::run()
                 DoDrive(i);
         } while (!Abort && !Stopped() && !FDirveList.isEmpty());
     } catch (...) {
+        LogTrace(QStringLiteral("TCDAddThread.run: исключение при добавлении дисков, работа окончена"));
     }
 }
 
@@ -146,6 +148,7 @@ bool TCDAddThread::StartDiscAddRun()
                 if (hostEnd)
                     hostEnd(sender);
             } catch (...) {
+                LogTrace(QStringLiteral("TCDAddThread.StartDiscAddRun: исключение в обработчике конца добавления пропущено"));
             }
             {
                 std::lock_guard lock(signal->Lock);
