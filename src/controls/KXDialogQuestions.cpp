@@ -121,10 +121,15 @@ std::unique_ptr<QMessageBox> TKXDialogQuestions::BuildMessageBox(const TKXMessag
     }
     if (const auto it = made.find(message.DefaultButton); it != made.end())
         box->setDefaultButton(it->second);
-    for (TMsgDlgBtn button : EscapeOrder) {
-        if (const auto it = made.find(button); it != made.end()) {
+    if (message.EscapeButton) {
+        if (const auto it = made.find(*message.EscapeButton); it != made.end())
             box->setEscapeButton(it->second);
-            break;
+    } else {
+        for (TMsgDlgBtn button : EscapeOrder) {
+            if (const auto it = made.find(button); it != made.end()) {
+                box->setEscapeButton(it->second);
+                break;
+            }
         }
     }
     return box;

@@ -31,6 +31,7 @@ TColisionAnswer TKXFileOpQuestions::FileNameColision(const QString& existingName
     message.Caption = QString::fromLatin1(ProgramCaption);
     message.Buttons = mbYes | mbYesToAll | mbRetry | mbIgnore | mbNoToAll | mbCancel;
     message.DefaultButton = mbIgnore;
+    message.EscapeButton = mbIgnore;
     message.ButtonTexts = {{mbYes, QStringLiteral("Заменить")},      {mbYesToAll, QStringLiteral("Заменить все")},
                            {mbRetry, QStringLiteral("Переименовать")}, {mbIgnore, QStringLiteral("Пропустить")},
                            {mbNoToAll, QStringLiteral("Пропустить все")}, {mbCancel, QStringLiteral("Отмена")}};

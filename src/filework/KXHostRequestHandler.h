@@ -8,8 +8,8 @@
 // that comes from a thread other than the main thread (the answers touch widgets).
 // What the main window supplies: its windows (IKXHostWindows: its handle and the dock
 // panels), the two image lists, the active control's selection and the player's pause
-// through the hooks below. A hook that is not set answers
-// as if there were nothing: no selection (cell 0), no player (nothing to pause).
+// through the hooks below. A hook that is not set answers as if there were nothing: no
+// selection (cell 0), no player (nothing to pause).
 //
 // Thread rules: create, use and destroy on the main thread; the handler outlives neither the
 // manager nor the main window.

@@ -57,7 +57,7 @@ QStringList ButtonTexts(QMessageBox& box)
 TKXMessage Message(TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
 {
     return TKXMessage{QStringLiteral("Заменить файл «Кино - Группа крови.mp3»?"), mtConfirmation, buttons,
-                      defaultButton, QString(), {}};
+                      defaultButton, QString(), {}, std::nullopt};
 }
 
 TEST(KXDialogQuestions, MessageAnswersTheClickedButton)
@@ -92,6 +92,9 @@ TEST(KXDialogQuestions, MessageShowsItsCaptionDefaultAndEscape)
     const auto named = TKXDialogQuestions::BuildMessageBox(own, nullptr);
     EXPECT_EQ(named->windowTitle(), QStringLiteral("Вставка диска"));
     EXPECT_EQ(ButtonTexts(*named), QStringList({"Ok", "Завершить", "Пропустить"}));
+    EXPECT_EQ(named->escapeButton()->text(), QStringLiteral("Завершить"));
+    own.EscapeButton = mbIgnore;
+    EXPECT_EQ(TKXDialogQuestions::BuildMessageBox(own, nullptr)->escapeButton()->text(), QStringLiteral("Пропустить"));
 
     // Esc presses the escape button; with only Yes and No that is No.
     TKXDialogQuestions questions;
@@ -164,7 +167,7 @@ TEST(KXDialogQuestions, FoldersAndFilesComeInTheProgramsPathForm)
 TEST(KXDialogQuestions, Screenshot)
 {
     TKXMessage message{QStringLiteral("Не удается найти указанный файл.\r\nПовторить попытку?"), mtWarning,
-                       mbYes | mbNo, mbYes, QStringLiteral("Korvex"), {}};
+                       mbYes | mbNo, mbYes, QStringLiteral("Korvex"), {}, std::nullopt};
     const auto box = TKXDialogQuestions::BuildMessageBox(message, nullptr);
     SaveScreenshot(*box, QStringLiteral("DialogQuestionsMessage"));
 }

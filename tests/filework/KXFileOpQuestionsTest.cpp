@@ -27,6 +27,7 @@ TEST(KXFileOpQuestions, CollisionAnswersFollowTheButtons)
         EXPECT_EQ(asked.Text, QStringLiteral("Заменить файл:\r\n%1\r\nНа:\r\n%2").arg(Existing, Source));
         EXPECT_EQ(asked.Caption, QStringLiteral("Korvex"));
         EXPECT_EQ(asked.DefaultButton, mbIgnore);
+        EXPECT_EQ(asked.EscapeButton, mbIgnore);
         EXPECT_EQ(asked.ButtonTexts.at(mbRetry), QStringLiteral("Переименовать"));
     }
 }

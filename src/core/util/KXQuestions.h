@@ -42,6 +42,9 @@ struct TKXMessage
     QString Caption;                 // empty: the caption of the message type
     // A button's own text in place of its usual one (mbCancel as "Завершить").
     std::map<TMsgDlgBtn, QString> ButtonTexts;
+    // The button that Esc and the window's close box press; unset: the first of Cancel, No,
+    // OK, Close and Abort that the message has.
+    std::optional<TMsgDlgBtn> EscapeButton;
 };
 
 // Choosing a file: an open or a save dialog with filters in Qt's form
