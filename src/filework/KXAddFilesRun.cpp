@@ -17,6 +17,7 @@
 #include "util/KXError.h"
 #include "util/KXFormatUtils.h"
 #include "util/KXTaskGroup.h"
+#include "util/LogFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -187,6 +188,7 @@ void TDBAddFilesThread::run()
         if (!ActionIsAborted())
             CheckLinks();
     } catch (...) {
+        LogTrace(QStringLiteral("TDBAddFilesThread.run: исключение при добавлении файлов, работа окончена"));
     }
 }
 
@@ -303,6 +305,7 @@ void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double la
         FDBUpdates->SetFileDate(NewItemID, lastWrite);
         FDBUpdates->SetLastPlayedTime(NewItemID, lastAccess);
     } catch (...) {
+        LogTrace(QStringLiteral("TDBAddFilesThread.AddFoundFile: исключение при добавлении найденного файла пропущено"));
     }
 }
 
@@ -428,6 +431,7 @@ void TDBAddFilesThread::AddPlayListEntries()
             UpdateStatus();
         }
     } catch (...) {
+        LogTrace(QStringLiteral("TDBAddFilesThread.AddPlayListEntries: исключение при добавлении записей списков воспроизведения пропущено"));
     }
 }
 
@@ -444,6 +448,7 @@ void TDBAddFilesThread::ReadTags()
             sheet.SetCue(FDBUpdates->CUESheet(id));
             AddCueTracks(sheet, FDBUpdates->FilePath(id), TCueAudioData::Of(*FDBUpdates, id));
         } catch (...) {
+            LogTrace(QStringLiteral("TDBAddFilesThread.ReadTags: исключение при чтении тегов пропущено"));
         }
     }
     FDBUpdates->PackMainTable();
@@ -522,6 +527,7 @@ void TDBAddFilesThread::AutoFillNewItems()
         AutoFillFields(*FDBUpdates, fields, FDBUpdates->AllItem(), nullptr, nullptr, true, false);
     } catch (...) {
         // A value that cannot be derived leaves the item as its tag made it.
+        LogTrace(QStringLiteral("TDBAddFilesThread.AutoFillNewItems: значение не выведено, элемент оставлен как есть"));
     }
 }
 
@@ -576,6 +582,7 @@ void TDBAddFilesThread::ImportPlayLists()
             }
             UpdateStatus();
         } catch (...) {
+            LogTrace(QStringLiteral("TDBAddFilesThread.ImportPlayLists: исключение при импорте списка воспроизведения пропущено"));
         }
     }
 }

@@ -105,7 +105,6 @@ private:
     void AddPlayListEntries();
     void ReadTags();
     bool ReadItemTags();
-    void ReadTagOf(TDBFieldID id);
     void TagFromFileName(TDBFieldID id);
     void AutoFillNewItems();
     void ImportPlayLists();

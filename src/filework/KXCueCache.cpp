@@ -5,6 +5,7 @@
 #include "platform/DriveTable.h"
 #include "util/BroxPathUtils.h"
 #include "util/KXError.h"
+#include "util/LogFile.h"
 
 #include <QFileInfo>
 
@@ -89,6 +90,7 @@ int32_t TCueFilesCashe::Add(const QString& fileName)
     try {
         FFiles[size_t(index)].Param = ReadParam(fileName);
     } catch (...) {
+        LogTrace(QStringLiteral("TCueFilesCashe.Add: исключение при чтении листа CUE пропущено: ") + fileName);
     }
     if (!FFiles[size_t(index)].Param) {
         FFiles.erase(FFiles.begin() + index);

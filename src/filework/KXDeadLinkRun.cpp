@@ -1,6 +1,7 @@
 #include "filework/KXDeadLinkRun.h"
 
 #include "filework/KXViewServices.h"
+#include "util/LogFile.h"
 
 TDBDeadLinkRemoveThread::TDBDeadLinkRemoveThread(QObject* owner)
     : TDBBaseUpdateThread(owner)
@@ -37,6 +38,7 @@ void TDBDeadLinkRemoveThread::run()
             CurFile = LinkPathOf(db, TempID);
             CheckItemLink(db, TempID, dead);
         } catch (...) {
+            LogTrace(QStringLiteral("TDBDeadLinkRemoveThread.run: исключение при поиске потерянных файлов, работа окончена"));
         }
         if (!ActionIsAborted())
             UpdateStatus();

@@ -2,6 +2,7 @@
 
 #include "catalogue/KXDataBase.h"
 #include "filework/KXHostCallBack.h"
+#include "util/LogFile.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -117,6 +118,7 @@ void TKXExportArrayHelper::Finish()
         WriteBack();
     } catch (...) {
         // the records are freed all the same
+        LogTrace(QStringLiteral("TKXExportArrayHelper.Finish: исключение при записи изменений в каталог пропущено"));
     }
     delete this;
 }

@@ -1,5 +1,7 @@
 #include "filework/KXFileOperationRun.h"
 
+#include "filework/KXFileOpQuestions.h"
+
 #include "util/BroxShellUtils.h"
 
 namespace {
@@ -36,14 +38,15 @@ TFileOperationThread* StartFileOperationRun(TMainFileOperationType operation, co
         if (onFinish)
             onFinish(worker);
     };
-    TFileOperationThread::TOnFileNameColision onColision;
-    TFileOperationThread::TFOpOnError onError;
-    if (questions) {
-        onColision = [questions](TFileOperationThread* worker) { AnswerColision(worker, *questions); };
-        onError = [questions](TFileOperationThread*, uint32_t code, bool& needRepeat) {
-            needRepeat = questions->RetryAfterError(code, SystemErrorText(code));
-        };
-    }
+    static TKXFileOpQuestions askingQuestions;
+    if (questions == nullptr)
+        questions = &askingQuestions;
+    TFileOperationThread::TOnFileNameColision onColision = [questions](TFileOperationThread* worker) {
+        AnswerColision(worker, *questions);
+    };
+    TFileOperationThread::TFOpOnError onError = [questions](TFileOperationThread*, uint32_t code, bool& needRepeat) {
+        needRepeat = questions->RetryAfterError(code, SystemErrorText(code));
+    };
     auto* worker = new TFileOperationThread(fileList, operation, newFileNames, owner, data, std::move(onFinish),
                                             std::move(onProgress), std::move(onColision), std::move(onError));
     worker->Resume();

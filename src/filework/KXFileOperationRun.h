@@ -2,8 +2,8 @@
 // Starting a file operation: creates the worker (KXFileOperationWorker.h), wires its events to
 // the caller's three notifications and to a question service, and resumes it. The progress
 // window builds on this and implements the questions with its dialogs; tests answer them
-// directly. Without a question service every existing destination is skipped and a failed
-// file is not tried again.
+// directly. Without questions of its own a run asks through the question service
+// (KXFileOpQuestions.h).
 //
 // Thread rules: call on the main thread; every notification and question comes there, while
 // the worker waits.

@@ -4,6 +4,7 @@
 #include "platform/HostPathCase.h"
 #include "platform/SystemErrors.h"
 #include "util/BroxPathUtils.h"
+#include "util/LogFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -228,10 +229,12 @@ void TFileOperationThread::run()
                 break;
     } catch (...) {
         // The run ends here; the finish report below still comes.
+        LogTrace(QStringLiteral("TFileOperationThread.run: исключение при обработке файлов, работа окончена"));
     }
     try {
         DoOperationFinish();
     } catch (...) {
+        LogTrace(QStringLiteral("TFileOperationThread.run: исключение в отчёте о завершении пропущено"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/KXDBIDLists.h"
 #include "util/BroxPathUtils.h"
+#include "util/LogFile.h"
 
 #include <list>
 
@@ -138,6 +139,7 @@ void TKXDBFileOperator::FileBegins(TFileOperationThread* worker)
         if (data->DiskSN != 0)
             WaitForDisc(worker, index, *data);
     } catch (...) {
+        LogTrace(QStringLiteral("TKXDBFileOperator.FileBegins: исключение при подготовке файла пропущено"));
     }
 }
 
@@ -187,6 +189,7 @@ void TKXDBFileOperator::FileDone(TFileOperationThread* worker)
             ApplyMovedPaths(worker);
         NeedUpdateNames = false;
     } catch (...) {
+        LogTrace(QStringLiteral("TKXDBFileOperator.FileDone: исключение при учёте обработанного файла пропущено"));
     }
 }
 
@@ -205,6 +208,7 @@ void TKXDBFileOperator::ApplyMovedPaths(TFileOperationThread* worker)
                 FDataBase.ChangeFilePath(item, moved.at(k).Name, FThreadData->MultiQueryParam());
             } catch (...) {
                 // One path that cannot be taken does not stop the others.
+                LogTrace(QStringLiteral("TKXDBFileOperator.ApplyMovedPaths: путь перемещённого файла не обновлён"));
             }
         }
         FThreadData->FFirstToRename = int32_t(moved.size());
@@ -224,6 +228,7 @@ void TKXDBFileOperator::Finish(TFileOperationThread* worker)
         else
             ApplyMovedPaths(worker);
     } catch (...) {
+        LogTrace(QStringLiteral("TKXDBFileOperator.Finish: исключение при переносе результатов в каталог пропущено"));
     }
     try {
         if (FServices.DoHardUnPause)
@@ -231,6 +236,7 @@ void TKXDBFileOperator::Finish(TFileOperationThread* worker)
         if (FServices.OnFinished)
             FServices.OnFinished();
     } catch (...) {
+        LogTrace(QStringLiteral("TKXDBFileOperator.Finish: исключение при снятии паузы проигрывателя пропущено"));
     }
     // Last: the run is over and the operator goes with its data.
     auto& running = RunningOperators();

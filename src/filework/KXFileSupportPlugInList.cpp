@@ -321,6 +321,7 @@ bool TFileSupportPlugInList::DoPropertys(bool get, const QString& fileName, PFil
             if (proc(propertys) == 0)
                 return true;
         } catch (...) {
+            LogTrace(QStringLiteral("TFileSupportPlugInList.DoPropertys: исключение модуля при свойствах файла пропущено: ") + fileName);
         }
     }
     return false;

@@ -3,25 +3,18 @@
 #include "filework/KXBitmapBlock.h"
 #include "filework/KXExportArrayHelper.h"
 #include "filework/KXExportDataTools.h"
+#include "filework/KXHostWindows.h"
 #include "filework/KXPlugIn.h"
 #include "filework/KXPlugInManager.h"
 #include "util/LogFile.h"
 
-#include <QApplication>
-#include <QDockWidget>
-#include <QEvent>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <cstring>
 #include <unordered_set>
 
 namespace {
-
-const char ViewMenuTitle[] = "Вид";
-const int DockWidth = 500, DockHeight = 600;
 
 bool OnMainThread()
 {
@@ -31,18 +24,6 @@ bool OnMainThread()
 QString TextAt(const char16_t* text)
 {
     return text == nullptr ? QString() : QString::fromUtf16(text);
-}
-
-QMenu* ViewMenu(QMainWindow& window)
-{
-    const QString title = QString::fromUtf8(ViewMenuTitle);
-    for (QAction* action : window.menuBar()->actions()) {
-        QString text = action->text();
-        text.remove(QLatin1Char('&'));
-        if (action->menu() != nullptr && text == title)
-            return action->menu();
-    }
-    return window.menuBar()->addMenu(title);
 }
 
 int IconSide(KXNativeUInt data)
@@ -57,8 +38,8 @@ int IconSide(KXNativeUInt data)
 
 } // namespace
 
-TKXHostRequestHandler::TKXHostRequestHandler(TKXPlugInManager& manager, QMainWindow* mainWindow)
-    : FManager(manager), FMainWindow(mainWindow)
+TKXHostRequestHandler::TKXHostRequestHandler(TKXPlugInManager& manager, IKXHostWindows* windows)
+    : FManager(manager), FWindows(windows)
 {
     SetImageList(ilToolImages, QImage());
     SetImageList(ilTreeImages, QImage());
@@ -104,7 +85,7 @@ uint32_t TKXHostRequestHandler::HandlePluginRequest(TKXPlugInManager*, TKXPlugIn
     switch (action) {
     case hcGetMainWindow:
     case hcGetMainWindowAlias:
-        KXSetCell(aResult, reinterpret_cast<KXNativeUInt>(static_cast<QWidget*>(FMainWindow.data())));
+        KXSetCell(aResult, FWindows != nullptr ? FWindows->MainWindowHandle() : 0);
         return prDone;
     case hcCreateDockPanel:
         return CreateDockPanel(plugIn, data, aResult);
@@ -146,7 +127,7 @@ uint32_t TKXHostRequestHandler::AnswerProgramIcon(KXNativeUInt data, KXNativeUIn
         return prFailed;
     std::unique_ptr<TKXBitmapBlock>& icon = FProgramIcons[side];
     if (!icon) {
-        const QIcon source = FProgramIcon.isNull() ? QApplication::windowIcon() : FProgramIcon;
+        const QIcon source = FProgramIcon.isNull() ? QGuiApplication::windowIcon() : FProgramIcon;
         QImage image = source.pixmap(side, side).toImage();
         if (image.size() != QSize(side, side)) {
             QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -161,56 +142,44 @@ uint32_t TKXHostRequestHandler::AnswerProgramIcon(KXNativeUInt data, KXNativeUIn
 
 uint32_t TKXHostRequestHandler::CreateDockPanel(TKXPlugIn* plugIn, KXNativeUInt data, KXNativeUInt* aResult)
 {
-    if (FMainWindow == nullptr || data == 0)
+    if (FWindows == nullptr || data == 0)
         return prFailed;
     const char16_t* texts[2];
     std::memcpy(texts, reinterpret_cast<const void*>(data), sizeof texts);
-    auto* dock = new QDockWidget(TextAt(texts[1]), FMainWindow);
-    dock->setObjectName(TextAt(texts[0]));
-    auto* panel = new QWidget(dock);
-    dock->setWidget(panel);
-    FMainWindow->addDockWidget(Qt::RightDockWidgetArea, dock);
-    FMainWindow->resizeDocks({dock}, {DockWidth}, Qt::Horizontal);
-    FMainWindow->resizeDocks({dock}, {DockHeight}, Qt::Vertical);
-    ViewMenu(*FMainWindow)->addAction(dock->toggleViewAction());
-    panel->installEventFilter(this);
-    dock->installEventFilter(this);
-    dock->show();
+    // The panel may outlive this handler (it goes with its plug-in): its reports then reach nobody.
+    TKXDockPanelEvents events;
+    events.OnResized = [self = QPointer(this)](KXNativeUInt panel, int width, int height) {
+        if (self)
+            self->NotifyDockResized(panel, width, height);
+    };
+    events.OnVisibility = [self = QPointer(this)](KXNativeUInt panel, bool visible) {
+        if (self)
+            self->NotifyDockVisibility(panel, visible);
+    };
+    const TKXDockPanel panel = FWindows->CreateDockPanel(TextAt(texts[0]), TextAt(texts[1]), std::move(events));
+    if (panel.Handle == 0)
+        return prFailed;
     if (plugIn != nullptr)
-        plugIn->AdoptDockPanel(dock);
-    KXSetCell(aResult, reinterpret_cast<KXNativeUInt>(panel));
+        plugIn->AdoptDockPanel(panel.Owner);
+    KXSetCell(aResult, panel.Handle);
     return prDone;
 }
 
-bool TKXHostRequestHandler::eventFilter(QObject* watched, QEvent* event)
+void TKXHostRequestHandler::NotifyDockResized(KXNativeUInt panel, int width, int height)
 {
-    const QEvent::Type type = event->type();
-    if (auto* dock = qobject_cast<QDockWidget*>(watched)) {
-        if (type == QEvent::Show || type == QEvent::Hide)
-            NotifyDockVisibility(dock->widget());
-    } else if (type == QEvent::Resize) {
-        NotifyDockResized(qobject_cast<QWidget*>(watched));
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void TKXHostRequestHandler::NotifyDockResized(QWidget* panel)
-{
-    if (panel == nullptr)
+    if (panel == 0)
         return;
-    TKXRect rect{0, 0, panel->width(), panel->height()}; // the client area, as the panel sees it
+    TKXRect rect{0, 0, width, height}; // the client area, as the panel sees it
     KXNativeUInt cell = reinterpret_cast<KXNativeUInt>(&rect);
-    FManager.PlugIns().CallBack(pnDockResized, reinterpret_cast<KXNativeUInt>(panel), &cell);
+    FManager.PlugIns().CallBack(pnDockResized, panel, &cell);
 }
 
-void TKXHostRequestHandler::NotifyDockVisibility(QWidget* panel)
+void TKXHostRequestHandler::NotifyDockVisibility(KXNativeUInt panel, bool visible)
 {
-    if (panel == nullptr)
+    if (panel == 0)
         return;
-    const QWidget* dock = panel->parentWidget();
-    const bool visible = panel->isVisible() && dock != nullptr && dock->isVisible();
     KXNativeUInt cell = visible ? ~KXNativeUInt(0) : 0;
-    FManager.PlugIns().CallBack(pnDockVisibility, reinterpret_cast<KXNativeUInt>(panel), &cell);
+    FManager.PlugIns().CallBack(pnDockVisibility, panel, &cell);
 }
 
 uint32_t TKXHostRequestHandler::AnswerSelection(KXNativeUInt* aResult)

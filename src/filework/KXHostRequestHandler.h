@@ -6,10 +6,10 @@
 //
 // Answers: prDone when answered, prFailed for any other code or data value and for a request
 // that comes from a thread other than the main thread (the answers touch widgets).
-// What the main window supplies: the QMainWindow (dock panels go into its right dock area,
-// their show/hide actions into its menu "Вид"), the two image lists, the active control's
-// selection and the player's pause through the hooks below. A hook that is not set answers
-// as if there were nothing: no selection (cell 0), no player (nothing to pause).
+// What the main window supplies: its windows (IKXHostWindows: its handle and the dock
+// panels), the two image lists, the active control's selection and the player's pause
+// through the hooks below. A hook that is not set answers as if there were nothing: no
+// selection (cell 0), no player (nothing to pause).
 //
 // Thread rules: create, use and destroy on the main thread; the handler outlives neither the
 // manager nor the main window.
@@ -26,9 +26,7 @@
 #include <map>
 #include <memory>
 
-class QDockWidget;
-class QMainWindow;
-class QWidget;
+class IKXHostWindows;
 class TKXBitmapBlock;
 class TKXPlugIn;
 class TKXPlugInManager;
@@ -40,7 +38,8 @@ public:
     // when the active control shows no catalogue items.
     using TGetSelection = std::function<bool(TDBFieldIDList& selected, TDBFieldID& focused)>;
 
-    TKXHostRequestHandler(TKXPlugInManager& manager, QMainWindow* mainWindow);
+    // windows: nullptr when there is no main window (its requests then answer 0 or fail).
+    TKXHostRequestHandler(TKXPlugInManager& manager, IKXHostWindows* windows);
     ~TKXHostRequestHandler() override;
 
     // Makes this handler the manager's OnPluginCallBack; done before the plug-ins load.
@@ -61,19 +60,16 @@ public:
     std::function<void(uint32_t itemID)> OnPausePlayer;
     std::function<void()> OnResumePlayer;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     uint32_t CreateDockPanel(TKXPlugIn* plugIn, KXNativeUInt data, KXNativeUInt* aResult);
     uint32_t AnswerSelection(KXNativeUInt* aResult);
     uint32_t AnswerImageList(KXNativeUInt data, KXNativeUInt* aResult);
     uint32_t AnswerProgramIcon(KXNativeUInt data, KXNativeUInt* aResult);
-    void NotifyDockResized(QWidget* panel);
-    void NotifyDockVisibility(QWidget* panel);
+    void NotifyDockResized(KXNativeUInt panel, int width, int height);
+    void NotifyDockVisibility(KXNativeUInt panel, bool visible);
 
     TKXPlugInManager& FManager;
-    QPointer<QMainWindow> FMainWindow;
+    IKXHostWindows* FWindows;
     std::map<int, std::unique_ptr<TKXBitmapBlock>> FImageLists;
     std::map<int, std::unique_ptr<TKXBitmapBlock>> FProgramIcons;
     QIcon FProgramIcon;

@@ -4,40 +4,15 @@
 // is the file when exactly one such entry exists; disc and network paths stay as they are).
 // The path updates themselves record nothing, so the check then changes the first item's play
 // count up and back down: the catalogue counts as changed and is saved with the new spelling.
-//
-// TRegCheckDlg is the modal progress window "Проверка регистра"; it starts the check once it
-// is up and closes itself when done.
+// Its progress window is filework/ui/RegCheckDlg.h.
 //
 // Thread rules: main thread only.
 
-#include <QDialog>
-
 #include <functional>
 
-class QLabel;
-class QProgressBar;
-class QTimer;
 class TKXDataBase;
 
 // progress(max, position) comes after every tenth item (position divisible by 10); document is
 // Data1 of the closing reason-25 broadcast.
 void CheckStoredFileNamesCase(TKXDataBase& db, void* document,
                               const std::function<void(int max, int position)>& progress = {});
-
-class TRegCheckDlg : public QDialog
-{
-public:
-    TRegCheckDlg(TKXDataBase& db, void* document, QWidget* parent = nullptr);
-
-private:
-    void Timer1Timer();
-
-    TKXDataBase& FDataBase;
-    void* FDocument;
-    QLabel* Label1;
-    QProgressBar* ProgressBar1;
-    QTimer* Timer1;
-};
-
-// Shows the window modally and returns its result.
-int ShowCaseCheck(TKXDataBase& db, void* document, QWidget* owner = nullptr);

@@ -7,11 +7,29 @@
 #include "platform/VolumeInfo.h"
 #include "templates/KXTemplates.h"
 #include "util/BroxShellUtils.h"
+#include "util/KXQuestions.h"
+#include "util/LogFile.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <chrono>
+
+TMultiAddWaitAnswer IMultiDiscAddHost::PromptInsertDisc(const QString& driveRoot)
+{
+    TKXMessage message;
+    message.Text = QStringLiteral("Вставте диск в устройство %1").arg(driveRoot);
+    message.Type = mtInformation;
+    message.Caption = QStringLiteral("Вставка диска");
+    message.Buttons = mbOK | mbCancel | mbIgnore;
+    message.DefaultButton = mbCancel;
+    message.ButtonTexts = {{mbOK, QStringLiteral("Ok")}, {mbCancel, QStringLiteral("Завершить")}};
+    switch (Questions().AskMessage(message)) {
+    case mrOk: return mwOk;
+    case mrIgnore: return mwSkip;
+    default: return mwAbort;
+    }
+}
 
 void IMultiDiscAddHost::EjectDisc(QChar letter)
 {
@@ -60,6 +78,7 @@ void TCDAddThread::run()
                 DoDrive(i);
         } while (!Abort && !Stopped() && !FDirveList.isEmpty());
     } catch (...) {
+        LogTrace(QStringLiteral("TCDAddThread.run: исключение при добавлении дисков, работа окончена"));
     }
 }
 
@@ -129,6 +148,7 @@ bool TCDAddThread::StartDiscAddRun()
                 if (hostEnd)
                     hostEnd(sender);
             } catch (...) {
+                LogTrace(QStringLiteral("TCDAddThread.StartDiscAddRun: исключение в обработчике конца добавления пропущено"));
             }
             {
                 std::lock_guard lock(signal->Lock);

@@ -39,9 +39,11 @@ class IMultiDiscAddHost
 public:
     virtual ~IMultiDiscAddHost() = default;
     // Asks the user to insert a disc into the drive (text "Вставте диск в устройство %s" with
-    // the root); closes with mwOk by itself when a volume arrives, and answers mwAbort when
-    // the program is ending.
-    virtual TMultiAddWaitAnswer PromptInsertDisc(const QString& driveRoot) = 0;
+    // the root, caption "Вставка диска", buttons "Ok", "Завершить", "Пропустить"); a window of
+    // the host's own closes with mwOk by itself when a volume arrives, and answers mwAbort
+    // when the program is ending. By default the question service asks, and with nobody to
+    // ask the run ends (mwAbort).
+    virtual TMultiAddWaitAnswer PromptInsertDisc(const QString& driveRoot);
     // A new add run on the data set, held by the add slot and its progress dialog (shown),
     // whose end handler applies the results; not started. nullptr when the add slot is busy.
     // The multi-disc run sets the paths, the filter and the disc naming, and starts it.

@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QWidget>
+#include <QObject>
 
 #include <dlfcn.h>
 
@@ -148,7 +148,7 @@ void TKXPlugIn::Unload()
     FFeatures.store(0, std::memory_order_release);
     ClearSlots();
     if (OnMainThread()) {
-        for (const QPointer<QWidget>& panel : FDockPanels)
+        for (const QPointer<QObject>& panel : FDockPanels)
             delete panel.data();
         FDockPanels.clear();
     }
@@ -267,7 +267,7 @@ void TKXPlugIn::SetDescription(const QString& description)
     FDescription = description;
 }
 
-void TKXPlugIn::AdoptDockPanel(QWidget* panel)
+void TKXPlugIn::AdoptDockPanel(QObject* panel)
 {
     FDockPanels.emplace_back(panel);
 }

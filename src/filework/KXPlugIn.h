@@ -28,7 +28,7 @@
 #include <mutex>
 #include <vector>
 
-class QWidget;
+class QObject;
 class TKXPlugInManager;
 
 class TKXPlugIn
@@ -86,7 +86,7 @@ public:
     void SetDescription(const QString& description);
     // A dock panel made for this plug-in: deleted, with the widgets the plug-in put on it,
     // before the library is unloaded.
-    void AdoptDockPanel(QWidget* panel);
+    void AdoptDockPanel(QObject* panel);
 
 private:
     template <typename T>
@@ -113,7 +113,7 @@ private:
     std::atomic<KXNativeUInt> FReadTag{0}, FWriteTeg{0}, FDrawAlbumArt{0}, FAlbumArtEdit{0},
         FGetProp{0}, FSetProp{0}, FCallBack{0}, FConfig{0};
 
-    std::vector<QPointer<QWidget>> FDockPanels; // main thread only
+    std::vector<QPointer<QObject>> FDockPanels; // main thread only
 };
 
 class TKXPluginList

@@ -4,6 +4,7 @@
 #include "filework/KXUpdateRun.h"
 #include "platform/DriveTable.h"
 #include "util/KXTaskGroup.h"
+#include "util/LogFile.h"
 
 #include <QFileInfo>
 
@@ -168,6 +169,7 @@ void TKXTagReadAhead::FillItems(size_t first, size_t count)
             FSupport.PrepareRead(*slot.Read.Pending, id, slot.Path, FOperationFlags);
             slot.Filled = true;
         } catch (...) {
+            LogTrace(QStringLiteral("TKXTagReadAhead.FillItems: исключение при подготовке элемента к чтению пропущено"));
         }
     }
 }
@@ -184,6 +186,7 @@ void TKXTagReadAhead::ReadItem(size_t index, TFileCheck& files)
                 FSupport.ReadPrepared(*slot.Read.Pending);
             slot.Done = true;
         } catch (...) {
+            LogTrace(QStringLiteral("TKXTagReadAhead.ReadItem: исключение при чтении тега заранее пропущено"));
         }
     }
     slot.Published.store(index + 1, std::memory_order_seq_cst);

@@ -7,6 +7,7 @@
 #include "filework/KXViewServices.h"
 #include "platform/DriveTable.h"
 #include "util/KXError.h"
+#include "util/LogFile.h"
 
 #include <QFileInfo>
 
@@ -132,6 +133,7 @@ void TDBTagReaderThread::run()
             FDone[size_t(CurPos)] = ProcessItem(support, copy, source);
             UpdateStatus();
         } catch (...) {
+            LogTrace(QStringLiteral("TDBTagReaderThread.run: исключение при чтении тега элемента пропущено"));
         }
     }
     TKXDataBase& db = FBuffer->Parent();
@@ -154,6 +156,7 @@ void TDBTagReaderThread::UpdateParent()
         try {
             FBuffer->CopyItemToParent(*FBuffer, parent, source, FBuffer->Items(i));
         } catch (...) {
+            LogTrace(QStringLiteral("TDBTagReaderThread.UpdateParent: исключение при переносе элемента в каталог пропущено"));
         }
     }
     parent.EndUpdate();

@@ -3,6 +3,7 @@
 #include "catalogue/KXDBIDLists.h"
 #include "filework/KXViewServices.h"
 #include "platform/DriveTable.h"
+#include "util/LogFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -52,6 +53,7 @@ void TDBBaseUpdateThread::Report(const QString& currentItem, int progresMax, int
         try {
             FOnProgress(this, mode, currentItem, progresMax, progresCur);
         } catch (...) {
+            LogTrace(QStringLiteral("TDBBaseUpdateThread.Report: исключение в обработчике хода работы пропущено"));
         }
     });
 }

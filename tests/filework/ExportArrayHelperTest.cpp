@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,10 +15,9 @@ namespace {
 struct TSelectionHost
 {
     TKXDataBase DB;
-    QMainWindow Window;
     std::unique_ptr<TKXPlugInManager> Manager =
         std::make_unique<TKXPlugInManager>(&DB, QDir::tempPath() + "/kx-array-guard");
-    TKXHostRequestHandler Handler{*Manager, &Window};
+    TKXHostRequestHandler Handler{*Manager, nullptr};
     TDBFieldID A, B, C;
 
     TSelectionHost()

@@ -53,7 +53,7 @@ private:
     QTemporaryDir FDir;
 };
 
-class TScriptedQuestions : public IKXFileOpQuestions
+class TScriptedFileOpQuestions : public IKXFileOpQuestions
 {
 public:
     std::deque<TColisionAnswer> Answers; // an empty script answers crCancel

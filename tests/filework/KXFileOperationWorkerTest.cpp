@@ -161,7 +161,7 @@ TEST_P(FileOperationColisions, AnswersDecideEachFile)
     f.Write(QStringLiteral("out/a.mp3"), "old a");
     f.Write(QStringLiteral("out/b.mp3"), "old b");
     f.Write(QStringLiteral("out/c.mp3"), "old c");
-    TScriptedQuestions questions;
+    TScriptedFileOpQuestions questions;
     for (TColisionAnswer answer : c.Answers) {
         if (!answer.NewName.isEmpty())
             answer.NewName = f.Win(answer.NewName);
@@ -208,7 +208,7 @@ TEST_F(FileOperationWorker, ReplacingAFileSpelledOtherwiseLeavesOneFileUnderTheN
 {
     F.Write(QStringLiteral("a.mp3"), "new");
     F.Write(QStringLiteral("out/song.mp3"), "old");
-    TScriptedQuestions questions;
+    TScriptedFileOpQuestions questions;
     questions.Answers.push_back({crReplace, {}, false});
     RunAsked(mfoCopy, {F.Win(QStringLiteral("a.mp3"))}, {F.Win(QStringLiteral("out/Song.MP3"))}, &questions);
     EXPECT_EQ(questions.AskedExisting.size(), 1);
@@ -220,7 +220,7 @@ TEST_F(FileOperationWorker, ReplacingAFileSpelledOtherwiseLeavesOneFileUnderTheN
 TEST_F(FileOperationWorker, CopyOntoItselfFailsAndKeepsTheFile)
 {
     F.Write(QStringLiteral("a.mp3"), "keep");
-    TScriptedQuestions questions;
+    TScriptedFileOpQuestions questions;
     questions.Answers.push_back({crReplace, {}, false});
     RunAsked(mfoCopy, {F.Win(QStringLiteral("a.mp3"))}, {F.Win(QStringLiteral("A.mp3"))}, &questions);
     EXPECT_EQ(F.Entries(), QStringList{QStringLiteral("a.mp3")});
@@ -231,7 +231,7 @@ TEST_F(FileOperationWorker, CopyOntoItselfFailsAndKeepsTheFile)
 TEST_F(FileOperationWorker, FailedFileIsRetriedOnRequestElseLogged)
 {
     // The source appears only after the first failure: the retry then succeeds.
-    TScriptedQuestions questions;
+    TScriptedFileOpQuestions questions;
     questions.Retries = {true, false};
     questions.BeforeRetry = [&] {
         if (questions.Errors.size() == 1)

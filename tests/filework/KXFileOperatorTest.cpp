@@ -56,7 +56,7 @@ protected:
     TKXDataBase Db;
     TKXMultiQueryParam Q;
     TFileOperatorServices Services;
-    TScriptedQuestions Questions;
+    TScriptedFileOpQuestions Questions;
 };
 
 TEST_F(FileOperator, MovedFilesKeepTheirItemsUnderTheNewPaths)

@@ -1,4 +1,4 @@
-// The letter-case check through its window, on files in a temporary folder.
+// The letter-case check on files in a temporary folder.
 #include "FileOpTestSupport.h"
 
 #include "catalogue/KXDataBase.h"
@@ -37,7 +37,7 @@ TEST(LetterCaseCheck, StoredNamesTakeTheFileSystemsSpelling)
     TReasonLog log;
     int document = 0;
 
-    ShowCaseCheck(db, &document);
+    CheckStoredFileNamesCase(db, &document);
 
     EXPECT_EQ(db.FilePath(abc), f.Win(QStringLiteral("Music/Abc.mp3")));
     EXPECT_EQ(db.FilePath(two), f.Win(QStringLiteral("MUSIC/Two.mp3")));
@@ -49,17 +49,16 @@ TEST(LetterCaseCheck, StoredNamesTakeTheFileSystemsSpelling)
     EXPECT_TRUE(db.DataIsChanged());
 }
 
-TEST(LetterCaseCheck, EmptyCatalogueOpensAndClosesRecordingNothing)
+TEST(LetterCaseCheck, EmptyCatalogueRecordsNothing)
 {
     TKXDataBase db;
     db.Notify(kxnSaved);
     TReasonLog log;
     std::vector<int> positions;
     CheckStoredFileNamesCase(db, nullptr, [&](int, int position) { positions.push_back(position); });
-    ShowCaseCheck(db, nullptr);
     EXPECT_TRUE(positions.empty());
     // Only the closing broadcast: no field change is recorded.
-    EXPECT_EQ(log.Reasons, (std::vector<uint32_t>{kxnTreePagesReplaced, kxnTreePagesReplaced}));
+    EXPECT_EQ(log.Reasons, (std::vector<uint32_t>{kxnTreePagesReplaced}));
 }
 
 TEST(LetterCaseCheck, ProgressComesEveryTenthItem)

@@ -5,6 +5,7 @@
 #include "FakeMachine.h"
 #include "filework/KXAddFilesRun.h"
 #include "filework/KXMultiDiscAddRun.h"
+#include "ScriptedQuestions.h"
 #include "UpdateRunTestSupport.h"
 
 #include <QCoreApplication>
@@ -264,4 +265,21 @@ TEST_F(MultiDiscAddRun, WaitsForABusyAddSlotAndStopEndsTheWait)
     loop.exec();
     EXPECT_TRUE(thread.isNull()) << "the run frees itself";
     EXPECT_EQ(Host.Log, QStringList({"busy"}));
+}
+
+TEST_F(MultiDiscAddRun, TheDefaultPromptAsksThroughTheQuestionService)
+{
+    const std::pair<TModalResult, TMultiAddWaitAnswer> cases[] = {
+        {mrOk, mwOk}, {mrIgnore, mwSkip}, {mrCancel, mwAbort}, {mrNone, mwAbort}};
+    for (const auto& [pressed, expected] : cases) {
+        TScriptedQuestions questions;
+        questions.Answer(pressed);
+        EXPECT_EQ(Host.IMultiDiscAddHost::PromptInsertDisc(QStringLiteral("E:\\")), expected) << pressed;
+        ASSERT_EQ(questions.Messages.size(), 1u);
+        EXPECT_EQ(questions.Messages.front().Text, QStringLiteral("Вставте диск в устройство E:\\"));
+        EXPECT_EQ(questions.Messages.front().Caption, QStringLiteral("Вставка диска"));
+        EXPECT_EQ(questions.Messages.front().ButtonTexts.at(mbCancel), QStringLiteral("Завершить"));
+    }
+    // Nobody to ask: the run ends rather than waiting for a disc nobody inserts.
+    EXPECT_EQ(Host.IMultiDiscAddHost::PromptInsertDisc(QStringLiteral("E:\\")), mwAbort);
 }

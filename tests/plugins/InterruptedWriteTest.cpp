@@ -4,14 +4,11 @@
 #include "ID3v2Header.h"
 #include "ID3v2TestTags.h"
 #include "PlexorTestFiles.h"
+#include "StoppedWrite.h"
 #include "TagID3v1.h"
 #include "TagID3v2.h"
-#include "WriteSteps.h"
 
-#include <QFile>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,19 +53,6 @@ TWrite SetLyrics(const QByteArray& Text)
     };
 }
 
-// Runs Write in a child stopped before step Step; returns the child's exit code.
-int RunStopped(const TWrite& Write, const QByteArray& Name, int Step)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        WriteSteps::StopBeforeStep(Step);
-        _exit(Write(Name) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 TEST(InterruptedWrite, EveryStopLeavesTheOldOrTheNewFile)
@@ -91,25 +75,10 @@ TEST(InterruptedWrite, EveryStopLeavesTheOldOrTheNewFile)
     };
     TTestFolder folder;
     for (const auto& c : cases) {
-        const QByteArray expectedName = folder.Write(QStringLiteral("expected.mp3"), c.Old);
-        ASSERT_TRUE(c.Write(expectedName)) << c.What;
-        const QByteArray newFile = TTestFolder::Contents(expectedName);
-        ASSERT_NE(newFile, c.Old) << c.What;
-        EXPECT_EQ(newFile.mid(ID3v2SizeOf(expectedName), audio.size()), audio) << c.What;
-
-        bool finished = false;
-        for (int step = 1; step <= 20 && !finished; ++step) {
-            const QByteArray name = folder.Write(QStringLiteral("stopped.mp3"), c.Old);
-            const int code = RunStopped(c.Write, name, step);
-            const QByteArray now = TTestFolder::Contents(name);
-            EXPECT_TRUE(now == c.Old || now == newFile) << c.What << ", stopped before step " << step;
-            finished = code == 0;
-            EXPECT_TRUE(finished || code == 77) << c.What << ", exit code " << code;
-            if (finished) {
-                EXPECT_EQ(now, newFile) << c.What;
-            }
-            QFile::remove(folder.Path(QStringLiteral("stopped.mp3~")));
-        }
-        EXPECT_TRUE(finished) << c.What;
+        const QByteArray newFile = ExpectEveryStopLeavesOldOrNew(folder, QStringLiteral("stopped.mp3"), c.Old, c.Write,
+                                                                 c.What, 20);
+        ASSERT_FALSE(newFile.isEmpty()) << c.What;
+        const QByteArray newName = folder.Write(QStringLiteral("new.mp3"), newFile);
+        EXPECT_EQ(newFile.mid(ID3v2SizeOf(newName), audio.size()), audio) << c.What;
     }
 }

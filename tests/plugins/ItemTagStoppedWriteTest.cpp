@@ -3,6 +3,7 @@
 // processes stopped before the first, second, ... change.
 #include "ItemTagTools.h"
 #include "PlexorTestFiles.h"
+#include "StoppedWrite.h"
 #include "TagAPE.h"
 #include "TagTwinVQ.h"
 #include "TagVorbis.h"
@@ -60,24 +61,6 @@ TEST(ItemTagStoppedWrite, EveryStopLeavesTheOldOrTheNewFile)
         {"TwinVQ chunks", TwinVQFile(), SetField<TTagTwinVQ>(tfTitle, "New title")},
     };
     TTestFolder folder;
-    for (const auto& c : cases) {
-        const QByteArray expectedName = folder.Write(QStringLiteral("expected"), c.Old);
-        ASSERT_TRUE(c.Write(expectedName)) << c.What;
-        const QByteArray newFile = TTestFolder::Contents(expectedName);
-        ASSERT_NE(newFile, c.Old) << c.What;
-
-        bool finished = false;
-        for (int step = 1; step <= 40 && !finished; ++step) {
-            const QByteArray name = folder.Write(QStringLiteral("stopped"), c.Old);
-            const int code = RunStoppedWrite([&] { return c.Write(name); }, step);
-            const QByteArray now = TTestFolder::Contents(name);
-            EXPECT_TRUE(now == c.Old || now == newFile) << c.What << ", stopped before step " << step;
-            finished = code == 0;
-            EXPECT_TRUE(finished || code == 77) << c.What << ", exit code " << code;
-            if (finished)
-                EXPECT_EQ(now, newFile) << c.What;
-            QFile::remove(folder.Path(QStringLiteral("stopped~")));
-        }
-        EXPECT_TRUE(finished) << c.What;
-    }
+    for (const auto& c : cases)
+        ExpectEveryStopLeavesOldOrNew(folder, QStringLiteral("stopped"), c.Old, c.Write, c.What, 40);
 }

@@ -1,9 +1,7 @@
 #pragma once
 // Helpers of the APE, Vorbis comment and TwinVQ tests: the fixture folder made at build time,
 // what mutagen reads of a file (scripts/oracles/items_oracle.py), the exit code and output of
-// an outside checker, and a write run in a child process stopped before its N-th change.
-
-#include "WriteSteps.h"
+// an outside checker.
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,8 +11,6 @@
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 inline QString ItemFixture(const QString& Name)
 {
@@ -53,18 +49,4 @@ inline QJsonObject MutagenItems(const QString& File)
     EXPECT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(process.readAllStandardOutput()).object().value(File).toObject();
-}
-
-// Runs Write in a child that stops before its Step-th change to disk; the child's exit code
-// (77 when it was stopped, 0 or 1 when the write ran to its end).
-inline int RunStoppedWrite(const std::function<bool()>& Write, int Step)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        WriteSteps::StopBeforeStep(Step);
-        _exit(Write() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -4,10 +4,8 @@
 #include "HostBinding.h"
 #include "PlexorTestHost.h"
 #include "PlugInBinding.h"
-#include "TagOptionsDialog.h"
 
-#include <QApplication>
-#include <QTimer>
+#include <QCoreApplication>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -44,22 +42,10 @@ TEST(PlugInBindingTest, InitRegistersInOrderAndReturnsItsFeatures)
     EXPECT_EQ(HostProgramIcon, nullptr);
 }
 
-TEST(PlugInBindingTest, OnlyTheSettingsTypeOpensTheDialog)
+TEST(PlugInBindingTest, WithoutADialogTheSettingsProcedureDoesNothing)
 {
-    QString shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&shown] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            shown = modal->windowTitle();
-            modal->close();
-        }
-    });
-    closer.start(20);
-    for (const uint16_t type : {uint16_t(1), uint16_t(3)})
-        PluginConfigure(0, type);
-    EXPECT_TRUE(shown.isEmpty());
-    PluginConfigure(0, ctSettingsDialog);
-    EXPECT_EQ(shown, QStringLiteral("Параметры работы с тегами"));
+    SetSettingsDialog(nullptr);
+    EXPECT_EQ(PluginConfigure(0, ctSettingsDialog), 0);
 }
 
 TEST(PlugInBindingTest, WorkerThreadsRunCodeOnTheMainThread)

@@ -26,6 +26,10 @@ public:
     // The texts of every question asked, messages and prompts alike, in order.
     QStringList Asked;
     std::vector<TKXMessage> Messages;
+    // Of every folder or file choice: the folder or path it starts from, and the flags of a
+    // folder choice (0 for files).
+    QStringList StartPaths;
+    std::vector<uint32_t> FolderFlags;
 
     TModalResult AskMessage(const TKXMessage& message) override
     {
@@ -38,14 +42,19 @@ public:
         Asked << prompt;
         return Next<std::optional<QString>>(std::nullopt);
     }
-    std::optional<QString> ChooseFolder(const QString& caption, const QString&, uint32_t) override
+    std::optional<QString> ChooseFolder(const QString& caption, const QString& initialFolder,
+                                        uint32_t flags) override
     {
         Asked << caption;
+        StartPaths << initialFolder;
+        FolderFlags.push_back(flags);
         return Next<std::optional<QString>>(std::nullopt);
     }
     QStringList ChooseFiles(const TKXFileQuery& query) override
     {
         Asked << query.Caption;
+        StartPaths << query.InitialPath;
+        FolderFlags.push_back(0);
         return Next<QStringList>(QStringList());
     }
 

@@ -4,6 +4,7 @@
 #include "catalogue/KXDataBase.h"
 #include "util/BroxPathUtils.h"
 #include "util/KXError.h"
+#include "util/LogFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -52,6 +53,7 @@ void TKXDBItemsCollecror::ReportProgress(int32_t max, int32_t current)
     try {
         OnProgress(max, current);
     } catch (...) {
+        LogTrace(QStringLiteral("TKXDBItemsCollecror.ReportProgress: исключение в обработчике хода работы пропущено"));
     }
 }
 
@@ -336,6 +338,7 @@ void TKXDBItemsCollecror::SortBy(TFields field, int32_t direction)
             return compare(a.Data.front(), b.Data.front());
         }, direction);
     } catch (...) {
+        LogTrace(QStringLiteral("TKXDBItemsCollecror.SortBy: исключение при сортировке собранных элементов пропущено"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/DriveTable.h"
 #include "util/BroxStreamUtils.h"
 #include "util/KXError.h"
+#include "util/LogFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -273,6 +274,7 @@ bool TFilterList::LoadFromStream(QIODevice& stream, int32_t streamVer)
                 ReadFilter(stream, streamVer, countShort);
             } catch (...) {
                 // A filter that cannot be read is dropped; the next one may still be whole.
+                LogTrace(QStringLiteral("TFilterList.LoadFromStream: фильтр не прочитан и пропущен"));
             }
         }
     } catch (...) {
@@ -311,6 +313,7 @@ void TFilterList::RefreshQuietly()
     try {
         Refresh();
     } catch (...) {
+        LogTrace(QStringLiteral("TFilterList.RefreshQuietly: исключение при обновлении фильтров пропущено"));
     }
 }
 

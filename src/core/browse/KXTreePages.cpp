@@ -3,6 +3,7 @@
 #include "browse/KXDefaultLists.h"
 #include "items/KXStreamFields.h"
 #include "util/KXError.h"
+#include "util/LogFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -339,6 +340,7 @@ bool TKXTreePagesList::LoadFromStream(QIODevice& stream, int32_t streamVer)
             loaded = true;
         }
     } catch (...) {
+        LogTrace(QStringLiteral("TKXTreePagesList.LoadFromStream: страница дерева не прочитана и пропущена"));
     }
     DoChange(25, this);
     return loaded;

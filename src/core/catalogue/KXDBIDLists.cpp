@@ -1,6 +1,7 @@
 #include "catalogue/KXDBIDLists.h"
 
 #include "util/KXError.h"
+#include "util/LogFile.h"
 
 #include <algorithm>
 
@@ -181,6 +182,7 @@ void TIDListNotificationList::KXDB_Notify(TKXDataBase* dataBase, uint32_t reason
         try {
             it->List->DataBaseNotify(dataBase, reason, data1, data2);
         } catch (...) {
+            LogTrace(QStringLiteral("TIDListNotificationList.KXDB_Notify: исключение списка ID при уведомлении %1 пропущено").arg(reason));
         }
     }
     if (--FWalkDepth == 0)

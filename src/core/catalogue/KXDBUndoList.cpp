@@ -2,6 +2,7 @@
 
 #include "catalogue/KXDataBase.h"
 #include "util/KXError.h"
+#include "util/LogFile.h"
 
 #include <algorithm>
 
@@ -147,6 +148,7 @@ void TUndoNotificationList::KXDB_Notify(TKXDataBase* dataBase, uint32_t reason, 
         try {
             list->DataBaseNotify(dataBase, reason, data1, data2);
         } catch (...) {
+            LogTrace(QStringLiteral("TUndoNotificationList.KXDB_Notify: исключение списка отмены при уведомлении %1 пропущено").arg(reason));
         }
     }
 }

@@ -338,6 +338,7 @@ void TKXDataBase::DelItems(const TDBFieldIDList& ids)
         try {
             Del(id);
         } catch (...) {
+            LogTrace(QStringLiteral("TKXDataBase.DelItems: исключение при удалении элемента пропущено"));
         }
     }
     EndUpdate();
@@ -496,6 +497,7 @@ void TKXDataBase::Notify(uint32_t reason, void* data1, void* data2)
     try {
         DataBaseNotifications().KXDB_Notify(this, reason, data1, data2);
     } catch (...) {
+        LogTrace(QStringLiteral("TKXDataBase.Notify: исключение при рассылке уведомления %1 пропущено").arg(reason));
     }
 }
 

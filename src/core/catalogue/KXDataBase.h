@@ -303,7 +303,6 @@ private:
     int IndexOfItem(TDBFieldID id) const;
     void ReleaseReferences(TDBFieldID id);
     void FreeDeleted(TDBFieldIDList& deleted);
-    void BroadcastChangedFields();
     void ClearChangedMarks();
     void MarkPositionsStale() { FPositionsStale.store(true, std::memory_order_release); }
     void RefreshPositions() const;

@@ -1,4 +1,5 @@
 #include "catalogue/KXDataBaseBuffer.h"
+#include "util/LogFile.h"
 
 #include <algorithm>
 
@@ -132,6 +133,7 @@ template <class TStep> void TKXDataBaseBuffer::ForEachLinked(const TDBFieldIDLis
         try {
             step(bufferItems[i], parentItem);
         } catch (...) {
+            LogTrace(QStringLiteral("TKXDataBaseBuffer.ForEachLinked: исключение на шаге над элементом буфера пропущено"));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "catalogue/KXDataBase.h"
 #include "platform/DriveTable.h"
 #include "util/BroxShellUtils.h"
+#include "util/LogFile.h"
 
 #include <QFileInfo>
 
@@ -35,6 +36,7 @@ void TFileRemoveThread::Execute()
                 break;
     } catch (...) {
         // The first failure ends the run; nothing is reported.
+        LogTrace(QStringLiteral("TFileRemoveThread.Execute: исключение при удалении файлов, работа окончена"));
     }
     FParent.BkThreadsList().Remove(this);
 }

@@ -1,4 +1,5 @@
 #include "catalogue/KXNotifications.h"
+#include "util/LogFile.h"
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ void TKXDBNotificationList::KXDB_Notify(TKXDataBase* dataBase, uint32_t reason, 
         try {
             it->List->KXDB_Notify(dataBase, reason, data1, data2);
         } catch (...) {
+            LogTrace(QStringLiteral("TKXDBNotificationList.KXDB_Notify: исключение получателя при уведомлении %1 пропущено").arg(reason));
         }
     }
 }

@@ -178,7 +178,6 @@ private:
     void QueueAttributeChange(TCustomDBPlayList* list);
     void Remove(size_t index);
     void Broadcast(uint32_t reason, void* data1) const;
-    void FreeDeleted();
 
     TKXDataBase* FParent;
     std::vector<std::unique_ptr<TCustomDBPlayList>> FItems;

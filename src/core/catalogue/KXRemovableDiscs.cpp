@@ -16,6 +16,7 @@
 #include "templates/KXTemplates.h"
 #include "util/BroxPathUtils.h"
 #include "util/BroxShellUtils.h"
+#include "util/LogFile.h"
 
 #include <QFileInfo>
 
@@ -144,6 +145,7 @@ void TKXDataBase::GetRealFileName(TDBFieldID itemId, TKXMultiQueryParam& multiQu
         }
         result = drive ? ReplacePathRoot(stored, drive->DriveChar) : QString();
     } catch (...) {
+        LogTrace(QStringLiteral("TKXDataBase.GetRealFileName: исключение при поиске файла на съёмном диске пропущено"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "util/BroxShellUtils.h"
 
+#include "util/KXQuestions.h"
+
 #include "platform/DesktopLauncher.h"
 #include "platform/DriveTable.h"
 #include "platform/FileOps.h"
@@ -13,12 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-TFolderChooser& FolderChooser()
-{
-    static TFolderChooser chooser;
-    return chooser;
-}
 
 QString& LastChosenFolder()
 {
@@ -41,7 +37,7 @@ bool ShowFileInExplorer(const QString& fileName)
     return ShowInFileManager(fileName);
 }
 
-bool ShellExecuteElevated(QWidget*, const QString& fileName, const QString& params)
+bool ShellExecuteElevated(const QString& fileName, const QString& params)
 {
     return RunElevated(fileName, QProcess::splitCommand(params));
 }
@@ -91,18 +87,14 @@ QString RemovableDriveLetters()
     return letters;
 }
 
-void SetFolderChooser(TFolderChooser chooser)
+QString SelectFolder(const QString& title, uint32_t flags, const QString& initialFolder)
 {
-    FolderChooser() = std::move(chooser);
-}
-
-QString SelectFolder(const QString& title, uint32_t flags, const QString& initialFolder, QWidget* owner)
-{
+    const uint32_t NewDialogStyle = 64, NoNewFolderButton = 512;
     if (!initialFolder.isEmpty())
         LastChosenFolder() = initialFolder;
-    if (!FolderChooser())
-        return QString();
-    const std::optional<QString> chosen = FolderChooser()(title, flags, LastChosenFolder(), owner);
+    const bool mayCreate = (flags & NewDialogStyle) != 0 && (flags & NoNewFolderButton) == 0;
+    const std::optional<QString> chosen =
+        Questions().ChooseFolder(title, LastChosenFolder(), mayCreate ? kxfoAllowCreate : 0);
     if (!chosen)
         return QString();
     LastChosenFolder() = *chosen;

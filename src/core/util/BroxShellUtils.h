@@ -12,10 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-
-class QWidget;
 
 // Drive type numbers: those of Windows (0 unknown, 1 no root, 2 removable, 3 fixed, 4 remote,
 // 5 CD-ROM, 6 RAM disk) and two of the program's own.
@@ -30,8 +26,8 @@ bool ShowFileInExplorer(const QString& fileName);
 
 // Starts fileName with administrator rights (pkexec) without waiting; params is split like a
 // Windows command line (double quotes group) and passed as separate arguments, never through
-// a shell. True when the start succeeded. Owner is not used.
-bool ShellExecuteElevated(QWidget* owner, const QString& fileName, const QString& params);
+// a shell. True when the start succeeded.
+bool ShellExecuteElevated(const QString& fileName, const QString& params);
 
 // Byte copy to the same name with the extension replaced by ext (".dkbbak"), overwriting.
 bool CopyFileToExt(const QString& fileName, const QString& ext);
@@ -45,15 +41,12 @@ QString DriveVolumeLabel(QChar letter);   // trimmed; empty when none or unknown
 int32_t PathDriveType(const QString& path);
 QString RemovableDriveLetters();          // removable and optical letters, Z first, never A or B
 
-// The folder chooser. The dialog itself belongs to the widget layers, which install it with
-// SetFolderChooser; it gets the title, the browse flags (64: new dialog style), the folder to
-// preselect and the owner, and returns the chosen folder or nullopt when cancelled. Without a
-// chooser the call counts as cancelled. A non-empty initialFolder replaces the last chosen
-// folder before the chooser opens; a chosen folder becomes the last chosen one.
-using TFolderChooser = std::function<std::optional<QString>(const QString& title, uint32_t flags,
-                                                            const QString& preselect, QWidget* owner)>;
-void SetFolderChooser(TFolderChooser chooser);
-QString SelectFolder(const QString& title, uint32_t flags, const QString& initialFolder, QWidget* owner);
+// Chooses a folder through the question service (util/KXQuestions.h), with the title as its
+// caption and the last chosen folder preselected; the browse flags follow the Windows ones
+// (64: the new dialog style, which may create a folder, unless 512 forbids it). Empty when
+// cancelled. A non-empty initialFolder replaces the last chosen folder before the question;
+// a chosen folder becomes the last chosen one.
+QString SelectFolder(const QString& title, uint32_t flags, const QString& initialFolder);
 
 QString SystemErrorText(uint32_t code); // empty when the system has no text for it
 QString TempFolder();                    // with a trailing backslash

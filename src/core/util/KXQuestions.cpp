@@ -68,7 +68,7 @@ IKXQuestions* SetQuestions(IKXQuestions* questions)
 TModalResult AskMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                         TMsgDlgBtn defaultButton)
 {
-    return Questions().AskMessage(TKXMessage{text, type, buttons, defaultButton, QString(), QRect(), QPoint()});
+    return Questions().AskMessage(TKXMessage{text, type, buttons, defaultButton, QString(), {}, std::nullopt, QRect(), QPoint()});
 }
 
 void ShowMessage(const QString& text, TMsgDlgType type)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 // The kind of a message, which decides its icon and the window caption it gets by default.
@@ -41,6 +42,11 @@ struct TKXMessage
     TMsgDlgButtons Buttons = mbOK;
     TMsgDlgBtn DefaultButton = mbOK; // also the answer when nobody can be asked
     QString Caption;                 // empty: the caption of the message type
+    // A button's own text in place of its usual one (mbCancel as "Завершить").
+    std::map<TMsgDlgBtn, QString> ButtonTexts;
+    // The button that Esc and the window's close box press; unset: the first of Cancel, No,
+    // OK, Close and Abort that the message has.
+    std::optional<TMsgDlgBtn> EscapeButton;
     // A question about one control: its screen rectangle, where a window may show the
     // question as a balloon pointing at it (empty: an ordinary message box), and where the
     // pointer's tip stands from the control's left edge and off its top or bottom edge.

@@ -4,6 +4,7 @@
 #include "FakeMachine.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Trash.h"
+#include "ScriptedQuestions.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,7 @@ TEST_F(BroxShellUtilsTest, ShowFileInExplorerOpensNothingForAMissingFile)
 TEST_F(BroxShellUtilsTest, ElevatedProgramsGetTheirParametersAsSeparateArguments)
 {
     TRecordingLauncher launcher;
-    EXPECT_TRUE(ShellExecuteElevated(nullptr, QStringLiteral("/usr/bin/env"),
+    EXPECT_TRUE(ShellExecuteElevated(QStringLiteral("/usr/bin/env"),
                                      QStringLiteral("\"C:\\a b\\x.dll\" \"D:\\new;folder\\\" /h /y")));
     EXPECT_EQ(launcher.Calls, QStringList({QStringLiteral("pkexec"), QStringLiteral("/usr/bin/env"),
                                            QStringLiteral("C:\\a b\\x.dll"), QStringLiteral("D:\\new;folder\\"),
@@ -87,21 +88,22 @@ TEST_F(BroxShellUtilsTest, CopiesAndRemovals)
 
 TEST(BroxShellUtils, SelectFolderRemembersTheLastChoice)
 {
-    QStringList preselected;
-    std::optional<QString> answer;
-    SetFolderChooser([&](const QString&, uint32_t, const QString& preselect, QWidget*) {
-        preselected.append(preselect);
-        return answer;
-    });
-    answer = QStringLiteral("D:\\Music");
-    EXPECT_EQ(SelectFolder(QStringLiteral("Выбирите каталог"), 64, QStringLiteral("C:\\Start"), nullptr),
-              QStringLiteral("D:\\Music"));
-    answer.reset();
-    EXPECT_EQ(SelectFolder(QStringLiteral("Выбирите каталог"), 64, QString(), nullptr), QString());
-    EXPECT_EQ(SelectFolder(QStringLiteral("Выбирите каталог"), 64, QString(), nullptr), QString());
-    EXPECT_EQ(preselected, QStringList({QStringLiteral("C:\\Start"), QStringLiteral("D:\\Music"), QStringLiteral("D:\\Music")}));
-    SetFolderChooser(nullptr);
-    EXPECT_EQ(SelectFolder(QStringLiteral("x"), 64, QString(), nullptr), QString());
+    {
+        TScriptedQuestions questions;
+        questions.Answer(std::optional<QString>(QStringLiteral("D:\\Music")));
+        questions.Answer(std::optional<QString>());
+        questions.Answer(std::optional<QString>());
+        EXPECT_EQ(SelectFolder(QStringLiteral("Выбирите каталог"), 64, QStringLiteral("C:\\Start")),
+                  QStringLiteral("D:\\Music"));
+        EXPECT_EQ(SelectFolder(QStringLiteral("Выбирите каталог"), 64, QString()), QString());
+        EXPECT_EQ(SelectFolder(QStringLiteral("Выбирите каталог"), 64 | 512, QString()), QString());
+        EXPECT_EQ(questions.Asked, QStringList(3, QStringLiteral("Выбирите каталог")));
+        EXPECT_EQ(questions.StartPaths,
+                  QStringList({QStringLiteral("C:\\Start"), QStringLiteral("D:\\Music"), QStringLiteral("D:\\Music")}));
+        EXPECT_EQ(questions.FolderFlags, (std::vector<uint32_t>{kxfoAllowCreate, kxfoAllowCreate, 0}));
+    }
+    // Nobody to ask: cancelled.
+    EXPECT_EQ(SelectFolder(QStringLiteral("x"), 64, QString()), QString());
 }
 
 TEST(BroxShellUtils, SmallAnswers)

@@ -8,7 +8,7 @@ KXNativeUInt HostHandler = 0;
 TKXPluginCallBackProc HostCallBack = nullptr;
 const TKXBitmap* HostToolImages = nullptr;
 const TKXBitmap* HostProgramIcon = nullptr;
-QWidget* HostMainWindow = nullptr;
+KXNativeUInt HostMainWindow = 0;
 QCoreApplication* HostAppWindow = nullptr;
 
 void BindHost(KXNativeUInt Handler, TKXPluginCallBackProc CallBack)
@@ -17,7 +17,7 @@ void BindHost(KXNativeUInt Handler, TKXPluginCallBackProc CallBack)
     HostCallBack = CallBack;
     HostToolImages = nullptr;
     HostProgramIcon = nullptr;
-    HostMainWindow = nullptr;
+    HostMainWindow = 0;
     HostAppWindow = nullptr;
 }
 

@@ -12,13 +12,12 @@
 #include <functional>
 
 class QCoreApplication;
-class QWidget;
 
 extern KXNativeUInt HostHandler;
 extern TKXPluginCallBackProc HostCallBack;
 extern const TKXBitmap* HostToolImages;  // hcGetImageList, nullptr when refused
 extern const TKXBitmap* HostProgramIcon; // hcGetProgramIcon piExtraLarge, nullptr when refused
-extern QWidget* HostMainWindow;          // hcGetMainWindow
+extern KXNativeUInt HostMainWindow;      // hcGetMainWindow: the host's window, 0 when refused
 extern QCoreApplication* HostAppWindow;  // hcGetAppHandle: the host's application object
 
 // Keeps the init call's arguments; every handle above goes back to nullptr.

@@ -3,7 +3,6 @@
 #include "ExtensionList.h"
 #include "HostBinding.h"
 #include "ReadTagProc.h"
-#include "TagOptionsDialog.h"
 #include "TagSettings.h"
 #include "WriteTagProc.h"
 
@@ -16,6 +15,8 @@ const char16_t PlugInDescription[] =
     u"Построен на библиотеке Qt 6.";
 
 namespace {
+
+TSettingsDialog SettingsDialog = nullptr;
 
 template <typename TProc>
 KXNativeUInt ProcData(TProc Proc)
@@ -61,13 +62,19 @@ uint32_t InitPlugIn(KXNativeUInt Handler, TKXPluginCallBackProc CallBack)
         SendHostRequest(hcSetDescription, TextData(PlugInDescription));
         HostToolImages = AskHandle<const TKXBitmap>(hcGetImageList, ilToolImages);
         HostProgramIcon = AskHandle<const TKXBitmap>(hcGetProgramIcon, piExtraLarge);
-        HostMainWindow = AskHandle<QWidget>(hcGetMainWindow, 0);
+        KXNativeUInt window = 0;
+        HostMainWindow = SendHostRequest(hcGetMainWindow, 0, &window) == prDone ? window : 0;
         HostAppWindow = AskHandle<QCoreApplication>(hcGetAppHandle, 0);
     } catch (...) {
         // A host that raised through its callback still gets the features: what was
         // registered before stays usable.
     }
     return (1u << ptGeneral) | (1u << ptFileSupport);
+}
+
+void SetSettingsDialog(TSettingsDialog Show)
+{
+    SettingsDialog = Show;
 }
 
 uint32_t PluginCallBack(KXNativeUInt Handler, uint32_t kxAction, KXNativeUInt data, KXNativeUInt* aResult)
@@ -77,10 +84,10 @@ uint32_t PluginCallBack(KXNativeUInt Handler, uint32_t kxAction, KXNativeUInt da
 
 int32_t PluginConfigure(KXNativeUInt Handler, uint16_t CfgType)
 {
-    if (CfgType != ctSettingsDialog)
+    if (CfgType != ctSettingsDialog || SettingsDialog == nullptr)
         return 0;
     try {
-        ShowTagOptions(HostMainWindow);
+        SettingsDialog();
     } catch (...) {
         return prError;
     }

@@ -18,8 +18,14 @@ uint32_t InitPlugIn(KXNativeUInt Handler, TKXPluginCallBackProc CallBack);
 // so every notification answers 0. 1 when something raised.
 uint32_t PluginCallBack(KXNativeUInt Handler, uint32_t kxAction, KXNativeUInt data, KXNativeUInt* aResult);
 
-// ctSettingsDialog opens the tag options dialog modally; any other CfgType does nothing.
+// ctSettingsDialog opens the settings dialog modally; any other CfgType does nothing, and so
+// does every type while no dialog is set.
 int32_t PluginConfigure(KXNativeUInt Handler, uint16_t CfgType);
+
+// The settings dialog lives with the widgets (gen_plexor/ui), above this library: the
+// library's entry sets it before the init call. nullptr: none.
+using TSettingsDialog = void (*)();
+void SetSettingsDialog(TSettingsDialog Show);
 
 extern const char16_t PlugInName[];
 extern const char16_t PlugInDescription[];

@@ -1,6 +1,8 @@
 #include "TagOptionsDialog.h"
 
 #include "AudioFormats.h"
+#include "HostBinding.h"
+#include "PlugInBinding.h"
 #include "platform/RegistryHive.h"
 
 #include <QCheckBox>
@@ -176,4 +178,9 @@ void ShowTagOptions(QWidget* Owner)
 {
     TTagOptionsDialog dialog(TRegistryHive::Default(), Owner);
     dialog.exec();
+}
+
+void InstallTagOptionsDialog()
+{
+    SetSettingsDialog([] { ShowTagOptions(reinterpret_cast<QWidget*>(HostMainWindow)); });
 }

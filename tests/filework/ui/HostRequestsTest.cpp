@@ -2,6 +2,7 @@
 #include "filework/KXHostCallBack.h"
 #include "filework/KXHostRequestHandler.h"
 #include "filework/KXPlugInManager.h"
+#include "filework/ui/KXWidgetHostWindows.h"
 #include "PlugInTestSupport.h"
 
 #include <QDockWidget>
@@ -34,6 +35,7 @@ struct TAskerHost
     TTestPlugInFolder Folder;
     TKXDataBase DB;
     QMainWindow Window;
+    TKXWidgetHostWindows Windows{&Window};
     std::unique_ptr<TKXPlugInManager> Manager = std::make_unique<TKXPlugInManager>(&DB, Folder.GuardDir());
     std::unique_ptr<TKXHostRequestHandler> Handler;
     int Pauses = 0, Resumes = 0;
@@ -43,7 +45,7 @@ struct TAskerHost
         Window.resize(800, 600);
         Window.show();
         if (withHandler) {
-            Handler = std::make_unique<TKXHostRequestHandler>(*Manager, &Window);
+            Handler = std::make_unique<TKXHostRequestHandler>(*Manager, &Windows);
             Handler->OnPausePlayer = [this](uint32_t) { ++Pauses; };
             Handler->OnResumePlayer = [this] { ++Resumes; };
             Handler->Install();

@@ -49,3 +49,5 @@ private:
 
 // Builds the dialog over Owner, runs it modally and frees it.
 void ShowTagOptions(QWidget* Owner);
+// Makes the dialog, over the host's main window, the plug-in's settings dialog.
+void InstallTagOptionsDialog();
