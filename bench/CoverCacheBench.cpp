@@ -130,13 +130,17 @@ void BM_CoverCacheThumbnails(benchmark::State& state)
     for (auto _ : state) {
         TKXCoverCashe cache(db, &owner, ScaledCover);
         int next = 0;
-        // Keep the loader busy without letting the 16-request queue drop anything.
+        // Keep the loader busy without letting the 16-request queue drop anything; every
+        // thumbnail comes back as a posted store step, so waiting for events never stalls.
         while (cache.Count() < files.size()) {
             while (next < files.size() && next - cache.Count() < 12) {
                 cache.Loader().AddToLoadQue(files[next], uint32_t(next));
                 ++next;
             }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            // The loader runs at idle priority, which yields to every other process: on a
+            // shared machine that measures the others. Compared here at normal priority.
+            cache.Loader().setPriority(QThread::NormalPriority);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         made += cache.Count();
     }
@@ -182,7 +186,7 @@ void BM_CoverCacheDraw(benchmark::State& state)
     for (int i = 0; i < 16; ++i)
         cache.Loader().AddToLoadQue(Covers().Files[i], uint32_t(i));
     while (cache.Count() < 16)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QImage canvas(140, 140, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&canvas);
     uint32_t album = 0;
