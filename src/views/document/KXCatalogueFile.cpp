@@ -2,7 +2,7 @@
 
 #include "views/document/KXDataSet.h"
 #include "views/document/KXFileReplace.h"
-#include "views/document/KXListText.h"
+#include "templates/KXTemplateList.h"
 
 #include "browse/KXColumnSets.h"
 #include "browse/KXFilterList.h"
@@ -61,7 +61,7 @@ bool ReadLines(QIODevice& stream, QStringList& lines)
     const int32_t read = ReadStreamString(text, stream);
     if (before < 4 || read < 4)
         return false;
-    lines = ListFromText(text);
+    lines = TextLines(text);
     return true;
 }
 
@@ -197,7 +197,7 @@ bool TCustomKXDocument::LoadDataSetFile(const QString& fileName)
             *FRenamePaterns = renamePaterns;
             QString favFolders;
             ReadTaggedString(favFolders, stream, FavFoldersTag);
-            SetFavFolders(ListFromText(favFolders));
+            SetFavFolders(TextLines(favFolders));
             if (!FTreePagesList->LoadFromStream(stream, int32_t(fileVersion)))
                 return fallBackToDefaults();
         } catch (const EKXError&) {

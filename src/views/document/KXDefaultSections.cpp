@@ -1,7 +1,7 @@
 #include "views/document/KXDefaultSections.h"
 
 #include "views/document/KXDataSet.h"
-#include "views/document/KXListText.h"
+#include "templates/KXTemplateList.h"
 
 #include "browse/KXColumnSets.h"
 #include "browse/KXDefaultLists.h"
@@ -48,7 +48,7 @@ QStringList ReadLinesResource(const char* name)
     QString text;
     if (ReadStreamString(text, buffer) != bytes.size())
         throw EKXError(QStringLiteral("Повреждён встроенный ресурс ") + QLatin1String(name));
-    return ListFromText(text);
+    return TextLines(text);
 }
 
 void ReadResourceFile(const QString& path, QByteArray& bytes)
