@@ -147,6 +147,8 @@ public:
 
     void Notify(uint32_t reason, void* data1 = nullptr, void* data2 = nullptr);
     bool DataIsChanged() const { return FIsChange; }
+    // Marks the catalogue as needing a save again (a save whose file could not be put in place).
+    void MarkChanged() { FIsChange = true; }
 
     int Count() const { return FItems.Count(); }
     TDBFieldID Items(int index) const { return FItems.At(index); }

@@ -10,9 +10,6 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace {
-
-// Lines ended by CR LF, CR or LF; a last line without an end counts too.
 QStringList TextLines(const QString& text)
 {
     QStringList lines;
@@ -38,6 +35,8 @@ QString ListText(const QStringList& items)
         text += item + QStringLiteral("\r\n");
     return text;
 }
+
+namespace {
 
 QString DecodeTextFile(const QByteArray& bytes)
 {

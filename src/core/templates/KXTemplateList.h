@@ -65,6 +65,12 @@ private:
     QStringList FItemList;
 };
 
+// A list as one text, every line followed by CR LF (the stream form above, and the catalogue
+// file's other line lists); and back: CR LF, CR or LF end a line, a last line without an end
+// counts too.
+QString ListText(const QStringList& items);
+QStringList TextLines(const QString& text);
+
 // The list that the tree pages keep their level templates in.
 class TDSFormatStrList : public TKXFormatStrList
 {
