@@ -44,13 +44,14 @@ bool MakePrivateFolder(const QString& folder, QString& error)
 QString UserRuntimeFolder(QString& error)
 {
     const QString base = BaseFolder();
-    // The base itself may be a shared parent (the temporary folder's own subfolder is ours).
-    if (!QDir().mkpath(base)) {
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // A folder of our own in the shared temporary folder: made private, or not used.
+        if (!MakePrivateFolder(base, error))
+            return {};
+    } else if (!QDir().mkpath(base)) {
         error = base + QStringLiteral(": не удаётся создать папку");
         return {};
     }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !MakePrivateFolder(base, error))
-        return {};
     const QString folder = base + QStringLiteral("/korvex");
     if (!MakePrivateFolder(folder, error))
         return {};
