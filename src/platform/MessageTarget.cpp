@@ -3,8 +3,11 @@
 #include "platform/MessageEndpointName.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QtEndian>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -71,6 +74,21 @@ std::optional<int64_t> SendCopyData(const TMessageTarget& target, int64_t wParam
                                     const QByteArray& data, int timeoutMs)
 {
     return Deliver(target, {TMessageKind::mkCopyData, WM_COPYDATA, wParam, dwData, data}, timeoutMs);
+}
+
+QString MessageTargetProgramFile(const TMessageTarget& target)
+{
+    if (!target.IsValid())
+        return {};
+    QLocalSocket socket;
+    socket.connectToServer(target.SocketPath);
+    if (!socket.waitForConnected(FindTimeoutMs))
+        return {};
+    struct ucred credentials {};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return {};
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(credentials.pid)).symLinkTarget();
 }
 
 QByteArray CopyDataText(const QString& text)

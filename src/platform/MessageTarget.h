@@ -34,6 +34,10 @@ bool PostWindowMessage(const TMessageTarget& target, uint32_t msg, int64_t wPara
 std::optional<int64_t> SendCopyData(const TMessageTarget& target, int64_t wParam, int64_t dwData,
                                     const QByteArray& data, int timeoutMs);
 
+// The full path of the program file of the process that owns the target's endpoint, from the
+// socket's peer credentials; empty when the target is gone.
+QString MessageTargetProgramFile(const TMessageTarget& target);
+
 // Copy-data bytes of a text with its terminating NUL, UTF-16LE: (length + 1) x 2 bytes.
 QByteArray CopyDataText(const QString& text);
 // The text of copy-data bytes, read up to the first NUL and never beyond the bytes given.

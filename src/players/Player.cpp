@@ -1,6 +1,7 @@
 #include "players/Player.h"
 
 #include "platform/DesktopLauncher.h"
+#include "platform/MessageTarget.h"
 #include "players/PlayerTechInfo.h"
 
 TPlayState PlayStateFromRaw(intptr_t raw)
@@ -119,4 +120,9 @@ QString TCustomPlayer::TextOf(TPlayerAction action)
     if (answer == 0)
         return {};
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(answer));
+}
+
+QString GetWindowExeName(const TMessageTarget& window)
+{
+    return MessageTargetProgramFile(window);
 }

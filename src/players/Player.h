@@ -134,3 +134,8 @@ private:
     QString FPlayningFileName;
     QString FAnswerText;
 };
+
+struct TMessageTarget;
+// The full path of the program file of the process that owns a player's window (endpoint);
+// empty when it cannot be told.
+QString GetWindowExeName(const TMessageTarget& window);

@@ -78,6 +78,15 @@ TEST(MessageEndpointTest, SendPostAndCopyDataReachTheHandlerOfTheNamedEndpoint)
     EXPECT_EQ(received.Messages[2].Kind, TMessageKind::mkPost);
 }
 
+TEST(MessageEndpointTest, TheProgramFileOfAnEndpointsProcessIsFound)
+{
+    TMessageEndpoint endpoint(QStringLiteral("TKXOwnProgram"), QString(), {});
+    ASSERT_TRUE(endpoint.Listen());
+    EXPECT_EQ(MessageTargetProgramFile(FindMessageTarget(QStringLiteral("TKXOwnProgram"))),
+              QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+    EXPECT_TRUE(MessageTargetProgramFile({}).isEmpty());
+}
+
 TEST(MessageEndpointTest, APeerOfAnotherUserIsRefusedUnanswered)
 {
     Received received;
