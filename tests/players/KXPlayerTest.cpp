@@ -5,11 +5,17 @@
 #include "platform/DriveTable.h"
 #include "platform/Registry.h"
 #include "platform/UserRuntimeFolder.h"
+#include "filework/KXExportDataTools.h"
+#include "filework/KXHostRequestHandler.h"
+#include "filework/KXPlugInManager.h"
 #include "players/KXPlayer.h"
+#include "players/KXPlayerHooks.h"
 #include "players/PlayersList.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -291,4 +297,31 @@ TEST(KXPlayerWatchThreadTest, TheWatchThreadReportsTheNowPlayingItemThroughTheMa
         EXPECT_EQ(dataBase.PlayCount(item), 1);
         player.SetControl(nullptr);
     } // ends the thread, also while it waits for the main thread
+}
+
+TEST_F(KXPlayerTest, APlugInsPauseReachesThePlayerOnlyForTheItemNowPlaying)
+{
+    QTemporaryDir guard;
+    TKXPlugInManager manager(&DataBase, guard.path());
+    QMainWindow window;
+    TKXHostRequestHandler handler(manager, &window);
+    WirePlayer(handler, Player);
+    Player.Play(TDBFieldIDList{Items[0], Items[1]}, 1, nullptr);
+
+    handler.HandlePluginRequest(&manager, nullptr, hcPausePlayer, KXExportItemID(Items[0]), nullptr);
+    EXPECT_FALSE(Player.InHardPause());
+    handler.HandlePluginRequest(&manager, nullptr, hcPausePlayer, KXExportItemID(Items[1]), nullptr);
+    EXPECT_TRUE(Player.InHardPause());
+    EXPECT_EQ(Driver.RawState, 0);
+    handler.HandlePluginRequest(&manager, nullptr, hcResumePlayer, 0, nullptr);
+    EXPECT_FALSE(Player.InHardPause());
+    EXPECT_EQ(Driver.RawState, 1);
+
+    TFileOperatorServices services;
+    WirePlayer(services, Player);
+    EXPECT_EQ(services.NowPlayningID(), Items[1]);
+    services.DoHardPause(nullptr);
+    EXPECT_TRUE(Player.InHardPause());
+    services.DoHardUnPause();
+    EXPECT_FALSE(Player.InHardPause());
 }
