@@ -98,8 +98,9 @@ TEST_F(KXPlayerTest, PlaysAndSkipsAreCountedByTheShareOfTheTrackHeard)
         EXPECT_EQ(DataBase.SkipCount(track), c.Skips) << c.PlayedMs;
         EXPECT_EQ(DataBase.PlayCount(track), c.Plays) << c.PlayedMs;
         EXPECT_EQ(DataBase.PlayHistory()->Count() - historyBefore, c.Plays) << c.PlayedMs;
-        if (c.Plays)
+        if (c.Plays) {
             EXPECT_GT(DataBase.LastPlayedTime(track), 0.0);
+        }
         Driver.Index = -1;
         Player.WatchRound();
     }
