@@ -7,10 +7,10 @@
 
 #include "items/KXItemRecord.h"
 
-class TKXPlayer
+class TKXPlayerServices
 {
 public:
-    virtual ~TKXPlayer() = default;
+    virtual ~TKXPlayerServices() = default;
     // The catalogue item now playing, or nil.
     virtual TDBFieldID NowPlayningID() const = 0;
     // With no hard pause active and itemID nil or the item now playing: remembers position and

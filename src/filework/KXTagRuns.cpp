@@ -182,7 +182,7 @@ bool TDBTagWriteThread::ProcessItem(TFileSupportPlugInList& support, TDBFieldID 
     if (host.isEmpty() || !QFileInfo::exists(host))
         return false; // nothing to write to: a disc path or an absent volume
     SetLinkFlag(copy, source, false);
-    TKXPlayer* player = FDataSet->Player();
+    TKXPlayerServices* player = FDataSet->Player();
     bool paused = false;
     if (player && source)
         RunOnOwner([&] {

@@ -9,7 +9,7 @@
 
 class TFilterList;
 class TKXDataBase;
-class TKXPlayer;
+class TKXPlayerServices;
 class TKXPlugInManager;
 
 class TCustomKXDataSet
@@ -23,5 +23,5 @@ public:
     // The file-name-to-tag templates, one a line, in the order the add run tries them.
     virtual QStringList TagFormatList() const { return {}; }
     // nil when the document has no player.
-    virtual TKXPlayer* Player() const { return nullptr; }
+    virtual TKXPlayerServices* Player() const { return nullptr; }
 };

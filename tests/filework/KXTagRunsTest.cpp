@@ -141,7 +141,7 @@ TEST_F(TagRuns, WriteRunWritesChangedFieldsIntoTheFiles)
 
 TEST(TagRunsPlayer, WriteOfThePlayingItemsFileHoldsAHardPauseAroundIt)
 {
-    struct TPlayer : TKXPlayer {
+    struct TPlayer : TKXPlayerServices {
         TDBFieldID Playing = nullptr;
         std::vector<QString> Calls;
         TDBFieldID NowPlayningID() const override { return Playing; }
@@ -149,7 +149,7 @@ TEST(TagRunsPlayer, WriteOfThePlayingItemsFileHoldsAHardPauseAroundIt)
         void DoHardUnPause() override { Calls.push_back("unpause"); }
     };
     struct TPlayingDataSet : TTestDataSet {
-        TKXPlayer* Player() const override { return &FPlayer; }
+        TKXPlayerServices* Player() const override { return &FPlayer; }
         mutable TPlayer FPlayer;
     } dataSet;
     QTemporaryDir music;
