@@ -1,5 +1,6 @@
 #include "KXBuiltInPlayer.h"
 
+#include "platform/DriveTable.h"
 #include "platform/Registry.h"
 #include "util/BroxTextUtils.h"
 
@@ -292,7 +293,7 @@ bool KXBuiltInPlayer::OpenTrack(const QString& path)
     if (!path.endsWith(QStringLiteral(".cuepart"), Qt::CaseInsensitive)) {
         FOpenedFile.clear();
         FTrackStart = FTrackEnd = 0;
-        return FZPlayer->OpenFile(path) && FZPlayer->Play();
+        return FZPlayer->OpenFile(TDriveTable::Current().ToHostPath(path)) && FZPlayer->Play();
     }
     double start = 0, end = 0;
     QString source;
@@ -301,7 +302,7 @@ bool KXBuiltInPlayer::OpenTrack(const QString& path)
     FTrackStart = uint32_t(std::lround(std::max(start, 0.0) * 1000));
     FTrackEnd = uint32_t(std::lround(std::max(end, 0.0) * 1000));
     if (source.compare(FOpenedFile, Qt::CaseInsensitive) != 0 || !FZPlayer->IsOpen()) {
-        if (!FZPlayer->OpenFile(source)) {
+        if (!FZPlayer->OpenFile(TDriveTable::Current().ToHostPath(source))) {
             FOpenedFile.clear();
             return false;
         }
@@ -332,7 +333,7 @@ int32_t KXBuiltInPlayer::Play()
             CloseStream();
         const TDBFieldID id = FIntPlayList->Items(FNowPlayning);
         // A deleted item is a nil entry: a file that cannot be opened.
-        if (id && FItemPath && OpenTrack(FItemPath(id)))
+        if (id && FItemPath && OpenTrack(FItemPath(FIntPlayList->ParentDatadaBase(), id)))
             return 1;
         FNowPlayning = NextTrackIndex();
     }

@@ -33,8 +33,9 @@ class KXBuiltInPlayer
 public:
     using TStdEq = std::array<int32_t, 10>;
     using TEngineMaker = std::function<std::unique_ptr<KXAudioPlayer>()>;
-    // The full path of a catalogue item's file; empty when it has none.
-    using TItemPath = std::function<QString(TDBFieldID)>;
+    // The path of a catalogue item's file as the catalogue keeps it (Windows form, or a host
+    // path); empty when it has none.
+    using TItemPath = std::function<QString(TKXDataBase* dataBase, TDBFieldID id)>;
     // A "<sheet>\<n>.cuepart" path to its start and end in seconds and its source file.
     using TCueResolver = std::function<bool(const QString& path, double& start, double& end, QString& source)>;
     using TPoster = std::function<void(std::function<void()>)>;

@@ -27,7 +27,7 @@ struct TDriverFixture
     explicit TDriverFixture(double pace = 0.0, QStringList devices = {QStringLiteral("Динамики")})
         : Devices(std::move(devices)),
           Player([this] { return MakeEngine(); },
-                 [this](TDBFieldID id) {
+                 [this](TKXDataBase*, TDBFieldID id) {
                      ++PathsAsked;
                      return Paths.count(id) ? Paths[id] : QString();
                  },
