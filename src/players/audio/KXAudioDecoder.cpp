@@ -23,6 +23,7 @@ struct KXAudioDecoder::TState
     AVFrame* Frame = nullptr;
     int Stream = -1;
     bool Draining = false;
+    bool Flushed = false;
 
     ~TState()
     {
@@ -155,6 +156,7 @@ bool KXAudioDecoder::SeekMs(int64_t ms)
     FPending.clear();
     FPendingStart = 0;
     FState->Draining = false;
+    FState->Flushed = false;
     FAtEnd = false;
     // The frames before the target are dropped as they are decoded (see DecodeMore).
     FPositionFrames = -1;
@@ -201,7 +203,7 @@ bool KXAudioDecoder::DecodeMore()
             return true;
         }
         if (code == AVERROR_EOF)
-            return false;
+            return FlushResampler();
         if (code != AVERROR(EAGAIN)) {
             Fail(QStringLiteral("Ошибка декодирования"), code);
             return false;
@@ -229,6 +231,25 @@ bool KXAudioDecoder::DecodeMore()
         }
         av_packet_unref(s.Packet);
     }
+}
+
+// At the end of the stream the resampler still holds its last few samples.
+bool KXAudioDecoder::FlushResampler()
+{
+    TState& s = *FState;
+    if (s.Flushed)
+        return false;
+    s.Flushed = true;
+    const int capacity = swr_get_out_samples(s.Resampler, 0);
+    if (capacity <= 0 || FPositionFrames < 0)
+        return false;
+    std::vector<float> tail(size_t(capacity) * Channels);
+    uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(tail.data())};
+    const int made = swr_convert(s.Resampler, outPlanes, capacity, nullptr, 0);
+    if (made <= 0)
+        return false;
+    FPending.insert(FPending.end(), tail.begin(), tail.begin() + ptrdiff_t(made) * Channels);
+    return true;
 }
 
 int32_t KXAudioDecoder::Read(std::vector<float>& out, int32_t frames)

@@ -42,6 +42,7 @@ public:
 private:
     struct TState;
     bool DecodeMore();
+    bool FlushResampler();
     void Fail(const QString& text, int code);
 
     std::unique_ptr<TState> FState;

@@ -64,7 +64,7 @@ TEST(KXAudioDecoder, ResamplesToTheRateAsked)
     KXAudioDecoder decoder;
     ASSERT_TRUE(decoder.Open(AudioFixture("tone1k.wav"), 48000));
     const std::vector<float> whole = DecodeAll(decoder);
-    EXPECT_NEAR(double(whole.size() / 2), 3 * 48000.0, 64.0);
+    EXPECT_NEAR(double(whole.size() / 2), 3 * 48000.0, 2.0);
     EXPECT_EQ(decoder.LengthMs(), 3000);
 }
 

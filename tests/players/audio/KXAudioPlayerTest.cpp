@@ -202,3 +202,18 @@ TEST(KXAudioPlayer, AnUnknownOutputDeviceMeansTheDefaultOne)
     ASSERT_TRUE(t.Player.OpenFile(AudioFixture("tone1k.wav")));
     EXPECT_EQ(t.LastDevice, 0);
 }
+
+TEST(KXAudioPlayer, TheMachinesOwnOutputPlaysOrFallsBackToSilence)
+{
+    // On a desktop this is the sound device; on a machine without one, the null output.
+    KXAudioPlayer player;
+    std::atomic<int> stopped{0};
+    player.OnStopped = [&stopped] { ++stopped; };
+    ASSERT_TRUE(player.OpenFile(AudioFixture("tone1k.flac")));
+    ASSERT_TRUE(player.PlayRange(0, 200));
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (stopped == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(player.PositionMs(), 200);
+}
