@@ -98,3 +98,31 @@ TEST(KXAudioDecoder, SeekPastTheEndLeavesNothingToRead)
     std::vector<float> none;
     EXPECT_EQ(decoder.Read(none, 100), 0);
 }
+
+#include <QFile>
+
+// Every file the encoders made for the tag plug-in's format readers (ffprobe.tsv: name,
+// duration in seconds, ...) opens by its contents and decodes to its whole length.
+TEST(KXAudioDecoder, DecodesEveryFormatTheEncodersMade)
+{
+    QFile list(QStringLiteral(KORVEX_FORMAT_FIXTURES "/ffprobe.tsv"));
+    if (!list.exists())
+        GTEST_SKIP() << "the plug-in's format fixtures are not built";
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    int files = 0;
+    while (!list.atEnd()) {
+        const QList<QByteArray> fields = list.readLine().trimmed().split('\t');
+        if (fields.size() < 2)
+            continue;
+        const QString name = QString::fromUtf8(fields[0]);
+        const double seconds = fields[1].toDouble();
+        KXAudioDecoder decoder;
+        ASSERT_TRUE(decoder.Open(QStringLiteral(KORVEX_FORMAT_FIXTURES "/") + name, 44100))
+            << name.toStdString() << ": " << decoder.LastError().toStdString();
+        EXPECT_NEAR(decoder.LengthMs(), seconds * 1000, 100) << name.toStdString();
+        const std::vector<float> samples = DecodeAll(decoder);
+        EXPECT_NEAR(double(samples.size() / 2), seconds * 44100, 0.05 * 44100) << name.toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 10);
+}
