@@ -35,6 +35,10 @@ packages=(
   # technical data of the audio formats: fixtures by sox, ffmpeg, flac, oggenc, speexenc,
   # wavpack and mpcenc, read back by ffprobe and mediainfo
   sox ffmpeg flac vorbis-tools speex wavpack musepack-tools mediainfo
+  # the built-in player's sound engine: FFmpeg decodes, Qt Multimedia plays; its test
+  # fixtures are made by sox, lame and flac
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev qt6-multimedia-dev
+  sox lame flac
   # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )
