@@ -35,6 +35,8 @@ packages=(
   # technical data of the audio formats: fixtures by sox, ffmpeg, flac, oggenc, speexenc,
   # wavpack and mpcenc, read back by ffprobe and mediainfo
   sox ffmpeg flac vorbis-tools speex wavpack musepack-tools mediainfo
+  # the system volume: libpulse, and a PulseAudio server that the volume test starts on its own
+  libpulse-dev pulseaudio
   # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )
