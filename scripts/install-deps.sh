@@ -39,6 +39,8 @@ packages=(
   # fixtures are made by sox, lame and flac
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev qt6-multimedia-dev
   sox lame flac
+  # the system volume: libpulse, and a PulseAudio server that the volume test starts on its own
+  libpulse-dev pulseaudio
   # libFuzzer targets (make fuzz): clang and its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )
