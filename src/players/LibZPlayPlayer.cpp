@@ -1,4 +1,4 @@
-#include "LibZPlayPlayer.h"
+#include "players/LibZPlayPlayer.h"
 
 #include "catalogue/KXDataBase.h"
 #include "filework/KXCueCache.h"
@@ -46,22 +46,22 @@ TLibZPlayPlayer::~TLibZPlayPlayer()
     FCore.reset(); // writes the settings when the engine runs
 }
 
-int32_t TLibZPlayPlayer::ExecAction(TPlayerAction action, intptr_t data)
+intptr_t TLibZPlayPlayer::ExecAction(TPlayerAction action, intptr_t data)
 {
     if (QThread::currentThread() == FHandle->thread())
         return RunAction(action, data);
-    int32_t result = 0;
+    intptr_t result = 0;
     QMetaObject::invokeMethod(
         FHandle.get(), [&] { result = RunAction(action, data); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
-int32_t TLibZPlayPlayer::RunAction(TPlayerAction action, intptr_t data)
+intptr_t TLibZPlayPlayer::RunAction(TPlayerAction action, intptr_t data)
 {
     KXBuiltInPlayer& core = *FCore;
     FCore->SetInUse(InUse());
     core.BeginAction();
-    int32_t result = 0;
+    intptr_t result = 0;
     try {
         switch (action) {
         case paPlay: result = core.Play(); break;
@@ -89,13 +89,12 @@ int32_t TLibZPlayPlayer::RunAction(TPlayerAction action, intptr_t data)
         case paSetVolume: result = core.SetVolume(int32_t(data)); break;
         case paClose: core.Close(); break;
         case exGetCanUsePlaer: result = 1; break;
-        case exComment: result = int32_t(reinterpret_cast<intptr_t>(FComment.utf16())); break;
-        case exDisplayName: result = int32_t(reinterpret_cast<intptr_t>(FDisplayName.utf16())); break;
+        case exComment: result = KeepText(FComment); break;
+        case exDisplayName: result = KeepText(FDisplayName); break;
         case exTechInfo:
-            UpdateTechInfo();
-            result = int32_t(reinterpret_cast<intptr_t>(FTechInfo.utf16()));
+            result = KeepText(TechInfoField());
             break;
-        case exExeNameFilter: result = int32_t(reinterpret_cast<intptr_t>(FExeNameFilter.utf16())); break;
+        case exExeNameFilter: result = KeepText(FExeNameFilter); break;
         case exCheckPlugin: result = 1; break;
         case exReady: result = core.Ready() ? 1 : 0; break;
         case exStartPlayer: core.Start(); break;
@@ -108,13 +107,14 @@ int32_t TLibZPlayPlayer::RunAction(TPlayerAction action, intptr_t data)
     return result;
 }
 
-void TLibZPlayPlayer::frEnqueueFiles(TKXDataBase* const& dataBase, const TDBFieldIDList& idList)
+void TLibZPlayPlayer::frEnqueueFiles(TKXDataBase& dataBase, const TDBFieldIDList& idList)
 {
-    FCore->EnqueueFiles(dataBase, idList);
+    FCore->EnqueueFiles(&dataBase, idList);
 }
 
 void TLibZPlayPlayer::UpdateTechInfo()
 {
-    TCustomPlayer::UpdateTechInfo();
-    FTechInfo = FCore->LoadError() + FTechInfo;
+    // The engine is part of the program: no program file to describe, only why the last file
+    // did not open.
+    SetTechInfoField(FCore->LoadError(), {});
 }

@@ -21,16 +21,16 @@ public:
     explicit TLibZPlayPlayer(QObject* owner = nullptr);
     ~TLibZPlayPlayer() override;
 
-    int32_t ExecAction(TPlayerAction action, intptr_t data) override;
+    intptr_t ExecAction(TPlayerAction action, intptr_t data) override;
     void UpdateTechInfo() override;
-    static QString KeyName() { return QStringLiteral("LibZPlay"); }
-    void frEnqueueFiles(TKXDataBase* const& dataBase, const TDBFieldIDList& idList) override;
+    QString KeyName() const override { return QStringLiteral("LibZPlay"); }
+    void frEnqueueFiles(TKXDataBase& dataBase, const TDBFieldIDList& idList) override;
 
     KXBuiltInPlayer& Core() { return *FCore; }
     KXAudioPlayer* ZPlayer() const { return FCore->ZPlayer(); }
 
 private:
-    int32_t RunAction(TPlayerAction action, intptr_t data);
+    intptr_t RunAction(TPlayerAction action, intptr_t data);
 
     std::unique_ptr<QObject> FHandle; // the hidden action object, on the main thread
     std::unique_ptr<KXBuiltInPlayer> FCore;

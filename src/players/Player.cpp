@@ -105,6 +105,12 @@ void TCustomPlayer::SetTechInfoField(const QString& techInfo, const QString& ver
     FPlayerVersion = version;
 }
 
+QString TCustomPlayer::TechInfoField() const
+{
+    const std::lock_guard lock(FTextLock);
+    return FTechInfo;
+}
+
 intptr_t TCustomPlayer::KeepText(const QString& text)
 {
     // The text actions are asked on the main thread; the caller copies the answer at once.

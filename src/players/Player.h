@@ -41,7 +41,8 @@ class IKXFrendlyPlayer
 {
 public:
     virtual ~IKXFrendlyPlayer() = default;
-    virtual void frEnqueueFiles(const TKXDataBase& dataBase, const TDBFieldIDList& idList) = 0;
+    // The driver may keep an ID list bound to the catalogue, so it takes it changeable.
+    virtual void frEnqueueFiles(TKXDataBase& dataBase, const TDBFieldIDList& idList) = 0;
 };
 
 // Raw state of paGetPlayState: 0 stopped, 1 playing, 3 paused, anything else unknown.
@@ -120,6 +121,7 @@ protected:
     // A driver's answer to paGetNowPlayningFileName stores the name here.
     void SetPlayningFileNameField(const QString& value);
     void SetTechInfoField(const QString& techInfo, const QString& version);
+    QString TechInfoField() const;
     // Keeps text for a text action's answer until the next one of this driver.
     intptr_t KeepText(const QString& text);
 

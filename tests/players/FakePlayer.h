@@ -74,6 +74,6 @@ class TFriendlyFakePlayer : public TFakePlayer, public IKXFrendlyPlayer
 {
 public:
     using TFakePlayer::TFakePlayer;
-    void frEnqueueFiles(const TKXDataBase&, const TDBFieldIDList& idList) override { Lists.push_back(idList); }
+    void frEnqueueFiles(TKXDataBase&, const TDBFieldIDList& idList) override { Lists.push_back(idList); }
     std::vector<TDBFieldIDList> Lists;
 };

@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -304,8 +303,7 @@ TEST_F(KXPlayerTest, APlugInsPauseReachesThePlayerOnlyForTheItemNowPlaying)
 {
     QTemporaryDir guard;
     TKXPlugInManager manager(&DataBase, guard.path());
-    QMainWindow window;
-    TKXHostRequestHandler handler(manager, &window);
+    TKXHostRequestHandler handler(manager, nullptr); // no main window: pausing needs none
     WirePlayer(handler, Player);
     Player.Play(TDBFieldIDList{Items[0], Items[1]}, 1, nullptr);
 
