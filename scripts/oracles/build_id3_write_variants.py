@@ -7,25 +7,9 @@ the tag in front.
 
 usage: build_id3_write_variants.py STREAM.mp3 OUTDIR"""
 import os
-import struct
 import sys
 
-
-def syncsafe(n):
-    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
-
-
-def frame23(fid, data):
-    return fid.encode() + struct.pack(">I", len(data)) + b"\0\0" + data
-
-
-def frame22(fid, data):
-    return fid.encode() + struct.pack(">I", len(data))[1:] + data
-
-
-def tag(version, body, padding=256):
-    body += b"\0" * padding
-    return b"ID3" + bytes([version, 0, 0]) + syncsafe(len(body)) + body
+from build_id3_variants import frame22, frame23, tag
 
 
 def labelled(fid, lang, desc, text):
