@@ -1,13 +1,19 @@
 // The tag writers on damaged files: the file is read, one field is changed, the tag is saved
 // and read again. Input: byte 0 picks the tag kind and the field, byte 1 the new value, the
-// rest is the file. A save may fail, but it must never change the bytes outside the tag it
-// writes, and a failed save must leave the whole file as it was.
+// rest is the file. A save may fail, but it must never change the audio (the bytes after the
+// ID3v2 tag, before the end tags, after the FLAC metadata or the ASF header), and a failed
+// save must leave the whole file as it was. (An Ogg save lays out its pages again, so there
+// only a failed save is checked.)
+#include "AsfObjects.h"
 #include "FileHelpers.h"
+#include "FlacMetadata.h"
 #include "ID3v2Header.h"
 #include "PackedFileName.h"
 #include "TagAPE.h"
 #include "TagID3v1.h"
 #include "TagID3v2.h"
+#include "TagVorbis.h"
+#include "TagWMA.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -73,27 +79,55 @@ int64_t AudioEnd(const QByteArray& Name)
     return end;
 }
 
-// Whether the save kept the audio: for the start tag, everything behind it; for the end tags,
-// everything before them.
-bool KeptAudio(TTagKind Kind, const QByteArray& Before, int64_t BeforeStart, int64_t BeforeEnd,
-               const QByteArray& Name)
+// Where the audio starts and ends for the writer of Kind; Start -1 when the file has none
+// that the writer keeps.
+struct TAudioPart {
+    int64_t Start = 0;
+    int64_t End = 0;
+};
+
+TAudioPart AudioPart(TTagKind Kind, const QByteArray& Name)
 {
-    const QByteArray after = Contents(UnpackFileName(Name));
-    if (Kind == tkID3v2) {
-        const int64_t start = ID3v2SizeOf(Name);
-        return after.mid(start) == Before.mid(BeforeStart);
+    const TFileHandle file = OpenRead(Name);
+    if (!file)
+        return {-1, 0};
+    switch (Kind) {
+    case tkID3v2: return {ID3v2SizeOf(Name), file.Size()};
+    case tkVorbis: {
+        const TFlacMetadata flac = ReadFlacMetadata(file, ID3v2SizeOf(Name));
+        return flac.IsFlac && flac.Complete ? TAudioPart{flac.AudioStart, file.Size()} : TAudioPart{-1, 0};
     }
-    // (What follows may read differently: an end tag written behind bytes that end in "TAG"
-    // can make them look like an ID3v1 tag; the bytes themselves stay.)
-    return after.size() >= BeforeEnd && after.left(BeforeEnd) == Before.left(BeforeEnd);
+    case tkExWMA: {
+        const std::optional<TAsfHeader> header = ReadAsfHeader(file);
+        return header ? TAudioPart{header->StoredSize, file.Size()} : TAudioPart{-1, 0};
+    }
+    default: return {0, AudioEnd(Name)};
+    }
+}
+
+// Whether the save kept the audio. (For the end tags, what follows the audio may read
+// differently: an end tag written behind bytes that end in "TAG" can make them look like an
+// ID3v1 tag; the bytes themselves stay.)
+bool KeptAudio(TTagKind Kind, const QByteArray& Before, const TAudioPart& Was, const QByteArray& Name)
+{
+    if (Was.Start < 0)
+        return true;
+    const QByteArray after = Contents(UnpackFileName(Name));
+    const QByteArray audio = Before.mid(Was.Start, Was.End - Was.Start);
+    if (Kind == tkID3v1 || Kind == tkAPE)
+        return after.left(Was.End) == audio;
+    const TAudioPart now = AudioPart(Kind, Name);
+    return now.Start >= 0 && after.mid(now.Start) == audio;
 }
 
 std::unique_ptr<TTagBase> TagOfKind(uint8_t Choice)
 {
-    switch (Choice % 3) {
+    switch (Choice % 5) {
     case 0: return std::make_unique<TTagID3v2>();
     case 1: return std::make_unique<TTagID3v1>();
-    default: return std::make_unique<TTagAPE>();
+    case 2: return std::make_unique<TTagAPE>();
+    case 3: return std::make_unique<TTagVorbis>();
+    default: return std::make_unique<TTagWMA>(true);
     }
 }
 
@@ -112,15 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     const QByteArray name = PackFileName(path);
     std::unique_ptr<TTagBase> tag = TagOfKind(Data[0]);
-    const TTagField field = TTagField((Data[0] / 3) % TagFieldCount);
-    const int64_t start = ID3v2SizeOf(name);
-    const int64_t end = AudioEnd(name);
+    const TTagField field = TTagField((Data[0] / 5) % TagFieldCount);
+    const TAudioPart audio = AudioPart(tag->Kind, name);
     tag->ReadFromFile(name);
     tag->SetField(field, NewValue(Data[1], *tag, field));
     const bool saved = tag->SaveTag(name);
     if (!saved && Contents(path) != before)
         Fail();
-    if (saved && !KeptAudio(tag->Kind, before, start, end, name))
+    if (saved && !KeptAudio(tag->Kind, before, audio, name))
         Fail();
     std::unique_ptr<TTagBase> again = TagOfKind(Data[0]);
     again->ReadFromFile(name);
