@@ -167,6 +167,7 @@ TEST(ID3v2, YearGoesIntoTheVersion23DateFrames)
         {"same year keeps the day", dayAndTime + Frame3("TDRC", Text(0, "1958")), "1958", "1958", "1102", "2030"},
         {"a date kept in TYER by an older write", Frame3("TYER", Text(0, "1958-02-11")), "1958-02-11", "1958", "1102", ""},
         {"no four digits", dayAndTime, "ca. 58", "ca. 58", "", ""},
+        {"a year text left as it is", Frame3("TYER", Text(0, "1958/59")), "1958/59", "1958/59", "", ""},
         {"cleared", dayAndTime, "", "", "", ""},
     };
     TTestFolder folder;

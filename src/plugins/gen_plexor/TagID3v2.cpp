@@ -220,8 +220,7 @@ void TTagID3v2::SetPlainText(QByteArrayView ID, const QByteArray& Utf8)
 
 bool TTagID3v2::YearNeedsRewrite() const
 {
-    const QByteArray year = FieldText("TYER");
-    return FieldFrameIndex("TDRC") >= 0 || SplitID3v2Date(year).Year != year;
+    return FieldFrameIndex("TDRC") >= 0 || !SplitID3v2Date(FieldText("TYER")).Date.isEmpty();
 }
 
 void TTagID3v2::SetYear(const QByteArray& Utf8)

@@ -79,8 +79,8 @@ private:
     void ReplaceFieldFrame(int Index, QByteArrayView ID, const QByteArray& Utf8, TFrameFilter Filter = nullptr);
     // As ReplaceFieldFrame for the frame ID reads, leaving it alone when it holds Utf8 already.
     void SetPlainText(QByteArrayView ID, const QByteArray& Utf8);
-    // The stored year is not in the form version 2.3 readers take: a "TDRC" frame, or a date
-    // in "TYER".
+    // The stored year is not in the form version 2.3 readers take: a "TDRC" frame, or a whole
+    // date in "TYER".
     bool YearNeedsRewrite() const;
     void SetYear(const QByteArray& Utf8);
     void SetRating(const QByteArray& Utf8);
