@@ -16,6 +16,7 @@
 #include "TagWMA.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <cstdlib>
@@ -24,7 +25,19 @@
 
 namespace {
 
-// A folder in memory when the system has one: every input is written and rewritten there.
+QString& WorkFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+void RemoveWorkFolder()
+{
+    QDir(WorkFolder()).removeRecursively();
+}
+
+// A folder in memory when the system has one, removed at exit: every input is written and
+// rewritten there.
 const QString& WorkFile()
 {
     static const QString path = [] {
@@ -35,7 +48,9 @@ const QString& WorkFile()
             made = mkdtemp(fallback);
         if (!made)
             abort();
-        return QString::fromLocal8Bit(made) + QStringLiteral("/file.mp3");
+        WorkFolder() = QString::fromLocal8Bit(made);
+        atexit(RemoveWorkFolder);
+        return WorkFolder() + QStringLiteral("/file.mp3");
     }();
     return path;
 }
