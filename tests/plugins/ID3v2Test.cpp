@@ -1,4 +1,5 @@
 #include "FileHelpers.h"
+#include "ID3v2FrameText.h"
 #include "ID3v2Header.h"
 #include "ID3v2TestTags.h"
 #include "platform/AnsiCodePage.h"
@@ -148,6 +149,43 @@ TEST(ID3v2, WritingTheYearReplacesAVersion24Date)
     const auto again = ReadTag(name);
     EXPECT_EQ(again->GetField(tfYear), QByteArray("1987"));
     EXPECT_EQ(again->FrameIndex("TDRC"), -1);
+}
+
+TEST(ID3v2, YearGoesIntoTheVersion23DateFrames)
+{
+    const QByteArray dayAndTime = Frame3("TYER", Text(0, "1958")) + Frame3("TDAT", Text(0, "1102")) + Frame3("TIME", Text(0, "2030"));
+    const struct {
+        const char* What;
+        QByteArray Frames;
+        const char* Year;
+        const char* TYER;
+        const char* TDAT;
+        const char* TIME;
+    } cases[] = {
+        {"timestamp", QByteArray(), "1958-02-11T20:30:00", "1958", "1102", "2030"},
+        {"date over a day and time", dayAndTime, "1960-03-04", "1960", "0403", ""},
+        {"same year keeps the day", dayAndTime + Frame3("TDRC", Text(0, "1958")), "1958", "1958", "1102", "2030"},
+        {"a date kept in TYER by an older write", Frame3("TYER", Text(0, "1958-02-11")), "1958-02-11", "1958", "1102", ""},
+        {"no four digits", dayAndTime, "ca. 58", "ca. 58", "", ""},
+        {"a year text left as it is", Frame3("TYER", Text(0, "1958/59")), "1958/59", "1958/59", "", ""},
+        {"cleared", dayAndTime, "", "", "", ""},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        const QByteArray name = folder.Write(QStringLiteral("y.mp3"), ID3v2Tag(3, c.Frames, 64) + FillerBytes(100));
+        const auto tag = ReadTag(name);
+        tag->SetField(tfYear, c.Year);
+        ASSERT_TRUE(tag->SaveTag(name)) << c.What;
+        const auto again = ReadTag(name);
+        const auto text = [&](const char* ID) {
+            const int index = again->FrameIndex(ID);
+            return index < 0 ? QByteArray() : FrameText(again->FrameList[index]);
+        };
+        EXPECT_EQ(text("TYER"), QByteArray(c.TYER)) << c.What;
+        EXPECT_EQ(text("TDAT"), QByteArray(c.TDAT)) << c.What;
+        EXPECT_EQ(text("TIME"), QByteArray(c.TIME)) << c.What;
+        EXPECT_EQ(again->FrameIndex("TDRC"), -1) << c.What;
+    }
 }
 
 TEST(ID3v2, SaveWritesInPlaceOrRebuildsWithRoomForLaterEdits)

@@ -71,9 +71,9 @@ TEST_F(PlexorAsfMp4EndToEndTest, ReadsTagsAndTechnicalData)
         EXPECT_EQ(Host.Text(*record, Track), QString::fromUtf8(c.Track)) << c.File;
         EXPECT_EQ(Host.Text(*record, Genre), QString::fromUtf8(c.Genre)) << c.File;
         EXPECT_EQ(Host.Text(*record, Encoder), QString::fromUtf8(c.Codec)) << c.File;
-        EXPECT_EQ(record->rwTime, 2.0) << c.File;
-        EXPECT_EQ(record->rwSampleRate, 44100) << c.File;
-        EXPECT_GT(record->rwBitRate, 0) << c.File;
+        EXPECT_EQ(double(record->rwTime), 2.0) << c.File;
+        EXPECT_EQ(int(record->rwSampleRate), 44100) << c.File;
+        EXPECT_GT(int(record->rwBitRate), 0) << c.File;
         EXPECT_EQ(record->rwState & esNoTag, 0) << c.File;
     }
 }

@@ -102,9 +102,9 @@ TEST_F(ReadWriteProcTest, TechnicalDataAndThePreferredTag)
     const TTagTexts v2{"Песня", "Исполнитель", "Альбом", "LAME", "Composer", ""};
     const TTagTexts v1{"Old title", "Old artist", "", "", "", ""};
     TKXExportData* record = Read(Mp3("both.mp3", &v2, &v1));
-    EXPECT_EQ(record->rwTime, 1.0);
-    EXPECT_EQ(record->rwBitRate, 128);
-    EXPECT_EQ(record->rwSampleRate, 44100);
+    EXPECT_EQ(double(record->rwTime), 1.0);
+    EXPECT_EQ(int(record->rwBitRate), 128);
+    EXPECT_EQ(int(record->rwSampleRate), 44100);
     EXPECT_EQ(Host.Text(*record, ChannelMode), "Stereo");
     EXPECT_EQ(Host.Text(*record, Title), "Песня");
     EXPECT_EQ(Host.Text(*record, Artist), "Исполнитель");
@@ -280,7 +280,7 @@ TEST_F(ReadWriteProcTest, RefusedHostMemoryLeavesFieldsAsTheyWere)
     TKXExportData* record = Read(Mp3("refused.mp3", &v2, nullptr), prDone, {{Title, "Old"}});
     EXPECT_EQ(Host.Text(*record, Title), "Old");
     EXPECT_EQ(Host.Text(*record, Encoder), "");
-    EXPECT_EQ(record->rwBitRate, 128);
+    EXPECT_EQ(int(record->rwBitRate), 128);
     EXPECT_TRUE(Host.StringsAreHostBlocks(*record));
 }
 
@@ -311,7 +311,7 @@ TEST_F(ReadWriteProcTest, WritesTheRecordIntoTheSelectedTag)
     // The audio is still where it was: the file reads as before.
     TKXExportData* again = Read(path);
     EXPECT_EQ(Host.Text(*again, Title), "Новое название");
-    EXPECT_EQ(again->rwTime, 1.0);
+    EXPECT_EQ(double(again->rwTime), 1.0);
 }
 
 TEST_F(ReadWriteProcTest, NeedDelTagRemovesTheUnselectedKinds)

@@ -64,8 +64,8 @@ TEST_F(WMAProcTest, ReadTakesTheExtendedKindOrTheFirstKindPresent)
         EXPECT_EQ(Host.Text(*record, Artist), QString::fromUtf8(c.Artist)) << c.What;
         EXPECT_EQ(Host.Text(*record, Album), QString::fromUtf8(c.Album)) << c.What;
         EXPECT_EQ(Host.Text(*record, Encoder), QString::fromUtf8(c.Codec)) << c.What;
-        EXPECT_EQ(record->rwTime, 2.0) << c.What;
-        EXPECT_EQ(record->rwBitRate, 128) << c.What;
+        EXPECT_EQ(double(record->rwTime), 2.0) << c.What;
+        EXPECT_EQ(int(record->rwBitRate), 128) << c.What;
     }
 }
 

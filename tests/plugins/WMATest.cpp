@@ -179,7 +179,10 @@ TEST(WMA, HeaderGrowsThroughACopyAndShrinksInPlace)
     EXPECT_FALSE(QFile::exists(folder.Path("a.wma~")));
     // The file properties tell the new size of the file.
     TFileHandle file = OpenRead(name);
-    const TAsfObject* properties = ReadAsfHeader(file)->Find(AsfGuids::FileProperties);
+    const std::optional<TAsfHeader> header = ReadAsfHeader(file);
+    ASSERT_TRUE(header);
+    const TAsfObject* properties = header->Find(AsfGuids::FileProperties);
+    ASSERT_TRUE(properties);
     EXPECT_EQ(ReadASFNumber(TByteView(properties->Contents), 16, 8), now.size());
 
     // A shorter header keeps its size: the rest becomes padding.

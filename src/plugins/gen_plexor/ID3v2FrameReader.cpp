@@ -6,15 +6,26 @@
 
 namespace {
 
-// Version 2 names of the frames the plug-in uses, and their names from version 3 on.
+// Version 2 names and their names from version 3 on: every frame of version 2 whose data
+// version 3 keeps as it is, and the sort-order and compilation frames that iTunes writes in
+// version 2 tags. "PIC" changes its data and is turned on its own; "LNK" (its data names a
+// frame) and "CRM" have no version 3 form.
 constexpr struct {
     const char* Old;
     const char* New;
 } Version2Names[] = {
-    {"TRK", "TRCK"}, {"TT2", "TIT2"}, {"TP1", "TPE1"}, {"TAL", "TALB"}, {"TYE", "TYER"},
-    {"COM", "COMM"}, {"TCO", "TCON"}, {"TCM", "TCOM"}, {"TEN", "TENC"}, {"TCR", "TCOP"},
-    {"WXX", "WXXX"}, {"TT1", "TIT1"}, {"TLA", "TLAN"}, {"ULT", "USLT"}, {"TOA", "TOPE"},
-    {"PIC", "APIC"},
+    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
+    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"}, {"POP", "POPM"},
+    {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"},
+    {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"},
+    {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"},
+    {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"},
+    {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"},
+    {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"},
+    {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
+    {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
+    {"WXX", "WXXX"}, {"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSP", "TSOP"},
+    {"TST", "TSOT"},
 };
 
 // Version 4 frame format flags.
@@ -28,12 +39,15 @@ bool StartsFrameID(uint8_t Byte)
     return Byte >= 'A' && Byte <= 'Z';
 }
 
+// A frame with no version 3 name is kept as an unknown frame: under "X" and its old name, as
+// version 3 leaves names beginning with "X" free for frames of one's own, so it can never
+// pass for a frame of the standard.
 QByteArray Version2ID(QByteArrayView Old)
 {
     for (const auto& name : Version2Names)
         if (Old == name.Old)
             return name.New;
-    return Old.toByteArray() + Old.back();
+    return 'X' + Old.toByteArray();
 }
 
 // Version 2 pictures name their format in three letters where later versions have a MIME type.

@@ -7,7 +7,8 @@
 //
 // The frames come back in the form the tag object writes (version 3): version 2 names become
 // their 4-character names ("TT2" -> "TIT2", "PIC" -> "APIC" with its picture format turned into a
-// MIME type); unsynchronisation is undone; version 4 data-length indicators are dropped. An
+// MIME type), a version 2 frame without such a name gets "X" in front ("CRM" -> "XCRM");
+// unsynchronisation is undone; version 4 data-length indicators are dropped. An
 // extended header is skipped. Reading stops quietly at the first frame header that does not
 // fit (or at padding); what was read stays.
 //

@@ -38,6 +38,45 @@ TTerminatedString FindTerminated(QByteArrayView Bytes, uint8_t Encoding)
     return {Bytes.size() & ~qsizetype(1), Bytes.size()};
 }
 
+namespace {
+
+bool HasLanguage(const TID3v2Frame& Frame)
+{
+    return Frame.ID == "COMM" || Frame.ID == "USLT";
+}
+
+bool HasDescription(const TID3v2Frame& Frame)
+{
+    return HasLanguage(Frame) || Frame.ID == "TXXX" || Frame.ID == "WXXX";
+}
+
+QByteArray DecodeText(QByteArrayView Bytes, uint8_t Encoding)
+{
+    if (IsWide(Encoding))
+        return DecodeWide(Bytes, Encoding);
+    if (Encoding == 3)
+        return UpToZero(Bytes).toByteArray();
+    return AnsiToUtf8(UpToZero(Bytes));
+}
+
+} // namespace
+
+QByteArray FrameLanguage(const TID3v2Frame& Frame)
+{
+    return HasLanguage(Frame) && Frame.Data.size() >= 4 ? Frame.Data.mid(1, 3) : QByteArray();
+}
+
+QByteArray FrameDescription(const TID3v2Frame& Frame)
+{
+    if (!HasDescription(Frame) || Frame.Data.isEmpty())
+        return {};
+    const uint8_t encoding = uint8_t(Frame.Data[0]);
+    QByteArrayView data = QByteArrayView(Frame.Data).sliced(1);
+    if (HasLanguage(Frame))
+        data = data.sliced(std::min<qsizetype>(3, data.size()));
+    return DecodeText(data.first(FindTerminated(data, encoding).Length), encoding);
+}
+
 QByteArray FrameText(const TID3v2Frame& Frame)
 {
     QByteArrayView data(Frame.Data);
@@ -51,21 +90,18 @@ QByteArray FrameText(const TID3v2Frame& Frame)
         data = data.sliced(FindTerminated(data, encoding).Next);
     if (Frame.ID == "WXXX")
         return AnsiToUtf8(UpToZero(data));
-    if (IsWide(encoding))
-        return DecodeWide(data, encoding);
-    if (encoding == 3)
-        return UpToZero(data).toByteArray();
-    return AnsiToUtf8(UpToZero(data));
+    return DecodeText(data, encoding);
 }
 
-QByteArray BuildTextFrameData(QByteArrayView ID, const QByteArray& Utf8)
+QByteArray BuildTextFrameData(QByteArrayView ID, const QByteArray& Utf8, const QByteArray& Language,
+                              const QByteArray& Description)
 {
     static const QByteArray Bom("\xFF\xFE", 2);
-    static const QByteArray EmptyDescriptor("\xFF\xFE\0\0", 4);
+    const QByteArray descriptor = Bom + Utf8ToUtf16LE(Description) + QByteArray(2, '\0');
     QByteArray data(1, '\x01');
     if (ID == "WXXX")
-        return data + EmptyDescriptor + Utf8ToAnsi(Utf8);
+        return data + descriptor + Utf8ToAnsi(Utf8);
     if (ID == "COMM" || ID == "USLT")
-        data += "eng" + EmptyDescriptor;
+        data += (Language.size() == 3 ? Language : QByteArray("eng")) + descriptor;
     return data + Bom + Utf8ToUtf16LE(Utf8);
 }

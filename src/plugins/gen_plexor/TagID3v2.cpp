@@ -2,12 +2,14 @@
 
 #include "FileHelpers.h"
 #include "GenreTable.h"
+#include "ID3v2Date.h"
 #include "ID3v2FrameReader.h"
 #include "ID3v2FrameText.h"
 #include "ID3v2Header.h"
 #include "SyncSafe.h"
 #include "TextHelpers.h"
 
+#include <QHash>
 #include <QtEndian>
 
 namespace {
@@ -44,6 +46,36 @@ bool SameFrameID(QByteArrayView A, QByteArrayView B)
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
 
+// iTunes keeps its volume normalisation and gapless data in comments with descriptors such as
+// "iTunNORM": they are frames of their own, never the user's comment.
+bool IsUserComment(const TID3v2Frame& Frame)
+{
+    return !FrameDescription(Frame).startsWith("iTun");
+}
+
+bool HasEmptyDescription(const TID3v2Frame& Frame)
+{
+    return FrameDescription(Frame).isEmpty();
+}
+
+// What makes two frames the same for other readers: the ID, and for comments, lyrics and
+// user texts and links also the language and descriptor.
+QByteArray FrameKey(const TID3v2Frame& Frame)
+{
+    const QByteArray id = Frame.ID.toUpper();
+    if (id == "COMM" || id == "USLT")
+        return id + '\0' + FrameLanguage(Frame) + '\0' + FrameDescription(Frame);
+    if (id == "TXXX" || id == "WXXX")
+        return id + '\0' + FrameDescription(Frame);
+    return id;
+}
+
+// Frames a tag holds once per key: text frames, comments, lyrics and the user link.
+bool IsOnePerKey(const TID3v2Frame& Frame)
+{
+    return Frame.ID.startsWith('T') || Frame.ID == "COMM" || Frame.ID == "USLT" || Frame.ID == "WXXX";
+}
+
 } // namespace
 
 TTagID3v2::TTagID3v2() : TTagBase(tkID3v2, AllTagFields) {}
@@ -64,11 +96,11 @@ int TTagID3v2::FrameIndex(QByteArrayView ID) const
     return -1;
 }
 
-int TTagID3v2::FieldFrameIndex(QByteArrayView ID) const
+int TTagID3v2::FieldFrameIndex(QByteArrayView ID, TFrameFilter Filter) const
 {
     int first = -1;
     for (int i = 0; i < FrameList.size(); ++i) {
-        if (!SameFrameID(FrameList[i].ID, ID))
+        if (!SameFrameID(FrameList[i].ID, ID) || (Filter && !Filter(FrameList[i])))
             continue;
         if (first < 0)
             first = i;
@@ -80,8 +112,23 @@ int TTagID3v2::FieldFrameIndex(QByteArrayView ID) const
 
 QByteArray TTagID3v2::FieldText(QByteArrayView ID) const
 {
-    const int index = FieldFrameIndex(ID);
-    return index < 0 ? QByteArray() : FrameText(FrameList[index]);
+    return TextAt(FieldFrameIndex(ID));
+}
+
+QByteArray TTagID3v2::TextAt(int Index) const
+{
+    return Index < 0 ? QByteArray() : FrameText(FrameList[Index]);
+}
+
+int TTagID3v2::CommentFrameIndex() const
+{
+    const int plain = FieldFrameIndex("COMM", HasEmptyDescription);
+    if (!TextAt(plain).isEmpty())
+        return plain;
+    const int described = FieldFrameIndex("COMM", IsUserComment);
+    if (!TextAt(described).isEmpty())
+        return described;
+    return plain >= 0 ? plain : described;
 }
 
 QByteArray TTagID3v2::GenreText() const
@@ -119,6 +166,7 @@ QByteArray TTagID3v2::GetField(TTagField Field) const
     case tfRating: return RatingText();
     case tfVersion: return QByteArray::number(Version);
     case tfGenre: return GenreText();
+    case tfComment: return TextAt(CommentFrameIndex());
     case tfYear: {
         // Version 2.4 keeps the date in TDRC, which replaced TYER.
         const QByteArray year = FieldText("TYER");
@@ -131,14 +179,6 @@ QByteArray TTagID3v2::GetField(TTagField Field) const
     }
 }
 
-int TTagID3v2::RemoveFieldFrame(QByteArrayView ID)
-{
-    const int index = ID == "POPM" ? FrameIndex(ID) : FieldFrameIndex(ID);
-    if (index >= 0)
-        FrameList.removeAt(index);
-    return index;
-}
-
 void TTagID3v2::PutFrame(int Position, TID3v2Frame Frame)
 {
     if (Position < 0 || Position > FrameList.size())
@@ -147,29 +187,115 @@ void TTagID3v2::PutFrame(int Position, TID3v2Frame Frame)
         FrameList.insert(Position, std::move(Frame));
 }
 
+void TTagID3v2::ReplaceFieldFrame(int Index, QByteArrayView ID, const QByteArray& Utf8, TFrameFilter Filter)
+{
+    if (Utf8.isEmpty()) {
+        // Every frame the field could read from goes, or the field would show the next one.
+        FrameList.removeIf([&](const TID3v2Frame& frame) { return SameFrameID(frame.ID, ID) && (!Filter || Filter(frame)); });
+        return;
+    }
+    QByteArray language = "eng", description;
+    if (Index >= 0) {
+        language = FrameLanguage(FrameList[Index]);
+        description = FrameDescription(FrameList[Index]);
+    }
+    TID3v2Frame frame{ID.toByteArray(), 0, BuildTextFrameData(ID, Utf8, language, description)};
+    const QByteArray key = FrameKey(frame);
+    int position = Index;
+    for (int i = int(FrameList.size()) - 1; i >= 0; --i) {
+        if (i != Index && FrameKey(FrameList[i]) != key)
+            continue;
+        FrameList.removeAt(i);
+        if (i < position)
+            --position;
+    }
+    PutFrame(position, std::move(frame));
+}
+
+void TTagID3v2::SetPlainText(QByteArrayView ID, const QByteArray& Utf8)
+{
+    if (Utf8.isEmpty() || FieldText(ID) != Utf8)
+        ReplaceFieldFrame(FieldFrameIndex(ID), ID, Utf8);
+}
+
+bool TTagID3v2::YearNeedsRewrite() const
+{
+    return FieldFrameIndex("TDRC") >= 0 || !SplitID3v2Date(FieldText("TYER")).Date.isEmpty();
+}
+
+void TTagID3v2::SetYear(const QByteArray& Utf8)
+{
+    const TID3v2Date old = SplitID3v2Date(GetField(tfYear));
+    const TID3v2Date date = SplitID3v2Date(Utf8);
+    // The tag is written as version 2.3, which has no "TDRC": its date goes into the year,
+    // day and time frames, and a day or time that belonged to another year goes with it.
+    FrameList.removeIf([](const TID3v2Frame& frame) { return SameFrameID(frame.ID, "TDRC"); });
+    SetPlainText("TYER", date.Year);
+    if (!date.Date.isEmpty()) {
+        SetPlainText("TDAT", date.Date);
+        SetPlainText("TIME", date.Time);
+    } else if (!date.OnlyYear || date.Year != old.Year) {
+        SetPlainText("TDAT", {});
+        SetPlainText("TIME", {});
+    }
+}
+
+void TTagID3v2::SetRating(const QByteArray& Utf8)
+{
+    // "MARK" is read before "POPM" and holds whole stars only: it goes, so that the rating
+    // reads back from the frame written here.
+    FrameList.removeIf([](const TID3v2Frame& frame) { return frame.ID == "MARK"; });
+    const int position = FrameIndex("POPM");
+    if (position >= 0)
+        FrameList.removeAt(position);
+    // The rating frame stays, with rating 0, when the text is empty.
+    QByteArray data = RatingOwner.toByteArray() + '\0';
+    data += char(uint8_t(NumberOr(Utf8, 0)));
+    data += QByteArray("\0\0\0\x01", 4);
+    PutFrame(position, TID3v2Frame{"POPM", 0, data});
+}
+
 void TTagID3v2::SetField(TTagField Field, const QByteArray& Utf8)
 {
     const char* id = FrameOfField(Field);
     if (!id)
         return;
+    // A value the write leaves as it is keeps its stored frame as it was: its encoding, its
+    // further values, a genre number the genre list does not name.
+    const bool unchanged = Utf8 == GetField(Field) && !(Field == tfRating && Utf8.isEmpty());
+    if (unchanged && !(Field == tfYear && YearNeedsRewrite()))
+        return;
     FramesChanged();
-    const int position = RemoveFieldFrame(id);
-    if (Field == tfRating) {
-        // The rating frame stays, with rating 0, when the text is empty.
-        QByteArray data = RatingOwner.toByteArray() + '\0';
-        data += char(uint8_t(NumberOr(Utf8, 0)));
-        data += QByteArray("\0\0\0\x01", 4);
-        PutFrame(position, TID3v2Frame{"POPM", 0, data});
-        return;
+    switch (Field) {
+    case tfRating: SetRating(Utf8); break;
+    case tfYear: SetYear(Utf8); break;
+    case tfComment: ReplaceFieldFrame(CommentFrameIndex(), id, Utf8, IsUserComment); break;
+    default: ReplaceFieldFrame(FieldFrameIndex(id), id, Utf8); break;
     }
-    if (Field == tfYear) {
-        // A date from a version 2.4 tag must not outlive the year written in its place.
-        while (RemoveFieldFrame("TDRC") >= 0) {
-        }
+}
+
+void TTagID3v2::RemoveRepeatedFrames()
+{
+    // Of the frames with one key, the one a field reads stays: the first with a text, else
+    // the first.
+    QHash<QByteArray, int> kept;
+    for (int i = 0; i < FrameList.size(); ++i) {
+        if (!IsOnePerKey(FrameList[i]))
+            continue;
+        const auto found = kept.constFind(FrameKey(FrameList[i]));
+        if (found == kept.constEnd())
+            kept.insert(FrameKey(FrameList[i]), i);
+        else if (TextAt(*found).isEmpty() && !TextAt(i).isEmpty())
+            kept[FrameKey(FrameList[i])] = i;
     }
-    if (Utf8.isEmpty())
+    QList<TID3v2Frame> frames;
+    for (int i = 0; i < FrameList.size(); ++i)
+        if (!IsOnePerKey(FrameList[i]) || kept.value(FrameKey(FrameList[i])) == i)
+            frames.append(FrameList[i]);
+    if (frames.size() == FrameList.size())
         return;
-    PutFrame(position, TID3v2Frame{id, 0, BuildTextFrameData(id, Utf8)});
+    FrameList = std::move(frames);
+    FramesChanged();
 }
 
 const TTagPictures& TTagID3v2::Pictures() const
@@ -305,6 +431,9 @@ bool TTagID3v2::DoSave(const QByteArray& Name)
     TFileHandle file = OpenRead(Name);
     if (!file)
         return false;
+    // Other readers keep one frame per key, the last or all values merged, where this tag
+    // reads the first with a text: after a save they all read the same frame.
+    RemoveRepeatedFrames();
     const TID3v2Header header = ReadID3v2Header(file);
     const uint32_t old = header.HasID3 ? header.Size : 0;
     const uint32_t needed = FramesSize();

@@ -3,7 +3,12 @@
 //
 // The tag keeps its frames as stored and turns a frame into a field value only when the field
 // is asked for; every frame, interpreted or not, is written back unchanged unless its field is
-// set. A field reads the first frame of its ID whose text is not empty.
+// set to another value. A field reads the first frame of its ID whose text is not empty; the
+// comment prefers a frame without descriptor. Setting a field replaces that frame (keeping a
+// comment's or lyrics' language and descriptor) and the frames other readers take for the
+// same; a save leaves one frame per ID (per language and descriptor for comments and lyrics,
+// per descriptor for user texts and links). The year is written the version 2.3 way: "TYER"
+// with the year, "TDAT" and "TIME" with the rest of a date.
 //
 // Written layout (version 2.3):
 //   header  10 bytes: "ID3" 03 00, flags 0, synch-safe size of everything after the header
@@ -56,13 +61,30 @@ protected:
     bool DoRemove(const QByteArray& Name) override;
 
 private:
-    int FieldFrameIndex(QByteArrayView ID) const;
+    using TFrameFilter = bool (*)(const TID3v2Frame&);
+    // The frame a field reads: of the frames with that ID (and passing Filter), the first with
+    // a text, else the first; -1 when none.
+    int FieldFrameIndex(QByteArrayView ID, TFrameFilter Filter = nullptr) const;
+    // The comment: a "COMM" without descriptor when one has a text, else one with a
+    // descriptor that is not normalisation data.
+    int CommentFrameIndex() const;
     QByteArray FieldText(QByteArrayView ID) const;
+    QByteArray TextAt(int Index) const;
     QByteArray GenreText() const;
     QByteArray RatingText() const;
-    // Removes the frame a field reads from and returns its position (-1 when there is none).
-    int RemoveFieldFrame(QByteArrayView ID);
     void PutFrame(int Position, TID3v2Frame Frame);
+    // Puts a frame of ID holding Utf8 in place of the frame at Index, keeping its language and
+    // descriptor, and removes the frames other readers would take for the same; an empty
+    // Utf8 removes every frame of ID that passes Filter.
+    void ReplaceFieldFrame(int Index, QByteArrayView ID, const QByteArray& Utf8, TFrameFilter Filter = nullptr);
+    // As ReplaceFieldFrame for the frame ID reads, leaving it alone when it holds Utf8 already.
+    void SetPlainText(QByteArrayView ID, const QByteArray& Utf8);
+    // The stored year is not in the form version 2.3 readers take: a "TDRC" frame, or a whole
+    // date in "TYER".
+    bool YearNeedsRewrite() const;
+    void SetYear(const QByteArray& Utf8);
+    void SetRating(const QByteArray& Utf8);
+    void RemoveRepeatedFrames();
     bool Rewrite(const QByteArray& Name, const TFileHandle& File, int64_t OldTagSize, const QByteArray& Tag);
     void FramesChanged() { FPictures.reset(); }
     const TTagPictures& Pictures() const;
