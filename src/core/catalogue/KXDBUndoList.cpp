@@ -1,16 +1,10 @@
 #include "catalogue/KXDBUndoList.h"
 
+#include "catalogue/KXCatalogueOwnLists.h"
 #include "catalogue/KXDataBase.h"
 #include "util/KXError.h"
 
 #include <algorithm>
-
-namespace {
-
-// Made before any list can register, so that the catalogue's own lists keep their order.
-const bool RegistryMade = (TUndoNotificationList::Instance(), true);
-
-} // namespace
 
 TKXDBUndoList::TKXDBUndoList(TKXDataBase& aParent) : FParent(aParent)
 {
@@ -123,8 +117,7 @@ TUndoNotificationList::TUndoNotificationList() : TKXDBControlsNotificator(kxlpCa
 
 TUndoNotificationList& TUndoNotificationList::Instance()
 {
-    static TUndoNotificationList* list = new TUndoNotificationList; // lives to the end of the process
-    return *list;
+    return CatalogueOwnLists().UndoLists;
 }
 
 void TUndoNotificationList::Register(TKXDBUndoList* list)
