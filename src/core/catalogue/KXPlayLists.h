@@ -18,7 +18,8 @@
 //   5  byte           DiffFromM3U (0, 1)
 //   6  byte           AutoUpdateMode (0 idumDelete, 1 idumSetToNull)
 //   7  int32          N, the number of entries
-//   8  int32 x N      each entry's position in the catalogue's main table
+//   8  int32 x N      each entry's position in the catalogue's main table; nil entries are
+//                     left out, and a stored -1 (an earlier writer's nil) is dropped on reading
 // Play-list block: int32 count, then the records in collection order.
 //
 // Thread rules: the document's lists and the catalogue's history are used on the main thread;

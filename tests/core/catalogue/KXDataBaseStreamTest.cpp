@@ -766,33 +766,18 @@ TEST_F(CatalogueStream, StructuralChangesBlockInPlaceWritesUntilTheNextSave)
     EXPECT_EQ(reread.Rate(reread.Items(1)), 99);
 }
 
-TEST_F(CatalogueStream, OlderFilesAreNotWrittenInPlace)
+TEST_F(CatalogueStream, OlderFilesAndFilesOfAnotherShapeAreNotWrittenInPlace)
 {
-    TStreamParts parts;
-    parts.Version = 11;
-    parts.Reserve = false;
-    parts.Entries = {Entry(QStringLiteral("C:\\a.mp3"), 149, 11)};
-    {
-        QFile file(FileName());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Compose(parts));
-    }
-    TKXDataBase db;
-    Open(db);
-    const QByteArray before = FileBytes();
-    db.SetRate(db.Items(0), 42);
-    db.AddToPlayHistory(db.Items(0));
-    EXPECT_TRUE(db.DataIsChanged());
-    EXPECT_EQ(FileBytes(), before);
-}
-
-TEST_F(CatalogueStream, FilesOfAnotherShapeAreNotWrittenInPlace)
-{
-    struct Case { const char* Name; int32_t RecordSize, Strings; };
-    const Case cases[] = {{"record size 160", 160, 11}, {"record size 145", 145, 11}, {"twelve strings", 149, 12}};
+    struct Case { const char* Name; int32_t Version, RecordSize, Strings; };
+    const Case cases[] = {{"version 11", 11, 149, 11},
+                          {"record size 160", 12, 160, 11},
+                          {"record size 145", 12, 145, 11},
+                          {"twelve strings", 12, 149, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TStreamParts parts;
+        parts.Version = c.Version;
+        parts.Reserve = c.Version > 11;
         parts.RecordSize = c.RecordSize;
         parts.StringsPerItem = c.Strings;
         parts.Entries = {Entry(QStringLiteral("C:\\a.mp3"), c.RecordSize, c.Strings),
