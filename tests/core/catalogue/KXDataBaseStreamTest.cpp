@@ -659,6 +659,13 @@ TEST(CatalogueStreamDamage, HugeAndNegativeCountsAllocateNothing)
         EXPECT_GT(Load(db, damaged), 1u);
         EXPECT_EQ(db.Count(), 0);
     }
+    // Counts and sizes that are large together: their product exceeds every integer type.
+    QByteArray damaged = saved;
+    for (qsizetype at : {headerAt + 16, headerAt + 24, headerAt + 28})
+        qToLittleEndian<int32_t>(0x7FFFFFF0, damaged.data() + at);
+    TKXDataBase db;
+    EXPECT_GT(Load(db, damaged), 1u);
+    EXPECT_EQ(db.Count(), 0);
 }
 
 TEST(CatalogueStreamDamage, FailedSaveIsReportedAndChangesNothing)
