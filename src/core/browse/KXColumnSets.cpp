@@ -5,6 +5,7 @@
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXNotifications.h"
 #include "items/KXStreamFields.h"
+#include "platform/DriveTable.h"
 #include "util/KXError.h"
 
 #include <QBuffer>
@@ -161,7 +162,7 @@ uint32_t TKXColSetList::WriteToFile(const QString& fileName) const
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const uint32_t written = WriteToStream(buffer);
-    QSaveFile file(fileName);
+    QSaveFile file(TDriveTable::Current().ToHostPath(fileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size() || !file.commit())
         throw EKXError(QStringLiteral("Не удалось записать файл %1").arg(fileName));
     return written;
@@ -169,7 +170,7 @@ uint32_t TKXColSetList::WriteToFile(const QString& fileName) const
 
 void TKXColSetList::ReadFromFile(const QString& fileName)
 {
-    QFile file(fileName);
+    QFile file(TDriveTable::Current().ToHostPath(fileName));
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))

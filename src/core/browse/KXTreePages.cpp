@@ -2,6 +2,7 @@
 
 #include "browse/KXDefaultLists.h"
 #include "items/KXStreamFields.h"
+#include "platform/DriveTable.h"
 #include "util/KXError.h"
 #include "util/LogFile.h"
 
@@ -10,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -34,13 +36,20 @@ TKXTreeLevelPropertys BuiltInLevel(int32_t field, uint32_t viewFlags = 0)
     return MakeTreeLevel(field, -1, true, true, fkxNull, 1, -1, viewFlags);
 }
 
+// A stored number moved up by a renumbering; one at the top of the range names nothing
+// either way and stays as it is rather than overflow.
+int32_t MovedUp(int32_t value, int32_t by)
+{
+    return value <= std::numeric_limits<int32_t>::max() - by ? value + by : value;
+}
+
 // Field codes of the older streams: 9 codes came in above 30 with version 8, 7 above 40 with 9.
 int32_t RenumberedField(int32_t field, int32_t streamVer)
 {
     if (streamVer < 8 && field > 30)
-        field += 9;
+        field = MovedUp(field, 9);
     if (streamVer < 9 && field > 40)
-        field += 7;
+        field = MovedUp(field, 7);
     return field;
 }
 
@@ -306,7 +315,7 @@ bool TKXTreePagesList::SaveToFile(const QString& fileName) const
     buffer.open(QIODevice::WriteOnly);
     if (!SaveToStream(buffer))
         return false;
-    QSaveFile file(fileName);
+    QSaveFile file(TDriveTable::Current().ToHostPath(fileName));
     return file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.size() && file.commit();
 }
 
@@ -333,7 +342,7 @@ bool TKXTreePagesList::LoadFromStream(QIODevice& stream, int32_t streamVer)
             TBaseList list;
             for (int32_t i = 0; i < visible; ++i) {
                 const int32_t index = in.Int32();
-                list.push_back(streamVer <= 10 && index > 1 ? index + 1 : index);
+                list.push_back(streamVer <= 10 && index > 1 ? MovedUp(index, 1) : index);
             }
             FVisibleList = std::move(list);
             FKXFormatStrList.SetFormatStrs(in.String());
@@ -350,7 +359,7 @@ bool TKXTreePagesList::LoadFromFile(const QString& fileName)
 {
     Clear();
     MakeBuiltInPages();
-    QFile file(fileName);
+    QFile file(TDriveTable::Current().ToHostPath(fileName));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     return LoadFromStream(file, KXTreePagesStreamVersion);

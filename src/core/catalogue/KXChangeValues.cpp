@@ -71,6 +71,7 @@ std::optional<TStringSetter> TextSetter(TFields field)
     case fkxArtist: return &TKXFieldValues::SetArtist;
     case fkxAlbumArtist: return &TKXFieldValues::SetAlbumArtist;
     case fkxAlbum: return &TKXFieldValues::SetAlbum;
+    case fkxFullAlbumName: return &TKXFieldValues::SetFullAlbumName;
     case fkxCopyright: return &TKXFieldValues::SetCopyright;
     case fkxCUESheet: return &TKXFieldValues::SetCUESheet;
     case fkxTrack: return &TKXFieldValues::SetTrack;

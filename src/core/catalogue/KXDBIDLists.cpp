@@ -5,14 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The registry joins the catalogue's notifications while the program starts, on the main
-// thread, before any view's list: the lists are kept among the catalogue's own, heard last.
-const bool RegistryMade = (TIDListNotificationList::Instance(), true);
-
-} // namespace
-
 // --- TCustomDBIDList ---
 
 TCustomDBIDList::TCustomDBIDList(TKXDataBase* parentDataBase, TDBIDListAutoUpdateMode updateMode,
@@ -141,8 +133,7 @@ TIDListNotificationList::TIDListNotificationList()
 
 TIDListNotificationList& TIDListNotificationList::Instance()
 {
-    static TIDListNotificationList registry;
-    return registry;
+    return CatalogueOwnLists().IDLists;
 }
 
 void TIDListNotificationList::Register(TCustomDBIDList* list)

@@ -17,6 +17,7 @@
 // thread never calls into a list that is half made or half gone. A subclass that adds state of
 // its own does the same.
 
+#include "catalogue/KXCatalogueOwnLists.h"
 #include "catalogue/KXNotifications.h"
 #include "items/KXIDLists.h"
 
@@ -97,6 +98,7 @@ public:
     void KXDB_Notify(TKXDataBase* dataBase, uint32_t reason, void* data1, void* data2) override;
 
 private:
+    friend const TKXCatalogueOwnLists& CatalogueOwnLists();
     TIDListNotificationList();
 
     struct TEntry

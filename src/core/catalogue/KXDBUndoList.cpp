@@ -1,17 +1,11 @@
 #include "catalogue/KXDBUndoList.h"
 
+#include "catalogue/KXCatalogueOwnLists.h"
 #include "catalogue/KXDataBase.h"
 #include "util/KXError.h"
 #include "util/LogFile.h"
 
 #include <algorithm>
-
-namespace {
-
-// Made before any list can register, so that the catalogue's own lists keep their order.
-const bool RegistryMade = (TUndoNotificationList::Instance(), true);
-
-} // namespace
 
 TKXDBUndoList::TKXDBUndoList(TKXDataBase& aParent) : FParent(aParent)
 {
@@ -124,8 +118,7 @@ TUndoNotificationList::TUndoNotificationList() : TKXDBControlsNotificator(kxlpCa
 
 TUndoNotificationList& TUndoNotificationList::Instance()
 {
-    static TUndoNotificationList* list = new TUndoNotificationList; // lives to the end of the process
-    return *list;
+    return CatalogueOwnLists().UndoLists;
 }
 
 void TUndoNotificationList::Register(TKXDBUndoList* list)

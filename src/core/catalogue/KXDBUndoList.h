@@ -10,6 +10,7 @@
 //
 // Thread rules: main thread only.
 
+#include "catalogue/KXCatalogueOwnLists.h"
 #include "catalogue/KXNotifications.h"
 #include "items/KXFields.h"
 #include "items/KXIDLists.h"
@@ -79,6 +80,7 @@ public:
     void KXDB_Notify(TKXDataBase* dataBase, uint32_t reason, void* data1, void* data2) override;
 
 private:
+    friend const TKXCatalogueOwnLists& CatalogueOwnLists();
     TUndoNotificationList();
     std::vector<TKXDBUndoList*> FLists;
 };

@@ -2,6 +2,7 @@
 
 #include "util/BroxShellUtils.h"
 
+#include "catalogue/KXDataBaseStream.h"
 #include "catalogue/KXInPlaceWriter.h"
 #include "catalogue/KXNotifications.h"
 #include "catalogue/KXPlayLists.h"
@@ -147,6 +148,7 @@ TKXDataBase::TKXDataBase()
     FPlayHistory = std::make_unique<TCustomDBPlayList>(this, idumDelete, this);
     FPlayHistory->FName = QStringLiteral("История воспроизведения");
     FPlayHistory->SetDuplicates(pldupAcept);
+    FPlayHistory->SetMaxEntries(KXMaxHistoryEntries);
     for (int kind = 0; kind < dkCount; ++kind) {
         switch (kind) {
         case dkGenres: FDictionaries[kind] = std::make_unique<TDBGengeTable>(); break;
@@ -396,16 +398,26 @@ void TKXDataBase::PackMainTable()
 
 // --- batches and change recording ---
 
+// The play-list collection batches with the catalogue, so that its notifications follow the
+// catalogue's own at the end of a batch and never arrive inside one.
 void TKXDataBase::BeginUpdate()
 {
     ++FUpdateCnt;
+    if (FPlayLists)
+        FPlayLists->BeginUpdate();
 }
 
 void TKXDataBase::EndUpdate()
 {
+    const auto closePlayListBatch = [this] {
+        if (FPlayLists)
+            FPlayLists->EndUpdate();
+    };
     --FUpdateCnt;
-    if (FUpdateCnt >= 1 || EndUpdateInProgress)
+    if (FUpdateCnt >= 1 || EndUpdateInProgress) {
+        closePlayListBatch();
         return;
+    }
     EndUpdateInProgress = true;
     try {
         if (!FChangedFieldSet.empty()) {
@@ -418,9 +430,11 @@ void TKXDataBase::EndUpdate()
         PackMainTable();
     } catch (...) {
         EndUpdateInProgress = false;
+        closePlayListBatch(); // in every case, also when the catalogue's end raises
         throw;
     }
     EndUpdateInProgress = false;
+    closePlayListBatch();
 }
 
 void TKXDataBase::ClearChangedMarks()

@@ -3,7 +3,9 @@
 // its ID is the record's address), the main table of the items sorted by stored path
 // (KXItemTable, in KXPathOrder's order), the thirteen value dictionaries, and the batching
 // of changes between BeginUpdate and EndUpdate, whose changed fields are broadcast (reason 2)
-// and whose deletions are packed (reason 1) by the outermost EndUpdate.
+// and whose deletions are packed (reason 1) by the outermost EndUpdate. Every BeginUpdate
+// and EndUpdate also opens and closes a batch of the play-list collection, whose
+// notifications follow the catalogue's at the end.
 //
 // IDs: an ID stays valid from the record's creation until the broadcast of its deletion has
 // reached every listener, across sorting, packing and merging; a worker's item keeps its ID

@@ -202,7 +202,7 @@ int32_t FileOffset(qint64 position)
 
 struct TStreamHeader
 {
-    int32_t Version = 0;
+    uint32_t Version = 0; // unsigned as stored: a huge number is a newer version, not a negative one
     int32_t ItemsOffset = 0;
     int32_t ItemsLength = 0;
     int32_t StringsPerItem = 0;
@@ -222,7 +222,7 @@ TStreamHeader ReadHeader(TKXStreamReader& reader)
         raw.append(HeaderSize - raw.size(), '\0'); // fields beyond HeaderSize count as 0
     const char* in = raw.constData();
     TStreamHeader header;
-    header.Version = GetLE<int32_t>(in + 4);
+    header.Version = GetLE<uint32_t>(in + 4);
     header.ItemsOffset = GetLE<int32_t>(in + 8);
     header.ItemsLength = GetLE<int32_t>(in + 12);
     header.StringsPerItem = GetLE<int32_t>(in + 16);
@@ -233,7 +233,7 @@ TStreamHeader ReadHeader(TKXStreamReader& reader)
 }
 
 // The dictionaries a stream of this version holds, in stored order.
-std::vector<TKXDictionaryKind> StoredDictionaries(int32_t version)
+std::vector<TKXDictionaryKind> StoredDictionaries(uint32_t version)
 {
     std::vector<TKXDictionaryKind> kinds{dkGenres, dkLangs, dkDates, dkTempes,
                                          dkAlbums, dkMods, dkArtists, dkAlbumArtists};
@@ -279,6 +279,31 @@ QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
     if (length < 4)
         reader.Damaged();
     return reader.Bytes(int64_t(length) + 4);
+}
+
+// IDs into dictionaries that the stored version does not have point nowhere: kept, they would
+// name whatever value a new dictionary first gives that ID.
+void ClearMissingDictionaryIDs(const TKXItemTable& table, uint32_t version)
+{
+    const std::vector<TKXDictionaryKind> stored = StoredDictionaries(version);
+    std::vector<TKXDictionaryKind> missing;
+    for (int k = 0; k < dkCount; ++k)
+        if (std::find(stored.begin(), stored.end(), TKXDictionaryKind(k)) == stored.end())
+            missing.push_back(TKXDictionaryKind(k));
+    if (missing.empty())
+        return;
+    table.ForEach([&missing](int, TDBFieldID id) {
+        for (TKXDictionaryKind kind : missing)
+            ListedID(id->BinData, kind) = -1;
+    });
+}
+
+// In-place writes put the writer's own fixed part at each item's position; a file of another
+// shape would be damaged by them.
+bool WritableInPlace(const TStreamHeader& header)
+{
+    return header.Version == uint32_t(KXStreamVersion) && header.RecordSize == KXFixedPartSize &&
+           header.StringsPerItem == StringsPerItem();
 }
 
 // The number of entries that the history record at recordStart stores (its list may hold
@@ -469,9 +494,9 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         reader.String(); // the creator
         db.DataBaseComment = reader.String();
         const TStreamHeader header = ReadHeader(reader);
-        fileVersion = uint32_t(header.Version);
+        fileVersion = header.Version;
         db.RelativeFileNames = header.RelativeFileNames;
-        const uint32_t blockVersion = uint32_t(std::min(header.Version, KXStreamVersion));
+        const uint32_t blockVersion = std::min(header.Version, uint32_t(KXStreamVersion));
         TKXItemEntriesShape shape;
         shape.Count = header.ItemCount;
         shape.RecordSize = header.RecordSize;
@@ -496,6 +521,7 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
             SeekTo(stream, header.ItemsOffset);
             TKXLoadedItems loaded = ReadItemEntries(stream, shape, group, progress);
             db.FItems.AssignSlices(loaded.Table);
+            ClearMissingDictionaryIDs(db.FItems, header.Version);
             db.FDeletedCount = loaded.Deleted;
             db.FPositionsStale.store(false, std::memory_order_release);
             count = loaded.Count;
@@ -510,17 +536,15 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         if (header.Version > 11)
             SkipBytes(stream, 4 * int64_t(std::max(0, KXHistoryCapacity - history)));
         const qint64 historyRoom = stream.pos() - historySeek;
-        const qint64 listsAt = stream.pos();
         const QString listsSource = header.RelativeFileNames ? sourceFileName : QString();
-        if (db.PlayLists()->ReadFronStream(stream, listsSource) == 0 && stream.pos() == listsAt)
-            throw EKXError(DamagedMessage());
+        db.PlayLists()->ReadFronStream(stream, listsSource); // no bytes at all: no play lists
 
         if (!sorted) {
             db.UpdateSortedList(); // another build's path order: ours from now on
             db.FResortedByLoad = true;
             db.FIsChange = true;
         }
-        if (header.Version == KXStreamVersion && !db.FResortedByLoad)
+        if (WritableInPlace(header) && !db.FResortedByLoad)
             inPlace.Allow(historySeek, historyRoom, int(count));
     } catch (...) {
         db.DoProgress(prMainTableRead, 0, 0);

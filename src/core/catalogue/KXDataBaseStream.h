@@ -14,7 +14,8 @@
 //   play history   play-list record      KXPlayLists.h, without a destination name
 //   reserve        4 x (10005 - H)       Int32 zeros, H the history's entries (version 12)
 //   play lists     play-list block       with the catalogue file as destination when the
-//                                        paths are stored relative and a name is known
+//                                        paths are stored relative and a name is known; a
+//                                        stream that ends before it holds no play lists
 //
 // Header: HeaderSize 33, Version 12, ItemsOffset, ItemsLength, StringsPerItem 11, reserved 0,
 // RecordSize 149, ItemCount (all Int32), RelativeFileNames (1 byte).
@@ -23,7 +24,9 @@
 //
 // Older versions: 1 to 7 hold eight dictionaries; 8 adds full album names; 9 channel modes and
 // encoders; 10 and 11 publishers and composers; 12 the history reserve and in-place writing.
-// Newer numbers read as 12 without in-place writing.
+// Newer numbers (the version is unsigned) read as 12 without in-place writing; so does a
+// version-12 file whose record size or strings per item are not the writer's own. IDs into
+// dictionaries that the stored version lacks are cleared on load.
 //
 // Loading trusts nothing it reads: counts and sizes are checked against the bytes that remain
 // before anything is allocated, stored positions and transient marks are replaced, and a
@@ -51,6 +54,7 @@ extern bool OptSaveViaMemory;  // the document builds the file in memory before 
 constexpr int32_t KXStreamVersion = 12;
 constexpr int32_t KXFixedPartSize = 149;
 constexpr int32_t KXHistoryCapacity = 10005; // history entries plus reserve, in Int32 slots
+constexpr int32_t KXMaxHistoryEntries = 10000; // the history never holds more
 QByteArray CatalogueStreamSignature();
 
 // The stored fixed part of an item, exactly as the record holds it.

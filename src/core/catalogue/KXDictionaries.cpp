@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 int CompareDictionaryValues(QStringView a, QStringView b)
 {
@@ -305,6 +306,8 @@ int TDBListedFieldStringList::Add(const QString& s, int32_t id, int32_t cnt)
 
 PFastStringListItem TDBListedFieldStringList::NewValue(const QString& s)
 {
+    if (FMaxItemID == std::numeric_limits<int32_t>::max()) // only a damaged file gets here
+        throw EKXError(QStringLiteral("В словаре не осталось свободных идентификаторов"));
     auto item = std::make_unique<TFastStringListItem>();
     item->Value = s;
     item->ItemID = FMaxItemID++;
@@ -502,6 +505,8 @@ public:
         return true;
     }
 
+    int64_t Position(const char* start) const { return FAt - start; }
+
     bool Skip(int64_t bytes)
     {
         if (bytes < 0 || FEnd - FAt < bytes)
@@ -510,11 +515,17 @@ public:
         return true;
     }
 
-    // A stream string; a negative count is damage here.
+    // A stream string; a negative count reads as an empty text, as everywhere in the stream.
     bool String(QString& text)
     {
         int32_t count = 0;
-        if (!Int32(count) || count < 0 || FEnd - FAt < count)
+        if (!Int32(count))
+            return false;
+        if (count <= 0) {
+            text.clear();
+            return true;
+        }
+        if (FEnd - FAt < count)
             return false;
         text = StoredStreamText(FAt, count);
         FAt += count;
@@ -579,14 +590,14 @@ bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint
 {
     TBlockReader reader(block, size);
     int32_t length = 0, headerSize = 0, count = 0, maxItemID = 0;
-    if (!reader.Int32(length) || !reader.Int32(headerSize) || headerSize < 12 || length < 4 + headerSize ||
+    if (!reader.Int32(length) || !reader.Int32(headerSize) || headerSize < 12 || length < 4 + int64_t(headerSize) ||
         int64_t(length) + 4 > size || !reader.Int32(count) || !reader.Int32(maxItemID))
         return false;
     if (!reader.Skip(headerSize - 12))
         return false;
     // Every entry needs its 8 bytes in the index and at least 12 of its own: a count the
     // block cannot hold is damage, not a reason to allocate.
-    if (count < 0 || int64_t(count) * 20 > length - 4 - headerSize)
+    if (count < 0 || int64_t(count) * 20 > int64_t(length) - 4 - headerSize)
         return false;
     if (!reader.Skip(int64_t(count) * 8)) // the ID index is rebuilt from the entries
         return false;
@@ -610,13 +621,18 @@ bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint
         if (ok)
             items.push_back(std::move(item));
     }
+    // The entries end where the block says: a block read with another version's shape (or
+    // damaged) does not end there.
+    ok = ok && reader.Position(block) == length;
     // The ID index, sorted on the IDs beside the entries: no entry is visited per comparison.
     std::vector<std::pair<int32_t, PFastStringListItem>> byID;
     byID.reserve(items.size());
+    int64_t nextID = maxItemID;
     for (const auto& item : items) {
         byID.emplace_back(item->ItemID, item.get());
-        maxItemID = std::max(maxItemID, item->ItemID + 1); // new IDs never meet stored ones
+        nextID = std::max(nextID, int64_t(item->ItemID) + 1); // new IDs never meet stored ones
     }
+    maxItemID = int32_t(std::min<int64_t>(nextID, std::numeric_limits<int32_t>::max()));
     std::stable_sort(byID.begin(), byID.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     FSortedIDList.reserve(byID.size());
     for (const auto& entry : byID)

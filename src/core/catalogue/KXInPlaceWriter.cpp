@@ -10,13 +10,12 @@
 #include <QFile>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 bool OptDirectFileWrite = true;
 
 namespace {
 
-constexpr int MaxHistoryEntries = 10000;
-constexpr int DroppedHistoryEntries = 100;
 constexpr qint64 WriteTimeLimitMs = 500;
 
 // Fields that live in the fixed part alone: state, flags, rating, counters, disc serial, bit
@@ -55,6 +54,29 @@ void TKXInPlaceWriter::SetSourceFile(const QString& name)
         return;
     FSourceFileStream = std::move(file);
     FSourceFile = name;
+    RememberFileStamp();
+}
+
+void TKXInPlaceWriter::RememberFileStamp()
+{
+    struct stat info {};
+    FStamp = fstat(FSourceFileStream->handle(), &info) == 0 ? StampOf(info) : TFileStamp{};
+}
+
+TKXInPlaceWriter::TFileStamp TKXInPlaceWriter::StampOf(const struct stat& info)
+{
+    return {uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size), int64_t(info.st_mtim.tv_sec),
+            int64_t(info.st_mtim.tv_nsec)};
+}
+
+bool TKXInPlaceWriter::StillTheOpenedFile() const
+{
+    struct stat held {}, named {};
+    if (fstat(FSourceFileStream->handle(), &held) != 0 ||
+        stat(QFile::encodeName(FSourceFileStream->fileName()).constData(), &named) != 0)
+        return false;
+    return StampOf(held) == FStamp && StampOf(named).Device == FStamp.Device &&
+           StampOf(named).Inode == FStamp.Inode;
 }
 
 void TKXInPlaceWriter::Allow(int64_t historySeek, int64_t historyRoom, int itemCount)
@@ -78,9 +100,11 @@ bool TKXInPlaceWriter::Ready() const
 bool TKXInPlaceWriter::WriteAt(int64_t position, const char* data, int64_t size)
 {
     QFile& file = *FSourceFileStream;
-    if (position <= 0 || position + size > file.size() || !file.seek(position))
+    if (!StillTheOpenedFile() || position <= 0 || position + size > file.size() || !file.seek(position))
         return false;
-    return file.write(data, size) == size && file.flush();
+    const bool written = file.write(data, size) == size && file.flush();
+    RememberFileStamp();
+    return written;
 }
 
 bool TKXInPlaceWriter::WriteChangedRecords(TKXDataBase& db)
@@ -170,8 +194,8 @@ bool TKXDataBase::WriteChangedRecordsInPlace()
 void TKXDataBase::AddToPlayHistory(TDBFieldID itemID)
 {
     TDBFieldIDList& entries = FPlayHistory->List;
-    if (entries.size() >= size_t(MaxHistoryEntries))
-        entries.erase(entries.begin(), entries.begin() + DroppedHistoryEntries);
+    if (entries.size() >= size_t(KXMaxHistoryEntries))
+        entries.erase(entries.begin(), entries.begin() + TCustomDBPlayList::DroppedAtBound);
     FPlayHistory->Add(itemID, nullptr);
     if (!FInPlaceWriter->WritePlayHistory(*this))
         FIsChange = true;

@@ -10,6 +10,11 @@
 // full save, and a history or rating write never lands where the file holds other data.
 // Every failure only answers that a full save is needed; nothing here raises.
 //
+// Before every write the file is checked to still be the one that was opened: the same file
+// under its name (not renamed away or replaced) with the size and modification time that it
+// had when opened or last written here. When another process has changed it, writing stops
+// until the next full save.
+//
 // The file is held open for writing while other programs may read it; a second writer is
 // kept out by an exclusive advisory lock.
 //
@@ -21,6 +26,7 @@
 #include <memory>
 
 class QFile;
+struct stat;
 class TKXDataBase;
 
 extern bool OptDirectFileWrite; // "KXFileDirectAccesWrite": allows the in-place writing
@@ -52,7 +58,17 @@ public:
 
 private:
     bool Ready() const;
+    bool StillTheOpenedFile() const;
+    void RememberFileStamp();
     bool WriteAt(int64_t position, const char* data, int64_t size);
+
+    struct TFileStamp
+    {
+        uint64_t Device = 0, Inode = 0;
+        int64_t Size = 0, ModifiedSec = 0, ModifiedNsec = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    static TFileStamp StampOf(const struct stat& info);
 
     QString FSourceFile;
     std::unique_ptr<QFile> FSourceFileStream;
@@ -61,4 +77,5 @@ private:
     int64_t FPlayHistorySeek = 0;
     int64_t FHistoryRoom = 0;
     int FItemCountInFile = 0;
+    TFileStamp FStamp;
 };

@@ -501,7 +501,8 @@ TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& sha
     // Every entry takes its fixed part and four bytes per string at the least (and one byte
     // however a writer shaped it, so that a count cannot outgrow the bytes behind it).
     const int64_t least = std::max<int64_t>(int64_t(shape.RecordSize) + 4 * int64_t(shape.StringsPerItem), 1);
-    if (!stream.isSequential() && int64_t(shape.Count) * least > stream.size() - stream.pos())
+    // Compared by division: count and least may each be near their largest values.
+    if (!stream.isSequential() && shape.Count > std::max<qint64>(stream.size() - stream.pos(), 0) / least)
         Damaged();
     TEntryWalk walk(stream, shape, group);
     walk.Walk(size_t(shape.Count), progress);

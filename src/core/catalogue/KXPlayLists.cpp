@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 
 TPlayListDupMode DefaultPlayListDupMode = pldupUserQuery;
 
@@ -117,10 +118,28 @@ void TCustomDBPlayList::DoBeforeChange()
 
 void TCustomDBPlayList::DoChange()
 {
+    DropOldestBeyondBound();
     TCustomDBIDList::DoChange();
     if (!IsInternalChange)
         FDiffFromM3U = true;
     Broadcast(kxnPlayListChanged, this, FOwner);
+}
+
+void TCustomDBPlayList::SetMaxEntries(int maxEntries)
+{
+    FMaxEntries = std::max(0, maxEntries);
+}
+
+// The oldest entries go in steps of DroppedAtBound, so that a list at its bound is not cut
+// again at every add.
+void TCustomDBPlayList::DropOldestBeyondBound()
+{
+    if (FMaxEntries == 0 || List.size() <= size_t(FMaxEntries))
+        return;
+    const size_t excess = List.size() - size_t(FMaxEntries);
+    const size_t step = size_t(std::min(DroppedAtBound, FMaxEntries));
+    const size_t dropped = std::min(List.size(), (excess + step - 1) / step * step);
+    List.erase(List.begin(), List.begin() + ptrdiff_t(dropped));
 }
 
 void TCustomDBPlayList::DataBaseNotify(TKXDataBase* dataBase, uint32_t reason, void* data1, void* data2)
@@ -235,8 +254,13 @@ int TCustomDBPlayList::WriteToStream(QIODevice& stream, const QString& destFilen
     int total = WriteStreamString(FName + RecordSeparator + QString::number(FImageIndex), stream);
     total += WriteStreamString(FGroup + RecordSeparator + FComment, stream);
     total += WriteStreamString(destFilename.isEmpty() ? FM3UFileName : MakeRelPath(destFilename, FM3UFileName), stream);
+    // A nil entry (the place of a deleted item) has no position: it is left out, as a stored
+    // position that names no item would cost the list all its entries when read.
+    TDBFieldIDList live;
+    live.reserve(List.size());
+    std::copy_if(List.begin(), List.end(), std::back_inserter(live), [](TDBFieldID id) { return id != nullptr; });
     const std::vector<int32_t> positions =
-        FParent ? FParent->GetIndexsList(List) : std::vector<int32_t>(List.size(), -1);
+        FParent ? FParent->GetIndexsList(live) : std::vector<int32_t>(live.size(), -1);
     QByteArray bytes;
     PutLE<uint32_t>(bytes, FDiskSN);
     PutLE<uint8_t>(bytes, FDiffFromM3U ? 1 : 0);
@@ -279,7 +303,9 @@ int TCustomDBPlayList::ReadFromStream(QIODevice& stream, const QString& sourceFi
         FDiffFromM3U = ReadLE<uint8_t>(stream, total) != 0;
         FAutoUpdateMode = ReadLE<uint8_t>(stream, total) == idumSetToNull ? idumSetToNull : idumDelete;
         const int32_t count = ReadLE<int32_t>(stream, total);
-        const std::vector<int32_t> positions = ReadPositions(stream, count, total);
+        std::vector<int32_t> positions = ReadPositions(stream, count, total);
+        // Earlier writers stored nil entries as -1; they are dropped, the rest of the list stays.
+        std::erase(positions, -1);
         List = FParent ? FParent->ConvertIndexsListToIDList(positions) : TDBFieldIDList();
     } catch (...) {
         List.clear();
@@ -444,8 +470,11 @@ int TDBPlayLists::ReadFronStream(QIODevice& stream, const QString& sourceFileNam
 {
     Clear();
     char raw[4];
-    if (stream.read(raw, 4) != 4)
-        return 0;
+    const qint64 got = stream.read(raw, 4);
+    if (got <= 0)
+        return 0; // a stream that ends before the block holds no play lists
+    if (got != 4)
+        Damaged();
     const int32_t count = qFromLittleEndian<int32_t>(raw);
     int total = 4;
     try {

@@ -18,7 +18,8 @@
 //   5  byte           DiffFromM3U (0, 1)
 //   6  byte           AutoUpdateMode (0 idumDelete, 1 idumSetToNull)
 //   7  int32          N, the number of entries
-//   8  int32 x N      each entry's position in the catalogue's main table
+//   8  int32 x N      each entry's position in the catalogue's main table; nil entries are
+//                     left out, and a stored -1 (an earlier writer's nil) is dropped on reading
 // Play-list block: int32 count, then the records in collection order.
 //
 // Thread rules: the document's lists and the catalogue's history are used on the main thread;
@@ -116,6 +117,12 @@ public:
     // While true, changes of the contents do not mark the list as differing from its file.
     bool IsInternalChange = false;
 
+    // A bound on the entries (0: none). Past it, every change drops the oldest entries in
+    // steps of DroppedAtBound until the list fits (the play history holds at most 10000).
+    static constexpr int DroppedAtBound = 100;
+    int MaxEntries() const { return FMaxEntries; }
+    void SetMaxEntries(int maxEntries);
+
 protected:
     friend class TDBPlayLists;
     friend class TKXDataBase; // names its play history while it is being made, silently
@@ -123,6 +130,7 @@ protected:
     void AttributeChanged();
     void Broadcast(uint32_t reason, void* data1, void* data2) const;
     void AppendIDs(const TDBFieldIDList& list);
+    void DropOldestBeyondBound();
 
     void* FOwner;
     TDBPlayLists* FCollection = nullptr;
@@ -134,6 +142,7 @@ protected:
     QString FM3UFileName;
     uint32_t FDiskSN = 0;
     TPlayListDupMode FDublicates = pldupDefault;
+    int FMaxEntries = 0;
     TKXMultiQueryParam QueryParam; // the answers to this list's insert-disc questions
 };
 

@@ -63,6 +63,8 @@ TDBStoredText NativeText(QStringView text)
 
 void CopyUnits(char16_t* to, const TDBStoredText& text)
 {
+    if (text.Units == 0)
+        return; // an empty text may have no storage at all: nothing to copy from it
     if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN || text.Native)
         std::memcpy(to, text.Data, text.Units * 2);
     else

@@ -186,6 +186,7 @@ TEST(TreePages, OlderStreamsAreRenumbered)
     };
     const Case cases[] = {
         {7, 35, 51}, {7, 32, 48}, {7, 30, 30}, {7, -2, -2}, {8, 45, 52}, {8, 40, 40}, {9, 45, 45}, {12, 90, 90},
+        {7, 0x7FFFFFFF, 0x7FFFFFFF}, // names no field before or after: kept, not overflowed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << ", field " << c.stored);
@@ -204,7 +205,7 @@ TEST(TreePages, OlderStreamsAreRenumbered)
         EXPECT_EQ(page.Columns, (TKXTreePageColums{siBitRate, siDuration}));
         ASSERT_EQ(page.Levels.size(), 1u);
         EXPECT_EQ(page.Levels[0].Field, c.read);
-        if (c.stored >= 0) {
+        if (c.stored >= 0 && c.stored < 256) {
             EXPECT_EQ(page.Levels[0].SortedField, c.read);
         }
         EXPECT_EQ(page.Levels[0], MakeTreeLevel(c.read, 2, true, false, page.Levels[0].SortedField, -1, 7, 3));
@@ -222,6 +223,9 @@ TEST(TreePages, VisibleIndexesOfVersionTenMakeRoomForTheFiltersPage)
     EXPECT_EQ(list.GetVisiblePage(2), list.GetItem(2));
     EXPECT_EQ(list.GetVisiblePage(3), nullptr); // index 5 names no page: kept, but no page
     EXPECT_EQ(list.GetVisiblePage(4), nullptr);
+    const QByteArray top = TBytes().Raw(Signature).I32(0).I32(1).I32(0x7FFFFFFF).Str(QString()).Data;
+    ASSERT_TRUE(Load(list, top, 10));
+    EXPECT_EQ(list.VisibleList(), (TBaseList{0x7FFFFFFF}));
 }
 
 TEST(TreePages, DamagedStreamsKeepWhatReadBeforeTheDamage)

@@ -55,6 +55,7 @@ TEST(ChangeValues, SingleItemTexts)
         {fkxTitle, u"Песня", true, [&] { return db.Title(id) == u"Песня"; }},
         {fkxArtist, u"Кино", true, [&] { return db.Artist(id) == u"Кино"; }},
         {fkxAlbumType, u"Сборники", true, [&] { return db.AlbumType(id).isEmpty(); }}, // no album: nowhere to keep it
+        {fkxFullAlbumName, u"Группа крови (1988)", true, [&] { return db.FullAlbumName(id) == u"Группа крови (1988)"; }},
         {fkxUserFlag, u"1", true, [&] { return db.UserFlag(id); }},
         {fkxUserFlag, u"true", true, [&] { return !db.UserFlag(id); }},
         {fkxBrokenLink, u"1", true, [&] { return db.BrokenLink(id); }},
@@ -88,6 +89,8 @@ TEST(ChangeValues, ListsInOneBatch)
     for (TDBFieldID id : items)
         EXPECT_EQ(db.Title(id), u"X"_qs);
 
+    EXPECT_TRUE(db.ChangeFieldValueInList(fkxFullAlbumName, items, u"Сборник (2001)"_qs));
+    EXPECT_EQ(db.FullAlbumName(items[1]), u"Сборник (2001)"_qs);
     EXPECT_TRUE(db.ChangeFieldValueInList(fkxSkipCount, items, u"3"_qs));
     EXPECT_EQ(db.SkipCount(items[2]), 3);
     EXPECT_FALSE(db.ChangeFieldValueInList(fkxRate, items, QString())); // the list form rejects no rating

@@ -442,14 +442,16 @@ TEST(CatalogueStreamVersions, OlderShapesAreRead)
     };
     const QString s9 = QStringLiteral("строка 9"), s10 = QStringLiteral("строка 10");
     const Case cases[] = {
-        {"version 8, nine blocks", 8, 149, 11, 9, false, 7, 9, s9, s10},
-        {"version 9, eleven blocks", 9, 149, 11, 11, false, 7, 9, s9, s10},
+        // IDs into the dictionaries a version lacks name nothing: they are cleared.
+        {"version 8, nine blocks", 8, 149, 11, 9, false, -1, -1, s9, s10},
+        {"version 9, eleven blocks", 9, 149, 11, 11, false, -1, -1, s9, s10},
         {"version 11, no reserve", 11, 149, 11, 13, false, 7, 9, s9, s10},
         {"record size 145", 12, 145, 11, 13, true, 7, -1, s9, s10},
         {"record size 160", 12, 160, 11, 13, true, 7, 9, s9, s10},
         {"nine strings", 12, 149, 9, 13, true, 7, 9, {}, {}},
         {"twelve strings", 12, 149, 12, 13, true, 7, 9, s9, s10},
         {"a newer version", 14, 149, 11, 13, true, 7, 9, s9, s10},
+        {"a version of 2^31", int32_t(0x80000000u), 149, 11, 13, true, 7, 9, s9, s10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -516,6 +518,78 @@ TEST(CatalogueStreamVersions, AnotherPathOrderIsSortedAndMarksTheCatalogueChange
     EXPECT_EQ(entries[1]->GetStr(dsFilePath), QStringLiteral("C:\\b_.mp3"));
 }
 
+TEST(CatalogueStreamVersions, AHugeVersionIsTheNewestNotANegativeOne)
+{
+    TKXDataBase source;
+    const TDBFieldID a = AddItem(source, QStringLiteral("C:\\a.mp3"));
+    source.SetPublisher(a, QStringLiteral("Мелодия"));
+    source.SetComposer(a, QStringLiteral("Чайковский"));
+    TCustomDBPlayList list(&source, idumDelete, nullptr, {a});
+    list.SetName(QStringLiteral("Классика"));
+    source.PlayLists()->Add(list);
+    QByteArray saved = Save(source);
+    const qsizetype headerAt = 26 + Int32At(saved, 26) + 4 + 6;
+    for (uint32_t stored : {0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(stored);
+        qToLittleEndian<uint32_t>(stored, saved.data() + headerAt + 4);
+        TKXDataBase db;
+        uint32_t version = 0;
+        ASSERT_EQ(Load(db, saved, &version), 1u);
+        EXPECT_EQ(version, stored);
+        EXPECT_EQ(db.Publisher(db.Items(0)), QStringLiteral("Мелодия"));
+        EXPECT_EQ(db.Composer(db.Items(0)), QStringLiteral("Чайковский"));
+        ASSERT_EQ(db.PlayLists()->Count(), 1);
+        EXPECT_EQ(db.PlayLists()->GetItem(0)->Name(), QStringLiteral("Классика"));
+    }
+}
+
+TEST(CatalogueStreamVersions, IDsIntoMissingDictionariesNeverNameANewValue)
+{
+    TStreamParts parts;
+    parts.Version = 9; // no publishers, no composers
+    parts.Dictionaries = 11;
+    parts.Reserve = false;
+    parts.Entries = {Entry(QStringLiteral("C:\\a.mp3"), 149, 11, 0, 0)};
+    TKXDataBase db;
+    ASSERT_EQ(Load(db, Compose(parts)), 1u);
+    const TDBFieldID old = db.Items(0);
+    const TDBFieldID fresh = AddItem(db, QStringLiteral("C:\\b.mp3"));
+    db.SetPublisher(fresh, QStringLiteral("Мелодия")); // the first publisher gets ID 0
+    db.SetComposer(fresh, QStringLiteral("Глинка"));
+    TKXDataBase back;
+    ASSERT_EQ(Load(back, Save(db)), 1u);
+    EXPECT_EQ(back.Publisher(back.FindFile(old->GetStr(dsFilePath))), QString());
+    EXPECT_EQ(back.Composer(back.FindFile(old->GetStr(dsFilePath))), QString());
+    EXPECT_EQ(back.Publisher(back.FindFile(QStringLiteral("C:\\b.mp3"))), QStringLiteral("Мелодия"));
+}
+
+TEST(CatalogueStreamVersions, ThePlayListCountAtTheEnd)
+{
+    struct Case { const char* Name; QByteArray Block; uint32_t Loaded; };
+    const Case cases[] = {
+        {"no bytes: no play lists", QByteArray(), 1},
+        {"a count of 0", QByteArray(4, '\0'), 1},
+        {"one byte of a count", QByteArray(1, '\0'), 2},
+        {"three bytes of a count", QByteArray(3, '\0'), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStreamParts parts;
+        parts.Entries = {Entry(QStringLiteral("C:\\a.mp3"), 149, 11)};
+        parts.PlayLists = c.Block;
+        TKXDataBase db;
+        const uint32_t result = Load(db, Compose(parts));
+        if (c.Loaded == 1) {
+            EXPECT_EQ(result, 1u);
+            EXPECT_EQ(db.Count(), 1);
+        } else {
+            EXPECT_GE(result, c.Loaded);
+            EXPECT_EQ(db.Count(), 0);
+        }
+        EXPECT_EQ(db.PlayLists()->Count(), 0);
+    }
+}
+
 // --- damaged streams ---
 
 TEST(CatalogueStreamDamage, WrongSignatureReadsNothing)
@@ -542,7 +616,10 @@ TEST(CatalogueStreamDamage, EveryTruncationFailsAndLeavesNothing)
     source.PlayLists()->Add(list);
     const QByteArray saved = Save(source);
     const qsizetype reserveAt = a->BinDataSeek + 200;
+    const qsizetype listsAt = saved.size() - 4 - EmptyListRecord(QString(), 1).size();
     for (qsizetype cut = 26; cut < saved.size(); cut += cut < reserveAt || cut > saved.size() - 200 ? 1 : 997) {
+        if (cut == listsAt)
+            continue; // a stream that ends before its play lists holds none (above)
         TKXDataBase db;
         const uint32_t result = Load(db, saved.left(cut));
         ASSERT_GT(result, 1u) << cut;
@@ -582,6 +659,13 @@ TEST(CatalogueStreamDamage, HugeAndNegativeCountsAllocateNothing)
         EXPECT_GT(Load(db, damaged), 1u);
         EXPECT_EQ(db.Count(), 0);
     }
+    // Counts and sizes that are large together: their product exceeds every integer type.
+    QByteArray damaged = saved;
+    for (qsizetype at : {headerAt + 16, headerAt + 24, headerAt + 28})
+        qToLittleEndian<int32_t>(0x7FFFFFF0, damaged.data() + at);
+    TKXDataBase db;
+    EXPECT_GT(Load(db, damaged), 1u);
+    EXPECT_EQ(db.Count(), 0);
 }
 
 TEST(CatalogueStreamDamage, FailedSaveIsReportedAndChangesNothing)
@@ -689,22 +773,71 @@ TEST_F(CatalogueStream, StructuralChangesBlockInPlaceWritesUntilTheNextSave)
     EXPECT_EQ(reread.Rate(reread.Items(1)), 99);
 }
 
-TEST_F(CatalogueStream, OlderFilesAreNotWrittenInPlace)
+TEST_F(CatalogueStream, OlderFilesAndFilesOfAnotherShapeAreNotWrittenInPlace)
 {
-    TStreamParts parts;
-    parts.Version = 11;
-    parts.Reserve = false;
-    parts.Entries = {Entry(QStringLiteral("C:\\a.mp3"), 149, 11)};
-    {
-        QFile file(FileName());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Compose(parts));
+    struct Case { const char* Name; int32_t Version, RecordSize, Strings; };
+    const Case cases[] = {{"version 11", 11, 149, 11},
+                          {"record size 160", 12, 160, 11},
+                          {"record size 145", 12, 145, 11},
+                          {"twelve strings", 12, 149, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStreamParts parts;
+        parts.Version = c.Version;
+        parts.Reserve = c.Version > 11;
+        parts.RecordSize = c.RecordSize;
+        parts.StringsPerItem = c.Strings;
+        parts.Entries = {Entry(QStringLiteral("C:\\a.mp3"), c.RecordSize, c.Strings),
+                         Entry(QStringLiteral("C:\\b.mp3"), c.RecordSize, c.Strings)};
+        {
+            QFile file(FileName());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(Compose(parts));
+        }
+        TKXDataBase db;
+        Open(db);
+        const QByteArray before = FileBytes();
+        db.SetRate(db.Items(0), 200);
+        db.AddToPlayHistory(db.Items(1));
+        EXPECT_TRUE(db.DataIsChanged());
+        EXPECT_EQ(FileBytes(), before);
     }
-    TKXDataBase db;
-    Open(db);
-    const QByteArray before = FileBytes();
-    db.SetRate(db.Items(0), 42);
-    db.AddToPlayHistory(db.Items(0));
-    EXPECT_TRUE(db.DataIsChanged());
-    EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(CatalogueStream, InPlaceWritesStopWhenAnotherProcessChangedTheFile)
+{
+    const QString moved = Dir.filePath(QStringLiteral("moved.dkb"));
+    const auto bytesOf = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    enum TWay { Renamed, Replaced, Rewritten };
+    for (TWay way : {Renamed, Replaced, Rewritten}) {
+        SCOPED_TRACE(int(way));
+        QFile::remove(moved);
+        {
+            TKXDataBase db;
+            AddItem(db, QStringLiteral("C:\\a.mp3"));
+            SaveToFile(db);
+        }
+        TKXDataBase db;
+        Open(db);
+        db.SetRate(db.Items(0), 10); // written in place while the file is ours
+        ASSERT_FALSE(db.DataIsChanged());
+        if (way == Rewritten) {
+            QFile file(FileName());
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("tail");
+        } else {
+            ASSERT_TRUE(QFile::rename(FileName(), moved));
+            if (way == Replaced)
+                ASSERT_TRUE(QFile::copy(moved, FileName()));
+        }
+        const QByteArray named = bytesOf(FileName()), renamed = bytesOf(moved);
+        db.SetRate(db.Items(0), 200);
+        db.AddToPlayHistory(db.Items(0));
+        EXPECT_TRUE(db.DataIsChanged());
+        EXPECT_EQ(bytesOf(FileName()), named);
+        EXPECT_EQ(bytesOf(moved), renamed);
+    }
 }

@@ -169,7 +169,8 @@ TEST(KXDataBase, DeleteInsideABatchPacksOnceAtTheEnd)
     EXPECT_FALSE(ids[1]->BinData.Exist);
     EXPECT_TRUE(recorder.Calls.empty());
     db.EndUpdate();
-    ASSERT_EQ(recorder.Reasons(), std::vector<uint32_t>{kxnItemsDeleted});
+    // The play-list collection's batch closes with the catalogue's, after it.
+    ASSERT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnItemsDeleted, kxnPlayListsBatchEmpty}));
     EXPECT_EQ(recorder.Calls[0].Ids, (TDBFieldIDList{ids[1], ids[4]}));
     EXPECT_EQ(recorder.Calls[0].Count, 3);
     EXPECT_EQ(db.Count(), 4);
@@ -209,7 +210,7 @@ TEST(KXDataBase, BatchesBroadcastChangedFieldsOnce)
     EXPECT_TRUE(recorder.Calls.empty());
     db.FieldChanged(fkxRate, b);
     db.EndUpdate();
-    ASSERT_EQ(recorder.Reasons(), std::vector<uint32_t>{kxnFieldsChanged});
+    ASSERT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnFieldsChanged, kxnPlayListsBatchEmpty}));
     EXPECT_EQ(recorder.Calls[0].Fields, FieldSetFromArray({fkxRate, fkxPlayCount}));
     EXPECT_EQ(recorder.Calls[0].Changed, 2); // marked while listeners look
     EXPECT_FALSE(a->HasCustMark(CustMarkChanged));
@@ -226,7 +227,9 @@ TEST(KXDataBase, BatchesBroadcastChangedFieldsOnce)
     db.BeginUpdate();
     db.FieldChanged(fkxRotation, a);
     db.EndUpdate();
-    EXPECT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnFieldsChanged, kxnFieldsChanged}));
+    // Each EndUpdate also closes a batch of the (empty) play-list collection.
+    EXPECT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnFieldsChanged, kxnPlayListsBatchEmpty, kxnPlayListsBatchEmpty,
+                                                         kxnFieldsChanged, kxnPlayListsBatchEmpty}));
 }
 
 TEST(KXDataBase, ChangesOutsideABatchAndWhatTheyDragAlong)
@@ -282,8 +285,10 @@ TEST(KXDataBase, AppendMergesAChildKeepingIDsAndExtraData)
 
     TRecorder recorder;
     db.Append(child);
-    // the child's (empty) play-list collection hands over its lists first
-    EXPECT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnPlayListsBatchEmpty, kxnItemsAppended}));
+    // the child's (empty) play-list collection hands over its lists first; the catalogue's
+    // own closes its batch last
+    EXPECT_EQ(recorder.Reasons(),
+              (std::vector<uint32_t>{kxnPlayListsBatchEmpty, kxnItemsAppended, kxnPlayListsBatchEmpty}));
     EXPECT_EQ(db.AllItem(), (TDBFieldIDList{a, m, z}));
     EXPECT_EQ(child.Count(), 0);
     ExpectPositionsMatch(db);

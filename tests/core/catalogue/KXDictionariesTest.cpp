@@ -237,3 +237,52 @@ TEST(KXDictionaries, DamagedBlocksFailWithoutHugeAllocations)
         EXPECT_EQ(d.Count(), 0);
     }
 }
+
+namespace {
+
+QByteArray Text(const QString& text)
+{
+    QByteArray b = Le32(int32_t(2 + 2 * text.size())) + QByteArray("\xFF\xFE", 2);
+    for (QChar c : text)
+        b += QByteArray(reinterpret_cast<const char*>(&c), 2);
+    return b;
+}
+
+// A stored block of the given entries (already encoded), with an index of count pairs.
+QByteArray Block(int32_t count, int32_t maxItemID, const QByteArray& entries)
+{
+    const QByteArray body = Le32(12) + Le32(count) + Le32(maxItemID) + QByteArray(8 * count, '\0') + entries;
+    return Le32(int32_t(4 + body.size())) + body + Le32(0);
+}
+
+} // namespace
+
+TEST(KXDictionaries, NegativeTextCountsReadAsEmptyTexts)
+{
+    const QByteArray entries = Le32(0) + Le32(1) + Text(QStringLiteral("Рок")) + Le32(-1) +
+                               Text(QStringLiteral("Комментарий")) +
+                               Le32(7) + Le32(1) + Le32(-5) + Le32(2) + QByteArray("\xFF\xFE", 2) + Le32(0);
+    TDBGengeTable genres;
+    const QByteArray block = Block(2, 0, entries);
+    ASSERT_TRUE(genres.LoadFromBytes(block.constData(), block.size(), 12));
+    EXPECT_EQ(genres.ValueOf(0), QStringLiteral("Рок"));
+    EXPECT_EQ(genres.GetGenreTree(0), QString());
+    EXPECT_EQ(genres.GetGenreComment(0), QStringLiteral("Комментарий"));
+    EXPECT_EQ(genres.ValueOf(7), QString());
+    EXPECT_EQ(genres.MaxItemID(), 8);
+}
+
+TEST(KXDictionaries, StoredIDsAtTheTopOfTheRangeStayDefined)
+{
+    const QByteArray top = Block(1, 0, Le32(0x7FFFFFFF) + Le32(1) + Text(QStringLiteral("Рок")));
+    TDBListedFieldStringList d;
+    ASSERT_TRUE(d.LoadFromBytes(top.constData(), top.size(), 12));
+    EXPECT_EQ(d.ValueOf(0x7FFFFFFF), QStringLiteral("Рок"));
+    EXPECT_EQ(d.Add(QStringLiteral("Рок")), 0x7FFFFFFF);
+    // No ID is left for a new value: a clear error instead of a negative ID.
+    EXPECT_THROW(d.Add(QStringLiteral("Джаз")), EKXError);
+    EXPECT_EQ(d.Count(), 1);
+
+    const QByteArray hugeHeader = Le32(16) + Le32(0x7FFFFFFF) + Le32(0) + Le32(0) + Le32(0);
+    EXPECT_FALSE(d.LoadFromBytes(hugeHeader.constData(), hugeHeader.size(), 12));
+}

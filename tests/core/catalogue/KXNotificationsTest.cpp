@@ -1,4 +1,7 @@
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXCatalogueOwnLists.h"
+#include "catalogue/KXDBIDLists.h"
+#include "catalogue/KXDBUndoList.h"
 #include "catalogue/KXNotifications.h"
 
 #include <gtest/gtest.h>
@@ -94,4 +97,30 @@ TEST(KXNotifications, DataIsChangedFollowsTheReasons)
         db.Notify(s.reason, nullptr, s.data2);
         EXPECT_EQ(db.DataIsChanged(), s.changed) << s.reason;
     }
+}
+
+TEST(KXNotifications, UndoListsHearAChangeBeforeIDListsAndBothAfterTheViews)
+{
+    Heard.clear();
+    TNamedList view("view");
+    TKXDataBase db;
+    TKXMultiQueryParam query;
+    const TDBFieldID a = db.AddFile(QStringLiteral("C:\\a.mp3"), query);
+    TKXDBUndoList undo(db);
+    undo.Add(fkxTitle, QStringLiteral("Было"), a);
+    TDBIDList ids(&db, idumDelete, {a});
+    int undoEntriesSeen = -1;
+    bool viewHeardFirst = false;
+    ids.OnBeforeChange = [&](TCustomDBIDList*) {
+        undoEntriesSeen = undo.Count();
+        viewHeardFirst = Heard == std::vector<std::string>{"view"};
+    };
+    Heard.clear();
+    db.Clear();
+    EXPECT_TRUE(viewHeardFirst);
+    EXPECT_EQ(undoEntriesSeen, 0); // the undo lists were cleared before the ID lists heard of it
+    EXPECT_EQ(ids.Count(), 0);
+    // Both are the first lists registered, whichever was asked for first.
+    EXPECT_EQ(&CatalogueOwnLists().IDLists, &TIDListNotificationList::Instance());
+    EXPECT_EQ(&CatalogueOwnLists().UndoLists, &TUndoNotificationList::Instance());
 }

@@ -225,6 +225,53 @@ TEST(PlayLists, RecordFieldsAndTheirReading)
     EXPECT_EQ(read.Count(), 0);
 }
 
+TEST(PlayLists, NilEntriesOfDeletedItemsCostTheListNothingElse)
+{
+    TKXDataBase db;
+    const TDBFieldID a = Add(db, "D:\\Music\\a.mp3"), b = Add(db, "D:\\Music\\b.mp3");
+    Add(db, "D:\\Music\\c.mp3");
+    TCustomDBPlayList list(&db, idumSetToNull, nullptr, {b, a, b});
+    db.Del(a); // a's place becomes nil
+    ASSERT_EQ(list.List, (TDBFieldIDList{b, nullptr, b}));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    list.WriteToStream(buffer, QString());
+    buffer.seek(0);
+    TCustomDBPlayList read(&db, idumSetToNull, nullptr);
+    read.ReadFromStream(buffer, QString());
+    EXPECT_EQ(read.List, (TDBFieldIDList{b, b}));
+
+    // What earlier writers stored for a nil entry, -1, is dropped alone.
+    QBuffer stored;
+    stored.setData(StreamString(S("x")) + StreamString(S("")) + StreamString(S("")) +
+                   Bytes("\0\0\0\0" "\0" "\1" "\3\0\0\0" "\1\0\0\0" "\xff\xff\xff\xff" "\0\0\0\0", 22));
+    stored.open(QIODevice::ReadOnly);
+    read.ReadFromStream(stored, QString());
+    EXPECT_EQ(read.List, (TDBFieldIDList{db.Items(1), db.Items(0)}));
+}
+
+TEST(PlayLists, ThePlayHistoryNeverHoldsMoreThanTenThousandEntries)
+{
+    TKXDataBase db;
+    const TDBFieldID a = Add(db, "D:\\Music\\a.mp3");
+    TCustomDBPlayList& history = *db.PlayHistory();
+    history.AddList(TDBFieldIDList(9999, a), nullptr);
+    history.Add(a, nullptr);
+    EXPECT_EQ(history.Count(), 10000);
+    history.Add(a, nullptr); // the oldest hundred go, as when the player adds
+    EXPECT_EQ(history.Count(), 9901);
+    history.AddList(TDBFieldIDList(25000, a), nullptr);
+    EXPECT_LE(history.Count(), 10000);
+    EXPECT_GT(history.Count(), 9900);
+    history.SetItems(TDBFieldIDList(10001, a));
+    EXPECT_LE(history.Count(), 10000);
+    // Other lists have no bound.
+    TCustomDBPlayList list(&db, idumDelete, nullptr, TDBFieldIDList(10000, a));
+    list.SetDuplicates(pldupAcept);
+    list.Add(a, nullptr);
+    EXPECT_EQ(list.Count(), 10001);
+}
+
 TEST(PlayLists, CollectionBatchesItsNotifications)
 {
     TKXDataBase db;
@@ -261,6 +308,25 @@ TEST(PlayLists, CollectionBatchesItsNotifications)
     lists.Clear(); // a batch that ends empty
     EXPECT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnPlayListsBatchEmpty}));
     EXPECT_EQ(lists.Count(), 0);
+}
+
+TEST(PlayLists, ACatalogueBatchHoldsBackThePlayListNotifications)
+{
+    TKXDataBase db;
+    const TDBFieldID a = Add(db, "C:\\a.mp3");
+    TCustomDBPlayList made(&db, idumDelete, nullptr, {a});
+    made.SetName(S("Рок"));
+    TPlayListRecorder recorder;
+    db.BeginUpdate();
+    db.BeginUpdate();
+    db.PlayLists()->Add(made);
+    db.PlayLists()->GetItem(0)->SetName(S("Русский рок"));
+    db.SetTitle(a, S("Звезда"));
+    db.EndUpdate();
+    EXPECT_TRUE(recorder.Reasons().empty());
+    db.EndUpdate();
+    EXPECT_EQ(recorder.Reasons(), (std::vector<uint32_t>{kxnPlayListsAttributes, kxnPlayListsAdded}));
+    EXPECT_FALSE(db.PlayLists()->InBatch());
 }
 
 TEST(PlayLists, CollectionLookupsAndMoves)
