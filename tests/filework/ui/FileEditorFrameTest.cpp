@@ -4,6 +4,7 @@
 
 #include "filework/ui/StringCutDlg.h"
 #include "controls/IntValueEditor.h"
+#include "platform/Registry.h"
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
 #include "UpdateRunTestSupport.h"
@@ -202,6 +203,10 @@ TEST_F(FileEditorFrame, ConfigKeepsTheEnabledRowsPerMasterField)
     EXPECT_FALSE(again.GetEditor(fkxTitle)->CheckBox->isChecked());
     TFileEditorFrame otherMaster(FDataSet, items, fkxFilePath, {fkxArtist, fkxTitle});
     EXPECT_TRUE(otherMaster.GetEditor(fkxTitle)->CheckBox->isChecked());
+
+    TRegistry registry;
+    registry.SetRootKey(TRegRootKey::HKEY_CURRENT_USER);
+    registry.DeleteKey(QStringLiteral("Software\\BROX\\Korvex\\TagEditor_%1").arg(int(fkxAlbum)));
 }
 
 TEST_F(FileEditorFrame, Screenshot)
