@@ -82,8 +82,9 @@ void TAutoFillDlg::Apply()
 
 void TAutoFillDlg::LoadSettings()
 {
+    adjustSize(); // the laid-out size, for a window without a stored placement
     try {
-        LoadWindowPos(this, kRoot);
+        LoadWindowPos(this, kRoot, kSection);
     } catch (const std::exception&) {
         // an unreadable placement leaves the window centred
     }
@@ -95,7 +96,7 @@ void TAutoFillDlg::LoadSettings()
 void TAutoFillDlg::SaveSettings() const
 {
     try {
-        SaveWindowPos(const_cast<TAutoFillDlg*>(this), kRoot);
+        SaveWindowPos(const_cast<TAutoFillDlg*>(this), kRoot, kSection);
         TRegIniFile ini(kRoot);
         for (size_t i = 0; i < FChecks.size(); ++i)
             ini.WriteBool(kSection, QStringLiteral("ch%1").arg(i + 1), FChecks[i]->isChecked());

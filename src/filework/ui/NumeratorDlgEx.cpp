@@ -230,8 +230,9 @@ void TNumeratorDlgEx::Apply()
 
 void TNumeratorDlgEx::LoadSettings()
 {
+    adjustSize(); // the laid-out size, for a window without a stored placement
     try {
-        LoadWindowPos(this, kRoot);
+        LoadWindowPos(this, kRoot, kSection);
     } catch (const std::exception&) {
         // an unreadable placement leaves the window centred
     }
@@ -249,7 +250,7 @@ void TNumeratorDlgEx::LoadSettings()
 void TNumeratorDlgEx::SaveSettings() const
 {
     try {
-        SaveWindowPos(const_cast<TNumeratorDlgEx*>(this), kRoot);
+        SaveWindowPos(const_cast<TNumeratorDlgEx*>(this), kRoot, kSection);
         TRegIniFile ini(kRoot);
         ini.WriteInteger(kSection, QStringLiteral("sp1"), FStart->Value());
         ini.WriteInteger(kSection, QStringLiteral("sp2"), FZeros->Value());

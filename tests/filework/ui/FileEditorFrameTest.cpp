@@ -221,6 +221,7 @@ TEST_F(FileEditorFrame, Screenshot)
         db.ChangeFieldValue(fkxGenre, id, QStringLiteral("Рок"));
         db.ChangeFieldValue(fkxComment, id, QStringLiteral("Записано в студии «Мелодия», Ленинград"));
     }
+    FDataSet.TagFormats = {QStringLiteral("%2\\%4 - %3\\%7 - %1")};
     TFileEditorFrame frame(FDataSet, items, fkxAlbum);
     frame.resize(760, 720);
     SaveScreenshot(frame, QStringLiteral("FileEditorFrame"));
