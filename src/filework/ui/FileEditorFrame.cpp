@@ -93,6 +93,10 @@ void TFileEditorFrame::BuildToolBar()
     connect(restoreMenu->addAction(QStringLiteral("Востановить для всех")), &QAction::triggered, this,
             [this] { Restore(true); });
     restore->setMenu(restoreMenu);
+    add("view-refresh", QStringLiteral("Перечитать тег"), [this] {
+        UpdateSource();
+        FModel->Reread(FCurItemIndex, [this] { UpdateEditors(); });
+    });
     FToolBar->addSeparator();
     add("edit-cut", QStringLiteral("Вырезать"), [this] {
         if (auto* line = qobject_cast<QLineEdit*>(focusWidget()))
@@ -129,6 +133,7 @@ void TFileEditorFrame::BuildToolBar()
     connect(findNext, &QAction::triggered, this, [this] { FindNext(); });
     addAction(findNext);
     add("format-text-strikethrough", QStringLiteral("Обрезать строки"), [this] { ShowStringCutDlg(*this); });
+    add("media-album-cover", QStringLiteral("Обложка альбома"), [this] { FModel->EditAlbumArt(FCurItemIndex); });
     FToolBar->addSeparator();
     FWriteAction = add("document-save", QStringLiteral("Записать теги в файлы"), [this] { WriteTags(); });
     FUndoWriteAction = add("edit-undo-history", QStringLiteral("Отменить запись"), [this] { UndoWrite(); });

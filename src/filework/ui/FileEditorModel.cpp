@@ -1,6 +1,9 @@
 #include "filework/ui/FileEditorModel.h"
 
 #include "browse/KXDBItemsCollecror.h"
+#include "filework/KXExportArrayHelper.h"
+#include "filework/KXFileSupportPlugInList.h"
+#include "filework/KXPlugInManager.h"
 #include "filework/KXViewServices.h"
 #include "templates/FileNameToTagProcessor.h"
 #include "util/BroxTextUtils.h"
@@ -90,10 +93,11 @@ TFileEditorModel::TFileEditorModel(TCustomKXDataSet& dataSet, const TDBFieldIDLi
 
 TFileEditorModel::~TFileEditorModel()
 {
-    if (FRun) {
-        FRun->Abort();
-        FRun->wait();
-    }
+    for (TDBTagReaderThread* run : {static_cast<TDBTagReaderThread*>(FRun.get()), FReadRun.get()})
+        if (run) {
+            run->Abort();
+            run->wait();
+        }
 }
 
 void TFileEditorModel::SetMasterField(TFields field)
@@ -249,6 +253,15 @@ TDBFieldID TFileEditorModel::SourceOf(TDBFieldID copy) const
     return nullptr;
 }
 
+TDBFieldIDList TFileEditorModel::SourcesOf(const TDBFieldIDList& copies) const
+{
+    TDBFieldIDList sources;
+    for (TDBFieldID copy : copies)
+        if (const TDBFieldID source = SourceOf(copy))
+            sources.push_back(source);
+    return sources;
+}
+
 TDBFieldID TFileEditorModel::CopyOf(TDBFieldID source) const
 {
     const TCustomDBIDList& links = FBuffer->ParentLink();
@@ -376,4 +389,36 @@ bool TFileEditorModel::Undo(std::function<void(const TFileEditorWriteResult&)> o
     }
     FBuffer->EndUpdate();
     return Write(std::move(onDone));
+}
+
+bool TFileEditorModel::Reread(int group, std::function<void()> onDone)
+{
+    const TDBFieldIDList copies = GroupItems(group);
+    const TDBFieldIDList sources = SourcesOf(copies);
+    if (sources.empty() || FWriting || (FReadRun && FReadRun->isRunning()))
+        return false;
+    FReadRun = std::make_unique<TDBTagReaderThread>();
+    FReadRun->SetDataSet(&FDataSet);
+    FReadRun->FreeOnTerminate = false;
+    FReadRun->SetUpdateList(sources);
+    FReadRun->OnTerminate = [this, copies, onDone = std::move(onDone)](TDBBaseUpdateThread*) {
+        FReadRun->UpdateParent();
+        FBuffer->UpdateFromParent(copies);
+        if (onDone)
+            onDone();
+    };
+    FReadRun->Resume();
+    return true;
+}
+
+bool TFileEditorModel::EditAlbumArt(int group)
+{
+    const TDBFieldIDList sources = SourcesOf(GroupItems(group));
+    if (sources.empty())
+        return false;
+    TKXExportArrayHelper* helper = TKXExportArrayHelper::Create(FBuffer->Parent(), sources, 0);
+    if (FDataSet.PluginManager().FileSupport().EditAlbumArt(helper->ExportArray()))
+        return true;
+    helper->Finish();
+    return false;
 }

@@ -114,6 +114,12 @@ public:
     // Tells the user which files could not be written, through the question service.
     static void ReportWriteResult(const TFileEditorWriteResult& result);
 
+    // Reads the tags of the group's files again (into the catalogue and the buffer); onDone
+    // runs when the read has ended. False when the group is empty or a run is going.
+    bool Reread(int group, std::function<void()> onDone);
+    // Hands the group's items to the plug-ins' album-art editor; false when none has one.
+    bool EditAlbumArt(int group);
+
     bool CanUndo() const { return FUndo && FUndo->Count() > 0 && !FWriting; }
     // Puts the values of the last write into the buffer and writes them (as Write).
     bool Undo(std::function<void(const TFileEditorWriteResult&)> onDone);
@@ -125,6 +131,7 @@ private:
         TFieldSet Fields;
     };
     TDBFieldID SourceOf(TDBFieldID copy) const;
+    TDBFieldIDList SourcesOf(const TDBFieldIDList& copies) const;
     TDBFieldID CopyOf(TDBFieldID source) const;
     std::vector<TChange> Changes() const;
     // Converts each item's value of the fields in groups from fromGroup on.
@@ -138,6 +145,7 @@ private:
     std::vector<QString> FGroupTitles;
     std::vector<TDBFieldIDList> FGroups;
     std::unique_ptr<TFileEditorWriteRun> FRun;
+    std::unique_ptr<TDBTagReaderThread> FReadRun;
     std::unique_ptr<TKXDBUndoList> FUndo;
     std::function<void(const TFileEditorWriteResult&)> FOnWriteDone;
     bool FWriting = false;

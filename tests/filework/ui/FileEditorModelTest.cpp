@@ -219,3 +219,20 @@ TEST_F(FileEditorModel, AnEmptySelectionHasNoGroupAndWritesNothing)
     EXPECT_FALSE(model.SetValue(0, fkxTitle, QStringLiteral("x")));
     EXPECT_FALSE(model.Write([](const TFileEditorWriteResult&) {}));
 }
+
+TEST_F(FileEditorModel, RereadingAGroupTakesTheValuesOfItsFilesAgain)
+{
+    TKXDataBase& db = FDataSet.DataBase();
+    const TDBFieldID song = AddSong("a.mp3", "Кино", "Группа крови", "Звезда");
+    WriteCatalogueIntoFiles({song});
+    db.SetTitle(song, QStringLiteral("не из файла"));
+    TFileEditorModel model(FDataSet, {song});
+    model.SetValue(0, fkxTitle, QStringLiteral("набрано"));
+
+    QEventLoop loop;
+    ASSERT_TRUE(model.Reread(0, [&] { loop.quit(); }));
+    loop.exec();
+    EXPECT_EQ(db.Title(song), "Звезда");
+    EXPECT_EQ(model.Value(0, fkxTitle), "Звезда");
+    EXPECT_FALSE(model.HasChanges());
+}
