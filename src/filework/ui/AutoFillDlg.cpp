@@ -3,6 +3,7 @@
 #include "controls/KXIconTheme.h"
 #include "controls/KXVCLTools.h"
 #include "filework/ui/KXSelectionTools.h"
+#include "filework/ui/ToolDialogButtons.h"
 #include "platform/RegIniFile.h"
 #include "util/KXError.h"
 
@@ -42,22 +43,7 @@ TAutoFillDlg::TAutoFillDlg(IKXSelectionTools* list, QWidget* parent) : QDialog(p
         FChecks.push_back(new QCheckBox(caption, this));
         layout->addWidget(FChecks.back());
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* apply = new QPushButton(QStringLiteral("Применить"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ok->setDefault(true);
-    for (QPushButton* button : {ok, apply, cancel})
-        buttons->addWidget(button);
-    EqualizeButtonWidths({ok, apply, cancel});
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        Apply();
-        accept();
-    });
-    connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddToolDialogButtons(*this, *layout, [this] { Apply(); });
     connect(this, &QDialog::finished, this, [this] { SaveSettings(); });
     LoadSettings();
 }

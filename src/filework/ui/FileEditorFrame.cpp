@@ -76,18 +76,15 @@ void TFileEditorFrame::BuildToolBar()
         connect(action, &QAction::triggered, this, run);
         return action;
     };
-    add("edit-undo", QStringLiteral("Отменить"), [this] {
-        if (auto* line = qobject_cast<QLineEdit*>(focusWidget()))
-            line->undo();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(focusWidget()))
-            text->undo();
-    });
-    add("edit-redo", QStringLiteral("Повторить"), [this] {
-        if (auto* line = qobject_cast<QLineEdit*>(focusWidget()))
-            line->redo();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(focusWidget()))
-            text->redo();
-    });
+    // Both editor kinds have the same slots for their own history and the clipboard.
+    auto onFocusedEditor = [this](const char* slot) {
+        return [this, slot] {
+            if (RowOf(focusWidget()))
+                QMetaObject::invokeMethod(focusWidget(), slot);
+        };
+    };
+    add("edit-undo", QStringLiteral("Отменить"), onFocusedEditor("undo"));
+    add("edit-redo", QStringLiteral("Повторить"), onFocusedEditor("redo"));
     QAction* restore = add("document-revert", QStringLiteral("Востановить исходные данные"), [this] { Restore(false); });
     auto* restoreMenu = new QMenu(this);
     connect(restoreMenu->addAction(QStringLiteral("Востановить для всех")), &QAction::triggered, this,
@@ -98,24 +95,9 @@ void TFileEditorFrame::BuildToolBar()
         FModel->Reread(FCurItemIndex, [this] { UpdateEditors(); });
     });
     FToolBar->addSeparator();
-    add("edit-cut", QStringLiteral("Вырезать"), [this] {
-        if (auto* line = qobject_cast<QLineEdit*>(focusWidget()))
-            line->cut();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(focusWidget()))
-            text->cut();
-    });
-    add("edit-copy", QStringLiteral("Копировать"), [this] {
-        if (auto* line = qobject_cast<QLineEdit*>(focusWidget()))
-            line->copy();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(focusWidget()))
-            text->copy();
-    });
-    add("edit-paste", QStringLiteral("Вставить"), [this] {
-        if (auto* line = qobject_cast<QLineEdit*>(focusWidget()))
-            line->paste();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(focusWidget()))
-            text->paste();
-    });
+    add("edit-cut", QStringLiteral("Вырезать"), onFocusedEditor("cut"));
+    add("edit-copy", QStringLiteral("Копировать"), onFocusedEditor("copy"));
+    add("edit-paste", QStringLiteral("Вставить"), onFocusedEditor("paste"));
     FToolBar->addSeparator();
     QAction* fnToTag = add("document-import", QStringLiteral("Получить тег из имени файла"), [] {});
     auto* templates = new QMenu(this);

@@ -4,6 +4,7 @@
 #include "controls/KXVCLTools.h"
 #include "controls/PASpinEdit.h"
 #include "filework/ui/KXSelectionTools.h"
+#include "filework/ui/ToolDialogButtons.h"
 #include "platform/RegIniFile.h"
 #include "util/KXQuestions.h"
 
@@ -116,22 +117,7 @@ TNumeratorDlgEx::TNumeratorDlgEx(IKXSelectionTools* list, QWidget* parent) : QDi
         new QLabel(QStringLiteral("/# - значение счетчика, /@ - максимальное значение счтетчика // - символ \"/\""), group));
     layout->addWidget(group, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    FApplyButton = new QPushButton(QStringLiteral("Применить"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ok->setDefault(true);
-    for (QPushButton* button : {ok, FApplyButton, cancel})
-        buttons->addWidget(button);
-    EqualizeButtonWidths({ok, FApplyButton, cancel});
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        Apply();
-        accept();
-    });
-    connect(FApplyButton, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    FApplyButton = AddToolDialogButtons(*this, *layout, [this] { Apply(); }).Apply;
     LoadSettings();
 }
 

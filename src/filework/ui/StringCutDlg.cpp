@@ -4,6 +4,7 @@
 #include "controls/KXIconTheme.h"
 #include "filework/ui/FileEditorFrame.h"
 #include "filework/ui/KXSelectionTools.h"
+#include "filework/ui/ToolDialogButtons.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>
@@ -30,22 +31,9 @@ TStringCutDlg::TStringCutDlg(TFileEditorFrame* frame, IKXSelectionTools* list, Q
     FReset = new QCheckBox(QStringLiteral("Обнулять значения полсе применения"), this);
     layout->addWidget(FTrim);
     layout->addWidget(FReset);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    FOk = new QPushButton(QStringLiteral("Ok"), this);
-    FOk->setDefault(true);
-    FApply = new QPushButton(QStringLiteral("Применить"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    buttons->addWidget(FOk);
-    buttons->addWidget(FApply);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(FOk, &QPushButton::clicked, this, [this] {
-        Apply();
-        accept();
-    });
-    connect(FApply, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TToolDialogButtons buttons = AddToolDialogButtons(*this, *layout, [this] { Apply(); });
+    FOk = buttons.Ok;
+    FApply = buttons.Apply;
     FApply->setVisible(FFrame == nullptr);
     connect(this, &QDialog::finished, this, [this] { SaveSettings(); });
     LoadSettings();

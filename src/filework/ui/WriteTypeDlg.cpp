@@ -1,7 +1,7 @@
 #include "filework/ui/WriteTypeDlg.h"
 
-#include "controls/KXVCLTools.h"
 #include "filework/ui/KXSelectionTools.h"
+#include "filework/ui/ToolDialogButtons.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,23 +23,7 @@ TWriteTypeDlg::TWriteTypeDlg(IKXSelectionTools* list, QWidget* parent) : QDialog
                                  {QStringLiteral("Транслитерация"), QStringLiteral("Обратная транслитерация")}));
     FGroups[0][4]->setChecked(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* apply = new QPushButton(QStringLiteral("Применить"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ok->setDefault(true);
-    for (QPushButton* button : {ok, apply, cancel})
-        buttons->addWidget(button);
-    EqualizeButtonWidths({ok, apply, cancel});
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        hide();
-        Apply();
-        accept();
-    });
-    connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddToolDialogButtons(*this, *layout, [this] { Apply(); }, okHideApplyClose);
     FGroups[0][0]->setFocus();
 }
 

@@ -7,15 +7,13 @@
 #include "platform/Registry.h"
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
-#include "UpdateRunTestSupport.h"
+#include "TagEditorTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -23,37 +21,13 @@
 
 namespace {
 
-const QString kUntagged = QStringLiteral(KORVEX_FIXTURES "/plexor-end-to-end/untagged.mp3");
-
-QString MutagenFrame(const QString& hostPath, const char* frame)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, mutagen.id3; t = mutagen.id3.ID3(sys.argv[1]); "
-                                 "sys.stdout.buffer.write(str(t[sys.argv[2]] if sys.argv[2] in t else '')"
-                                 ".encode('utf-8'))"),
-                  hostPath, QString::fromLatin1(frame)});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        return QStringLiteral("<mutagen failed>");
-    return QString::fromUtf8(python.readAllStandardOutput());
-}
 
 class FileEditorFrame : public ::testing::Test
 {
 protected:
     TDBFieldID AddSong(const QString& name, const QString& artist, const QString& album, const QString& title)
     {
-        const QString file = FMusic.filePath(name);
-        EXPECT_TRUE(QFile::copy(kUntagged, file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        TKXDataBase& db = FDataSet.DataBase();
-        const TDBFieldID id = db.NewItem();
-        db.RelocateItem(id, WindowsPath(file));
-        db.SetArtist(id, artist);
-        db.SetAlbum(id, album);
-        db.SetTitle(id, title);
-        return id;
+        return FSongs.AddSong(name, artist, album, title);
     }
     // Types into the row's editor as a user does.
     static void Type(TFieldEditorRow& row, const QString& text)
@@ -71,10 +45,10 @@ protected:
         if (frame.Model().IsWriting())
             loop.exec();
     }
-    QString Host(const QString& name) const { return FMusic.filePath(name); }
+    QString Host(const QString& name) const { return FSongs.Host(name); }
 
-    QTemporaryDir FMusic;
     TTestDataSet FDataSet;
+    TSongFolder FSongs{FDataSet};
 };
 
 } // namespace

@@ -4,30 +4,13 @@
 
 #include "filework/KXPlayerServices.h"
 #include "ScriptedQuestions.h"
-#include "UpdateRunTestSupport.h"
+#include "TagEditorTestSupport.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kFixtures = QStringLiteral(KORVEX_FIXTURES "/plexor-end-to-end/");
-
 // The ID3v2 frame as mutagen, an independent reader, sees it ("" when the frame is missing).
-QString MutagenFrame(const QString& hostPath, const char* frame)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, mutagen.id3; t = mutagen.id3.ID3(sys.argv[1]); "
-                                 "sys.stdout.buffer.write(str(t[sys.argv[2]] if sys.argv[2] in t else '')"
-                                 ".encode('utf-8'))"),
-                  hostPath, QString::fromLatin1(frame)});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        return QStringLiteral("<mutagen failed: %1>").arg(QString::fromUtf8(python.readAllStandardError()));
-    return QString::fromUtf8(python.readAllStandardOutput());
-}
 
 struct TPlayer : TKXPlayer {
     TDBFieldID Playing = nullptr;
@@ -49,16 +32,7 @@ class FileEditorModel : public ::testing::Test
 protected:
     TDBFieldID AddSong(const QString& name, const QString& artist, const QString& album, const QString& title)
     {
-        const QString file = FMusic.filePath(name);
-        EXPECT_TRUE(QFile::copy(kFixtures + "untagged.mp3", file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        TKXDataBase& db = FDataSet.DataBase();
-        const TDBFieldID id = db.NewItem();
-        db.RelocateItem(id, WindowsPath(file));
-        db.SetArtist(id, artist);
-        db.SetAlbum(id, album);
-        db.SetTitle(id, title);
-        return id;
+        return FSongs.AddSong(name, artist, album, title);
     }
     // Writes the files of the songs as the catalogue holds them.
     void WriteCatalogueIntoFiles(const TDBFieldIDList& ids)
@@ -83,10 +57,10 @@ protected:
             loop.exec();
         return result;
     }
-    QString Host(const QString& name) const { return FMusic.filePath(name); }
+    QString Host(const QString& name) const { return FSongs.Host(name); }
 
-    QTemporaryDir FMusic;
     TPlayingDataSet FDataSet;
+    TSongFolder FSongs{FDataSet};
 };
 
 } // namespace
