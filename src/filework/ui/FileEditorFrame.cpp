@@ -174,27 +174,23 @@ void TFileEditorFrame::BuildEditor(const TFieldSet& fields)
         r->CheckBox = new QCheckBox(QStringLiteral("%1. %2").arg(++number).arg(FieldCaption(field)), FRowsPanel);
         r->CheckBox->setChecked(true);
         connect(r->CheckBox, &QCheckBox::toggled, this, [this] { UpdateEnabledStates(); });
+        auto typed = [this, r] {
+            if (IsInternalChange)
+                return;
+            r->Pending = true;
+            SetDataIsChanged(true);
+        };
         if (IsMultiLineEditorField(field)) {
             auto* text = new QPlainTextEdit(FRowsPanel);
             text->setFixedHeight(text->fontMetrics().lineSpacing() * 6 + 10);
             text->setTabChangesFocus(true);
-            connect(text, &QPlainTextEdit::textChanged, this, [this, r] {
-                if (IsInternalChange)
-                    return;
-                r->Pending = true;
-                SetDataIsChanged(true);
-            });
+            connect(text, &QPlainTextEdit::textChanged, this, typed);
             r->Editor = text;
         } else {
             auto* line = new QLineEdit(FRowsPanel);
             if (IsNumericEditorField(field))
                 line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), line));
-            connect(line, &QLineEdit::textChanged, this, [this, r] {
-                if (IsInternalChange)
-                    return;
-                r->Pending = true;
-                SetDataIsChanged(true);
-            });
+            connect(line, &QLineEdit::textChanged, this, typed);
             r->Editor = line;
         }
         r->Editor->installEventFilter(this);
