@@ -58,6 +58,10 @@ TFileEditorFrame::TFileEditorFrame(TCustomKXDataSet& dataSet, const TDBFieldIDLi
     layout->addWidget(FToolBar);
     BuildSelector();
     BuildEditor(fields);
+    FModel->OnParentChanged = [this] {
+        UpdateSource();
+        UpdateEditors();
+    };
     LoadConfig();
     UpdateEnabledStates();
     SetCurItemIndex(FModel->GroupCount() > 0 ? 0 : -1);

@@ -1,6 +1,7 @@
 #include "filework/ui/FileEditorModel.h"
 
 #include "browse/KXDBItemsCollecror.h"
+#include "catalogue/KXNotifications.h"
 #include "filework/KXExportArrayHelper.h"
 #include "filework/KXFileSupportPlugInList.h"
 #include "filework/KXPlugInManager.h"
@@ -80,6 +81,20 @@ bool IsEditableEditorField(TFields field)
                   field);
 }
 
+class TFileEditorModel::TParentListener : public TKXDBControlsNotificator
+{
+public:
+    explicit TParentListener(TFileEditorModel& model) : FModel(model) {}
+    void KXDB_Notify(TKXDataBase* dataBase, uint32_t reason, void*, void*) override
+    {
+        if (reason == kxnFieldsChanged && dataBase == &FModel.FBuffer->Parent())
+            FModel.FollowParent();
+    }
+
+private:
+    TFileEditorModel& FModel;
+};
+
 TFileEditorModel::TFileEditorModel(TCustomKXDataSet& dataSet, const TDBFieldIDList& items, TFields masterField,
                                    const TFieldSet& fields)
     : FDataSet(dataSet), FMasterField(masterField), FFields(fields)
@@ -89,6 +104,29 @@ TFileEditorModel::TFileEditorModel(TCustomKXDataSet& dataSet, const TDBFieldIDLi
     FBuffer = std::make_unique<TKXDataBaseBuffer>(db, items);
     lock.unlock();
     RebuildGroups();
+    FListener = std::make_unique<TParentListener>(*this);
+}
+
+void TFileEditorModel::FollowParent()
+{
+    const TKXDataBase& parent = FBuffer->Parent();
+    bool changed = false;
+    FBuffer->BeginUpdate();
+    for (int i = 0; i < FBuffer->Count(); ++i) {
+        const TDBFieldID copy = FBuffer->Items(i);
+        const TDBFieldID source = FBuffer->ParentLink().Items(i);
+        if (!source)
+            continue;
+        for (TFields field : FFields) {
+            const QString value = parent.FieldAsString(field, source, false);
+            if (!Touched(copy, field) && FBuffer->FieldAsString(field, copy, false) != value &&
+                FBuffer->ChangeFieldValue(field, copy, value))
+                changed = true;
+        }
+    }
+    FBuffer->EndUpdate();
+    if (changed && OnParentChanged)
+        OnParentChanged();
 }
 
 TFileEditorModel::~TFileEditorModel()
@@ -161,7 +199,11 @@ bool TFileEditorModel::SetValue(int group, TFields field, const QString& text)
         return false;
     const bool differs = std::any_of(items.begin(), items.end(),
                                      [&](TDBFieldID id) { return FBuffer->FieldAsString(field, id, false) != text; });
-    return differs && FBuffer->ChangeFieldValueInList(field, items, text);
+    if (!differs || !FBuffer->ChangeFieldValueInList(field, items, text))
+        return false;
+    for (TDBFieldID id : items)
+        Touch(id, field);
+    return true;
 }
 
 bool TFileEditorModel::CopyToAll(TFields field, const QString& text)
@@ -186,8 +228,10 @@ bool TFileEditorModel::ConvertValues(const TFieldSet& fields, int fromGroup,
             for (TDBFieldID id : FGroups[size_t(g)]) {
                 const QString value = FBuffer->FieldAsString(field, id, false);
                 const QString converted = convert(value);
-                if (converted != value && FBuffer->ChangeFieldValue(field, id, converted))
+                if (converted != value && FBuffer->ChangeFieldValue(field, id, converted)) {
+                    Touch(id, field);
                     changed = true;
+                }
             }
         }
     FBuffer->EndUpdate();
@@ -242,7 +286,11 @@ bool TFileEditorModel::DoFNToTag(const QString& shablon, TFields fromField, int 
 
 void TFileEditorModel::Restore(int group, const TFieldSet& fields)
 {
-    FBuffer->UpdateFromParent(group < 0 ? FBuffer->AllItem() : GroupItems(group), fields);
+    const TDBFieldIDList items = group < 0 ? FBuffer->AllItem() : GroupItems(group);
+    FBuffer->UpdateFromParent(items, fields);
+    for (TDBFieldID id : items)
+        for (TFields field : fields)
+            FTouched.remove({id, int(field)});
 }
 
 TDBFieldID TFileEditorModel::SourceOf(TDBFieldID copy) const
@@ -280,9 +328,10 @@ std::vector<TFileEditorModel::TChange> TFileEditorModel::Changes() const
         if (!source)
             continue;
         TChange change{source, {}};
+        const TDBFieldID copy = FBuffer->Items(i);
         for (TFields field : FFields)
-            if (IsEditableEditorField(field) &&
-                FBuffer->FieldAsString(field, FBuffer->Items(i), false) != parent.FieldAsString(field, source, false))
+            if (Touched(copy, field) &&
+                FBuffer->FieldAsString(field, copy, false) != parent.FieldAsString(field, source, false))
                 change.Fields.push_back(field);
         if (!change.Fields.empty())
             changes.push_back(std::move(change));
@@ -352,7 +401,9 @@ void TFileEditorModel::FinishWrite(const std::vector<TChange>& changes)
                                          [&](const TChange& c) { return c.Source == source; });
         if (change == changes.end())
             continue;
+        const TDBFieldID copy = CopyOf(source);
         for (TFields field : change->Fields) {
+            FTouched.remove({copy, int(field)});
             undo->AddCurValueOf(field, source);
             parent.ChangeFieldValue(field, source, runBuffer.FieldAsString(field, runBuffer.Items(i), false));
         }
@@ -384,8 +435,10 @@ bool TFileEditorModel::Undo(std::function<void(const TFileEditorWriteResult&)> o
     FBuffer->BeginUpdate();
     for (int32_t i = 0; i < FUndo->Count(); ++i) {
         const PKXDBUndoData entry = FUndo->GetItem(i);
-        if (const TDBFieldID copy = CopyOf(entry->ItemID))
+        if (const TDBFieldID copy = CopyOf(entry->ItemID)) {
             FBuffer->ChangeFieldValue(entry->Field, copy, entry->Value);
+            Touch(copy, entry->Field);
+        }
     }
     FBuffer->EndUpdate();
     return Write(std::move(onDone));
@@ -404,6 +457,9 @@ bool TFileEditorModel::Reread(int group, std::function<void()> onDone)
     FReadRun->OnTerminate = [this, copies, onDone = std::move(onDone)](TDBBaseUpdateThread*) {
         FReadRun->UpdateParent();
         FBuffer->UpdateFromParent(copies);
+        for (TDBFieldID copy : copies)
+            for (TFields field : FFields)
+                FTouched.remove({copy, int(field)});
         if (onDone)
             onDone();
     };

@@ -8,11 +8,12 @@
 // of the group differ. An edit of a group writes the typed text to every item of the group;
 // a field nobody edits keeps each item's own value, also in the files.
 //
-// Writing: every buffered item whose editor fields differ from its catalogue item is written
+// Writing: every buffered item whose edited fields differ from its catalogue item is written
 // into its file by a tag-write run (which pauses the player around the playing file). Only
 // the items whose file was written take the new values in the catalogue, as one undo step; an
 // item whose write failed keeps its catalogue values (those of its file) and its edits in the
-// buffer, and its file is named in the result. Undo puts the values of the last write back
+// buffer, and its file is named in the result. Values the catalogue takes from elsewhere
+// meanwhile reach the fields nobody edited here. Undo puts the values of the last write back
 // and writes them into the files the same way.
 //
 // Thread rules: main thread only; the write run's worker touches only its own buffer.
@@ -22,6 +23,7 @@
 #include "filework/KXTagRuns.h"
 #include "items/KXFields.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -103,7 +105,7 @@ public:
     void Restore(int group, const TFieldSet& fields);
 
     // --- writing ---
-    // The buffered items whose editor fields differ from the catalogue.
+    // The buffered items with edited fields that differ from the catalogue.
     TDBFieldIDList ChangedItems() const;
     bool HasChanges() const { return !ChangedItems().empty(); }
     // Starts the write run of the changed items; onDone runs on this thread after the
@@ -119,6 +121,10 @@ public:
     bool Reread(int group, std::function<void()> onDone);
     // Hands the group's items to the plug-ins' album-art editor; false when none has one.
     bool EditAlbumArt(int group);
+
+    // After the catalogue changed values of the edited items: fields nobody edited here have
+    // taken the catalogue's new values.
+    std::function<void()> OnParentChanged;
 
     bool CanUndo() const { return FUndo && FUndo->Count() > 0 && !FWriting; }
     // Puts the values of the last write into the buffer and writes them (as Write).
@@ -137,9 +143,18 @@ private:
     // Converts each item's value of the fields in groups from fromGroup on.
     bool ConvertValues(const TFieldSet& fields, int fromGroup, const std::function<QString(const QString&)>& convert);
     void FinishWrite(const std::vector<TChange>& changes);
+    // Records an edit of the field of the buffer's item: only edited fields are ever written,
+    // so a value another view changes meanwhile is not put back.
+    void Touch(TDBFieldID copy, TFields field) { FTouched.insert({copy, int(field)}); }
+    bool Touched(TDBFieldID copy, TFields field) const { return FTouched.contains({copy, int(field)}); }
+
+    class TParentListener;
+    // Brings the catalogue's values of fields nobody edited into the buffer.
+    void FollowParent();
 
     TCustomKXDataSet& FDataSet;
     std::unique_ptr<TKXDataBaseBuffer> FBuffer;
+    std::unique_ptr<TParentListener> FListener;
     TFields FMasterField;
     TFieldSet FFields;
     std::vector<QString> FGroupTitles;
@@ -149,4 +164,5 @@ private:
     std::unique_ptr<TKXDBUndoList> FUndo;
     std::function<void(const TFileEditorWriteResult&)> FOnWriteDone;
     bool FWriting = false;
+    QSet<std::pair<TDBFieldID, int>> FTouched;
 };

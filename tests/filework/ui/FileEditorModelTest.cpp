@@ -210,3 +210,25 @@ TEST_F(FileEditorModel, RereadingAGroupTakesTheValuesOfItsFilesAgain)
     EXPECT_EQ(model.Value(0, fkxTitle), "Звезда");
     EXPECT_FALSE(model.HasChanges());
 }
+
+TEST_F(FileEditorModel, ValuesChangedElsewhereMeanwhileReachUntouchedFieldsAndAreNotPutBack)
+{
+    TKXDataBase& db = FDataSet.DataBase();
+    const TDBFieldID song = AddSong("a.mp3", "Кино", "Группа крови", "Звезда");
+    WriteCatalogueIntoFiles({song});
+    TFileEditorModel model(FDataSet, {song});
+    int heard = 0;
+    model.OnParentChanged = [&] { ++heard; };
+    model.SetValue(0, fkxTitle, QStringLiteral("Кукушка"));
+    db.SetAlbum(song, QStringLiteral("Чёрный альбом")); // another view edits the catalogue
+    db.SetTitle(song, QStringLiteral("чужая правка"));
+    db.FieldChanged(fkxNull, nullptr);
+    EXPECT_GE(heard, 1);
+    EXPECT_EQ(model.Value(0, fkxAlbum), "Чёрный альбом");
+    EXPECT_EQ(model.Value(0, fkxTitle), "Кукушка") << "the edit here stays";
+
+    EXPECT_EQ(WriteToEnd(model).Written, 1);
+    EXPECT_EQ(db.Album(song), "Чёрный альбом");
+    EXPECT_EQ(db.Title(song), "Кукушка");
+    EXPECT_EQ(MutagenFrame(Host("a.mp3"), "TIT2"), "Кукушка");
+}
