@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -433,12 +434,8 @@ void TFileEditorFrame::StringCut(int leftCut, int rightCut, bool doTrim)
 void TFileEditorFrame::DoFNToTag(const QString& shablon, TFields fromField, bool applyToAll)
 {
     UpdateSource();
-    TFieldSet enabled;
-    for (const auto& row : FEditors)
-        if (row->CheckBox->isChecked())
-            enabled.push_back(row->Field);
     try {
-        if (FModel->DoFNToTag(shablon, fromField, FCurItemIndex, applyToAll, enabled))
+        if (FModel->DoFNToTag(shablon, fromField, FCurItemIndex, applyToAll, EnabledFields()))
             SetDataIsChanged(true);
     } catch (const std::exception&) {
         ShowMessage(QStringLiteral("Шаблон не подходит: ") + shablon, mtWarning);
@@ -458,64 +455,93 @@ void TFileEditorFrame::Restore(bool all)
     UpdateEditors();
 }
 
+TFieldSet TFileEditorFrame::EnabledFields() const
+{
+    TFieldSet fields;
+    for (const auto& row : FEditors)
+        if (row->CheckBox->isChecked())
+            fields.push_back(row->Field);
+    return fields;
+}
+
 void TFileEditorFrame::Find(bool replace)
 {
-    const auto find = Questions().AskText(replace ? QStringLiteral("Найти и заменить") : QStringLiteral("Найти"),
-                                          QStringLiteral("Найти:"), FFindString);
+    const QString caption = replace ? QStringLiteral("Найти и заменить") : QStringLiteral("Найти");
+    const auto find = Questions().AskText(caption, QStringLiteral("Найти:"), FFindString);
     if (!find || find->isEmpty())
         return;
     FFindString = *find;
+    if (replace) {
+        const auto with = Questions().AskText(caption, QStringLiteral("Заменить на:"), FReplaceString);
+        if (!with)
+            return;
+        FReplaceString = *with;
+    }
+    UpdateSource();
+    FFindStart = FCurItemIndex;
+    FFindPlace = {std::max(0, FCurItemIndex), 0, 0};
     if (!replace) {
-        LastPosIdx = 1;
         FindNext();
         return;
     }
-    const auto with = Questions().AskText(QStringLiteral("Найти и заменить"), QStringLiteral("Заменить на:"),
-                                          FReplaceString);
-    if (!with)
-        return;
-    FReplaceString = *with;
+    ReplaceWithPrompt();
+    SetCurItemIndex(FFindStart);
+}
+
+bool TFileEditorFrame::ShowNextOccurrence()
+{
     UpdateSource();
-    TFieldSet enabled;
-    for (const auto& row : FEditors)
-        if (row->CheckBox->isChecked())
-            enabled.push_back(row->Field);
-    if (FModel->ReplaceAll(FFindString, FReplaceString, false, false, enabled, std::max(0, FCurItemIndex)))
-        SetDataIsChanged(true);
-    UpdateEditors();
+    const TFieldSet fields = EnabledFields();
+    if (!FModel->FindNext(FFindString, false, false, fields, FFindPlace))
+        return false;
+    SetCurItemIndex(FFindPlace.Group);
+    TFieldEditorRow* row = GetEditor(fields[size_t(FFindPlace.Field)]);
+    row->Editor->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(row->Editor)) {
+        line->setSelection(FFindPlace.Pos, int(FFindString.size()));
+    } else {
+        auto* text = static_cast<QPlainTextEdit*>(row->Editor);
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(FFindPlace.Pos);
+        cursor.setPosition(FFindPlace.Pos + int(FFindString.size()), QTextCursor::KeepAnchor);
+        text->setTextCursor(cursor);
+    }
+    return true;
 }
 
 void TFileEditorFrame::FindNext()
 {
-    if (FFindString.isEmpty() || FCurItemIndex < 0)
+    if (FFindString.isEmpty())
         return;
-    const int start = FCurItemIndex;
-    TFieldEditorRow* from = FocusedRow();
-    for (int g = FCurItemIndex; g < FModel->GroupCount(); ++g) {
-        SetCurItemIndex(g);
-        bool past = from == nullptr || g != start;
-        for (const auto& row : FEditors) {
-            if (!past) {
-                if (row.get() != from)
-                    continue;
-                past = true;
-            }
-            if (!row->CheckBox->isChecked())
-                continue;
-            const int pos = EditorText(*row).indexOf(FFindString, row.get() == from ? LastPosIdx - 1 : 0,
-                                                     Qt::CaseInsensitive);
-            if (pos < 0)
-                continue;
-            row->Editor->setFocus();
-            if (auto* line = qobject_cast<QLineEdit*>(row->Editor))
-                line->setSelection(pos, int(FFindString.size()));
-            LastPosIdx = pos + int(FFindString.size()) + 1;
-            return;
-        }
-        from = nullptr;
-        LastPosIdx = 1;
+    if (ShowNextOccurrence()) {
+        FFindPlace.Pos += int(FFindString.size()); // F3 goes on after this one
+        return;
     }
-    SetCurItemIndex(start); // nothing further: back where the search began
+    SetCurItemIndex(FFindStart); // nothing further: back where the search began
+}
+
+void TFileEditorFrame::ReplaceWithPrompt()
+{
+    while (ShowNextOccurrence()) {
+        TFieldEditorRow& row = *GetEditor(EnabledFields()[size_t(FFindPlace.Field)]);
+        const TModalResult answer =
+            AskAt(row.Editor, QStringLiteral("Заменить это вхождение <b>") + Escaped(FFindString) + QStringLiteral("</b>?"),
+                  mbYes | mbNo | mbYesToAll | mbCancel, mbNo);
+        if (answer == mrYes) {
+            SetEditorText(row, EditorText(row).replace(FFindPlace.Pos, FFindString.size(), FReplaceString));
+            UpdateSource();
+            SetDataIsChanged(true);
+            FFindPlace.Pos += int(FReplaceString.size());
+        } else if (answer == mrNo) {
+            FFindPlace.Pos += int(FFindString.size());
+        } else {
+            if (answer == mrYesToAll &&
+                FModel->ReplaceAll(FFindString, FReplaceString, false, false, EnabledFields(), FFindPlace.Group))
+                SetDataIsChanged(true);
+            break;
+        }
+    }
+    UpdateEditors();
 }
 
 void TFileEditorFrame::WriteTags()

@@ -77,6 +77,10 @@ public:
     // Writes the edited values into the files; failures are reported by file name.
     void WriteTags();
     void UndoWrite();
+    // Asks what to find (and to replace with) and runs the search from the shown group.
+    void Find(bool replace);
+    // The next occurrence (F3); after the last one the group where the search began is shown.
+    void FindNext();
 
     void LoadConfig();
     void SaveConfig() const;
@@ -98,8 +102,9 @@ private:
     void FillSelector();
     void CopyToAll(TFieldEditorRow& row);
     void RunCaseTool(TFieldEditorRow& row, uint8_t mode, const QString& name);
-    void Find(bool replace);
-    void FindNext();
+    TFieldSet EnabledFields() const;
+    bool ShowNextOccurrence();
+    void ReplaceWithPrompt();
     void Restore(bool all);
     void AfterWrite(const TFileEditorWriteResult& result);
     // Moves the focus from the row by step (+1, -1) over the enabled rows, across groups.
@@ -124,5 +129,6 @@ private:
     QWidget* FRowsPanel = nullptr;
     QString FFindString;
     QString FReplaceString;
-    int LastPosIdx = 1;
+    TFileEditorModel::TFindPlace FFindPlace;
+    int FFindStart = -1;
 };

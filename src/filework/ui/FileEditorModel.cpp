@@ -261,6 +261,25 @@ bool TFileEditorModel::ReplaceAll(const QString& find, const QString& replace, b
     });
 }
 
+bool TFileEditorModel::FindNext(const QString& find, bool caseSens, bool wholeWord, const TFieldSet& fields,
+                                TFindPlace& place) const
+{
+    if (find.isEmpty())
+        return false;
+    const Qt::CaseSensitivity cs = caseSens ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (; place.Group < GroupCount(); ++place.Group, place.Field = 0, place.Pos = 0)
+        for (; place.Field < int(fields.size()); ++place.Field, place.Pos = 0) {
+            const QString value = Value(place.Group, fields[size_t(place.Field)]);
+            const int pos = wholeWord ? (place.Pos == 0 && value.compare(find, cs) == 0 ? 0 : -1)
+                                      : int(value.indexOf(find, place.Pos, cs));
+            if (pos >= 0) {
+                place.Pos = pos;
+                return true;
+            }
+        }
+    return false;
+}
+
 bool TFileEditorModel::DoFNToTag(const QString& shablon, TFields fromField, int group, bool applyToAll,
                                  const TFieldSet& allowed)
 {

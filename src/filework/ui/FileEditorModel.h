@@ -95,6 +95,18 @@ public:
     // item's value of each field, from group fromGroup on.
     bool ReplaceAll(const QString& find, const QString& replace, bool caseSens, bool wholeWord,
                     const TFieldSet& fields, int fromGroup = 0);
+    // A place in the groups' values: group, index into the searched fields, character.
+    struct TFindPlace
+    {
+        int Group = 0;
+        int Field = 0;
+        int Pos = 0;
+    };
+    // Moves place to the next occurrence of find at or after it in the groups' values (the
+    // first item's) of the fields; with wholeWord the whole value must equal find. False when
+    // none follows.
+    bool FindNext(const QString& find, bool caseSens, bool wholeWord, const TFieldSet& fields,
+                  TFindPlace& place) const;
     // Fills fields from the source field (the path without its extension for fkxFilePath) by a
     // file-name template, for the group or for every group; only into editable fields among
     // allowed. A group whose text does not match is left alone. Raises EKXError for a template

@@ -200,3 +200,43 @@ TEST_F(FileEditorFrame, Screenshot)
     frame.resize(760, 720);
     SaveScreenshot(frame, QStringLiteral("FileEditorFrame"));
 }
+
+TEST_F(FileEditorFrame, FindGoesThroughTheGroupsAndReplaceAsksAtEachOccurrence)
+{
+    const TDBFieldIDList items{AddSong("a.mp3", "Кино", "Группа крови", "Звезда"),
+                               AddSong("b.mp3", "Кино", "Звезда по имени Солнце", "Звезда"),
+                               AddSong("c.mp3", "ДДТ", "Это всё", "Осень")};
+    TFileEditorFrame frame(FDataSet, items, fkxFilePath, {fkxAlbum, fkxTitle});
+    frame.show();
+    TScriptedQuestions questions;
+    questions.Answer(std::optional<QString>(QStringLiteral("звезда")));
+    frame.Find(false);
+    EXPECT_EQ(frame.CurItemIndex(), 0);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(frame.GetEditor(fkxTitle)->Editor)->selectedText(), "Звезда");
+    frame.FindNext();
+    EXPECT_EQ(frame.CurItemIndex(), 1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(frame.GetEditor(fkxAlbum)->Editor)->selectedText(), "Звезда");
+    frame.FindNext();
+    frame.FindNext();
+    EXPECT_EQ(frame.CurItemIndex(), 0) << "past the last one: the group where the search began";
+
+    questions.Answer(std::optional<QString>(QStringLiteral("звезда")));
+    questions.Answer(std::optional<QString>(QStringLiteral("Комета")));
+    questions.Answer(mrNo);
+    questions.Answer(mrYes);
+    questions.Answer(mrCancel);
+    frame.Find(true);
+    EXPECT_EQ(questions.Asked.last(), "Заменить это вхождение <b>звезда</b>?");
+    const TFileEditorModel& model = frame.Model();
+    EXPECT_EQ(model.Value(0, fkxTitle), "Звезда") << "No leaves it";
+    EXPECT_EQ(model.Value(1, fkxAlbum), "Комета по имени Солнце");
+    EXPECT_EQ(model.Value(1, fkxTitle), "Звезда") << "Cancel stops";
+    EXPECT_EQ(frame.CurItemIndex(), 0);
+
+    questions.Answer(std::optional<QString>(QStringLiteral("звезда")));
+    questions.Answer(std::optional<QString>(QStringLiteral("Луна")));
+    questions.Answer(mrYesToAll);
+    frame.Find(true);
+    EXPECT_EQ(model.Value(0, fkxTitle), "Луна");
+    EXPECT_EQ(model.Value(1, fkxTitle), "Луна");
+}
