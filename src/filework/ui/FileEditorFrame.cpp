@@ -4,7 +4,6 @@
 #include "filework/KXViewServices.h"
 #include "filework/ui/StringCutDlg.h"
 #include "platform/Registry.h"
-#include "util/BroxShellUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,6 +122,10 @@ void TFileEditorFrame::BuildToolBar()
     add("media-album-cover", QStringLiteral("Обложка альбома"), [this] { FModel->EditAlbumArt(FCurItemIndex); });
     FToolBar->addSeparator();
     FWriteAction = add("document-save", QStringLiteral("Записать теги в файлы"), [this] { WriteTags(); });
+    if (auto* button = qobject_cast<QToolButton*>(FToolBar->widgetForAction(FWriteAction))) {
+        FWriteAction->setIconText(QStringLiteral("Записать"));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     FUndoWriteAction = add("edit-undo-history", QStringLiteral("Отменить запись"), [this] { UndoWrite(); });
 }
 
@@ -146,10 +149,7 @@ void TFileEditorFrame::BuildSelector()
     bar->addWidget(FGroupLabel);
     QAction* explorer = bar->addAction(ThemeIcon(QStringLiteral("system-file-manager")), QStringLiteral("Показать в проводнике"));
     connect(explorer, &QAction::triggered, this, [this] {
-        const TDBFieldIDList& items = FModel->GroupItems(FCurItemIndex);
-        if (items.empty())
-            return;
-        if (!ShowFileInExplorer(FModel->Buffer().AbsPath(items.front()))) {
+        if (FCurItemIndex >= 0 && !FModel->ShowInExplorer(FCurItemIndex)) {
             TKXMessage message;
             message.Text = QStringLiteral("Файл не найден");
             message.Caption = QStringLiteral("Ошибка запуска проводника");

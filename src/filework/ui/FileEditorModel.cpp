@@ -6,10 +6,14 @@
 #include "filework/KXFileSupportPlugInList.h"
 #include "filework/KXPlugInManager.h"
 #include "filework/KXViewServices.h"
+#include "platform/DriveTable.h"
 #include "templates/FileNameToTagProcessor.h"
+#include "util/BroxShellUtils.h"
 #include "util/BroxTextUtils.h"
 #include "util/KXQuestions.h"
 #include "util/Vardo_String.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -495,5 +499,23 @@ bool TFileEditorModel::EditAlbumArt(int group)
     if (FDataSet.PluginManager().FileSupport().EditAlbumArt(helper->ExportArray()))
         return true;
     helper->Finish();
+    return false;
+}
+
+bool TFileEditorModel::ShowInExplorer(int group)
+{
+    const TDBFieldIDList& items = GroupItems(group);
+    if (items.empty())
+        return false;
+    const QString path = FBuffer->AbsPath(items.front());
+    const QString host = TDriveTable::Current().ToHostPath(path);
+    if (!host.isEmpty() && QFileInfo::exists(host))
+    {
+        ShowFileInExplorer(path); // the file is there, whether or not a file manager could start
+        return true;
+    }
+    FBuffer->SetBrokenLinkSilent(items.front(), true);
+    if (const TDBFieldID source = SourceOf(items.front()))
+        FBuffer->Parent().SetBrokenLinkSilent(source, true);
     return false;
 }

@@ -133,6 +133,9 @@ public:
     bool Reread(int group, std::function<void()> onDone);
     // Hands the group's items to the plug-ins' album-art editor; false when none has one.
     bool EditAlbumArt(int group);
+    // Shows the group's first file in the file manager; false when the file is missing, and
+    // its item is then flagged as a broken link.
+    bool ShowInExplorer(int group);
 
     // After the catalogue changed values of the edited items: fields nobody edited here have
     // taken the catalogue's new values.

@@ -192,6 +192,17 @@ TEST_F(FileEditorModel, AnEmptySelectionHasNoGroupAndWritesNothing)
     EXPECT_EQ(model.Value(0, fkxTitle), "");
     EXPECT_FALSE(model.SetValue(0, fkxTitle, QStringLiteral("x")));
     EXPECT_FALSE(model.Write([](const TFileEditorWriteResult&) {}));
+    EXPECT_FALSE(model.ShowInExplorer(0));
+}
+
+TEST_F(FileEditorModel, AMissingFileIsNotShownAndIsFlaggedAsABrokenLink)
+{
+    TKXDataBase& db = FDataSet.DataBase();
+    const TDBFieldID song = AddSong("a.mp3", "Кино", "Группа крови", "Звезда");
+    ASSERT_TRUE(QFile::remove(Host("a.mp3")));
+    TFileEditorModel model(FDataSet, {song});
+    EXPECT_FALSE(model.ShowInExplorer(0));
+    EXPECT_TRUE(db.BrokenLink(song));
 }
 
 TEST_F(FileEditorModel, RereadingAGroupTakesTheValuesOfItsFilesAgain)
