@@ -58,10 +58,7 @@ TFileEditorFrame::TFileEditorFrame(TCustomKXDataSet& dataSet, const TDBFieldIDLi
     layout->addWidget(FToolBar);
     BuildSelector();
     BuildEditor(fields);
-    FModel->OnParentChanged = [this] {
-        UpdateSource();
-        UpdateEditors();
-    };
+    BindModel();
     LoadConfig();
     UpdateEnabledStates();
     SetCurItemIndex(FModel->GroupCount() > 0 ? 0 : -1);
@@ -69,6 +66,28 @@ TFileEditorFrame::TFileEditorFrame(TCustomKXDataSet& dataSet, const TDBFieldIDLi
 }
 
 TFileEditorFrame::~TFileEditorFrame() = default;
+
+void TFileEditorFrame::BindModel()
+{
+    FModel->OnParentChanged = [this] {
+        UpdateSource();
+        UpdateEditors();
+    };
+}
+
+bool TFileEditorFrame::SetItems(const TDBFieldIDList& items)
+{
+    if (FModel->IsWriting())
+        return false;
+    FModel = std::make_unique<TFileEditorModel>(FModel->DataSet(), items, FModel->MasterField(), EditorFields());
+    BindModel();
+    FCurItemIndex = -1;
+    FillSelector();
+    SetCurItemIndex(0);
+    UpdateEditors();
+    SetDataIsChanged(false);
+    return true;
+}
 
 void TFileEditorFrame::BuildToolBar()
 {

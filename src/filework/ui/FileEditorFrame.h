@@ -53,6 +53,10 @@ public:
     ~TFileEditorFrame() override;
 
     TFileEditorModel& Model() const { return *FModel; }
+    // Edits another selection (the main window follows its list's selection); edits of the
+    // old one that were not written are dropped. False, and nothing changes, while a write
+    // is running.
+    bool SetItems(const TDBFieldIDList& items);
     int CurItemIndex() const { return FCurItemIndex; }
     void SetCurItemIndex(int index);
     TFields MasterField() const { return FModel->MasterField(); }
@@ -94,6 +98,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BindModel();
     void BuildToolBar();
     void BuildSelector();
     void BuildEditor(const TFieldSet& fields);

@@ -85,6 +85,11 @@ TEST_F(FileEditorFrame, TypingInAGroupReachesAllItsFilesAndLeavesTheRestAsTheyWe
     EXPECT_EQ(MutagenFrame(Host("03.mp3"), "TIT2"), firstAlbum == "Группа крови" ? "Песня 3" : "")
         << "a mixed title nobody touched keeps each file's own";
     EXPECT_FALSE(frame.DataIsChanged());
+
+    // The main window hands the frame the list's next selection.
+    ASSERT_TRUE(frame.SetItems({items[0]}));
+    EXPECT_EQ(frame.Model().GroupCount(), 1);
+    EXPECT_EQ(frame.EditorText(*frame.GetEditor(fkxTitle)), "Песня 0");
 }
 
 TEST_F(FileEditorFrame, EnterMovesThroughEnabledRowsAndOnToTheNextGroup)
