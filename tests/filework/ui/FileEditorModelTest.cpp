@@ -12,7 +12,7 @@ namespace {
 
 // The ID3v2 frame as mutagen, an independent reader, sees it ("" when the frame is missing).
 
-struct TPlayer : TKXPlayer {
+struct TPlayer : TKXPlayerServices {
     TDBFieldID Playing = nullptr;
     QStringList Calls;
     TDBFieldID NowPlayningID() const override { return Playing; }
@@ -21,7 +21,7 @@ struct TPlayer : TKXPlayer {
 };
 
 struct TPlayingDataSet : TTestDataSet {
-    TKXPlayer* Player() const override { return &FPlayer; }
+    TKXPlayerServices* Player() const override { return &FPlayer; }
     mutable TPlayer FPlayer;
 };
 
