@@ -5,6 +5,7 @@
 
 #include "views/document/KXDataSet.h"
 #include "views/list/KXList.h"
+#include "views/models/KXListModel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
