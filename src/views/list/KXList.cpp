@@ -698,9 +698,10 @@ void TKXList::SetColumnSet(const TKXListColumns& columns)
     FModel->SetColumns(std::move(shown));
     FColSet = kept;
     FSelectedColumns.assign(FColSet.size(), false);
+    // Widths come from a screen with other fonts: a column is at least as wide as its caption.
     for (size_t i = 0; i < FColSet.size(); ++i) {
         header()->setSectionResizeMode(int(i), QHeaderView::Interactive);
-        header()->resizeSection(int(i), FColSet[i].Width);
+        header()->resizeSection(int(i), std::max(FColSet[i].Width, header()->sectionSizeHint(int(i))));
     }
     if (FHeaderSortColumn >= int(FColSet.size()))
         FHeaderSortColumn = -1;
