@@ -13,19 +13,31 @@ TFillListTread::TFillListTread(TKXDataBase& dataBase, std::shared_ptr<TFillReque
 
 void TFillListTread::run()
 {
+    // The lock is held through both phases: a deletion waits for the marking, so the worker
+    // never reads a record that was freed after the rows were handed over.
+    const auto lock = FDataBase.ReadLock();
     try {
-        const auto lock = FDataBase.ReadLock();
         SortItems();
-        MarkGroups();
     } catch (const std::exception&) {
         return; // the list keeps what it shows
     }
     if (FRequest->Terminated)
         return;
-    QObject* receiver = FReceiver.data();
-    if (!receiver)
-        return;
-    QMetaObject::invokeMethod(receiver, [apply = FApply, request = FRequest] { apply(request); }, Qt::QueuedConnection);
+    HandOver(fpRows);
+    try {
+        MarkGroups();
+    } catch (const std::exception&) {
+        return; // the list works the marks out itself
+    }
+    if (!FRequest->MarksAbort && !FRequest->Marks.empty())
+        HandOver(fpMarks);
+}
+
+void TFillListTread::HandOver(TPhase phase)
+{
+    if (QObject* receiver = FReceiver.data())
+        QMetaObject::invokeMethod(
+            receiver, [apply = FApply, request = FRequest, phase] { apply(request, phase); }, Qt::QueuedConnection);
 }
 
 void TFillListTread::SortItems()
@@ -55,6 +67,6 @@ void TFillListTread::MarkGroups()
             allVisible = allVisible && visible;
             return visible;
         },
-        equal, request.Terminated);
-    request.MarksAllVisible = allVisible && !request.Terminated;
+        equal, request.MarksAbort);
+    request.MarksAllVisible = allVisible && !request.MarksAbort;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // TFillListTread: the worker that sorts a list's new filling away from the main thread. It
 // works on its own copy of the IDs under the catalogue's read lock, sorts them by a field or
-// by the rendered text of a template, works out the group marks of that order, and hands the
-// result to its list on the main thread. The list applies a result only while the request is
+// by the rendered text of a template and hands the rows to its list on the main thread; then
+// it works out the group marks of that order and hands them over too, so that the rows show
+// before the marks are ready. The list applies a result only while the request is
 // its current one and was not told to stop; a newer filling tells the older worker to stop,
 // which also cuts its sort short. A sort that raises ends the worker without a result.
 //
@@ -43,6 +44,7 @@ struct TFillRequest
     TDBFieldID FItemToSel = nullptr;
     bool DoSort = true;
     bool Terminated = false; // told to stop; the sort's abort flag
+    bool MarksAbort = false; // the marks are no longer wanted; the marking's abort flag
 
     // Filled by the worker: the group marks of the sorted order over the entries the catalogue
     // lets a list show, and whether that was every entry.
@@ -54,7 +56,8 @@ class TFillListTread : public QThread
 {
     Q_OBJECT
 public:
-    using TApply = std::function<void(const std::shared_ptr<TFillRequest>& request)>;
+    enum TPhase { fpRows, fpMarks };
+    using TApply = std::function<void(const std::shared_ptr<TFillRequest>& request, TPhase phase)>;
 
     // apply runs on the main thread, in the context of receiver (dropped when it is gone).
     TFillListTread(TKXDataBase& dataBase, std::shared_ptr<TFillRequest> request, QObject* receiver, TApply apply);
@@ -67,6 +70,7 @@ protected:
 private:
     void SortItems();
     void MarkGroups();
+    void HandOver(TPhase phase);
 
     TKXDataBase& FDataBase;
     std::shared_ptr<TFillRequest> FRequest;

@@ -126,6 +126,8 @@ TKXList::~TKXList()
     for (const QPointer<TFillListTread>& worker : FStoppedWorkers) {
         if (!worker)
             continue;
+        worker->Request()->Terminated = worker->Request()->MarksAbort = true;
+        disconnect(worker, &QThread::finished, worker, &QObject::deleteLater);
         worker->wait(); // it reads the catalogue, which may go right after the list
         delete worker.data();
     }
@@ -167,6 +169,7 @@ void TKXList::OnItemsDeleted()
 {
     KillFillThread(true); // a pending filling may hold the deleted records
     TKXDataBase* db = FDataBase;
+    DropPendingMarks();
     const bool dropped = FModel->RemoveEntries([db](TDBFieldID item) { return item && !db->Exist(item); });
     if (!dropped)
         return;
@@ -423,7 +426,12 @@ void TKXList::StartFillWorker(const TDBFieldIDList& items, uint8_t itemType, TCu
         request->FormatStr = ColumnTemplate(FHeaderSortColumn);
     FFillRequest = request;
     FFillThread = new TFillListTread(*FDataBase, request, this,
-                                     [this](const std::shared_ptr<TFillRequest>& done) { ApplyFill(done); });
+                                     [this](const std::shared_ptr<TFillRequest>& done, TFillListTread::TPhase phase) {
+                                         if (phase == TFillListTread::fpRows)
+                                             ApplyFill(done);
+                                         else
+                                             ApplyMarks(done);
+                                     });
     connect(FFillThread, &QThread::finished, FFillThread, &QObject::deleteLater);
     FFillThread->start();
 }
@@ -437,8 +445,7 @@ void TKXList::KillFillThread(bool wait)
     FFillThread = nullptr;
     FFillRequest.reset();
     if (!wait) {
-        FStoppedWorkers.push_back(worker);
-        std::erase_if(FStoppedWorkers, [](const QPointer<TFillListTread>& w) { return w.isNull(); });
+        KeepUntilEnded(worker);
         return;
     }
     disconnect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -446,16 +453,24 @@ void TKXList::KillFillThread(bool wait)
     delete worker;
 }
 
+void TKXList::KeepUntilEnded(TFillListTread* worker)
+{
+    std::erase_if(FStoppedWorkers, [](const QPointer<TFillListTread>& w) { return w.isNull(); });
+    FStoppedWorkers.push_back(worker);
+}
+
 void TKXList::ApplyFill(const std::shared_ptr<TFillRequest>& request)
 {
     if (request->Terminated || request != FFillRequest)
         return;
-    TFinally ended([this, request] {
+    TFillListTread* worker = FFillThread;
+    TFinally ended([this, request, worker] {
         request->Terminated = true;
         if (FFillRequest == request) {
             FFillRequest.reset();
-            FFillThread = nullptr; // it ends by itself and frees itself
+            FFillThread = nullptr;
         }
+        KeepUntilEnded(worker); // it still marks the groups, then frees itself
     });
     SetAdditionalHintTargetNode(QModelIndex());
     FItemType = request->FItemType;
@@ -464,18 +479,37 @@ void TKXList::ApplyFill(const std::shared_ptr<TFillRequest>& request)
     FImageIndex = request->FImageIndex;
     FFillThread = nullptr;
     FFillRequest.reset();
-    if (request->MarksAllVisible)
-        FWorkerMarks = std::move(request->Marks);
     RefillItems(request->FItems);
-    FWorkerMarks.clear();
+    FMarksRequest = request; // set after the refill, which drops the marks of an older filling
     ContentChanged();
     scrollToTop();
     if (request->FItemToSel)
         MoveSelectionTo(FindItem(request->FItemToSel), true);
 }
 
+void TKXList::ApplyMarks(const std::shared_ptr<TFillRequest>& request)
+{
+    if (request != FMarksRequest || request->MarksAbort)
+        return;
+    FMarksRequest.reset();
+    if (SortGlyphShown() && request->MarksAllVisible && FModel->AllVisible()
+        && request->Marks.size() == size_t(FModel->EntryCount()))
+        FModel->SetGroupMarks(std::move(request->Marks));
+    else
+        UpdateGroupMarks();
+}
+
+void TKXList::DropPendingMarks()
+{
+    if (!FMarksRequest)
+        return;
+    FMarksRequest->MarksAbort = true;
+    FMarksRequest.reset();
+}
+
 void TKXList::RefillItems(const TDBFieldIDList& items)
 {
+    DropPendingMarks();
     const bool wasInternal = IsInternalFocusedChange;
     IsInternalFocusedChange = true;
     TDBFieldIDList marked;
@@ -779,9 +813,11 @@ void TKXList::Sort(bool toggleDirection)
     ShowSortIndicator(true);
 
     TDBFieldIDList items = FModel->Items();
-    if (FFillRequest) {
-        items = FFillRequest->FItems; // the pending filling is the one to sort
-        KillFillThread(false);
+    if (const std::shared_ptr<TFillRequest> pending = FFillRequest) {
+        // The pending filling is the one to sort. Its worker sorts those IDs in place, so it is
+        // stopped first; told to stop, its sort ends at once.
+        KillFillThread(true);
+        items = pending->FItems;
     }
     StartFillWorker(items, FItemType, FData, FTitle, FImageIndex, nullptr);
 }
@@ -825,6 +861,7 @@ bool TKXList::SortGlyphShown() const
 
 void TKXList::HideSort()
 {
+    DropPendingMarks();
     ShowSortIndicator(false);
     FModel->ClearGroupMarks();
 }
@@ -850,11 +887,9 @@ void TKXList::UpdateGroupMarks()
     TFinally repaint([this] { viewport()->update(); });
     if (!FDataBase || !SortGlyphShown() || FHeaderSortColumn < 0 || FHeaderSortColumn >= int(FColSet.size()))
         return;
-    if (!FWorkerMarks.empty() && FWorkerMarks.size() == size_t(FModel->EntryCount()) && FModel->AllVisible()) {
-        FModel->SetGroupMarks(std::move(FWorkerMarks));
-        FWorkerMarks.clear();
-        return;
-    }
+    if (FMarksRequest && FModel->AllVisible())
+        return; // the worker's marks of this filling are on their way
+    DropPendingMarks();
     const TKXModelColumn& column = FModel->Columns()[size_t(FHeaderSortColumn)];
     const TGroupEqual equal = column.IsTemplate() ? TemplateGroupEqual(*FDataBase, column.Template)
                                                   : FieldGroupEqual(*FDataBase, TFields(column.Field));

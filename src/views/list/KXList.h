@@ -81,6 +81,8 @@ public:
     QObject* ListFillFromTree() const { return FFromTree; }
     bool IsActivePlaylist() const;
     bool FillPending() const { return FFillThread != nullptr; }
+    // The rows are shown and the worker still works out their group marks.
+    bool GroupMarksPending() const { return FMarksRequest != nullptr; }
 
     bool Locked() const { return FLocked; }
     void SetLocked(bool value) { FLocked = value; }
@@ -193,6 +195,9 @@ private:
     void StartFillWorker(const TDBFieldIDList& items, uint8_t itemType, TCustomDBPlayList* data, const QString& title,
                          int imageIndex, TDBFieldID itemToSelect);
     void ApplyFill(const std::shared_ptr<TFillRequest>& request);
+    void ApplyMarks(const std::shared_ptr<TFillRequest>& request);
+    void DropPendingMarks();
+    void KeepUntilEnded(TFillListTread* worker);
     void RevertToOldKind();
     void ScrollToLastRow();
     void SelectMarkedRows();
@@ -217,7 +222,7 @@ private:
     TFillListTread* FFillThread = nullptr;
     std::shared_ptr<TFillRequest> FFillRequest;
     std::vector<QPointer<TFillListTread>> FStoppedWorkers; // told to stop, ending by themselves
-    std::vector<uint8_t> FWorkerMarks; // the marks the applied worker computed, until used
+    std::shared_ptr<TFillRequest> FMarksRequest; // the applied filling whose marks are coming
     TGroupHlType FGroupHlType = hlFill;
     QColor FHighLightGroupColor;
     QColor FNPHighLightColor;

@@ -18,13 +18,14 @@ inline std::unique_ptr<TKXDataSet> NewListDocument(const QTemporaryDir& dir)
     return std::make_unique<TKXDataSet>(dir.filePath(QStringLiteral("plugin-init")));
 }
 
-// Serves the main thread until the list's worker has applied its result (false on time-out).
+// Serves the main thread until the list's worker has applied its rows and their group marks
+// (false on time-out).
 inline bool WaitForFill(TKXList& list, int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (list.FillPending() && !deadline.hasExpired())
+    while ((list.FillPending() || list.GroupMarksPending()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !list.FillPending();
+    return !list.FillPending() && !list.GroupMarksPending();
 }
 
 inline QStringList Column(TKXList& list, int column)
