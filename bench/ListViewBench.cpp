@@ -95,9 +95,17 @@ void BM_FillAndSortByTemplateColumn(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         list->SetItems(Collection().Shuffled, kxlkAll, nullptr, QStringLiteral("Полное содержимое базы данных"));
+        const double handed = timer.nsecsElapsed() / 1e9;
         WaitForFill(*list);
+        const double applied = timer.nsecsElapsed() / 1e9;
         list->viewport()->repaint();
         const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("  SetItems returned after %.3f s, rows applied after %.3f s, painted after %.3f s\n", handed,
+                    applied, seconds);
+        state.PauseTiming();
+        while (list->GroupMarksPending()) // the marks of this filling, before the next one
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        state.ResumeTiming();
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);
     }

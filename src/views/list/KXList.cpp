@@ -479,8 +479,7 @@ void TKXList::ApplyFill(const std::shared_ptr<TFillRequest>& request)
     FImageIndex = request->FImageIndex;
     FFillThread = nullptr;
     FFillRequest.reset();
-    RefillItems(request->FItems);
-    FMarksRequest = request; // set after the refill, which drops the marks of an older filling
+    RefillItems(request->FItems, request);
     ContentChanged();
     scrollToTop();
     if (request->FItemToSel)
@@ -507,9 +506,10 @@ void TKXList::DropPendingMarks()
     FMarksRequest.reset();
 }
 
-void TKXList::RefillItems(const TDBFieldIDList& items)
+void TKXList::RefillItems(const TDBFieldIDList& items, const std::shared_ptr<TFillRequest>& marksComing)
 {
     DropPendingMarks();
+    FMarksRequest = marksComing;
     const bool wasInternal = IsInternalFocusedChange;
     IsInternalFocusedChange = true;
     TDBFieldIDList marked;
@@ -529,7 +529,8 @@ void TKXList::RefillItems(const TDBFieldIDList& items)
     const TDBFieldID focused = GetFocusedID();
 
     FModel->SetItems(items);
-    SelectMarkedRows();
+    if (!marked.empty())
+        SelectMarkedRows();
     const QModelIndex focusRow = FindItem(focused);
     if (focusRow.isValid())
         selectionModel()->setCurrentIndex(focusRow, QItemSelectionModel::NoUpdate);
@@ -563,7 +564,9 @@ void TKXList::SelectMarkedRows()
 
 void TKXList::ApplyFilter(bool scrollToFocus)
 {
-    if (FDataBase) {
+    if (FDataBase && FDataBase->ShowHiden() && FDataBase->ShowCensured())
+        FModel->SetVisibility({}); // the catalogue shows every record: no row needs a look
+    else if (FDataBase) {
         TKXDataBase* db = FDataBase;
         FModel->SetVisibility([db](int, TDBFieldID item) { return !item || db->ItemVisible(item); });
     }

@@ -191,7 +191,8 @@ private:
     void OnPlayerListReplaced(TCustomDBPlayList* list);
     void OnPlayListImage(TCustomDBPlayList* list);
 
-    void RefillItems(const TDBFieldIDList& items);
+    // marksComing: the worker whose group marks of these rows follow.
+    void RefillItems(const TDBFieldIDList& items, const std::shared_ptr<TFillRequest>& marksComing = nullptr);
     void StartFillWorker(const TDBFieldIDList& items, uint8_t itemType, TCustomDBPlayList* data, const QString& title,
                          int imageIndex, TDBFieldID itemToSelect);
     void ApplyFill(const std::shared_ptr<TFillRequest>& request);

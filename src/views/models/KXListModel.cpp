@@ -70,13 +70,18 @@ bool TKXListModel::RemoveEntries(const std::function<bool(TDBFieldID)>& drop)
 
 void TKXListModel::SetVisibility(const std::function<bool(int entry, TDBFieldID item)>& visible)
 {
+    // The list of visible entries is made only once an entry turns out hidden.
     std::vector<int32_t> rows;
     bool all = true;
-    for (int entry = 0; entry < EntryCount(); ++entry) {
+    for (int entry = 0; visible && entry < EntryCount(); ++entry) {
         if (visible(entry, FItems[size_t(entry)])) {
-            rows.push_back(entry);
+            if (!all)
+                rows.push_back(entry);
         } else if (all) {
             all = false;
+            rows.reserve(FItems.size());
+            for (int before = 0; before < entry; ++before)
+                rows.push_back(before);
         }
     }
     if (all && FAllVisible)

@@ -72,7 +72,7 @@ public:
     int EntryOfRow(int row) const { return FAllVisible ? row : FVisible[size_t(row)]; }
     int RowOfEntry(int entry) const; // -1 when the entry is hidden or out of range
     TDBFieldID RowItem(int row) const { return FItems[size_t(EntryOfRow(row))]; }
-    // Shows exactly the entries for which visible says so.
+    // Shows exactly the entries for which visible says so; every entry without a function.
     void SetVisibility(const std::function<bool(int entry, TDBFieldID item)>& visible);
 
     // --- group marks ---
