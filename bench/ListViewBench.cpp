@@ -138,14 +138,18 @@ int VisibleRows(QTreeView& view)
     return top.isValid() && bottom.isValid() ? bottom.row() - top.row() + 1 : 0;
 }
 
-void TimeRepaint(benchmark::State& state, QTreeView& view)
+void TimeRepaint(benchmark::State& state, QTreeView& view, const char* what)
 {
     const int rows = VisibleRows(view);
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state)
         view.viewport()->repaint();
+    const double perRow = double(timer.nsecsElapsed()) / 1e3 / double(state.iterations()) / std::max(1, rows);
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["rows"] = rows;
-    state.counters["us_per_row"] = benchmark::Counter(double(rows) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["us_per_row"] = perRow;
+    std::printf("%s: %.1f us per visible row (%d rows)\n", what, perRow, rows);
 }
 
 // Repainting the visible rows of the whole catalogue in the default column set.
@@ -154,7 +158,7 @@ void BM_RepaintVisibleRows(benchmark::State& state)
     auto list = NewList(TKXList::GetDefaultColumnSet());
     list->SetItems(Catalogue().AllItem(), kxlkAll, nullptr, QString());
     list->scrollTo(list->Model().index(ItemCount / 2, 0), QAbstractItemView::PositionAtTop);
-    TimeRepaint(state, *list);
+    TimeRepaint(state, *list, "list repaint, default column set");
 }
 BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMicrosecond);
 
@@ -179,7 +183,7 @@ void BM_PeerRepaintStoredTexts(benchmark::State& state)
     view.resize(list->size());
     view.show();
     QCoreApplication::processEvents();
-    TimeRepaint(state, view);
+    TimeRepaint(state, view, "plain tree view over stored texts");
 }
 BENCHMARK(BM_PeerRepaintStoredTexts)->Unit(benchmark::kMicrosecond);
 

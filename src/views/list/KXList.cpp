@@ -28,17 +28,29 @@
 
 namespace {
 
-// Restores a flag and runs the closing steps of an operation, also after an exception.
+// Restores a flag and runs the closing steps of an operation, also after an exception. While
+// an exception unwinds, a failing closing step is dropped so that the first one goes on.
 class TFinally
 {
 public:
     explicit TFinally(std::function<void()> action) : FAction(std::move(action)) {}
-    ~TFinally() { FAction(); }
+    ~TFinally() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == FUnwinding) {
+            FAction();
+            return;
+        }
+        try {
+            FAction();
+        } catch (...) {
+        }
+    }
     TFinally(const TFinally&) = delete;
     TFinally& operator=(const TFinally&) = delete;
 
 private:
     std::function<void()> FAction;
+    int FUnwinding = std::uncaught_exceptions();
 };
 
 QColor WithHalfAlpha(const QColor& color)
@@ -84,7 +96,9 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
         return ListSystemImages().Icon(index);
     };
     setModel(FModel);
+    QAbstractItemDelegate* baseDelegate = itemDelegate();
     setItemDelegate(new TKXListDelegate(this));
+    delete baseDelegate;
     FPlayListUndo.MaxCount = UndoSteps;
     const TKXProfileColors& colors = CurrentProfileColors();
     FHighLightGroupColor = colors.clKXGroupHightLight;
@@ -427,10 +441,14 @@ void TKXList::StartFillWorker(const TDBFieldIDList& items, uint8_t itemType, TCu
     FFillRequest = request;
     FFillThread = new TFillListTread(*FDataBase, request, this,
                                      [this](const std::shared_ptr<TFillRequest>& done, TFillListTread::TPhase phase) {
-                                         if (phase == TFillListTread::fpRows)
-                                             ApplyFill(done);
-                                         else
-                                             ApplyMarks(done);
+                                         // Nothing may leave a queued call into the event loop.
+                                         try {
+                                             if (phase == TFillListTread::fpRows)
+                                                 ApplyFill(done);
+                                             else
+                                                 ApplyMarks(done);
+                                         } catch (const std::exception&) {
+                                         }
                                      });
     connect(FFillThread, &QThread::finished, FFillThread, &QObject::deleteLater);
     FFillThread->start();

@@ -3,6 +3,7 @@
 #include "ListTestSupport.h"
 
 #include "catalogue/KXPlayLists.h"
+#include "util/KXError.h"
 #include "templates/KXTemplateList.h"
 #include "views/models/KXListModel.h"
 
@@ -274,6 +275,41 @@ TEST_F(ListTest, ClearingTheCatalogueEmptiesTheList)
     list->SetItems(ids, kxlkAll, nullptr, "Все");
     db().Clear();
     EXPECT_EQ(list->GetItemsCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A list whose filter step fails, as a filter of the user's can.
+class TFailingFilterList : public TKXList
+{
+public:
+    using TKXList::TKXList;
+    bool Fail = false;
+    void ApplyFilter(bool scrollToFocus) override
+    {
+        if (Fail)
+            throw EKXError("Ошибка фильтра");
+        TKXList::ApplyFilter(scrollToFocus);
+    }
+};
+
+TEST_F(ListTest, AFailingRefillLeavesNoItemMarkedAndTheWholeFillingShown)
+{
+    TFailingFilterList failing(document.get());
+    failing.SetColumnSet({{fkxArtist, 120}});
+    failing.SetItems(ids, kxlkAll, nullptr, "Все");
+    failing.selectionModel()->select(failing.Model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    int changes = 0;
+    failing.OnFullItemsChange = [&](TKXList*) { ++changes; };
+    failing.Fail = true;
+    failing.HeaderClick(0); // the sorted rows arrive from the worker and the refill fails
+    ASSERT_TRUE(WaitForFill(failing));
+    EXPECT_EQ(Column(failing, 0), (QStringList{"Аквариум", "Ария", "ДДТ", "Кино", "Кино"}));
+    EXPECT_EQ(changes, 1) << "the closing events run after the failure";
+    for (TDBFieldID id : ids)
+        EXPECT_FALSE(id->HasCustMark(CustMarkSelection));
 }
 
 } // namespace
