@@ -270,6 +270,16 @@ TEST_F(ListTest, ChangingAFieldTheSortTemplateUsesHidesTheGlyph)
     EXPECT_FALSE(list->SortGlyphShown());
 }
 
+TEST_F(ListTest, HidingHiddenRecordsInTheCatalogueHidesTheirRows)
+{
+    db().SetHiden(ids[1], true);
+    list->SetItems(ids, kxlkAll, nullptr, "Все");
+    ASSERT_EQ(list->Model().rowCount(), 5);
+    db().SetShowHiden(false);
+    EXPECT_EQ(Artists(), (QStringList{"Кино", "Аквариум", "Кино", "Ария"}));
+    EXPECT_EQ(list->GetItemsCount(), 5) << "the filling keeps the hidden record";
+}
+
 TEST_F(ListTest, ClearingTheCatalogueEmptiesTheList)
 {
     list->SetItems(ids, kxlkAll, nullptr, "Все");
