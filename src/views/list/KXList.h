@@ -1,0 +1,251 @@
+#pragma once
+// TKXList: the catalogue list, a flat view of an ordered array of item IDs (the filling) in
+// the columns of a column set. Rows hold IDs only; every text comes from the catalogue when a
+// row is painted (TKXListModel). A filling arrives through SetItems, directly or, for a sorted
+// list, through the sorting worker (TFillListTread), of which only the current one applies its
+// result. A refill keeps the selection and the focused item, also when their rows moved. The
+// list follows the catalogue's notifications: clearing, deletions, field changes that may
+// break the order, deleted templates, play-list and player changes, shown hidden records.
+//
+// Embedding: construct it over the document (`new TKXList(&document, parent)`) and place it
+// in a layout; it shows the default column set until a column set or saved state is applied,
+// and starts empty (give it a filling with SetItems, e.g. the catalogue's AllItem() as kind
+// 'N'). The window hooks NowPlayingIndex and PlayerPlayList to its player.
+//
+// Filling kinds (one byte): a field code below 77, or the letters 'M' to 'Z' (list kinds).
+//
+// Thread rules: main thread only; the sort runs in the worker.
+
+#include "catalogue/KXPlayLists.h"
+#include "items/KXFields.h"
+#include "items/KXIDLists.h"
+#include "util/KXBaseList.h"
+#include "views/history/KXHistoryRecords.h"
+#include "views/list/FillListTread.h"
+#include "views/list/FixVirtualStringTree.h"
+#include "views/list/KXListColumnSet.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class TCustomKXDocument;
+class TKXDataBase;
+class TKXListModel;
+
+enum TGroupHlType { hlFill, hlSeparator };
+enum TKXListWorkMode { wmPlayList, wmEditor };
+
+// The list kinds.
+enum : uint8_t {
+    kxlkNewTab = 'M', kxlkAll = 'N', kxlkBranch = 'O', kxlkBranch2 = 'P', kxlkList = 'Q', kxlkOther = 'R',
+    kxlkFound = 'S', kxlkPlayList = 'T', kxlkPlayListGroup = 'U', kxlkUpdate = 'V', kxlkEdited = 'W',
+    kxlkHistory = 'X', kxlkTree = 'Y', kxlkUserFilter = 'Z',
+};
+
+class TKXList : public TFixVirtualStringTree
+{
+    Q_OBJECT
+public:
+    static constexpr int UndoSteps = 300;
+
+    using TOnBeforeListFill = std::function<void(TKXList* sender, QObject* fromTree)>;
+    using TNotifyEvent = std::function<void(TKXList* sender)>;
+    using TOnChange = std::function<void(TKXList* sender, const QModelIndex& row)>;
+    using TOnGetListRedirect = std::function<void(TKXList* sender, TKXList*& destination)>;
+    using TOnDropFiles = std::function<void(TKXList* sender, const QStringList& files)>;
+
+    explicit TKXList(TCustomKXDocument* dataSet, QWidget* parent = nullptr);
+    ~TKXList() override;
+
+    TCustomKXDocument* DataSet() const { return FDataSet; }
+    TKXDataBase* DataBase() const { return FDataBase; }
+    TKXListModel& Model() const { return *FModel; }
+
+    // --- the filling ---
+    void SetItems(const TDBFieldIDList& items, uint8_t itemType, TCustomDBPlayList* playList, const QString& title,
+                  bool keepPlayList = false, int imageIndex = -1, TDBFieldID itemToSelect = nullptr,
+                  QObject* fromTree = nullptr);
+    TDBFieldIDList Items() const;
+    TDBFieldIDList SelectedItems() const; // in row order
+    TCustomDBPlayList* Data() const { return FData; }
+    uint8_t ItemType() const { return FItemType; }
+    uint8_t OldItemType() const { return FOldItemType; }
+    const QString& Title() const { return FTitle; }
+    int ImageIndex() const { return FImageIndex; }
+    QObject* ListFillFromTree() const { return FFromTree; }
+    bool IsActivePlaylist() const;
+    bool FillPending() const { return FFillThread != nullptr; }
+    // The rows are shown and the worker still works out their group marks.
+    bool GroupMarksPending() const { return FMarksRequest != nullptr; }
+
+    bool Locked() const { return FLocked; }
+    void SetLocked(bool value) { FLocked = value; }
+    bool KeepPlaylist() const { return FKeepPlaylist; }
+    void SetKeepPlaylist(bool value) { FKeepPlaylist = value; }
+    bool AutoScrollToNowPlayning() const { return FAutoScrollToNowPlayning; }
+    void SetAutoScrollToNowPlayning(bool value) { FAutoScrollToNowPlayning = value; }
+    TKXListWorkMode WorkMode() const { return FWorkMode; }
+    void SetWorkMode(TKXListWorkMode mode);
+
+    TDBFieldID GetNodeID(const QModelIndex& node) const;
+    QModelIndex FindItem(TDBFieldID item) const;
+    TDBFieldID GetFocusedID() const;
+    void MoveSelectionTo(const QModelIndex& node, bool center);
+    void SelectItems(const TDBFieldIDList& items, bool clearSelection, bool scrollIntoView);
+    TBaseList SelectedIndexs() const;          // entries of the selected rows, ascending
+    void SetSelectionByIdx(const TBaseList& entries);
+    QModelIndex GetFirstNoSelectedAfterFocused(bool visibleOnly) const;
+
+    void Clear() override;
+    void KillFillThread(bool wait);
+    void SetItemType(uint8_t kind);
+    virtual void ContentChanged();
+    // Shows the rows the catalogue lets the list show; a filter text narrows them further.
+    virtual void ApplyFilter(bool scrollToFocus);
+    virtual int GetSelCount() const;
+    virtual int GetItemsCount() const;
+    void DoItemChanged();
+    void DoFullItemsChange();
+
+    // --- columns ---
+    TKXListColumns ColumnSet() const;
+    void SetColumnSet(const TKXListColumns& columns);
+    TKXListColumns GetUpdatedFiledSet();
+    void ApplySavedFieldSet(const QString& name);
+    static TKXListColumns GetDefaultColumnSet() { return DefaultListColumnSet(); }
+    QString ColumnTemplate(int column) const;
+    QString GetDBText(const QModelIndex& node, int column, bool singleLine) const;
+
+    // --- sorting and groups ---
+    virtual void Sort(bool toggleDirection);
+    TFields SortField() const { return FSortField; }
+    void SetSortField(TFields field);
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool value);
+    int SortDirection() const { return FSortDirection; }
+    int SortColumn() const { return FSortColumn; }
+    bool ComplexColumnSort() const { return FComplexColumnSort; }
+    bool NoSortItems() const { return FNoSortItems; }
+    void SetNoSortItems(bool value);
+    void HideSort();
+    void ShowSort();
+    bool SortGlyphShown() const;
+    bool FieldsCanChangeSort(const TFieldSet& fields) const;
+    void UpdateGroupMarks();
+    uint8_t GetGroup(const QModelIndex& node) const;
+    // Clicks the header of a column, as the user does with the left button.
+    void HeaderClick(int column);
+
+    TGroupHlType GroupHlType() const { return FGroupHlType; }
+    void SetGroupHlType(TGroupHlType type);
+    QColor HighLightGroupColor() const { return FHighLightGroupColor; }
+    void SetHighLightGroupColor(const QColor& color);
+    QColor NPHighLightColor() const { return FNPHighLightColor; }
+    void SetNPHighLightColor(const QColor& color);
+    TFields GroupField() const { return FGroupField; }
+    void SetGroupField(TFields field) { FGroupField = field; }
+
+    // --- undo steps ---
+    TPlayListHistory& PlayListUndo() { return FPlayListUndo; }
+    // Records the list's state before an edit as an undo step with the caption.
+    void AddUndoStep(const QString& action);
+    // Goes back to the state before the last step; false when there is none.
+    bool UndoStep();
+
+    QMenu* HeaderPopUp = nullptr;
+
+    // The player as the list sees it: the now-playing row of the player's play list (-1 for
+    // none) and that play list.
+    std::function<int()> NowPlayingIndex;
+    std::function<TCustomDBPlayList*()> PlayerPlayList;
+
+    TOnBeforeListFill OnBeforeFill;
+    TNotifyEvent OnItemChanged;
+    TNotifyEvent OnFullItemsChange;
+    TOnGetListRedirect OnGetRedirectDectination;
+    TOnDropFiles OnDropFiles;
+    TOnChange OnChange; // the row is invalid when the whole filling changed
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class TKXListDelegate;
+    void ConnectNotifications();
+    bool IsOwnCatalogue(TKXDataBase* dataBase) const;
+    void OnItemsDeleted();
+    void OnFieldsChanged(const TFieldSet& fields);
+    void OnTemplateDeleted(int templateID);
+    void OnPlayListsDeleted(const std::vector<TCustomDBPlayList*>& lists);
+    void OnPlayListChanged(TCustomDBPlayList* list);
+    void OnNowPlayingMoved();
+    void OnPlayerListReplaced(TCustomDBPlayList* list);
+    void OnPlayListImage(TCustomDBPlayList* list);
+
+    // marksComing: the worker whose group marks of these rows follow.
+    void RefillItems(const TDBFieldIDList& items, const std::shared_ptr<TFillRequest>& marksComing = nullptr);
+    void StartFillWorker(const TDBFieldIDList& items, uint8_t itemType, TCustomDBPlayList* data, const QString& title,
+                         int imageIndex, TDBFieldID itemToSelect);
+    void ApplyFill(const std::shared_ptr<TFillRequest>& request);
+    void ApplyMarks(const std::shared_ptr<TFillRequest>& request);
+    void DropPendingMarks();
+    void KeepUntilEnded(TFillListTread* worker);
+    void RevertToOldKind();
+    void ScrollToLastRow();
+    void SelectMarkedRows();
+    void ShowSortIndicator(bool shown);
+    void DoChange(const QModelIndex& row);
+    int CurrentNowPlayingIndex() const;
+    std::unique_ptr<TPlayListHistoryData> StateRecord(const QString& action) const;
+
+    TCustomKXDocument* FDataSet;
+    TKXDataBase* FDataBase;
+    TKXListModel* FModel;
+    TKXListColumns FColSet;
+    std::vector<bool> FSelectedColumns;
+    TKXListWorkMode FWorkMode = wmPlayList;
+    TCustomDBPlayList* FData = nullptr;
+    uint8_t FItemType = kxlkNewTab;
+    uint8_t FOldItemType = kxlkNewTab;
+    QString FOldTitle;
+    int FOldImageIndex = -1;
+    QString FTitle;
+    int FImageIndex = -1;
+    TFillListTread* FFillThread = nullptr;
+    std::shared_ptr<TFillRequest> FFillRequest;
+    std::vector<QPointer<TFillListTread>> FStoppedWorkers; // told to stop, ending by themselves
+    std::shared_ptr<TFillRequest> FMarksRequest; // the applied filling whose marks are coming
+    TGroupHlType FGroupHlType = hlFill;
+    QColor FHighLightGroupColor;
+    QColor FNPHighLightColor;
+    QString FFilter;
+    QString FOldFilter;
+    int FSortDirection = 1;
+    TFields FSortField = TFields(0);
+    int FSortColumn = 0;
+    int FHeaderSortColumn = -1;
+    Qt::SortOrder FHeaderSortOrder = Qt::AscendingOrder;
+    bool FSortGlyphShown = false;
+    bool FComplexColumnSort = false;
+    bool FSorted = false;
+    TPlayListHistory FPlayListUndo;
+    QObject* FFromTree = nullptr;
+    int FNPIdxBuf = -1;
+    bool FKeepPlaylist = false;
+    bool FTemporalyKeepPlayList = false;
+    bool FNoSortItems = false;
+    bool FAutoScrollToNowPlayning = false;
+    bool FLocked = false;
+    TFields FGroupField = fkxNull;
+    bool IsInternalFocusedChange = false;
+    bool FSettingIndicator = false;
+};
