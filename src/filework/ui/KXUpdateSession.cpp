@@ -196,7 +196,7 @@ void TKXUpdateSession::ApplyTagRun(TDBTagReaderThread& run, bool aborted)
 {
     if (!aborted) {
         UpdaterQue().DoneFiles(FDataSet, run.UpdateList(), FUpdateOpCode);
-        if (!IsChildCatalogue(FDataSet->DataBase()) && run.FailledProcess()) {
+        if (!IsChildCatalogue(FDataSet->DataBase()) && run.FailledProcess() && run.FailledProcess()->Count() > 0) {
             const TTagQueryDlgType type = FUpdateOpCode == ucWriteTag ? tqWriteError : tqReadError;
             UpdatePresenter().ShowTagWriteQuery(FDataSet, run.FailledProcess()->List, type);
         }
@@ -223,7 +223,7 @@ void TKXUpdateSession::OnEndUpdate(TDBBaseUpdateThread* run)
                 UpdatePresenter().Toast(QStringLiteral("Обновление базы данных завершино."));
             if (auto* add = dynamic_cast<TDBAddFilesThread*>(run))
                 ApplyAddRun(*add);
-            if (run->DeadFiles() && !IsChildCatalogue(FDataSet->DataBase()) && !FSilentMode)
+            if (run->DeadFiles() && run->DeadFiles()->Count() > 0 && !IsChildCatalogue(FDataSet->DataBase()) && !FSilentMode)
                 UpdatePresenter().ShowDeadLinks(run->DeadFiles()->List, FDataSet->DataBase(), false);
         }
         if (auto* tags = dynamic_cast<TDBTagReaderThread*>(run))
