@@ -39,6 +39,7 @@ TDbUpdater::TDbUpdater(TKXUpdateSession& session, QWidget* parent)
     StaticText2->setFont(bold);
     ProgressBar1->setTextVisible(false);
     Label2->setMinimumWidth(300);
+    Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     AbortBaton->setIcon(ThemeIcon(QStringLiteral("dialog-cancel")));
     Button1->setIcon(ThemeIcon(QStringLiteral("go-down")));
     CheckBox1->setChecked(session.HideByDefault);

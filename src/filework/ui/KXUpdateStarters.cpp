@@ -1,4 +1,5 @@
 #include "filework/ui/KXUpdateStarters.h"
+#include "filework/ui/KXUniqueIDs.h"
 
 #include "catalogue/KXDataBase.h"
 #include "filework/KXDeadLinkRun.h"
@@ -50,14 +51,6 @@ void StartAddRun(TCustomKXDataSet* dataSet, const QStringList& paths, const QStr
         session->HideByDefault = IsUpdaterHidden(AddCaption);
     session->Start(NewAddRun(dataSet, paths, filterName, options));
     session->CreateView(!silent && !session->HideByDefault && !(options & kxaForceBackGround));
-}
-
-TDBFieldIDList WithoutDuplicates(const TDBFieldIDList& ids)
-{
-    TDBFieldIDList unique;
-    for (TDBFieldID id : ids)
-        IDListAdd(unique, id);
-    return unique;
 }
 
 void StartTagRun(TCustomKXDataSet* dataSet, const TDBFieldIDList& ids, bool write)

@@ -6,6 +6,7 @@
 #include "controls/KXVCLTools.h"
 #include "filework/KXViewServices.h"
 #include "filework/ui/KXItemListModel.h"
+#include "filework/ui/KXUniqueIDs.h"
 #include "filework/ui/KXUpdateStarters.h"
 
 #include <QApplication>
@@ -43,14 +44,6 @@ QString ListTitleOf(TTagQueryDlgType type)
     case tqReadError: return QStringLiteral("Файлы из которых не удалось прочитать тег");
     }
     return QString();
-}
-
-TDBFieldIDList WithoutDuplicates(const TDBFieldIDList& ids)
-{
-    TDBFieldIDList unique;
-    for (TDBFieldID id : ids)
-        IDListAdd(unique, id);
-    return unique;
 }
 
 } // namespace
