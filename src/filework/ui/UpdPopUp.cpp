@@ -69,8 +69,9 @@ void TUpdPopUp::Popup(const QPoint& point, bool hintLike, bool toBottom)
 
 void TUpdPopUp::PlaceAtPoint()
 {
-    const int x = FToBottom ? FShowPoint.x() - width() : FShowPoint.x();
-    const int y = FToBottom ? FShowPoint.y() : FShowPoint.y() - height();
+    const QSize size = frameGeometry().size();
+    const int x = FToBottom ? FShowPoint.x() - size.width() : FShowPoint.x();
+    const int y = FToBottom ? FShowPoint.y() : FShowPoint.y() - size.height();
     move(x, y);
 }
 
@@ -112,6 +113,13 @@ void TUpdPopUp::UpdateFace()
     }
     resize(std::max(width(), MinimumWidth), height);
     if (FHintLike && isVisible())
+        PlaceAtPoint();
+}
+
+void TUpdPopUp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible() && FHintLike)
         PlaceAtPoint();
 }
 

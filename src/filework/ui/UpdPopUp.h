@@ -32,6 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The popup stays anchored to its point when its frames change its size.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void PlaceAtPoint();
