@@ -1,9 +1,10 @@
 // The questions about removable discs: naming a new disc, inserting a missing one (which a
-// volume's arrival answers), and the multi-disc run's prompt, on a fake machine.
+// volume's arrival answers), and the multi-disc run with its prompt, on a fake machine.
 #include "CurrentDriveTable.h"
 #include "FakeMachine.h"
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
+#include "UpdateUiTestSupport.h"
 
 #include "catalogue/KXDataBase.h"
 #include "discs/KXDriveManager.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -158,6 +160,44 @@ TEST_F(DiscQuestions, Screenshots)
     SaveScreenshot(name, QStringLiteral("KXQueryDlg"));
     TMultiAddWaitForm wait(QStringLiteral("E:\\"));
     SaveScreenshot(wait, QStringLiteral("MultiAddWaitForm"));
+}
+
+} // namespace
+
+namespace {
+
+// The multi-disc run through the program's host: each disc gets an add run in the add slot
+// with its window, new discs are named by the template, and the prompt ends the run.
+class TOneDiscHost final : public TKXMultiDiscAddHost
+{
+public:
+    TMultiAddWaitAnswer PromptInsertDisc(const QString& driveRoot) override
+    {
+        Prompts << driveRoot;
+        return mwAbort;
+    }
+    QStringList Prompts;
+};
+
+TEST_F(DiscQuestions, AMultiDiscRunAddsTheDiscUnderItsTemplateNameAndEndsAtThePrompt)
+{
+    QDir().mkpath(Machine.Stick + QStringLiteral("/Музыка"));
+    QFile::copy(QStringLiteral(KORVEX_FIXTURES "/plexor-end-to-end/untagged.mp3"), Machine.Stick + QStringLiteral("/Музыка/Песня.mp3"));
+    TTestDataSet dataSet;
+    TRecordingPresenter presenter;
+    TOneDiscHost host;
+    TCDAddThread* run = StartMultiDiscAdd(host, &dataSet, {QStringLiteral("D:\\")}, false, QStringLiteral("%l (##)"), QString());
+    QPointer<TCDAddThread> alive(run);
+    QElapsedTimer clock;
+    clock.start();
+    while (alive && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(alive);
+    EXPECT_EQ(host.Prompts, QStringList{QStringLiteral("D:\\")});
+    EXPECT_EQ(presenter.Captions, QStringList{QStringLiteral("Добавление файлов в базу данных")});
+    ASSERT_EQ(dataSet.DataBase().Count(), 1);
+    EXPECT_EQ(dataSet.DataBase().FilePath(dataSet.DataBase().Items(0)), QStringLiteral("[MY STICK (01)]:\\Музыка\\Песня.mp3"));
+    EXPECT_FALSE(AddSlot());
 }
 
 } // namespace
