@@ -129,11 +129,7 @@ TDeadViewerDlg::~TDeadViewerDlg() = default;
 
 TDBFieldIDList TDeadViewerDlg::Items() const
 {
-    TDBFieldIDList items;
-    for (TDBFieldID id : FModel->Items())
-        if (id)
-            items.push_back(id);
-    return items;
+    return FModel->Items();
 }
 
 QString TDeadViewerDlg::BaseCaption() const
@@ -153,8 +149,7 @@ void TDeadViewerDlg::UpdateCaption()
     }
     TDBFieldIDList selected;
     for (const QModelIndex& index : List->selectionModel()->selectedRows())
-        if (TDBFieldID id = FModel->Items().at(size_t(index.row())))
-            selected.push_back(id);
+        selected.push_back(FModel->Items().at(size_t(index.row())));
     const QString title = FTag == dvkDeadLinks ? DeadLinksTitle() : AddedFilesTitle();
     StatusBar->setText(statistics.Format(items, &selected, StatusFormat, title, QStringLiteral("Список")));
 }

@@ -99,11 +99,7 @@ TTagWriteQueryDlg::TTagWriteQueryDlg(TCustomKXDataSet* dataSet, const TDBFieldID
 
 TDBFieldIDList TTagWriteQueryDlg::Items() const
 {
-    TDBFieldIDList items;
-    for (TDBFieldID id : FModel->Items())
-        if (id)
-            items.push_back(id);
-    return items;
+    return FModel->Items();
 }
 
 void TTagWriteQueryDlg::YesClick()
