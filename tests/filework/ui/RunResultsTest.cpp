@@ -45,6 +45,7 @@ class RunResults : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SetUpdaterHidden(QStringLiteral("Добавление файлов в базу данных"), false);
         TKXMultiQueryParam q;
         for (const QString& name : {QStringLiteral("ДДТ - Осень.mp3"), QStringLiteral("Аквариум - Город золотой.mp3"),
                                     QStringLiteral("Наутилус - Прогулки по воде.mp3")}) {
@@ -173,6 +174,20 @@ TEST_F(RunResults, TheTagDialogAsksOnlyForItemsAndYesStartsTheRun)
     ASSERT_TRUE(TagSlot());
     EXPECT_EQ(TagSlot()->Caption(), QStringLiteral("Чтение тегов"));
     ASSERT_TRUE(WaitForRuns());
+}
+
+TEST_F(RunResults, ClosingTheProgressWindowCancelsTheRun)
+{
+    Music.AddSong(QStringLiteral("Новое/Земфира - Ромашки.mp3"));
+    StartAddFiles(&DataSet, {Music.Win(QStringLiteral("Новое"))}, QString(), 0);
+    ASSERT_TRUE(AddSlot());
+    auto* window = dynamic_cast<TDbUpdater*>(AddSlot()->View());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    window->AbortBaton->click();
+    EXPECT_FALSE(AddSlot());
+    ASSERT_TRUE(WaitForRuns());
+    EXPECT_EQ(DataSet.DataBase().Count(), 3);
 }
 
 TEST_F(RunResults, Screenshots)

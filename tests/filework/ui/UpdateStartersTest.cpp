@@ -73,6 +73,18 @@ TEST_F(UpdateStarters, SilentAndBackgroundRunsShowNoWindowAndSilentOnesShowResul
     EXPECT_TRUE(AddSlot()->HideByDefault);
 }
 
+TEST_F(UpdateStarters, TheHiddenChoiceOfOneRunHoldsForTheNextRunsOfItsCaption)
+{
+    StartAddFiles(&DataSet, {Rock}, QString(), 0);
+    AddSlot()->HideByDefault = true; // the check box of its window
+    ASSERT_TRUE(WaitForRuns());
+    EXPECT_TRUE(IsUpdaterHidden(QStringLiteral("Добавление файлов в базу данных")));
+    StartAddFiles(&DataSet, {Jazz}, QString(), 0);
+    EXPECT_FALSE(Presenter.Views.back()->Shown);
+    StartDeadLinkCheck(&DataSet); // another caption
+    EXPECT_TRUE(Presenter.Views.back()->Shown);
+}
+
 TEST_F(UpdateStarters, ACancelledRunMergesNothingFreesTheSlotAtOnceAndDropsItsOwnRequest)
 {
     StartAddFiles(&DataSet, {Rock}, QString(), 0);
