@@ -5,6 +5,7 @@
 #include "util/BroxShellUtils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 struct TKXDriveFolderModel::TNode
@@ -158,6 +159,8 @@ void TKXDriveFolderModel::Fetch(TNode* node)
         child->Path = node->Path + entry.fileName() + QLatin1Char('\\');
         child->HostPath = entry.absoluteFilePath();
         child->State = node->State == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+        // One look into each folder, so a folder without sub-folders shows no expander.
+        child->HasSubFolders = QDirIterator(child->HostPath, QDir::Dirs | QDir::NoDotAndDotDot).hasNext();
         node->Children.push_back(std::move(child));
     }
     endInsertRows();
