@@ -115,6 +115,28 @@ TEST_F(UpdateStarters, ACancelledRunMergesNothingFreesTheSlotAtOnceAndDropsItsOw
     EXPECT_EQ(DataSet.DataBase().Count(), 1);
 }
 
+TEST_F(UpdateStarters, FilesThatReachTheCatalogueMeanwhileAreNotAddedTwice)
+{
+    TKXDataBase& db = DataSet.DataBase();
+    StartAddFiles(&DataSet, {Rock}, QString(), 0);
+    TKXUpdateSession& session = *AddSlot();
+    const QString song = Music.Win(QStringLiteral("Рок/Кино - Группа крови.mp3"));
+    session.OnProgress = [&] {
+        if (session.Progress().WorkMode != wmReadTag || db.Count() > 0)
+            return;
+        // The user adds the same file by another way while the run reads the tags.
+        TKXMultiQueryParam q;
+        db.AddFile(song, q);
+        db.Notify(kxnItemsAppended);
+    };
+    ASSERT_TRUE(WaitForRuns());
+    EXPECT_EQ(db.Count(), 2);
+    int copies = 0;
+    for (TDBFieldID id : db.AllItem())
+        copies += db.FilePath(id).compare(song, Qt::CaseInsensitive) == 0;
+    EXPECT_EQ(copies, 1);
+}
+
 TEST_F(UpdateStarters, ReloadingTheCatalogueAbortsTheRun)
 {
     StartAddFiles(&DataSet, {Rock, Jazz}, QString(), 0);
