@@ -268,10 +268,10 @@ void TUpdateChoiseDlg::closeEvent(QCloseEvent* event)
     deleteLater();
 }
 
-TUpdateChoiseDlg* ShowUpdateChoiceDlg(TCustomKXDataSet* dataSet)
+TUpdateChoiseDlg* ShowUpdateChoiceDlg(TCustomKXDataSet* dataSet, QWidget* mainWindow)
 {
     if (!Instance)
-        Instance = new TUpdateChoiseDlg;
+        Instance = new TUpdateChoiseDlg(mainWindow);
     Instance->SetDataSet(dataSet);
     Instance->show();
     Instance->raise();

@@ -62,5 +62,6 @@ private:
     TCustomKXDataSet* FDataSet = nullptr;
 };
 
-// The main window's command: opens the one dialog (made when none is open) over the document.
-TUpdateChoiseDlg* ShowUpdateChoiceDlg(TCustomKXDataSet* dataSet);
+// The main window's command: opens the one dialog (made when none is open, as a window of
+// mainWindow) over the document.
+TUpdateChoiseDlg* ShowUpdateChoiceDlg(TCustomKXDataSet* dataSet, QWidget* mainWindow = nullptr);
