@@ -54,7 +54,7 @@ TRenameFrame::TRenameFrame(QWidget* parent)
     patternRow->addWidget(FEditPatterns);
     grid->addLayout(patternRow, 1, 0, 1, 2);
     grid->addWidget(FUseReplace, 2, 0, 1, 2);
-    grid->addWidget(FRules, 3, 0);
+    grid->addWidget(FRules, 3, 0, Qt::AlignTop);
     auto* ruleButtons = new QVBoxLayout;
     ruleButtons->addWidget(FAddRule);
     ruleButtons->addWidget(FDeleteRule);
@@ -63,6 +63,7 @@ TRenameFrame::TRenameFrame(QWidget* parent)
     grid->addWidget(FChangeChars, 4, 0, 1, 2);
     grid->addWidget(FCase, 5, 0, 1, 2);
     grid->addWidget(FTrans, 6, 0, 1, 2);
+    grid->setRowStretch(7, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FGroup);
