@@ -190,6 +190,8 @@ QWidget* TMoveCopyDlg::BuildOptions()
         editor->SetMin(0);
         editor->SetMax(100);
         editor->SetValue(3);
+        editor->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        editor->setFixedHeight(editor->minimumSizeHint().height() + 8);
         smartLayout->addWidget(editor);
     }
     smartLayout->addStretch();
@@ -225,6 +227,15 @@ QWidget* TMoveCopyDlg::BuildFolderTree()
         if (!folder.isEmpty())
             FDestination->setEditText(AddBackslash(folder));
     });
+    // The destination's folder shows once its parent has been read (the model reads lazily).
+    connect(FFolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (FScrollPendingTo.isEmpty() || QFileInfo(FScrollPendingTo).absolutePath() != path)
+            return;
+        const QModelIndex index = FFolderModel->index(FScrollPendingTo);
+        FScrollPendingTo.clear();
+        if (index.isValid())
+            FFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    });
     return FFolderTree;
 }
 
@@ -233,9 +244,12 @@ void TMoveCopyDlg::SetDestination(const QString& folder)
     FDestination->setEditText(folder);
     if (!FFolderTree)
         return;
-    const QString host = TDriveTable::Current().ToHostPath(folder);
+    QString host = TDriveTable::Current().ToHostPath(folder);
+    while (host.size() > 1 && host.endsWith(u'/'))
+        host.chop(1);
     const QModelIndex index = host.isEmpty() ? QModelIndex() : FFolderModel->index(host);
     if (index.isValid()) {
+        FScrollPendingTo = host;
         const QSignalBlocker blocker(FFolderTree->selectionModel());
         FFolderTree->setCurrentIndex(index);
         FFolderTree->scrollTo(index);
@@ -396,7 +410,7 @@ void TMoveCopyDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier) {
         QPushButton* button = event->key() == Qt::Key_F5 ? FCopy : event->key() == Qt::Key_F6 ? FMove : nullptr;
-        if (button && button->isVisible() && button->isEnabled()) {
+        if (button && !button->isHidden() && button->isEnabled()) {
             button->click();
             return;
         }

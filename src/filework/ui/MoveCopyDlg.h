@@ -95,6 +95,7 @@ private:
     QTabWidget* FPages;
     QTreeView* FFolderTree = nullptr;
     QFileSystemModel* FFolderModel = nullptr;
+    QString FScrollPendingTo; // host path of the destination to scroll to once it is read
     QCheckBox* FSortFiles;
     QCheckBox* FRenameFiles;
     QCheckBox* FAddCopyToDB;

@@ -14,6 +14,12 @@
 
 #include <functional>
 
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 class TCatalogueFolder
 {
 public:
