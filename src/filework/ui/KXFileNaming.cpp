@@ -42,7 +42,20 @@ bool ContainsCI(const QStringList& sorted, const QString& path)
     return it != sorted.end() && it->compare(path, Qt::CaseInsensitive) == 0;
 }
 
+// "." and the item's file type, or nothing for a file without one.
+QString TypeSuffix(const TKXDataBase& db, TDBFieldID id)
+{
+    const QString type = db.FileType(id);
+    return type.isEmpty() || type == QLatin1String(".") ? QString() : u'.' + type;
+}
+
 } // namespace
+
+QString PathWithNewName(const TKXDataBase& db, TDBFieldID id, const QString& name)
+{
+    const QString path = db.FilePath(id);
+    return path.left(path.lastIndexOf(QLatin1Char('\\')) + 1) + name + TypeSuffix(db, id);
+}
 
 QString StoredFileName(const QString& path)
 {
@@ -63,10 +76,8 @@ QString MoveCopyFileName(const TKXDataBase& db, TDBFieldID id, bool rename, cons
         return stored;
     QString name = stored;
     const QString rendered = SafeFileNameComponent(Rendered(db, id, rules.Template));
-    if (!rendered.isEmpty()) {
-        const QString type = db.FileType(id);
-        name = type.isEmpty() || type == QLatin1String(".") ? rendered : rendered + u'.' + type;
-    }
+    if (!rendered.isEmpty())
+        name = rendered + TypeSuffix(db, id);
     name = SafeFileNameComponent(Processed(name, rules));
     return name.isEmpty() ? stored : name;
 }

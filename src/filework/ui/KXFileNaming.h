@@ -36,5 +36,9 @@ QString MoveCopyFolderName(const QString& name, bool processFolders, const TFile
 // "_(" N ")" is inserted before the extension, N from 2 upward.
 QString UniqueFileName(const QString& folder, const QString& name, const QStringList& plannedSortedCI);
 
+// The item's stored path with its file renamed to name (without extension) in its own folder:
+// the folder, name and the item's extension. A path on a removable disc keeps its disc name.
+QString PathWithNewName(const TKXDataBase& db, TDBFieldID id, const QString& name);
+
 // The stored file name of a path (after its last "\").
 QString StoredFileName(const QString& path);

@@ -1,6 +1,7 @@
 #include "filework/ui/KXPendingRenames.h"
 
 #include "catalogue/KXDataBase.h"
+#include "filework/ui/KXFileNaming.h"
 
 TPendingRenames PendingRenames(TKXDataBase& dataBase)
 {
@@ -10,13 +11,8 @@ TPendingRenames PendingRenames(TKXDataBase& dataBase)
     dataBase.BeginUpdate();
     try {
         renames.Items = dataBase.GetFileNameChangedItems();
-        for (const TDBFieldID id : renames.Items) {
-            const QString path = dataBase.FilePath(id);
-            const QString folder = path.left(path.lastIndexOf(QLatin1Char('\\')) + 1);
-            const QString type = dataBase.FileType(id);
-            const QString extension = type.isEmpty() || type == QLatin1String(".") ? QString() : u'.' + type;
-            renames.NewPaths << folder + dataBase.FileName(id) + extension;
-        }
+        for (const TDBFieldID id : renames.Items)
+            renames.NewPaths << PathWithNewName(dataBase, id, dataBase.FileName(id));
     } catch (...) {
         dataBase.EndUpdate();
         throw;

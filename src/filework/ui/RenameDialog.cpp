@@ -136,11 +136,8 @@ void TRenameDialog::Apply()
         QStringList destinations;
         for (int row = 0; row < FModel->rowCount(); ++row) {
             const TDBFieldID id = items[size_t(row)];
-            const QString path = db.FilePath(id);
-            const QString type = db.FileType(id);
-            const QString destination = path.left(path.lastIndexOf(u'\\') + 1) + FModel->NewName(row) +
-                                        (type.isEmpty() || type == QLatin1String(".") ? QString() : u'.' + type);
-            if (destination == path)
+            const QString destination = PathWithNewName(db, id, FModel->NewName(row));
+            if (destination == db.FilePath(id))
                 continue; // nothing to do for this file
             renamed.push_back(id);
             destinations << destination;

@@ -5,10 +5,12 @@
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
 
+#include "controls/KXDialogQuestions.h"
 #include "filework/ui/FileOpThreadStatus.h"
 #include "filework/ui/KXPendingRenames.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -62,6 +64,10 @@ TEST_F(FileOpThreadStatusTest, SkipAllAtTheFirstCollisionSkipsEveryLaterOneWitho
     EXPECT_EQ(Db.FilePath(a), F.Win(QStringLiteral("in/Кино - Группа крови.mp3")));
     EXPECT_EQ(Db.FilePath(b), dests[1]);
     EXPECT_EQ(Db.FilePath(c), F.Win(QStringLiteral("in/Кино - Кукушка.mp3")));
+
+    // The collision question as the program's question service shows it.
+    std::unique_ptr<QMessageBox> box = TKXDialogQuestions::BuildMessageBox(questions.Messages[0], nullptr);
+    SaveScreenshot(*box, QStringLiteral("FileNameColision"));
 }
 
 TEST_F(FileOpThreadStatusTest, RenameAtACollisionToATakenNameAsksAgain)
