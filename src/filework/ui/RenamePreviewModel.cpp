@@ -2,9 +2,12 @@
 
 #include "catalogue/KXDataBase.h"
 
+#include <algorithm>
+
 TRenamePreviewModel::TRenamePreviewModel(TKXDataBase& db, TDBFieldIDList items, QObject* parent)
     : QAbstractTableModel(parent), FDataBase(db), FItems(std::move(items))
 {
+    SetRules(FRules);
 }
 
 int TRenamePreviewModel::rowCount(const QModelIndex& parent) const
@@ -34,11 +37,27 @@ QVariant TRenamePreviewModel::headerData(int section, Qt::Orientation orientatio
 void TRenamePreviewModel::SetRules(const TFileNamingRules& rules)
 {
     FRules = rules;
+    FNewNames.clear();
+    QStringList planned; // full new paths, sorted without case
+    for (const TDBFieldID id : FItems) {
+        const QString name = RenameDialogNewName(FDataBase, id, FRules);
+        const QString path = FDataBase.FilePath(id);
+        const QString folder = path.left(path.lastIndexOf(u'\\') + 1);
+        const QString suffix = PathWithNewName(FDataBase, id, QString()).mid(folder.size());
+        const QString unique = UniqueFileName(folder, name + suffix, planned);
+        const QString full = folder + unique;
+        planned.insert(std::upper_bound(planned.begin(), planned.end(), full,
+                                        [](const QString& a, const QString& b) {
+                                            return a.compare(b, Qt::CaseInsensitive) < 0;
+                                        }) - planned.begin(),
+                       full);
+        FNewNames << unique.left(unique.size() - suffix.size());
+    }
     if (!FItems.empty())
         Q_EMIT dataChanged(index(0, 1), index(int(FItems.size()) - 1, 1));
 }
 
 QString TRenamePreviewModel::NewName(int row) const
 {
-    return RenameDialogNewName(FDataBase, FItems[size_t(row)], FRules);
+    return FNewNames.value(row);
 }

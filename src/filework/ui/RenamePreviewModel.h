@@ -1,7 +1,9 @@
 #pragma once
 // The rename dialog's preview: one row an item, its current file name and the name it would
-// get by the rename frame's rules. Holds item IDs; every cell asks the catalogue, so the
-// preview always shows exactly what "Применить" would do.
+// get by the rename frame's rules. Holds item IDs and the new names, computed again whenever
+// the rules change, so the preview always shows exactly what "Применить" would do. Two items
+// of one folder that the rules give the same name get name and name_(2), ..., in row order:
+// no renamed file ever replaces another file of the selection.
 //
 // Thread rules: main thread.
 
@@ -31,4 +33,5 @@ private:
     TKXDataBase& FDataBase;
     TDBFieldIDList FItems;
     TFileNamingRules FRules;
+    QStringList FNewNames;
 };

@@ -93,6 +93,23 @@ TEST_F(RenameDialogTest, NamesFallBackToTheFileNameAndRulesApplyInOrder)
     }
 }
 
+TEST_F(RenameDialogTest, ItemsGivenOneNameInOneFolderNeverReplaceEachOther)
+{
+    const TDBFieldID twin = Add(QStringLiteral("Кино/track01 (live).mp3"), QStringLiteral("Кино"), QString(),
+                                QStringLiteral("группа крови"));
+    const TDBFieldID elsewhere = Add(QStringLiteral("Концерт/track01.mp3"), QStringLiteral("Кино"), QString(),
+                                     QStringLiteral("Группа крови"));
+    auto dialog = Dialog({Song, twin, elsewhere});
+    EXPECT_EQ(dialog->Preview()->NewName(0), QStringLiteral("Кино - Группа крови"));
+    EXPECT_EQ(dialog->Preview()->NewName(1), QStringLiteral("Кино - группа крови_(2)"));
+    EXPECT_EQ(dialog->Preview()->NewName(2), QStringLiteral("Кино - Группа крови")) << "another folder";
+    dialog->Apply();
+    WaitForRuns();
+    EXPECT_EQ(F.Read(QStringLiteral("Кино/Кино - Группа крови.mp3")), "Кино/track01.mp3");
+    EXPECT_EQ(F.Read(QStringLiteral("Кино/Кино - группа крови_(2).mp3")), "Кино/track01 (live).mp3");
+    EXPECT_EQ(Db.FilePath(elsewhere), F.Win(QStringLiteral("Концерт/Кино - Группа крови.mp3")));
+}
+
 TEST_F(RenameDialogTest, PendingNamesChangeOnlyTheCatalogueAndTheCheckIsRemembered)
 {
     {
