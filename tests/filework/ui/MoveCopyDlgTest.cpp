@@ -1,11 +1,14 @@
 // The move/copy dialog: its plan (names, uniqueness, smart grouping, paths that stay under the
 // destination), real copies and moves through the dialog on a fixture folder, the drop form,
 // the stored recent folders, and the preview tree.
+#include "CurrentDriveTable.h"
+#include "FakeMachine.h"
 #include "FileWorkUiTestSupport.h"
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
 
 #include "controls/IntValueEditor.h"
+#include "discs/KXDriveManager.h"
 #include "filework/ui/MoveCopyDlg.h"
 #include "filework/ui/MoveCopyPrvDlg.h"
 #include "filework/ui/RenameFrame.h"
@@ -192,6 +195,43 @@ TEST_F(MoveCopyTest, ADiscDestinationThatNoDriveHoldsKeepsTheDialogOpen)
     EXPECT_EQ(questions.Asked, QStringList{QStringLiteral("Диск [Диск МП3] не найден")});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(TKXDBFileOperator::RunningCount(), 0);
+}
+
+TEST_F(MoveCopyTest, ADiscDestinationGoesToTheDriveThatHoldsTheDiscOnceItIsInserted)
+{
+    TFakeMachine machine;
+    TCurrentDriveTable table;
+    machine.SetMounts({machine.StickLine()});
+    table.Install(machine.Environment, machine.Hive);
+    const auto mount = [&](bool stick) {
+        machine.SetMounts(stick ? QStringList{machine.StickLine()} : QStringList{});
+        TDriveListsNotificaor::Instance().DriveNotification()->Check();
+    };
+    QFile(machine.Stick + QStringLiteral("/старое.mp3")).open(QIODevice::WriteOnly);
+    const auto drive = Db.DriveList().ItemOfSN(0x1234ABCD);
+    ASSERT_TRUE(drive);
+    Db.OnDataQuery = [](TKXDataBase*, uint32_t, TKXMultiQueryParam&, void* data) {
+        static_cast<TDiskNameQueryData*>(data)->DiskName = QStringLiteral("Флешка");
+    };
+    TKXMultiQueryParam q;
+    Db.AddFile(QString(drive->DriveChar) + QStringLiteral(":\\старое.mp3"), q);
+    const TDBFieldID song = Add(QStringLiteral("in/Кино - Пачка сигарет.mp3"));
+    mount(false);
+    QStringList asked;
+    Db.OnDataQuery = [&](TKXDataBase*, uint32_t reason, TKXMultiQueryParam&, void* data) {
+        asked << QStringLiteral("%1 %2").arg(reason).arg(static_cast<TDiskQueryData*>(data)->DiskName);
+        mount(true);
+    };
+    auto dialog = Dialog({song}, kxCopyDlg);
+    dialog->SetDestination(QStringLiteral("[Флешка]:\\Копии\\"));
+    dialog->CopyButton()->click();
+    WaitForRuns();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("2 [Флешка]")});
+    EXPECT_EQ(dialog->Destination()->currentText(), QString(drive->DriveChar) + QStringLiteral(":\\Копии\\"));
+    QFile copy(machine.Stick + QStringLiteral("/Копии/Кино - Пачка сигарет.mp3"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "in/Кино - Пачка сигарет.mp3");
+    Db.OnDataQuery = nullptr;
 }
 
 TEST_F(MoveCopyTest, PreviewTreeShowsThePlannedFoldersAndFiles)
