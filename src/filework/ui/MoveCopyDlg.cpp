@@ -7,6 +7,7 @@
 #include "filework/ui/FileOpThreadStatus.h"
 #include "filework/ui/MoveCopyPrvDlg.h"
 #include "filework/ui/RenameFrame.h"
+#include "filework/ui/ShellFolderTree.h"
 #include "platform/DriveTable.h"
 #include "platform/RegIniFile.h"
 #include "platform/Registry.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -214,46 +213,16 @@ QWidget* TMoveCopyDlg::BuildOptions()
 
 QWidget* TMoveCopyDlg::BuildFolderTree()
 {
-    FFolderModel = new QFileSystemModel(this);
-    FFolderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    FFolderModel->setRootPath(QStringLiteral("/"));
-    FFolderTree = new QTreeView(this);
-    FFolderTree->setModel(FFolderModel);
-    FFolderTree->setHeaderHidden(true);
-    for (int column = 1; column < FFolderModel->columnCount(); ++column)
-        FFolderTree->hideColumn(column);
-    connect(FFolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        const QString folder = TDriveTable::Current().ToWindowsPath(FFolderModel->filePath(index));
-        if (!folder.isEmpty())
-            FDestination->setEditText(AddBackslash(folder));
-    });
-    // The destination's folder shows once its parent has been read (the model reads lazily).
-    connect(FFolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        if (FScrollPendingTo.isEmpty() || QFileInfo(FScrollPendingTo).absolutePath() != path)
-            return;
-        const QModelIndex index = FFolderModel->index(FScrollPendingTo);
-        FScrollPendingTo.clear();
-        if (index.isValid())
-            FFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    });
+    FFolderTree = new TShellFolderTree(this);
+    FFolderTree->OnFolderChanged = [this](const QString& folder) { FDestination->setEditText(folder); };
     return FFolderTree;
 }
 
 void TMoveCopyDlg::SetDestination(const QString& folder)
 {
     FDestination->setEditText(folder);
-    if (!FFolderTree)
-        return;
-    QString host = TDriveTable::Current().ToHostPath(folder);
-    while (host.size() > 1 && host.endsWith(u'/'))
-        host.chop(1);
-    const QModelIndex index = host.isEmpty() ? QModelIndex() : FFolderModel->index(host);
-    if (index.isValid()) {
-        FScrollPendingTo = host;
-        const QSignalBlocker blocker(FFolderTree->selectionModel());
-        FFolderTree->setCurrentIndex(index);
-        FFolderTree->scrollTo(index);
-    }
+    if (FFolderTree)
+        FFolderTree->SetFolder(folder);
 }
 
 void TMoveCopyDlg::UpdateStates()

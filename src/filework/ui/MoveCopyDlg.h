@@ -21,15 +21,14 @@
 
 class QCheckBox;
 class QComboBox;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTreeView;
 class TIntValueEditor;
 class TRenameFrame;
+class TShellFolderTree;
 
 enum TCopyMoveDialogMode : uint8_t { kxCopyDlg, kxMoveDlg, kxCopyMove, kxConfig };
 
@@ -93,9 +92,7 @@ private:
     QString Modificator;
     QComboBox* FDestination;
     QTabWidget* FPages;
-    QTreeView* FFolderTree = nullptr;
-    QFileSystemModel* FFolderModel = nullptr;
-    QString FScrollPendingTo; // host path of the destination to scroll to once it is read
+    TShellFolderTree* FFolderTree = nullptr;
     QCheckBox* FSortFiles;
     QCheckBox* FRenameFiles;
     QCheckBox* FAddCopyToDB;

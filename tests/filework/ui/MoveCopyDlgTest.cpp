@@ -12,6 +12,7 @@
 #include "filework/ui/MoveCopyDlg.h"
 #include "filework/ui/MoveCopyPrvDlg.h"
 #include "filework/ui/RenameFrame.h"
+#include "filework/ui/ShellFolderTree.h"
 #include "platform/DriveTable.h"
 #include "util/KXStringProcessor.h"
 
@@ -280,7 +281,13 @@ TEST_F(MoveCopyTest, Screenshots)
     dialog->resize(900, 600);
     dialog->show();
     dialog->SetDestination(music);
-    QTest::qWait(300); // the folder tree reads its folders in the background
+    // The folder tree opens down to the destination; choosing a folder there sets it.
+    auto* tree = dialog->findChild<TShellFolderTree*>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(TShellFolderTree::NodePath(tree->currentItem()), music);
+    tree->setCurrentItem(tree->currentItem()->parent());
+    EXPECT_EQ(dialog->Destination()->currentText(), QStringLiteral("C:\\Музыка\\"));
+    dialog->SetDestination(music);
     SaveScreenshot(*dialog, QStringLiteral("MoveCopyDlg"));
     dialog->Pages()->setCurrentIndex(1);
     dialog->SortCheck()->setChecked(true);
