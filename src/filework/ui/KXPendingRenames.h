@@ -2,7 +2,9 @@
 // Applying the pending file names that the catalogue holds (set in the lists or by the rename
 // dialog): each such item's file is renamed in its own folder to its pending name with its
 // extension, through the file operator, so the catalogue follows every file that was renamed.
-// The main window's command "Выполнить переименование измененных  файлов" calls it.
+// The main window's command "Выполнить переименование измененных  файлов" runs it with a
+// progress window: PendingRenames, then ProcessFilesWithProgress (FileOpThreadStatus.h) with
+// mfoRename and the copies added; ApplyPendingRenames does the same with services of its own.
 //
 // Thread rules: main thread.
 

@@ -7,6 +7,7 @@
 #include "filework/ui/FileOpThreadStatus.h"
 #include "filework/ui/MoveCopyPrvDlg.h"
 #include "filework/ui/RenameFrame.h"
+#include "filework/ui/SampleStatus.h"
 #include "filework/ui/ShellFolderTree.h"
 #include "platform/DriveTable.h"
 #include "platform/RegIniFile.h"
@@ -342,11 +343,33 @@ void TMoveCopyDlg::AddRecent(const QString& folder)
     FDestination->setEditText(folder);
 }
 
+TMoveCopyPlan TMoveCopyDlg::Plan()
+{
+    const TMoveCopyOptions options = Options();
+    TSampleStatus status(this);
+    status.show();
+    status.SetStatus(QStringLiteral("Пожалуйста подождите..."), options.Destination);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto progress = [&status](const QString& folder) {
+        if (folder.isEmpty())
+            status.SetStatus(QStringLiteral("Построение статистики..."), QString());
+        else
+            status.SetStatus(QStringLiteral("Формирование путей"), folder);
+    };
+    TMoveCopyPlan plan;
+    try {
+        plan = PlanMoveCopy(*FDocument.DataBase, FSource, options, progress);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    return plan;
+}
+
 TMoveCopyPrvDlg* TMoveCopyDlg::Preview()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TMoveCopyPlan plan = PlanMoveCopy(*FDocument.DataBase, FSource, Options());
-    QApplication::restoreOverrideCursor();
+    const TMoveCopyPlan plan = Plan();
     return plan.Complete ? ShowMoveCopyPreview(plan.Paths, plan.DriveType, this) : nullptr;
 }
 
@@ -364,9 +387,7 @@ void TMoveCopyDlg::Run(TMainFileOperationType operation)
         return;
     }
     WriteSettings();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TMoveCopyPlan plan = PlanMoveCopy(db, FSource, Options());
-    QApplication::restoreOverrideCursor();
+    const TMoveCopyPlan plan = Plan();
     if (plan.Complete) {
         AddRecent(destination);
         WriteRecentFolders(RecentFolders());

@@ -77,6 +77,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The plan of the current options, with the wait window up while it is made.
+    TMoveCopyPlan Plan();
     QWidget* BuildOptions();
     QWidget* BuildFolderTree();
     void UpdateStates();

@@ -12,6 +12,7 @@
 #include "filework/ui/MoveCopyDlg.h"
 #include "filework/ui/MoveCopyPrvDlg.h"
 #include "filework/ui/RenameFrame.h"
+#include "filework/ui/SampleStatus.h"
 #include "filework/ui/ShellFolderTree.h"
 #include "platform/DriveTable.h"
 #include "util/KXStringProcessor.h"
@@ -297,6 +298,10 @@ TEST_F(MoveCopyTest, Screenshots)
     auto drop = Dialog({a}, kxCopyDlg, true);
     drop->SetDestination(QStringLiteral("C:\\Музыка\\Русский рок\\"));
     SaveScreenshot(*drop, QStringLiteral("MoveCopyDropDlg"));
+    TSampleStatus status(dialog.get());
+    status.SetStatus(QStringLiteral("Формирование путей"),
+                     QStringLiteral("C:\\Музыка\\Русский рок\\Наутилус Помпилиус\\Разлука\\"));
+    SaveScreenshot(status, QStringLiteral("SampleStatus"));
 }
 
 } // namespace
