@@ -107,8 +107,12 @@ void TKXDBFileOperator::Start(const QStringList& destPaths)
     events.OnGetExistFileName = [this](TFileOperationThread* worker) { FileBegins(worker); };
     events.OnFileProcessed = [this](TFileOperationThread* worker) { FileDone(worker); };
     events.OnFinish = [this](TFileOperationThread* worker) { Finish(worker); };
-    StartFileOperationRun(FOperation, FFileList.Entries(), destPaths, FThreadData.get(), events,
-                          FServices.Questions, FServices.Owner);
+    events.OnProgress = FServices.OnProgress;
+    TFileOperationThread* worker = StartFileOperationRun(FOperation, FFileList.Entries(), destPaths,
+                                                         FThreadData.get(), events, FServices.Questions,
+                                                         FServices.Owner);
+    if (FServices.OnStarted)
+        FServices.OnStarted(worker);
 }
 
 TDBFieldID TKXDBFileOperator::ItemOf(const TFileOperatorFileListData& data) const

@@ -87,6 +87,9 @@ struct TFileOperatorServices
     IKXFileOpQuestions* Questions = nullptr;
     QObject* Owner = nullptr;
     std::function<void()> OnFinished; // after the catalogue has taken the run's results
+    // For a progress window: the worker once it runs, and its every report (bars, path lines).
+    std::function<void(TFileOperationThread*)> OnStarted;
+    TFileOperationThread::TOnFOProgress OnProgress;
 };
 
 class TKXDBFileOperator

@@ -1,0 +1,50 @@
+#pragma once
+// The move/copy dialog's plan: one destination path per item under the destination folder,
+// either straight into it or sorted by the smart grouping (artist and album folders, the small
+// groups gathered in one folder). Every name is unique within its folder (name.ext,
+// name_(2).ext, ...), so no two items are planned onto one path, and no planned path leaves
+// the destination. The plan is what the operation runs and what the preview shows.
+//
+// Thread rules: main thread; planning runs inside one catalogue batch.
+
+#include "filework/ui/KXFileNaming.h"
+#include "items/KXIDLists.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TKXDataBase;
+
+struct TMoveCopyOptions
+{
+    QString Destination;         // a folder in the program's path form
+    bool SortFiles = false;      // "Группировать файлы" (smart grouping)
+    bool RenameFiles = false;    // "Преименовывать файлы"
+    bool FolderStrProcess = true; // the rename rules apply to folder names too
+    bool ArtistPref = false;
+    int AlbumLimit = 3;
+    int ArtistLimit = 3;
+    QString OtherFolder;
+    TFileNamingRules Naming;
+};
+
+struct TMoveCopyPlan
+{
+    QStringList Paths;     // sorted without regard to case
+    TDBFieldIDList Items;  // the item of each path
+    int32_t DriveType = 0; // of the destination's root
+    // Whether every item given got a path (hidden items get none: then nothing runs).
+    bool Complete = false;
+};
+
+// A destination on a removable disc ("[Disc]:\\folder"): the letter of the drive that holds
+// that disc now, found through a catalogue item stored on it; while no drive holds it the
+// catalogue's insert-disc question is asked until it is there or the user skips or aborts.
+// Anything else, and a disc nothing is known of, comes back unchanged.
+QString ResolveDiscDestination(TKXDataBase& db, const QString& destination, void* owner);
+
+// progress: the folder being planned (empty while the statistics are built).
+TMoveCopyPlan PlanMoveCopy(TKXDataBase& db, const TDBFieldIDList& items, const TMoveCopyOptions& options,
+                           const std::function<void(const QString&)>& progress = {});
