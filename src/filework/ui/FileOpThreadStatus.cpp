@@ -143,7 +143,7 @@ void TFileOpThreadStatus::reject()
 
 TFileOpThreadStatus* ProcessFilesWithProgress(const TDBFieldIDList& items, TKXDataBase& dataBase,
                                               const QStringList& destPaths, TMainFileOperationType operation,
-                                              bool addCopyToDB, TKXPlayer* player, std::function<void()> onFinished)
+                                              bool addCopyToDB, TKXPlayerServices* player, std::function<void()> onFinished)
 {
     auto* window = new TFileOpThreadStatus(operation);
     QPointer<TFileOpThreadStatus> guard(window);

@@ -21,7 +21,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TKXDataBase;
-class TKXPlayer;
+class TKXPlayerServices;
 
 class TFileOpThreadStatus final : public QDialog, public IKXFileOpQuestions
 {
@@ -73,5 +73,5 @@ private:
 // when the run is cancelled. onFinished runs after the catalogue has taken the results.
 TFileOpThreadStatus* ProcessFilesWithProgress(const TDBFieldIDList& items, TKXDataBase& dataBase,
                                               const QStringList& destPaths, TMainFileOperationType operation,
-                                              bool addCopyToDB, TKXPlayer* player = nullptr,
+                                              bool addCopyToDB, TKXPlayerServices* player = nullptr,
                                               std::function<void()> onFinished = {});

@@ -8,11 +8,11 @@
 #include <QStringList>
 
 class TKXDataBase;
-class TKXPlayer;
+class TKXPlayerServices;
 
 struct TKXFileWorkDocument
 {
     TKXDataBase* DataBase = nullptr;
     QStringList* RenamePaterns = nullptr; // nil: the dialogs keep their own list
-    TKXPlayer* Player = nullptr;          // nil: nothing is paused
+    TKXPlayerServices* Player = nullptr;          // nil: nothing is paused
 };
