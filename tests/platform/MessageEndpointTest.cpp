@@ -98,7 +98,7 @@ TEST(MessageEndpointTest, AWindowsTextIsReadWithinTheRoomGivenAndTheOwnerIsTold)
                           GetWindowText(TMessageTarget{}, 1024, 2000), MessageTargetUser(target));
     });
     EXPECT_EQ(whole, std::optional<QString>(QStringLiteral("C:\\Музыка\\東京.mp3")));
-    EXPECT_EQ(cut, std::optional<QString>(QStringLiteral("C:\\М"))); // three characters and the NUL
+    EXPECT_EQ(cut, std::optional<QString>(QStringLiteral("C:\\"))); // three characters and the NUL
     EXPECT_FALSE(none.has_value());
     EXPECT_EQ(user, std::optional<uid_t>(::geteuid()));
 }
