@@ -191,3 +191,24 @@ TEST(OutsidePlayerDriversTest, BothDriversAreRegisteredUnderTheirKeys)
     EXPECT_EQ(PlayersList().Find(QStringLiteral("aimp"))->DisplayName(), QStringLiteral("AIMP"));
     PlayersList().Clear();
 }
+
+TEST(WinampPlayerAloneTest, AStartedPlayerGetsTheFileOnceItsWindowAnswers)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("winamp.exe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEX_WINAMP_PEER), program));
+    const QString log = folder.filePath(QStringLiteral("started.log"));
+    qputenv("KX_PEER_LOG", QFile::encodeName(log)); // the started player inherits it
+    TWinampPlaer winamp;
+    winamp.SetPlayerExeName(program);
+    winamp.PlayFile(QStringLiteral("C:\\Музыка\\Звезда.mp3"));
+    qunsetenv("KX_PEER_LOG");
+
+    EXPECT_TRUE(winamp.Ready());
+    EXPECT_EQ(winamp.PlayListItemsCount(), 1);
+    EXPECT_EQ(winamp.PlayState(), psPlay);
+    winamp.Close();
+    QFile lines(log);
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(lines.readAll().contains("player copy 100 "));
+}
