@@ -3,7 +3,7 @@
 #include "catalogue/KXDataBase.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/FileOps.h"
-#include "players/AIMPFileRecord.h"
+#include "players/AIMPHelperFileRecord.h"
 #include "players/OutsidePlayerWindow.h"
 #include "util/KXQuestions.h"
 

@@ -2,7 +2,7 @@
 // The driver of the outside player AIMP 3. AIMP's window of the class "Winamp v1.x" speaks the
 // Winamp protocol (TWinampPlaer); the program's own plug-in for AIMP, "aimptokx.dll", opens
 // the helper window "korvex_to_aimp" inside AIMP, through which the driver hands catalogue
-// items over as file-information records (AIMPFileRecord.h), reads the now-playing file name
+// items over as file-information records (AIMPHelperFileRecord.h), reads the now-playing file name
 // (the helper's window text) and asks whether AIMP plays the program's list. Without the
 // helper window the driver falls back to the plain Winamp protocol and hands no items.
 //

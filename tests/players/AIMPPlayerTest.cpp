@@ -5,7 +5,7 @@
 #include "catalogue/KXDataBase.h"
 #include "platform/DriveTable.h"
 #include "platform/Registry.h"
-#include "players/AIMPFileRecord.h"
+#include "players/AIMPHelperFileRecord.h"
 #include "players/AIMPPlayer.h"
 
 #include <QtEndian>
@@ -84,9 +84,9 @@ protected:
 
 } // namespace
 
-TEST(AIMPFileRecordTest, AnItemCarriesItsNumbersAtTheirOffsetsAndSixTextsWithTwoNulsEach)
+TEST(AIMPHelperFileRecordTest, AnItemCarriesItsNumbersAtTheirOffsetsAndSixTextsWithTwoNulsEach)
 {
-    TAIMPFileInfo info;
+    TAIMPHelperFileRecord info;
     info.BitRate = 320;
     info.DurationMs = 215700;
     info.FileSize = 8123;
@@ -116,7 +116,7 @@ TEST(AIMPFileRecordTest, AnItemCarriesItsNumbersAtTheirOffsetsAndSixTextsWithTwo
     EXPECT_EQ(item.right(4), QByteArray(4, '\0'));
 }
 
-TEST(AIMPFileRecordTest, AVirtualCueTrackIsNamedByItsSourceFileAColonAndItsNumber)
+TEST(AIMPHelperFileRecordTest, AVirtualCueTrackIsNamedByItsSourceFileAColonAndItsNumber)
 {
     const struct { QString AbsPath; QString Sent; } cases[] = {
         {QStringLiteral("C:\\Музыка\\Кино.flac\\03.cuepart"), QStringLiteral("C:\\Музыка\\Кино.flac:03")},
@@ -127,7 +127,7 @@ TEST(AIMPFileRecordTest, AVirtualCueTrackIsNamedByItsSourceFileAColonAndItsNumbe
         EXPECT_EQ(AIMPFileNameOf(c.AbsPath), c.Sent) << c.AbsPath.toStdString();
 }
 
-TEST(AIMPFileRecordTest, TheItemsValuesComeFromTheCatalogue)
+TEST(AIMPHelperFileRecordTest, TheItemsValuesComeFromTheCatalogue)
 {
     TKXDataBase dataBase;
     TKXMultiQueryParam query;
@@ -140,7 +140,7 @@ TEST(AIMPFileRecordTest, TheItemsValuesComeFromTheCatalogue)
     const struct { QString Track; int32_t Number; } tracks[] = {{QStringLiteral("7"), 7}, {QStringLiteral("7/12"), 0}, {QString(), 0}};
     for (const auto& t : tracks) {
         dataBase.SetTrack(id, t.Track);
-        const TAIMPFileInfo info = AIMPFileInfoOf(dataBase, id);
+        const TAIMPHelperFileRecord info = AIMPFileInfoOf(dataBase, id);
         EXPECT_EQ(info.TrackNumber, t.Number) << t.Track.toStdString();
         EXPECT_EQ(info.DurationMs, 215790);
         EXPECT_EQ(info.Mark, 5);
@@ -151,7 +151,7 @@ TEST(AIMPFileRecordTest, TheItemsValuesComeFromTheCatalogue)
     }
 }
 
-TEST(AIMPFileRecordTest, ChunksEndInAZeroSizeAndALargeItemGetsAChunkOfItsOwn)
+TEST(AIMPHelperFileRecordTest, ChunksEndInAZeroSizeAndALargeItemGetsAChunkOfItsOwn)
 {
     std::vector<QByteArray> chunks;
     TAIMPChunkWriter writer([&chunks](const QByteArray& chunk) { chunks.push_back(chunk); return true; }, 300);

@@ -1,4 +1,4 @@
-#include "players/AIMPFileRecord.h"
+#include "players/AIMPHelperFileRecord.h"
 
 #include "catalogue/KXDataBase.h"
 #include "platform/MessageTarget.h"
@@ -34,9 +34,9 @@ QString AIMPFileNameOf(const QString& absPath)
     return folder + u':' + name.left(name.lastIndexOf(u'.'));
 }
 
-TAIMPFileInfo AIMPFileInfoOf(const TKXDataBase& dataBase, TDBFieldID id)
+TAIMPHelperFileRecord AIMPFileInfoOf(const TKXDataBase& dataBase, TDBFieldID id)
 {
-    TAIMPFileInfo info;
+    TAIMPHelperFileRecord info;
     info.BitRate = dataBase.BitRate(id);
     info.DurationMs = int32_t(dataBase.Duration(id) * 1000);
     info.FileSize = dataBase.FileSize(id);
@@ -54,15 +54,15 @@ TAIMPFileInfo AIMPFileInfoOf(const TKXDataBase& dataBase, TDBFieldID id)
     return info;
 }
 
-QByteArray FillAIMPFileInfo(const TAIMPFileInfo& info)
+QByteArray FillAIMPFileInfo(const TAIMPHelperFileRecord& info)
 {
     const QString* const texts[] = {&info.Album, &info.Artist, &info.Date, &info.FileName, &info.Genre, &info.Title};
     qsizetype characters = 0;
     for (const QString* text : texts)
         characters += text->size();
     QByteArray item;
-    item.reserve(AIMPFileRecordHeaderSize + 2 * (characters + 12));
-    AppendInt32(item, AIMPFileRecordHeaderSize);
+    item.reserve(AIMPHelperFileRecordSize + 2 * (characters + 12));
+    AppendInt32(item, AIMPHelperFileRecordSize);
     AppendInt32(item, -1);
     AppendInt32(item, info.BitRate);
     AppendInt32(item, 2);

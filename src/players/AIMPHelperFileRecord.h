@@ -23,7 +23,7 @@
 
 class TKXDataBase;
 
-struct TAIMPFileInfo
+struct TAIMPHelperFileRecord
 {
     int32_t BitRate = 0;
     int32_t DurationMs = 0;
@@ -34,15 +34,15 @@ struct TAIMPFileInfo
     QString Album, Artist, Date, FileName, Genre, Title;
 };
 
-constexpr int AIMPFileRecordHeaderSize = 88;
+constexpr int AIMPHelperFileRecordSize = 88;
 
 // What the helper gets of a catalogue item; a virtual cue-sheet track is named by its source
 // file, a colon and its track number.
-TAIMPFileInfo AIMPFileInfoOf(const TKXDataBase& dataBase, TDBFieldID id);
+TAIMPHelperFileRecord AIMPFileInfoOf(const TKXDataBase& dataBase, TDBFieldID id);
 // The file name the helper gets for an absolute path.
 QString AIMPFileNameOf(const QString& absPath);
 // The whole item: header and texts.
-QByteArray FillAIMPFileInfo(const TAIMPFileInfo& info);
+QByteArray FillAIMPFileInfo(const TAIMPHelperFileRecord& info);
 
 // Gathers items into chunks of at most the capacity (grown for an item larger than it) and
 // hands each full chunk, ended by its Size of 0, to send; send returns false when the
