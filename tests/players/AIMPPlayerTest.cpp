@@ -398,3 +398,18 @@ TEST(AIMPPlayerPluginTest, InstallingCopiesThePluginAsTheUserAndSaysSoWhenTheFol
     EXPECT_TRUE(questions.Messages[1].Text.contains(blocked.filePath(QStringLiteral("plugins"))));
     EXPECT_EQ(launcher.Calls.size(), 1);
 }
+
+TEST(AIMPPlayerAloneTest, StartingThePlayerWaitsUntilThePluginsHelperAnswers)
+{
+    QTemporaryDir player, program;
+    const QString exe = player.filePath(QStringLiteral("aimp3.exe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEX_AIMP_PEER), exe));
+    MakeFile(player.filePath(QStringLiteral("plugins/aimptokx.dll")));
+    TAIMPPlayer aimp(program.path());
+    aimp.SetPlayerExeName(exe);
+    ASSERT_TRUE(aimp.CanUsePlaer());
+    EXPECT_FALSE(aimp.Ready());
+    aimp.StartPlayer();
+    EXPECT_TRUE(aimp.Ready()); // no further wait once the helper is there
+    aimp.Close();
+}
