@@ -1,5 +1,6 @@
 #include "platform/AnsiCodePage.h"
 
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringDecoder>
@@ -54,6 +55,15 @@ QByteArray FromUnicode(const QString& text)
 {
     QStringEncoder encoder(Name().toLatin1().constData(), QStringConverter::Flag::Default);
     QByteArray out = encoder.encode(text);
+    // The converter puts its own substitute (0x1A) for a character the code page lacks; the
+    // system's is '?'. In a single-byte code page byte i stands for code point i.
+    const QList<uint> points = text.toUcs4();
+    if (out.size() == points.size()) {
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (out.at(i) == '\x1A' && points.at(i) != 0x1A)
+                out[i] = '?';
+        }
+    }
     return out;
 }
 

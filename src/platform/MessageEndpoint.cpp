@@ -1,6 +1,7 @@
 #include "platform/MessageEndpoint.h"
 
 #include "platform/MessageEndpointName.h"
+#include "platform/MessageTarget.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -55,6 +56,19 @@ bool TMessageEndpoint::Listen()
     return true;
 }
 
+namespace {
+
+// At most room - 1 characters, as a buffer of room characters with its NUL holds them.
+QByteArray TextAnswer(const QString& text, int64_t room)
+{
+    const QString sent = room <= 0 ? QString() : text.left(qsizetype(std::min<int64_t>(room - 1, text.size())));
+    QByteArray answer = EncodeMessageResult(sent.size());
+    answer.append(CopyDataText(sent).chopped(2)); // UTF-16LE without the NUL
+    return answer;
+}
+
+} // namespace
+
 bool TMessageEndpoint::PeerIsAccepted(QLocalSocket& socket) const
 {
     struct ucred credentials {};
@@ -93,6 +107,11 @@ void TMessageEndpoint::Serve(QLocalSocket* socket)
         }
         if (!message)
             break;
+        if (message->Kind == TMessageKind::mkGetText) {
+            socket->write(TextAnswer(FText, message->WParam));
+            socket->flush();
+            continue;
+        }
         int64_t result = 0;
         try {
             if (FHandler)

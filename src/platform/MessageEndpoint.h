@@ -40,6 +40,11 @@ public:
 
     // The user whose peers are accepted; the effective user by default.
     void SetAcceptedUser(uid_t uid) { FAcceptedUser = uid; }
+    // The window's text, which a get-text (WM_GETTEXT) reads without the handler, as the
+    // system answers it for a window; it is not the title the endpoint is found by.
+    void SetText(const QString& text) { FText = text; }
+    QString Text() const { return FText; }
+
     // Counts the connections refused for their user.
     int RefusedPeers() const { return FRefused; }
 
@@ -50,6 +55,7 @@ private:
 
     QString FClassName;
     QString FTitle;
+    QString FText;
     QString FPath;
     QString FError;
     THandler FHandler;

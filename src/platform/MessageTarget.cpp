@@ -13,7 +13,8 @@ namespace {
 
 constexpr int FindTimeoutMs = 500;
 
-std::optional<int64_t> Deliver(const TMessageTarget& target, const TWindowMessage& message, int timeoutMs)
+// The answer's bytes: the 8-byte result, and for a get-text the characters it announces.
+std::optional<QByteArray> Exchange(const TMessageTarget& target, const TWindowMessage& message, int timeoutMs)
 {
     if (!target.IsValid())
         return std::nullopt;
@@ -29,16 +30,29 @@ std::optional<int64_t> Deliver(const TMessageTarget& target, const TWindowMessag
     }
     if (message.Kind == TMessageKind::mkPost) {
         socket.disconnectFromServer();
-        return 0;
+        return QByteArray(8, '\0');
     }
     QByteArray answer;
-    while (answer.size() < 8) {
+    qsizetype expected = 8;
+    while (answer.size() < expected) {
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
             return std::nullopt;
         answer += socket.readAll();
+        if (message.Kind == TMessageKind::mkGetText && answer.size() >= 8 && expected == 8) {
+            const int64_t characters = *DecodeMessageResult(answer);
+            if (characters < 0 || characters >= std::max<int64_t>(message.WParam, 1))
+                return std::nullopt; // more than was asked for: no answer of a window
+            expected = 8 + qsizetype(characters) * 2;
+        }
     }
     socket.disconnectFromServer();
-    return DecodeMessageResult(answer);
+    return answer;
+}
+
+std::optional<int64_t> Deliver(const TMessageTarget& target, const TWindowMessage& message, int timeoutMs)
+{
+    const std::optional<QByteArray> answer = Exchange(target, message, timeoutMs);
+    return answer ? DecodeMessageResult(*answer) : std::nullopt;
 }
 
 bool Answers(const QString& path)
@@ -76,19 +90,50 @@ std::optional<int64_t> SendCopyData(const TMessageTarget& target, int64_t wParam
     return Deliver(target, {TMessageKind::mkCopyData, WM_COPYDATA, wParam, dwData, data}, timeoutMs);
 }
 
-QString MessageTargetProgramFile(const TMessageTarget& target)
+std::optional<QString> GetWindowText(const TMessageTarget& target, int room, int timeoutMs)
+{
+    if (room <= 0)
+        return QString();
+    const std::optional<QByteArray> answer = Exchange(target, {TMessageKind::mkGetText, WM_GETTEXT, room, 0, {}}, timeoutMs);
+    if (!answer)
+        return std::nullopt;
+    return CopyDataTextOf(answer->mid(8));
+}
+
+namespace {
+
+// The credentials of the process that listens on the target's socket.
+std::optional<struct ucred> PeerCredentials(const TMessageTarget& target)
 {
     if (!target.IsValid())
-        return {};
+        return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(target.SocketPath);
     if (!socket.waitForConnected(FindTimeoutMs))
-        return {};
+        return std::nullopt;
     struct ucred credentials {};
     socklen_t size = sizeof(credentials);
     if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials;
+}
+
+} // namespace
+
+QString MessageTargetProgramFile(const TMessageTarget& target)
+{
+    const std::optional<struct ucred> credentials = PeerCredentials(target);
+    if (!credentials)
         return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(credentials.pid)).symLinkTarget();
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(credentials->pid)).symLinkTarget();
+}
+
+std::optional<uid_t> MessageTargetUser(const TMessageTarget& target)
+{
+    const std::optional<struct ucred> credentials = PeerCredentials(target);
+    if (!credentials)
+        return std::nullopt;
+    return credentials->uid;
 }
 
 QByteArray CopyDataText(const QString& text)

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <optional>
+#include <sys/types.h>
 
 struct TMessageTarget
 {
@@ -34,9 +35,16 @@ bool PostWindowMessage(const TMessageTarget& target, uint32_t msg, int64_t wPara
 std::optional<int64_t> SendCopyData(const TMessageTarget& target, int64_t wParam, int64_t dwData,
                                     const QByteArray& data, int timeoutMs);
 
+// WM_GETTEXT: the target's window text, at most room - 1 characters (room counts the NUL);
+// nullopt when the target is gone or does not answer in time.
+std::optional<QString> GetWindowText(const TMessageTarget& target, int room, int timeoutMs);
+
 // The full path of the program file of the process that owns the target's endpoint, from the
 // socket's peer credentials; empty when the target is gone.
 QString MessageTargetProgramFile(const TMessageTarget& target);
+
+// The user the process behind the target's endpoint runs as; nullopt when the target is gone.
+std::optional<uid_t> MessageTargetUser(const TMessageTarget& target);
 
 // Copy-data bytes of a text with its terminating NUL, UTF-16LE: (length + 1) x 2 bytes.
 QByteArray CopyDataText(const QString& text);

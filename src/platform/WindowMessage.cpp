@@ -38,7 +38,7 @@ std::optional<TWindowMessage> DecodeWindowMessage(QByteArray& buffer, bool& bad)
         return std::nullopt;
     const auto kind = uint8_t(buffer.at(0));
     const uint32_t size = Read<uint32_t>(buffer, 21);
-    if (kind < uint8_t(TMessageKind::mkSend) || kind > uint8_t(TMessageKind::mkCopyData) || size > MaxMessageData) {
+    if (kind < uint8_t(TMessageKind::mkSend) || kind > uint8_t(TMessageKind::mkGetText) || size > MaxMessageData) {
         bad = true;
         return std::nullopt;
     }

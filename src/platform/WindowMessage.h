@@ -4,7 +4,8 @@
 // and, for copy-data, the bytes that lpData points at.
 //
 // Frame (little-endian): uint8 kind, uint32 message, int64 wParam, int64 lParam,
-// uint32 N, N data bytes. The answer of a send or a copy-data: int64 result.
+// uint32 N, N data bytes. The answer of a send or a copy-data: int64 result. The answer of a
+// get-text: int64 N (characters), then N UTF-16LE characters without a NUL.
 
 #include <QByteArray>
 
@@ -12,6 +13,7 @@
 #include <optional>
 
 enum : uint32_t {
+    WM_GETTEXT = 0x000D,
     WM_COPYDATA = 0x004A,
     WM_USER = 0x0400,
 };
@@ -20,6 +22,7 @@ enum class TMessageKind : uint8_t {
     mkSend = 1,     // the sender waits for the result
     mkPost = 2,     // no answer
     mkCopyData = 3, // WM_COPYDATA: wParam the sender's word, lParam dwData, Data the bytes
+    mkGetText = 4,  // WM_GETTEXT: wParam the room in characters with the NUL; the window's text
 };
 
 struct TWindowMessage

@@ -14,3 +14,8 @@ TEST(AnsiCodePage, UnknownCodePageIsRefusedAndKeepsTheCurrentOne)
     EXPECT_FALSE(AnsiCodePage::SetName(QStringLiteral("no-such-code-page")));
     EXPECT_EQ(AnsiCodePage::Name(), QStringLiteral("windows-1251"));
 }
+
+TEST(AnsiCodePage, CharactersTheCodePageLacksBecomeQuestionMarks)
+{
+    EXPECT_EQ(AnsiCodePage::FromUnicode(QStringLiteral("Ё東\U0001F3B5ж\x1A")), QByteArray("\xA8??\xE6\x1A"));
+}

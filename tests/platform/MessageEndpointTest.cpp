@@ -87,6 +87,22 @@ TEST(MessageEndpointTest, TheProgramFileOfAnEndpointsProcessIsFound)
     EXPECT_TRUE(MessageTargetProgramFile({}).isEmpty());
 }
 
+TEST(MessageEndpointTest, AWindowsTextIsReadWithinTheRoomGivenAndTheOwnerIsTold)
+{
+    TMessageEndpoint endpoint(QStringLiteral("TKXTextWindow"), QString(), [](const TWindowMessage&) { return int64_t(9); });
+    ASSERT_TRUE(endpoint.Listen());
+    endpoint.SetText(QStringLiteral("C:\\Музыка\\東京.mp3"));
+    const auto [whole, cut, none, user] = SendAside([] {
+        const TMessageTarget target = FindMessageTarget(QStringLiteral("TKXTextWindow"));
+        return std::tuple(GetWindowText(target, 1024, 2000), GetWindowText(target, 4, 2000),
+                          GetWindowText(TMessageTarget{}, 1024, 2000), MessageTargetUser(target));
+    });
+    EXPECT_EQ(whole, std::optional<QString>(QStringLiteral("C:\\Музыка\\東京.mp3")));
+    EXPECT_EQ(cut, std::optional<QString>(QStringLiteral("C:\\"))); // three characters and the NUL
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(user, std::optional<uid_t>(::geteuid()));
+}
+
 TEST(MessageEndpointTest, APeerOfAnotherUserIsRefusedUnanswered)
 {
     Received received;
