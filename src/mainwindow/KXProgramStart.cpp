@@ -5,23 +5,22 @@
 #include "mainwindow/KXHandOverProtocol.h"
 #include "mainwindow/KXReceivedCommands.h"
 #include "mainwindow/KXSplashWindow.h"
-#include "mainwindow/KXStartWindow.h"
+#include "mainwindow/KXMainData.h"
+#include "mainwindow/KXMainWindow.h"
 #include "platform/MessageEndpoint.h"
 #include "platform/NamedMutex.h"
+#include "controls/KXDialogQuestions.h"
+#include "controls/KXIconTheme.h"
 #include "players/KXPlayerNotificationList.h"
+#include "players/LibZPlayPlayer.h"
 #include "players/PlayersList.h"
 #include "util/KXQuestions.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 
 namespace {
-
-// The splash stays until the main window's fade-in would end: the splash's own fade has
-// finished by then.
-constexpr int SplashAfterShowMs = 1500;
 
 void Report(const QString& text)
 {
@@ -42,9 +41,14 @@ int RunSecondStart(const TKXCommandLine& commandLine)
 
 void RegisterPlayerDrivers()
 {
-    // The outside players' and the built-in player's drivers join here, in this order, as
-    // they are built; until then the null player stands in.
+    // The outside players' drivers join here, before the built-in one, as they are built.
     PlayerNotifications();
+    if (!LibZPlayDriver) {
+        auto driver = std::make_unique<TLibZPlayPlayer>();
+        TLibZPlayPlayer* builtIn = driver.get();
+        if (PlayersList().Add(std::move(driver)))
+            LibZPlayDriver = builtIn;
+    }
 }
 
 int RunProgram(QApplication& app)
@@ -59,19 +63,25 @@ int RunProgram(QApplication& app)
         return RunSecondStart(commandLine);
     }
 
+    UseProgramIconTheme();
+    TKXDialogQuestions questions;
+    SetQuestions(&questions);
     RegisterPlayerDrivers();
     const bool startedInTray = commandLine.MinimizeToTray();
     if (!startedInTray)
         ShowSplash();
-    TKXStartWindow window(commandLine.Path);
+    TKXMainData& data = TKXMainData::Instance();
+    TKXStartOptions options;
+    options.CommandLinePath = commandLine.Path;
+    options.StartedInTray = startedInTray;
+    TKorvexMain window(data, options);
     TMessageEndpoint endpoint(MainWindowClassName(), QString(),
                               [&window](const TWindowMessage& message) { return HandleMainWindowMessage(message, window); });
     if (!endpoint.Listen())
         std::fprintf(stderr, "korvex: %s\n", endpoint.Error().toUtf8().constData());
-    window.ShowAtStart(startedInTray);
-    if (!startedInTray)
-        QTimer::singleShot(SplashAfterShowMs, [] { CloseSplash(); });
+    window.FormCreate();
     const int result = app.exec();
     CloseSplash();
+    SetQuestions(nullptr);
     return result;
 }

@@ -1,0 +1,67 @@
+#include "mainwindow/KXMainData.h"
+
+#include "browse/KXTreePages.h"
+#include "controls/XPImageList.h"
+#include "players/KXPlayer.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The command pictures, by index; the side button of the page tabs uses "tab-new".
+const QStringList ToolIconNames = {
+    QStringLiteral("document-new"),   QStringLiteral("document-open"),  QStringLiteral("document-save"),
+    QStringLiteral("document-save-as"), QStringLiteral("edit-undo"),    QStringLiteral("edit-redo"),
+    QStringLiteral("edit-cut"),       QStringLiteral("edit-copy"),      QStringLiteral("edit-paste"),
+    QStringLiteral("edit-find"),      QStringLiteral("edit-find-replace"), QStringLiteral("media-playback-start"),
+    QStringLiteral("media-playback-pause"), QStringLiteral("media-playback-stop"), QStringLiteral("media-skip-forward"),
+    QStringLiteral("media-skip-backward"), QStringLiteral("tab-new"),  QStringLiteral("tab-close"),
+    QStringLiteral("configure"),      QStringLiteral("help-about"),     QStringLiteral("application-exit"),
+    QStringLiteral("folder-open"),    QStringLiteral("list-add"),       QStringLiteral("view-refresh"),
+};
+
+const QStringList TreeIconNames = {
+    QStringLiteral("folder"), QStringLiteral("folder-open"), QStringLiteral("audio-x-generic"),
+    QStringLiteral("media-optical-audio"), QStringLiteral("view-media-playlist"), QStringLiteral("view-history"),
+    QStringLiteral("user-identity"), QStringLiteral("view-media-artist"), QStringLiteral("media-album-cover"),
+};
+
+std::unique_ptr<TXPImageList> IconList(int size, const QStringList& names)
+{
+    auto list = std::make_unique<TXPImageList>(size, size);
+    list->AddThemeIcons(names);
+    return list;
+}
+
+} // namespace
+
+TKXMainData::TKXMainData()
+    : FDataSet(std::make_unique<TKXDataSet>()),
+      FPlayer(std::make_unique<TKXPlayer>(&FDataSet->DataBase())),
+      FToolImages(IconList(16, ToolIconNames)),
+      FTreeImages(IconList(16, TreeIconNames)),
+      FRateImages(IconList(14, {QStringLiteral("rating"), QStringLiteral("rating-unrated")})),
+      FSmall(IconList(16, TreeIconNames)),
+      FMiniToolImg(IconList(12, {QStringLiteral("view-filter"), QStringLiteral("edit-find"),
+                                 QStringLiteral("view-sort-ascending"), QStringLiteral("tab-close")}))
+{
+    FDataSet->OnGetImageIndex = [](TCustomKXDocument*, int fieldId, int& imageIndex) {
+        imageIndex = FieldImageIndex(fieldId);
+    };
+}
+
+TKXMainData& TKXMainData::Instance()
+{
+    static TKXMainData* const data = new TKXMainData; // never freed, see the header
+    return *data;
+}
+
+QString TKXMainData::ConfigPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/config/");
+}
+
+void TKXMainData::LoadConfig()
+{
+    FDataSet->LoadAdditionalData(ConfigPath());
+}

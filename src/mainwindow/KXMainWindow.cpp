@@ -1,0 +1,494 @@
+#include "mainwindow/KXMainWindow.h"
+
+#include "browse/KXFinder.h"
+#include "browse/KXTreePages.h"
+#include "controls/KXIconTheme.h"
+#include "controls/KXVCLTools.h"
+#include "controls/NotificationHost.h"
+#include "controls/XPImageList.h"
+#include "filework/KXHostRequestHandler.h"
+#include "filework/ui/KXWidgetHostWindows.h"
+#include "mainwindow/KXFirstRunDefaults.h"
+#include "mainwindow/KXMainData.h"
+#include "mainwindow/KXSplashWindow.h"
+#include "platform/DriveTable.h"
+#include "platform/FileTypeAssociation.h"
+#include "players/KXPlayer.h"
+#include "players/KXPlayerHooks.h"
+#include "players/PlayersList.h"
+#include "views/colors/KXColors.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString RootKey = QStringLiteral("\\") + KorvexRootKey();
+const QString NewTabCaption = QStringLiteral("Новая закладка");
+constexpr int FadeStep = 5;
+constexpr int FadeIntervalMs = 10;
+
+QString RegKey(const QString& sub) { return RootKey + u'\\' + sub; }
+
+TFileTypeInfo CatalogueFileType()
+{
+    return {QStringLiteral("application/x-korvex-catalogue"), QStringLiteral("База данных Korvex v2"),
+            QStringLiteral("*.dkb"), QStringLiteral("korvex.desktop"), QStringLiteral("Korvex"),
+            QCoreApplication::applicationFilePath()};
+}
+
+} // namespace
+
+TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(data), FOptions(std::move(options))
+{
+    setObjectName(QStringLiteral("TKorvexMain"));
+    setWindowTitle(QStringLiteral("Korvex"));
+    setWindowIcon(ThemeIcon(QStringLiteral("media-optical-audio")));
+    // Without a compositor the window simply appears at the fade's end.
+    FOpacitySupported = QGuiApplication::platformName() != QStringLiteral("offscreen");
+    if (FOpacitySupported)
+        setWindowOpacity(0.0);
+    FNotifyDlg = std::make_unique<TNotificationHost>(this);
+    Finder = std::make_unique<TKXFinder>(FData.KXDataSet().DataBase());
+    Finder->SetFieldSet({fkxTitle, fkxArtist, fkxAlbum, fkxFileName, fkxFolder, fkxComment});
+    Finder->SetCaseSens(false);
+    Finder->SetFindMode(fmInclude);
+    BuildActions();
+    BuildMenus();
+    BuildToolBars();
+    BuildCentral();
+    BuildStatusBar();
+    resize(1000, 640);
+}
+
+TKorvexMain::~TKorvexMain()
+{
+    // Each step on its own, so that one failing leaves the others done.
+    const auto guarded = [](const auto& step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    guarded([this] { FHotKeys.Unregister(); });
+    guarded([this] { RemoveColorsClient(this); });
+    guarded([this] { SaveConfig(); });
+    guarded([this] {
+        FData.KXDataSet().DataBase().OnDataQuery = nullptr;
+        FHostHandler.reset();
+        FHostWindows.reset();
+        Finder.reset();
+    });
+}
+
+QAction* TKorvexMain::NewAction(const QString& icon, const QString& text, bool enabled)
+{
+    auto* action = new QAction(icon.isEmpty() ? QIcon() : ThemeIcon(icon), text, this);
+    action->setEnabled(enabled);
+    return action;
+}
+
+void TKorvexMain::BuildActions()
+{
+    aDBNew = NewAction(QStringLiteral("document-new"), QStringLiteral("Новая база данных"), false);
+    aDBLoad = NewAction(QStringLiteral("document-open"), QStringLiteral("Открыть базу данных..."), false);
+    aDBSave = NewAction(QStringLiteral("document-save"), QStringLiteral("Сохранить базу данных"), false);
+    aDBSaveAs = NewAction(QStringLiteral("document-save-as"), QStringLiteral("Сохранить базу данных как..."), false);
+    aExit = NewAction(QStringLiteral("application-exit"), QStringLiteral("Выход"));
+    aDBNew->setShortcut(QKeySequence::New);
+    aDBLoad->setShortcut(QKeySequence::Open);
+    aDBSave->setShortcut(QKeySequence::Save);
+    connect(aExit, &QAction::triggered, this, &QWidget::close);
+
+    DBAutoSave = NewAction(QString(), QStringLiteral("Сохранять при выходе"));
+    DBAutoSave->setCheckable(true);
+    DBAutoSaveAllTime = NewAction(QString(), QStringLiteral("Сохранять постоянно"));
+    DBAutoSaveAllTime->setCheckable(true);
+    connect(DBAutoSaveAllTime, &QAction::toggled, this, [this](bool on) {
+        aDBSave->setVisible(!on);
+        DBAutoSave->setVisible(aDBSave->isVisible());
+    });
+    ZpBackground = NewAction(QString(), QStringLiteral("Фоновый рисунок"));
+    ZpBackground->setCheckable(true);
+
+    aNewTab = NewAction(QStringLiteral("tab-new"), NewTabCaption);
+    aNewTab->setShortcut(QKeySequence::AddTab);
+    connect(aNewTab, &QAction::triggered, this, [this] { FTabs->setCurrentIndex(AddPage()); });
+    aCloseTab = NewAction(QStringLiteral("tab-close"), QStringLiteral("Закрыть закладку"), false);
+
+    const auto playerAction = [this](const QString& icon, const QString& text, QKeySequence key,
+                                     void (TCustomPlayer::*command)()) {
+        QAction* action = NewAction(icon, text);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (TCustomPlayer* driver = FData.Player().Control())
+                (driver->*command)();
+        });
+        return action;
+    };
+    aPlayPause = playerAction(QStringLiteral("media-playback-start"), QStringLiteral("Воспроизведение/пауза"),
+                              QKeySequence(Qt::Key_MediaTogglePlayPause), &TCustomPlayer::PlayPause);
+    aStop = playerAction(QStringLiteral("media-playback-stop"), QStringLiteral("Стоп"), QKeySequence(Qt::Key_MediaStop),
+                         &TCustomPlayer::Stop);
+    aNext = playerAction(QStringLiteral("media-skip-forward"), QStringLiteral("Следующий трек"),
+                         QKeySequence(Qt::Key_MediaNext), &TCustomPlayer::GoToNexTrack);
+    aPrev = playerAction(QStringLiteral("media-skip-backward"), QStringLiteral("Предыдущий трек"),
+                         QKeySequence(Qt::Key_MediaPrevious), &TCustomPlayer::GoToPrevTrack);
+
+    auto* volumeGroup = new QActionGroup(this);
+    VolumePlayer = NewAction(QString(), QStringLiteral("Проигрыватель"));
+    VolumeGlobal = NewAction(QString(), QStringLiteral("Глобально"));
+    for (QAction* action : {VolumePlayer, VolumeGlobal}) {
+        action->setCheckable(true);
+        volumeGroup->addAction(action);
+    }
+    VolumePlayer->setChecked(true);
+}
+
+void TKorvexMain::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    file->addActions({aDBNew, aDBLoad, aDBSave, aDBSaveAs});
+    FRecentMenu = file->addMenu(ThemeIcon(QStringLiteral("document-open-recent")), QStringLiteral("Последние файлы"));
+    file->addSeparator();
+    file->addActions({DBAutoSave, DBAutoSaveAllTime});
+    file->addSeparator();
+    file->addAction(aExit);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
+    const std::pair<const char*, QString> editItems[] = {
+        {"edit-undo", QStringLiteral("Отменить")},   {"edit-redo", QStringLiteral("Повторить")},
+        {"edit-cut", QStringLiteral("Вырезать")},    {"edit-copy", QStringLiteral("Копировать")},
+        {"edit-paste", QStringLiteral("Вставить")},  {"edit-find", QStringLiteral("Найти...")},
+        {"edit-find-replace", QStringLiteral("Заменить...")},
+    };
+    for (const auto& [icon, text] : editItems)
+        edit->addAction(NewAction(QString::fromLatin1(icon), text, false));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
+    view->addActions({aNewTab, aCloseTab});
+    view->addSeparator();
+    view->addAction(ZpBackground);
+
+    QMenu* player = menuBar()->addMenu(QStringLiteral("Проигрыватель"));
+    player->addActions({aPlayPause, aStop, aPrev, aNext});
+    QMenu* volume = player->addMenu(ThemeIcon(QStringLiteral("audio-volume-medium")), QStringLiteral("Громкость"));
+    volume->addActions({VolumePlayer, VolumeGlobal});
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Сервис"));
+    tools->addAction(NewAction(QStringLiteral("list-add"), QStringLiteral("Обновление базы данных..."), false));
+    tools->addAction(NewAction(QStringLiteral("configure"), QStringLiteral("Настройки..."), false));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
+    help->addAction(NewAction(QStringLiteral("help-about"), QStringLiteral("О программе..."), false));
+}
+
+void TKorvexMain::BuildToolBars()
+{
+    QToolBar* mainDB = addToolBar(QStringLiteral("База данных"));
+    mainDB->setObjectName(QStringLiteral("MainDBTool"));
+    mainDB->addActions({aDBNew, aDBLoad, aDBSave, aNewTab});
+
+    QToolBar* player = addToolBar(QStringLiteral("Проигрыватель"));
+    player->setObjectName(QStringLiteral("PlauerTrack"));
+    player->addActions({aPrev, aPlayPause, aStop, aNext});
+
+    QToolBar* find = addToolBar(QStringLiteral("Быстрый поиск"));
+    find->setObjectName(QStringLiteral("fastFind"));
+    FindEdit = new QLineEdit(find);
+    FindEdit->setPlaceholderText(QStringLiteral("Быстрый поиск"));
+    FindEdit->setClearButtonEnabled(true);
+    FindEdit->addAction(ThemeIcon(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    FindEdit->setFixedWidth(FSettings.FindEditWidth + 60);
+    find->addWidget(FindEdit);
+}
+
+void TKorvexMain::BuildCentral()
+{
+    FTabs = new QTabWidget(this);
+    FTabs->setObjectName(QStringLiteral("BTabs"));
+    FTabs->setDocumentMode(true);
+    FTabs->setMovable(true);
+    auto* newTab = new QToolButton(FTabs);
+    newTab->setDefaultAction(aNewTab);
+    newTab->setAutoRaise(true);
+    newTab->setToolTip(NewTabCaption);
+    FTabs->setCornerWidget(newTab, Qt::TopRightCorner);
+    setCentralWidget(FTabs);
+}
+
+void TKorvexMain::BuildStatusBar()
+{
+    FStatusText = new QLabel(this);
+    statusBar()->addWidget(FStatusText, 1);
+}
+
+QWidget* TKorvexMain::ListSlot(int tabIndex) const
+{
+    QWidget* page = FTabs->widget(tabIndex);
+    return page ? page->findChild<QWidget*>(QStringLiteral("ListSlot")) : nullptr;
+}
+
+int TKorvexMain::AddPage(const QString& caption)
+{
+    auto* page = new QWidget(FTabs);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* slot = new QWidget(page);
+    slot->setObjectName(QStringLiteral("ListSlot"));
+    slot->setLayout(new QVBoxLayout);
+    slot->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(slot);
+    return FTabs->addTab(page, ThemeIcon(QStringLiteral("view-media-playlist")),
+                         caption.isEmpty() ? NewTabCaption : caption);
+}
+
+void TKorvexMain::FormCreate()
+{
+    FHotKeys.Register(FOptions.HotKeys);
+    AddColorsClient(this);
+    if (FOptions.StartedInTray) {
+        FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
+        FTrayIcon->setToolTip(QStringLiteral("Korvex"));
+        connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+    }
+    ImportDefaultSettings(TRegistryHive::Default());
+    TRegIniFile(KorvexRootKey()).WriteString(QString(), QStringLiteral("exename"),
+                                             TDriveTable::Current().ToWindowsPath(QCoreApplication::applicationFilePath()));
+    InitDataAndLoad();
+    if (FTabs->count() == 0)
+        FTabs->setCurrentIndex(AddPage());
+    UpdateStatus();
+    QCoreApplication::processEvents();
+    ShowAtEnd();
+}
+
+void TKorvexMain::InitDataAndLoad()
+{
+    TKXDataSet& dataSet = FData.KXDataSet();
+    dataSet.DataBase().OnDataQuery = HandleDataQuery;
+    FHostWindows = std::make_unique<TKXWidgetHostWindows>(this);
+    FHostHandler = std::make_unique<TKXHostRequestHandler>(dataSet.PluginManager(), FHostWindows.get());
+    FHostHandler->SetImageList(ilToolImages, FData.ToolImages().Images());
+    FHostHandler->SetImageList(ilTreeImages, FData.TreeImages().Images());
+    FHostHandler->SetProgramIcon(windowIcon());
+    WirePlayer(*FHostHandler, FData.Player());
+    FHostHandler->Install();
+    dataSet.LoadPlugIns(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/"));
+    LoadConfig();
+    if (!FileExists(FDBFileName))
+        FData.LoadConfig();
+    dataSet.DataBase().OnProgress = [](TKXDataBase*, TKXDBProgressReason, int, int) {};
+    LoadCatalogue();
+}
+
+void TKorvexMain::LoadCatalogue()
+{
+    if (FDBFileName.isEmpty())
+        return;
+    const QString host = TDriveTable::Current().ToHostPath(FDBFileName);
+    FDBLoadFailed = !FData.KXDataSet().LoadDataSetFile(host);
+    if (FDBLoadFailed && FadeFinished())
+        ShowNotification(QStringLiteral("Не удалось открыть базу данных ") + FDBFileName, 2);
+}
+
+void TKorvexMain::LoadConfig()
+{
+    try {
+        TRegistry registry;
+        ColorsProfileList().LoadFromReg(registry, RegKey(QStringLiteral("ColorProfiles")));
+        if (!FOptions.StartedInTray)
+            LoadWindowPos(this, KorvexRootKey());
+
+        TRegIniFile ini(KorvexRootKey());
+        FSettings.Load(ini);
+        DBAutoSaveAllTime->setChecked(FSettings.DBAutoSaveAllTime);
+        aDBSave->setVisible(!FSettings.DBAutoSaveAllTime);
+        DBAutoSave->setVisible(aDBSave->isVisible());
+        if (FSettings.RefreshFileTypeOnStartup)
+            RegisterFileType(CatalogueFileType());
+        if (FSettings.MinimizeToTray && !FTrayIcon) {
+            FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
+            connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+        }
+        if (FTrayIcon)
+            FTrayIcon->setVisible(FSettings.MinimizeToTray || FOptions.StartedInTray);
+        FRecentMenu->clear();
+        for (const QString& path : FSettings.RecentFiles)
+            FRecentMenu->addAction(path)->setEnabled(false);
+        FRecentMenu->setEnabled(!FSettings.RecentFiles.isEmpty());
+
+        FDBFileName = ChooseCatalogueFile(FSettings, FOptions.CommandLinePath,
+                                          [this](const QString& path) { return FileExists(path); });
+
+        DBAutoSave->setChecked(FSettings.DBAutoSave);
+        ZpBackground->setChecked(FSettings.ZpBackground);
+        (FSettings.VolumeMode == 1 ? VolumeGlobal : VolumePlayer)->setChecked(true);
+        Finder->ReadFromReg(RegKey(QStringLiteral("KorvexMain\\MainFinder")));
+        FindEdit->setFixedWidth(FSettings.FindEditWidth + 60);
+        FSettings.ApplyToEngine(FData.KXDataSet().DataBase(), FData.KXDataSet().PluginManager());
+    } catch (...) {
+        // What was read stays applied; the rest keeps its defaults.
+    }
+}
+
+void TKorvexMain::SaveConfig()
+{
+    try {
+        SaveWindowPos(this, KorvexRootKey());
+    } catch (...) {
+    }
+    FSettings.DBFileName = FDBFileName;
+    FSettings.HasActivePage = false; // no tree page control yet: the stored page stays
+    FSettings.DBAutoSave = DBAutoSave->isChecked();
+    FSettings.DBAutoSaveAllTime = DBAutoSaveAllTime->isChecked();
+    FSettings.ZpBackground = ZpBackground->isChecked();
+    FSettings.VolumeMode = VolumeGlobal->isChecked() ? 1 : 0;
+    if (TCustomPlayer* driver = FData.Player().Control())
+        FSettings.Palyer = driver->KeyName();
+    TRegIniFile ini(KorvexRootKey());
+    FSettings.Save(ini);
+    Finder->WriteToReg(RegKey(QStringLiteral("KorvexMain\\MainFinder")));
+}
+
+void TKorvexMain::ShowAtEnd()
+{
+    if (FOptions.StartedInTray) {
+        if (FTrayIcon)
+            FTrayIcon->show();
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TKorvexMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (IsFirstShow) {
+        IsFirstShow = false;
+        FShowTimer = new QTimer(this);
+        FShowTimer->setInterval(FadeIntervalMs);
+        connect(FShowTimer, &QTimer::timeout, this, &TKorvexMain::ShowTimerTimer);
+    }
+    if (FShowTimer)
+        FShowTimer->start();
+}
+
+void TKorvexMain::ShowTimerTimer()
+{
+    FAlphaBlendValue = std::min(255, FAlphaBlendValue + FadeStep);
+    if (FAlphaBlendValue < 255) {
+        if (FOpacitySupported)
+            setWindowOpacity(FAlphaBlendValue / 255.0);
+        return;
+    }
+    if (FOpacitySupported)
+        setWindowOpacity(1.0);
+    FShowTimer->deleteLater();
+    FShowTimer = nullptr;
+    FFadeDone = true;
+    CloseSplash();
+    if (FDBLoadFailed)
+        ShowNotification(QStringLiteral("Не удалось открыть базу данных ") + FDBFileName, 2);
+    CheckPlayer(FData.Player(), PlayersList(), nullptr);
+    if (FSettings.AutoCheckUpdates && FOptions.StartUpdateCheck)
+        FOptions.StartUpdateCheck();
+}
+
+bool TKorvexMain::event(QEvent* event)
+{
+    if (event->type() == ColorsChangedEventType()) {
+        update();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TKorvexMain::UpdateStatus()
+{
+    const int count = FData.KXDataSet().DataBase().Count();
+    const QString file = FDBFileName.isEmpty() ? QStringLiteral("база данных не сохранена") : FDBFileName;
+    FStatusText->setText(QStringLiteral("Записей: %1   •   %2").arg(count).arg(file));
+}
+
+void TKorvexMain::Record(const QString& line)
+{
+    // Whoever started the program sees what the running window was asked to do.
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+TKXDataBase* TKorvexMain::DataBase() { return &FData.KXDataSet().DataBase(); }
+
+bool TKorvexMain::FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString host = TDriveTable::Current().ToHostPath(path);
+    return !host.isEmpty() && QFileInfo(host).isFile();
+}
+
+void TKorvexMain::LoadTreeFile(const QString& path)
+{
+    Record(QStringLiteral("Загрузить страницы дерева: ") + path);
+    FData.KXDataSet().LoadTreeFile(TDriveTable::Current().ToHostPath(path));
+}
+
+void TKorvexMain::OpenCatalogue(const QString& path)
+{
+    Record(QStringLiteral("Открыть каталог: ") + path);
+    FDBFileName = path;
+    LoadCatalogue();
+    UpdateStatus();
+}
+
+void TKorvexMain::StartAddPath(const QString& path)
+{
+    Record(QStringLiteral("Добавить в каталог: ") + path);
+}
+
+int TKorvexMain::TreePageCount() { return FData.KXDataSet().TreePagesList().Count(); }
+
+QStringList TKorvexMain::VisibleTreePageNames()
+{
+    QStringList names;
+    TKXTreePagesList& pages = FData.KXDataSet().TreePagesList();
+    for (int i = 0; i < pages.VisibleCount(); ++i)
+        if (const PKXTreePagePropertys page = pages.GetVisiblePage(i))
+            names << page->Name;
+    return names;
+}
+
+void TKorvexMain::DoRestoreApp()
+{
+    const bool wasInTray = FOptions.StartedInTray;
+    FOptions.StartedInTray = false;
+    if (FTrayIcon && !FSettings.MinimizeToTray)
+        FTrayIcon->hide();
+    if (wasInTray)
+        LoadWindowPos(this, KorvexRootKey());
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    Record(QStringLiteral("На передний план"));
+}

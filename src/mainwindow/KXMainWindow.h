@@ -1,0 +1,126 @@
+#pragma once
+// The main window: menus, toolbars, the page tabs of catalogue lists and the status bar over
+// the program's shared data. Coming up, in this order: the media keys, the first-run
+// defaults, the catalogue's question handler and the plug-ins' request handler, the plug-ins,
+// the settings, the catalogue file, at least one page tab, and showing itself (or only the
+// tray icon); a fade-in then closes the splash window and checks the player. Going down:
+// hot keys released, settings written, helpers freed.
+//
+// Each page tab holds a slot widget (ListSlot) that a catalogue list fills.
+//
+// Thread rules: main thread only.
+
+#include "mainwindow/KXMainSettings.h"
+#include "mainwindow/KXReceivedCommands.h"
+#include "mainwindow/KXStartDecisions.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class TKXFinder;
+class TKXHostRequestHandler;
+class TKXMainData;
+class TKXWidgetHostWindows;
+class TNotificationHost;
+
+struct TKXStartOptions
+{
+    QString CommandLinePath;
+    bool StartedInTray = false;
+    IKXGlobalHotKeys* HotKeys = nullptr; // nullptr: the desktop offers no global keys
+    // The silent online check for a new version; not set: no check is made.
+    std::function<void()> StartUpdateCheck;
+};
+
+class TKorvexMain : public QMainWindow, public IKXCommandTarget
+{
+    Q_OBJECT
+public:
+    TKorvexMain(TKXMainData& data, TKXStartOptions options);
+    ~TKorvexMain() override;
+
+    // The creation handler: everything from the hot keys to showing the window.
+    void FormCreate();
+
+    TKXMainData& MainData() { return FData; }
+    const TKXMainSettings& Settings() const { return FSettings; }
+    QString DBFileName() const { return FDBFileName; }
+    bool DBLoadFailed() const { return FDBLoadFailed; }
+    bool FadeFinished() const { return FFadeDone; }
+    int AlphaBlendValue() const { return FAlphaBlendValue; }
+    QTabWidget* BTabs() const { return FTabs; }
+    // The page tab's slot that its catalogue list fills.
+    QWidget* ListSlot(int tabIndex) const;
+    int AddPage(const QString& caption = QString());
+
+    void LoadConfig();
+    void SaveConfig();
+
+    // IKXCommandTarget
+    TKXDataBase* DataBase() override;
+    bool FileExists(const QString& path) override;
+    void LoadTreeFile(const QString& path) override;
+    void OpenCatalogue(const QString& path) override;
+    void StartAddPath(const QString& path) override;
+    void FindSameInDB(TDBFieldID, TFields) override {}
+    int TreePageCount() override;
+    void FindInTreePage(TDBFieldID, int) override {}
+    QStringList VisibleTreePageNames() override;
+    void SendToAimpHelper(uint32_t, const QByteArray&) override {}
+    void DoRestoreApp() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildCentral();
+    void BuildStatusBar();
+    void InitDataAndLoad();
+    void LoadCatalogue();
+    void ShowAtEnd();
+    void ShowTimerTimer();
+    void UpdateStatus();
+    void Record(const QString& line);
+    QAction* NewAction(const QString& icon, const QString& text, bool enabled = true);
+
+    TKXMainData& FData;
+    TKXStartOptions FOptions;
+    TKXMainSettings FSettings;
+    TKXMediaHotKeys FHotKeys;
+    std::unique_ptr<TKXFinder> Finder;
+    std::unique_ptr<TKXWidgetHostWindows> FHostWindows;
+    std::unique_ptr<TKXHostRequestHandler> FHostHandler;
+    std::unique_ptr<TNotificationHost> FNotifyDlg;
+    QString FDBFileName;
+    bool IsFirstShow = true;
+    bool FDBLoadFailed = false;
+    bool FFadeDone = false;
+    bool FOpacitySupported = true;
+    int FAlphaBlendValue = 0; // the fade's opacity, 0 to 255
+    QTimer* FShowTimer = nullptr;
+    QTabWidget* FTabs = nullptr;
+    QLineEdit* FindEdit = nullptr;
+    QLabel* FStatusText = nullptr;
+    QSystemTrayIcon* FTrayIcon = nullptr;
+    QMenu* FRecentMenu = nullptr;
+
+    QAction *aDBNew = nullptr, *aDBLoad = nullptr, *aDBSave = nullptr, *aDBSaveAs = nullptr, *aExit = nullptr;
+    QAction *DBAutoSave = nullptr, *DBAutoSaveAllTime = nullptr, *ZpBackground = nullptr;
+    QAction *aNewTab = nullptr, *aCloseTab = nullptr;
+    QAction *aPlayPause = nullptr, *aStop = nullptr, *aNext = nullptr, *aPrev = nullptr;
+    QAction *VolumePlayer = nullptr, *VolumeGlobal = nullptr;
+};

@@ -1,0 +1,117 @@
+#include "browse/KXTreePages.h"
+#include "mainwindow/KXMainData.h"
+#include "mainwindow/KXMainWindow.h"
+#include "mainwindow/KXProgramStart.h"
+#include "players/KXPlayer.h"
+#include "platform/RegIniFile.h"
+#include "views/colors/KXColors.h"
+
+#include "Screenshot.h"
+#include "ScriptedQuestions.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every start in this test program, and the programs it starts, work in an empty home of
+// their own: a fresh registry, no desktop files of the user's.
+struct TEmptyHome
+{
+    QTemporaryDir Dir;
+    TEmptyHome()
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            qputenv(name, Dir.path().toLocal8Bit());
+        qputenv("KORVEX_REGISTRY_HIVE", (Dir.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
+    }
+};
+TEmptyHome& EmptyHome()
+{
+    static TEmptyHome home;
+    return home;
+}
+[[maybe_unused]] const bool HomeIsSet = (EmptyHome(), true);
+
+QStringList MenuTitles(const QMainWindow& window)
+{
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+void WaitForFade(const TKorvexMain& window)
+{
+    for (int i = 0; i < 400 && !window.FadeFinished(); ++i)
+        QTest::qWait(10);
+}
+
+TEST(KXMainWindowTest, AFirstStartImportsTheDefaultsAndASecondReadsWhatWasSaved)
+{
+    RegisterPlayerDrivers();
+    TScriptedQuestions questions;
+    questions.Answer(mrNo); // the player check, should a driver be unusable here
+    TKXMainData& data = TKXMainData::Instance();
+    const QString root = QStringLiteral("HKEY_CURRENT_USER\\Software\\BROX");
+    TRegistryHive::Default().DeleteKey(root); // what an earlier start in this home left
+    ASSERT_FALSE(TRegistryHive::Default().KeyExists(root));
+    {
+        TKorvexMain window(data, {});
+        window.FormCreate();
+        ASSERT_EQ(window.BTabs()->count(), 1);
+        EXPECT_EQ(window.BTabs()->tabText(0), QStringLiteral("Новая закладка"));
+        EXPECT_NE(window.ListSlot(0), nullptr);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Korvex"));
+        EXPECT_TRUE(window.DBFileName().isEmpty());
+        EXPECT_EQ(window.Settings().CurTheme, QStringLiteral("Athen"));
+        EXPECT_EQ(window.Settings().FindEditWidth, 172);
+        EXPECT_EQ(ColorsProfileList().Count(), 3);
+        EXPECT_EQ(CurrentProfileColors()[clKXBackground], RGBColor(0xFF, 0xFF, 0xFF));
+        EXPECT_GT(data.KXDataSet().TreePagesList().Count(), 3); // the document's built-in defaults
+        EXPECT_EQ(MenuTitles(window), QStringList({QStringLiteral("Файл"), QStringLiteral("Правка"),
+                                                   QStringLiteral("Вид"), QStringLiteral("Проигрыватель"),
+                                                   QStringLiteral("Сервис"), QStringLiteral("Справка")}));
+        EXPECT_EQ(data.KXDataSet().DataBase().OnDataQuery != nullptr, true);
+        WaitForFade(window);
+        EXPECT_TRUE(window.FadeFinished());
+        EXPECT_EQ(window.AlphaBlendValue(), 255);
+        SaveScreenshot(window, QStringLiteral("KorvexMain"));
+    }
+    TRegIniFile ini(KorvexRootKey());
+    EXPECT_FALSE(ini.ReadString(QString(), QStringLiteral("exename"), QString()).isEmpty());
+    EXPECT_EQ(ini.ReadString(QString(), QStringLiteral("Palyer"), QString()), QStringLiteral("LibZPlay"));
+    ini.WriteString(QString(), QStringLiteral("CurTheme"), QStringLiteral("Мой"));
+    ini.WriteString(QString(), QStringLiteral("DBAutoSave"), QStringLiteral("0"));
+
+    TKorvexMain second(data, {});
+    second.FormCreate();
+    EXPECT_EQ(second.Settings().CurTheme, QStringLiteral("Мой"));
+    EXPECT_FALSE(second.Settings().DBAutoSave);
+    EXPECT_EQ(second.BTabs()->count(), 1);
+}
+
+TEST(KXMainWindowTest, TheSilentUpdateCheckFollowsTheSetting)
+{
+    RegisterPlayerDrivers();
+    TScriptedQuestions questions;
+    questions.Answer(mrNo);
+    TKXMainData& data = TKXMainData::Instance();
+    for (const bool enabled : {true, false}) {
+        TRegIniFile(KorvexRootKey()).WriteBool(QString(), QStringLiteral("AutoCheckUpdates"), enabled);
+        int checks = 0;
+        TKXStartOptions options;
+        options.StartUpdateCheck = [&checks] { ++checks; };
+        TKorvexMain window(data, options);
+        window.FormCreate();
+        WaitForFade(window);
+        EXPECT_EQ(checks, enabled ? 1 : 0);
+    }
+}
+
+} // namespace
