@@ -81,11 +81,18 @@ void TKXTreeNodes::DeleteChildren(TKXTreeNode* node)
 
 void TKXTreeNodes::Clear()
 {
+    DetachAll();
+}
+
+std::vector<std::unique_ptr<TKXTreeNode>> TKXTreeNodes::DetachAll()
+{
     BeginReset();
     FSelection.clear();
     FFocused = nullptr;
-    FRoot.FChildren.clear();
+    std::vector<std::unique_ptr<TKXTreeNode>> detached;
+    detached.swap(FRoot.FChildren);
     EndReset();
+    return detached;
 }
 
 void TKXTreeNodes::TakeOverNodes(TKXTreeNodes& donor)

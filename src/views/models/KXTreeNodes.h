@@ -112,6 +112,9 @@ public:
     TKXTreeNode* InsertFirstChild(TKXTreeNode* parent);
     void DeleteChildren(TKXTreeNode* node);
     void Clear();
+    // Removes every node like Clear, but hands the nodes to the caller, who may free them
+    // elsewhere (a large tree takes a while to free).
+    std::vector<std::unique_ptr<TKXTreeNode>> DetachAll();
     // Moves every top-level node of donor to the end of this tree's top level; donor is left
     // empty. Ownership of the nodes and of everything they hold passes with them.
     void TakeOverNodes(TKXTreeNodes& donor);

@@ -75,6 +75,18 @@ TBaseKXTree::~TBaseKXTree()
 {
     FDataSet = nullptr;
     WaitForAllBuilds();
+    if (FDisposer.joinable())
+        FDisposer.join();
+}
+
+void TBaseKXTree::DisposeNodes(std::vector<std::unique_ptr<TKXTreeNode>> nodes)
+{
+    if (FDisposer.joinable())
+        FDisposer.join();
+    if (nodes.empty())
+        return;
+    // Nodes hold their own records and texts only; freeing them touches nothing shared.
+    FDisposer = std::thread([doomed = std::move(nodes)]() mutable { doomed.clear(); });
 }
 
 void TBaseKXTree::SetDataSet(TCustomKXDocument* document)
@@ -205,7 +217,7 @@ void TBaseKXTree::Clear()
         FSelectionState.Snapshot(*this);
     const bool wasInternal = IsInternalChange;
     IsInternalChange = true;
-    FNodes.Clear();
+    DisposeNodes(FNodes.DetachAll());
     IsInternalChange = wasInternal;
     Broadcast(kxnTreeCleared, NotifyNumber(FKXPageIndex));
 }

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QObject;
@@ -137,6 +138,9 @@ private:
     void HandOver(TBuildTreeTread& thread);
     void EndUpdateInternally();
     void WaitForAllBuilds();
+    // Frees removed nodes on a thread of their own, so that the main thread does not wait
+    // for a large tree to go.
+    void DisposeNodes(std::vector<std::unique_ptr<TKXTreeNode>> nodes);
 
     TKind FKind;
     TCustomKXDocument* FDataSet = nullptr;
@@ -150,4 +154,5 @@ private:
     std::shared_ptr<TBuildTreeTread> FBuildThread;          // the current worker, or nil
     std::vector<std::shared_ptr<TBuildTreeTread>> FWorkers; // every worker not yet ended
     std::unique_ptr<QObject> FMainThreadContext;            // receives the workers' hand-overs
+    std::thread FDisposer;                                  // frees the last removed nodes
 };
