@@ -132,6 +132,9 @@ TKXTreeBuildSource TBaseKXTree::CurrentSource(unsigned parts) const
 
 void TBaseKXTree::RebuildTree()
 {
+    // A worker still running for an older request would otherwise deliver over this build.
+    if (!IsBufferTree())
+        KillBuildTread(false);
     const bool wasInternal = IsInternalChange;
     IsInternalChange = true;
     try {
@@ -262,22 +265,28 @@ TKXTreeNode* TBaseKXTree::AddGroupNode(TKXTreeNode* parent, int32_t nodeType, co
     return child;
 }
 
+const TDBFieldIDList* TBaseKXTree::StartLevel(TKXTreeNode* node, int& level)
+{
+    FNodes.DeleteChildren(node);
+    static const TDBFieldIDList NoItems;
+    if (FNodes.IsRoot(node)) {
+        level = 0;
+        return FItems ? FItems : &NoItems;
+    }
+    level = node->Level() + 1;
+    node->Data.SubLevelIsBuided = true;
+    node->Data.ItemStatisticsAvaliable = false;
+    return &node->Data.Item;
+}
+
 void TBaseKXTree::BuildGroupLevel(TPass& pass, TKXTreeNode* node, int depth)
 {
     if (depth >= 2)
         return;
-    FNodes.DeleteChildren(node);
     const bool isRoot = FNodes.IsRoot(node);
     const TKXTreePagePropertys& page = pass.Source.Page;
     int level = 0;
-    static const TDBFieldIDList NoItems;
-    const TDBFieldIDList* source = FItems ? FItems : &NoItems;
-    if (!isRoot) {
-        level = node->Level() + 1;
-        node->Data.SubLevelIsBuided = true;
-        node->Data.ItemStatisticsAvaliable = false;
-        source = &node->Data.Item;
-    }
+    const TDBFieldIDList* source = StartLevel(node, level);
     if (level >= int(page.Levels.size()))
         return;
     const TKXTreeLevelPropertys& L = page.Levels[size_t(level)];
@@ -340,17 +349,9 @@ void TBaseKXTree::BuildFolderLevel(TPass& pass, TKXTreeNode* node, int depth)
 {
     if (depth >= 2)
         return;
-    FNodes.DeleteChildren(node);
     const bool isRoot = FNodes.IsRoot(node);
     int level = 0;
-    static const TDBFieldIDList NoItems;
-    const TDBFieldIDList* source = FItems ? FItems : &NoItems;
-    if (!isRoot) {
-        level = node->Level() + 1;
-        node->Data.SubLevelIsBuided = true;
-        node->Data.ItemStatisticsAvaliable = false;
-        source = &node->Data.Item;
-    }
+    const TDBFieldIDList* source = StartLevel(node, level);
     TKXDBItemsCollecror collector(FDataSet->DataBase());
     collector.OnProgress = [this, &pass, &collector](int32_t, int32_t) { BuildProgress(pass, collector); };
     if (level == 0) {

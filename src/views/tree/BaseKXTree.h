@@ -123,6 +123,8 @@ private:
 
     struct TPass; // one building pass: the source and the progress clock
     void BuildLevel(TPass& pass, TKXTreeNode* node, int depth);
+    // Empties node and marks it built; the records its children group, and its level.
+    const TDBFieldIDList* StartLevel(TKXTreeNode* node, int& level);
     void BuildGroupLevel(TPass& pass, TKXTreeNode* node, int depth);
     void BuildFolderLevel(TPass& pass, TKXTreeNode* node, int depth);
     void BuildPlayListLevel(TPass& pass, TKXTreeNode* node, int depth);

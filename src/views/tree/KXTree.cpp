@@ -27,14 +27,12 @@ TKXTree::~TKXTree()
 
 void TKXTree::SetItems(const TDBFieldIDList& items)
 {
-    KillBuildTread(true);
-    FOwnItems = items;
+    FOwnItems = items; // a running worker builds from its own copy
     RebuildTreeInThread();
 }
 
 void TKXTree::FillTree(const TDBFieldIDList& items, bool inThread)
 {
-    KillBuildTread(true);
     FOwnItems = items;
     if (inThread)
         RebuildTreeInThread();

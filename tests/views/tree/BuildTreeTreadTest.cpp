@@ -77,6 +77,18 @@ TEST_F(BuildTreeTreadTest, ANewerRequestVoidsTheOlder)
     EXPECT_EQ(tree.Nodes().Root()->Child(0)->Data.NodeType, fkxArtist);
 }
 
+TEST_F(BuildTreeTreadTest, ABuildOnTheMainThreadVoidsTheWorker)
+{
+    Doc.Add(ManyTracks(20000));
+    TBaseKXTree tree;
+    Doc.Bind(tree, 0);
+    tree.RebuildTreeInThread(); // the tree is empty while the folders are built
+    tree.KXReindex(ArtistAlbum);
+    tree.RebuildTree();
+    ASSERT_TRUE(WaitForHandOver(tree));
+    EXPECT_EQ(tree.Nodes().Root()->Child(0)->Data.NodeType, fkxArtist);
+}
+
 TEST_F(BuildTreeTreadTest, AFailedBuildKeepsTheShownNodes)
 {
     TBaseKXTree tree;
