@@ -1,6 +1,7 @@
 #include "views/tree/BaseKXTree.h"
 
 #include "views/tree/BuildTreeTread.h"
+#include "views/tree/TreeHandOverQueue.h"
 
 #include "browse/KXDBItemsCollecror.h"
 #include "browse/KXFilterList.h"
@@ -13,8 +14,6 @@
 #include "util/KXCollation.h"
 #include "util/KXError.h"
 #include "views/document/KXDataSet.h"
-
-#include <QObject>
 
 #include <algorithm>
 #include <map>
@@ -68,7 +67,8 @@ struct TBaseKXTree::TPass
 TBaseKXTree::TBaseKXTree(TKind kind) : FKind(kind)
 {
     if (kind == tkVisible)
-        FMainThreadContext = std::make_unique<QObject>();
+        FHandOvers = std::make_unique<TTreeHandOverQueue>(
+            [this](const std::shared_ptr<TBuildTreeTread>& finished) { BuildFinished(finished); });
 }
 
 TBaseKXTree::~TBaseKXTree()

@@ -35,8 +35,8 @@
 #include <thread>
 #include <vector>
 
-class QObject;
 class TBuildTreeTread;
+class TTreeHandOverQueue;
 class TCustomKXDocument;
 class TKXDBItemsCollecror;
 
@@ -155,6 +155,6 @@ private:
     const TKXTreeBuildSource* FFixedSource = nullptr;
     std::shared_ptr<TBuildTreeTread> FBuildThread;          // the current worker, or nil
     std::vector<std::shared_ptr<TBuildTreeTread>> FWorkers; // every worker not yet ended
-    std::unique_ptr<QObject> FMainThreadContext;            // receives the workers' hand-overs
+    std::unique_ptr<TTreeHandOverQueue> FHandOvers;          // brings finished workers back
     std::thread FDisposer;                                  // frees the last removed nodes
 };

@@ -4,8 +4,7 @@
 #include "catalogue/KXNotifications.h"
 #include "views/document/KXDataSet.h"
 
-#include <QMetaObject>
-#include <QObject>
+#include "views/tree/TreeHandOverQueue.h"
 
 TBuildTreeTread::TBuildTreeTread(TBaseKXTree& parent) : FParentTree(parent), FTmpTree(std::make_unique<TKXBufferTree>())
 {
@@ -80,15 +79,9 @@ void TBaseKXTree::RebuildTreeInThread()
     auto thread = std::make_shared<TBuildTreeTread>(*this);
     FBuildThread = thread;
     FWorkers.push_back(thread);
-    QObject* context = FMainThreadContext.get();
+    TTreeHandOverQueue* handOvers = FHandOvers.get();
     std::weak_ptr<TBuildTreeTread> weak = thread;
-    thread->Start([this, context, weak] {
-        // Queued: runs on the main thread once it gets there; dropped with the tree.
-        QMetaObject::invokeMethod(context, [this, weak] {
-            if (auto finished = weak.lock())
-                BuildFinished(finished);
-        }, Qt::QueuedConnection);
-    });
+    thread->Start([handOvers, weak] { handOvers->Post(weak); });
 }
 
 void TBaseKXTree::EndUpdateInternally()

@@ -162,3 +162,32 @@ TEST_F(BuildTreeTreadTest, DeletedRecordsStopTheBuildFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuildTreeTreadTest, AStandAloneTreeFollowsTheCatalogue)
+{
+    TKXTreeNotificationList trees;
+    TKXTree tree(&trees);
+    tree.SetDataSet(Doc.Document.get());
+    tree.KXReindex(ArtistAlbum);
+    tree.FillTree(Doc.Items, false);
+    const auto rename = [this](TFields field, const QString& value) {
+        Doc.DB().BeginUpdate();
+        Doc.DB().ChangeFieldValue(field, Doc.Items.front(), value);
+        Doc.DB().EndUpdate();
+    };
+    // A comment is on no level: the nodes stay as they are.
+    const TKXTreeNode* before = tree.Nodes().Root()->Child(0);
+    rename(fkxComment, "Без комментариев");
+    EXPECT_EQ(tree.Nodes().Root()->Child(0), before);
+    // The artist is the first level: the tree is built again.
+    rename(fkxArtist, "Алиса");
+    EXPECT_TRUE(ChildTitled(tree.Nodes().Root(), "Алиса"));
+    // A cleared catalogue leaves the tree with neither nodes nor records.
+    Doc.DB().Clear();
+    EXPECT_EQ(tree.Nodes().TopCount(), 0);
+    EXPECT_TRUE(tree.Items().empty());
+}
+
+} // namespace
