@@ -91,6 +91,10 @@ void TBaseKXTree::DisposeNodes(std::vector<std::unique_ptr<TKXTreeNode>> nodes)
 
 void TBaseKXTree::SetDataSet(TCustomKXDocument* document)
 {
+    if (document == FDataSet)
+        return;
+    // A worker reads the document it started with; it must not outlive it.
+    KillBuildTread(true);
     FDataSet = document;
 }
 

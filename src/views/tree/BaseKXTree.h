@@ -54,6 +54,7 @@ public:
 
     // --- what the tree shows ---
     TCustomKXDocument* DataSet() const { return FDataSet; }
+    // Another document (nil when it goes) first stops a running build and waits for it.
     void SetDataSet(TCustomKXDocument* document);
     int KXPageIndex() const { return FKXPageIndex; }
     // A different index is stored and the tree rebuilt.
