@@ -2,7 +2,8 @@
 // opens a page: an artist / album / year page and the folders page, each built by the
 // worker and taken over by the main thread. Targets: under 1 s in the worker, under 50 ms
 // of main-thread take-over (the request's copies on the main thread are shown beside it).
-// The floor is the grouping alone of the first two levels on the same single thread.
+// The floor is the grouping alone of the first two levels on the same single thread. Last,
+// restoring a state with every album of the page selected.
 #include "views/document/KXDataSet.h"
 #include "views/tree/BaseKXTree.h"
 
@@ -117,11 +118,38 @@ void GroupingFloorArtistAlbum(benchmark::State& state)
     }
 }
 
+// Putting back a state in which every artist is open and every album selected: matching is
+// by hash per level, so it grows with the nodes, not with nodes times entries.
+void RestoreEveryAlbumSelected(benchmark::State& state)
+{
+    TBenchDocument& bench = Bench();
+    TBaseKXTree tree;
+    tree.SetDataSet(&bench.Document);
+    tree.SetItemsPtr(&bench.Items);
+    tree.KXReindex(bench.ArtistAlbumYear);
+    tree.RebuildTree();
+    TKXTreeNodes& nodes = tree.Nodes();
+    int64_t selected = 0;
+    for (int row = 0; row < nodes.TopCount(); ++row) {
+        TKXTreeNode* artist = nodes.Root()->Child(row);
+        tree.ExpandNode(artist);
+        for (int album = 0; album < artist->ChildCount(); ++album, ++selected)
+            nodes.SetSelected(artist->Child(album), true);
+    }
+    TTreeStateStorage remembered;
+    remembered.Snapshot(tree);
+    for (auto _ : state)
+        remembered.UpdateTree(tree, false);
+    state.counters["selected"] = double(selected);
+    state.SetItemsProcessed(state.iterations() * selected);
+}
+
 } // namespace
 
 BENCHMARK(ArtistAlbumYearPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(FoldersPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(GroupingFloorArtistAlbum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(RestoreEveryAlbumSelected)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
