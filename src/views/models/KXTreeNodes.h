@@ -25,8 +25,8 @@ class TCustomDBPlayList;
 
 // Node kinds besides field codes (group nodes) and negative template IDs.
 enum : int32_t {
-    kxnDriveName = 58, kxnDriveType = 59, kxnFolder = 60, kxnOther = 81, kxnFilter = 83,
-    kxnPlayList = 84, kxnPlayListFolder = 85, kxnAllItems = 89,
+    kxtnDriveName = 58, kxtnDriveType = 59, kxtnFolder = 60, kxtnOther = 81, kxtnFilter = 83,
+    kxtnPlayList = 84, kxtnPlayListFolder = 85, kxtnAllItems = 89,
 };
 
 // Level view flags of a node (its level's ViewFlags).

@@ -317,9 +317,9 @@ void TBaseKXTree::BuildGroupLevel(TPass& pass, TKXTreeNode* node, int depth)
 
     TKXTreeNode* allItems = nullptr;
     if (isRoot && (page.PageViewFlag & pvfAllItemsNode)) {
-        allItems = AddGroupNode(node, kxnAllItems, AllItemsTitle, {});
+        allItems = AddGroupNode(node, kxtnAllItems, AllItemsTitle, {});
         allItems->Data.SubLevelIsBuided = true;
-        allItems->Data.ImgIdx = FieldImageIndex(kxnAllItems);
+        allItems->Data.ImgIdx = FieldImageIndex(kxtnAllItems);
     }
     const int count = collector.Count();
     for (int i = 0; i < count && !Stopped(); ++i) {
@@ -341,8 +341,8 @@ void TBaseKXTree::BuildGroupLevel(TPass& pass, TKXTreeNode* node, int depth)
     if (!Stopped() && node->HasChildren() && !other.Data.empty()) {
         if (allItems)
             IDListAppend(allItems->Data.Item, other.Data);
-        TKXTreeNode* child = AddGroupNode(node, kxnOther, OtherTitle, TDBFieldIDList(other.Data));
-        child->Data.ImgIdx = FieldImageIndex(kxnOther);
+        TKXTreeNode* child = AddGroupNode(node, kxtnOther, OtherTitle, TDBFieldIDList(other.Data));
+        child->Data.ImgIdx = FieldImageIndex(kxtnOther);
         BuildLevel(pass, child, depth + 1);
     }
     if (!isRoot && (page.PageViewFlag & pvfExpandBuilt))
@@ -374,15 +374,15 @@ void TBaseKXTree::BuildFolderLevel(TPass& pass, TKXTreeNode* node, int depth)
         TCollectorItem& group = *collector.GetItem(i);
         try {
             int32_t image = 14;
-            int32_t nodeType = kxnFolder;
+            int32_t nodeType = kxtnFolder;
             if (level == 0) {
-                nodeType = kxnDriveType;
+                nodeType = kxtnDriveType;
                 image = group.Data.empty() ? 27 : DriveTypeImage(group.Data.front()->BinData.DriveType);
             } else if (level == 1) {
-                nodeType = kxnDriveName;
+                nodeType = kxtnDriveName;
                 image = node->Data.ImgIdx;
             } else if (level == 2 && node->Data.ImgIdx == 41) {
-                nodeType = kxnDriveName; // a share of a network server counts as a drive
+                nodeType = kxtnDriveName; // a share of a network server counts as a drive
                 image = 42;
             }
             QString title = group.Title;
@@ -401,7 +401,7 @@ void TBaseKXTree::BuildFolderLevel(TPass& pass, TKXTreeNode* node, int depth)
     const TCollectorItem& other = *collector.Other();
     if (!Stopped() && node->HasChildren() && !other.Data.empty()) {
         TKXTreeNode* files = FNodes.InsertFirstChild(node);
-        files->Data.NodeType = kxnFolder;
+        files->Data.NodeType = kxtnFolder;
         files->Data.Title = QString(OtherFolderTitleFormat).replace(QStringLiteral("%s"), node->Data.Title);
         files->Data.Item = other.Data;
         files->Data.SubLevelIsBuided = true;
@@ -459,16 +459,16 @@ void TBaseKXTree::BuildPlayListLevel(TPass& pass, TKXTreeNode* node, int depth)
     for (auto& [folderName, folder] : folders) {
         if (Stopped())
             return;
-        TKXTreeNode* child = AddGroupNode(node, kxnPlayListFolder, folderName, std::move(folder->FItem));
+        TKXTreeNode* child = AddGroupNode(node, kxtnPlayListFolder, folderName, std::move(folder->FItem));
         folder->FItem = {};
-        child->Data.ImgIdx = FieldImageIndex(kxnPlayListFolder);
+        child->Data.ImgIdx = FieldImageIndex(kxtnPlayListFolder);
         child->Data.PlFolder = std::move(folder);
         BuildPlayListLevel(pass, child, depth + 1);
     }
     for (const auto& [name, list] : leaves) {
         const int cut = std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char(':')));
-        TKXTreeNode* child = AddGroupNode(node, kxnPlayList, name.mid(cut + 1), TDBFieldIDList(source.PlayListItems(list)));
-        child->Data.ImgIdx = FieldImageIndex(kxnPlayList);
+        TKXTreeNode* child = AddGroupNode(node, kxtnPlayList, name.mid(cut + 1), TDBFieldIDList(source.PlayListItems(list)));
+        child->Data.ImgIdx = FieldImageIndex(kxtnPlayList);
         child->Data.PlayList = list;
         child->Data.SubLevelIsBuided = true;
     }
@@ -492,7 +492,7 @@ void TBaseKXTree::BuildFilterLevel(TPass& pass, TKXTreeNode* node, int depth)
         if (onPath)
             continue; // a filter is never shown below itself
         try {
-            TKXTreeNode* child = AddGroupNode(node, kxnFilter, name, {});
+            TKXTreeNode* child = AddGroupNode(node, kxtnFilter, name, {});
             child->Data.ImgIdx = 144;
             BuildFilterLevel(pass, child, depth + 1);
         } catch (const std::exception&) {

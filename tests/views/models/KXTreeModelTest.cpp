@@ -74,14 +74,14 @@ TEST(KXTreeModelTest, CellsShowTitleImageAndKind)
     TKXTreeNodes nodes;
     TKXTreeModel model(nodes);
     TKXTreeNode* empty = Add(nodes, nullptr, QString());
-    empty->Data.NodeType = kxnFolder;
+    empty->Data.NodeType = kxtnFolder;
     empty->Data.Item = {nullptr, nullptr};
     TKXTreeNode* cover = Add(nodes, nullptr, QStringLiteral("Группа крови"));
     cover->Data.LevelViewFlags = lvfCoverRow;
     const QModelIndex first = model.index(0, 0);
     EXPECT_EQ(first.data().toString(), "\"___?___\"");
     EXPECT_EQ(first.data(TKXTreeModel::ImageIndexRole).toInt(), 7);
-    EXPECT_EQ(first.data(TKXTreeModel::NodeTypeRole).toInt(), kxnFolder);
+    EXPECT_EQ(first.data(TKXTreeModel::NodeTypeRole).toInt(), kxtnFolder);
     EXPECT_EQ(first.data(TKXTreeModel::ItemCountRole).toInt(), 2);
     const QModelIndex second = model.index(1, 0);
     EXPECT_EQ(second.data(TKXTreeModel::ImageIndexRole).toInt(), -1);

@@ -78,9 +78,9 @@ TEST_F(BaseKXTreeTest, AllRecordsFirstOtherLastAndDescendingInBetween)
     // Artists of one track fall into the other group.
     EXPECT_EQ(Titles(root), (QStringList{"\"Все записи\"", "Кино", "\"Разное\""}));
     const TKXTreeNode* all = root->Child(0);
-    EXPECT_EQ(all->Data.NodeType, kxnAllItems);
+    EXPECT_EQ(all->Data.NodeType, kxtnAllItems);
     EXPECT_EQ(all->Data.Item.size(), Doc.Items.size());
-    EXPECT_EQ(root->Child(2)->Data.NodeType, kxnOther);
+    EXPECT_EQ(root->Child(2)->Data.NodeType, kxtnOther);
     EXPECT_EQ(root->Child(2)->Data.Item.size(), 3u);
 
     // Records that only fall into the other group make no other node without a sibling.
@@ -114,10 +114,10 @@ TEST_F(BaseKXTreeTest, FoldersPageShowsDrivesFoldersAndTheLooseFiles)
     const TKXTreeNode* root = Tree.Nodes().Root();
     ASSERT_EQ(root->ChildCount(), 1); // one drive type
     TKXTreeNode* driveType = root->Child(0);
-    EXPECT_EQ(driveType->Data.NodeType, kxnDriveType);
+    EXPECT_EQ(driveType->Data.NodeType, kxtnDriveType);
     ASSERT_EQ(driveType->ChildCount(), 1);
     TKXTreeNode* drive = driveType->Child(0);
-    EXPECT_EQ(drive->Data.NodeType, kxnDriveName);
+    EXPECT_EQ(drive->Data.NodeType, kxtnDriveName);
     EXPECT_TRUE(drive->Data.Title.startsWith("C"));
     Tree.ExpandNode(driveType);
     Tree.ExpandNode(drive);
@@ -153,10 +153,10 @@ TEST_F(BaseKXTreeTest, PlayListsPageNestsNamesAndDropsCaseTwins)
     const TKXTreeNode* root = Tree.Nodes().Root();
     EXPECT_EQ(Titles(root), (QStringList{"Rock", "Любимое"}));
     const TKXTreeNode* rock = root->Child(0);
-    EXPECT_EQ(rock->Data.NodeType, kxnPlayListFolder);
+    EXPECT_EQ(rock->Data.NodeType, kxtnPlayListFolder);
     EXPECT_EQ(rock->Data.Item.size(), 3u);
     EXPECT_EQ(Titles(rock), (QStringList{"Old", "Best"}));
-    EXPECT_EQ(root->Child(1)->Data.NodeType, kxnPlayList);
+    EXPECT_EQ(root->Child(1)->Data.NodeType, kxtnPlayList);
     EXPECT_EQ(root->Child(1)->Data.Item.size(), 3u); // the first of the twins
     Tree.ExpandNode(root->Child(0));
     EXPECT_EQ(Titles(rock->Child(0)), QStringList{"Кино"});
