@@ -5,6 +5,7 @@
 // the one that comparing the items themselves gives, ties included, at a fraction of the cost.
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXDataBaseTemplates.h"
+#include "util/KXTaskGroup.h"
 
 #include <optional>
 #include <thread>
@@ -26,8 +27,7 @@ TSortKeys MakeKeys(const TDBFieldIDList& list, int lo, int hi, const TEntryMaker
 {
     const size_t count = size_t(hi - lo + 1);
     constexpr size_t PerThread = 50000;
-    // Asking for the processor count reads a system file: once per process.
-    static const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const size_t processors = size_t(TKXTaskGroup::MachineHelpers()) + 1;
     const size_t threads = std::min(processors, (count + PerThread - 1) / PerThread);
     TSortKeys keys;
     keys.Entries.resize(count);
