@@ -376,6 +376,7 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
         {"2.4 unsynchronised, with footer", ID3v2Tag(4, Frame4("APIC", cover) + title4, 0, 0x90) + "3DI" + QByteArray(7, '\0'), 1},
         {"2.2 picture", ID3v2Tag(2, Frame2("TT2", Text(0, "Old")) + Frame2("PIC", Text(0, QByteArray("JPG\x03\0", 5) + cover.mid(14)))), 1},
         {"2.3 extended header", ID3v2Tag(3, BE32(6) + QByteArray(6, '\0') + Frame3("APIC", cover) + artist3, 0, 0x40), 1},
+        {"2.4 extended header of no synch-safe size", ID3v2Tag(4, QByteArray("\x80\0\0\x06\x01\0", 6) + Frame4("APIC", cover) + title4, 0, 0x40), 0},
         {"2.3 unsynchronised as a whole: read whole", ID3v2Tag(3, title3 + Frame3("APIC", small), 0, 0x80), 0},
         {"frame longer than the tag after the cover", ID3v2Tag(3, Frame3("APIC", cover) + title3 + "TALB" + BE32(900) + "x"), 1},
         {"no pictures", ID3v2Tag(3, title3 + artist3, 500), 0},

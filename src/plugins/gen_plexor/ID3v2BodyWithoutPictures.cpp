@@ -98,6 +98,9 @@ TID3v2BodyWithoutPictures ReadID3v2BodyWithoutPictures(const TFileHandle& File, 
             return result;
         const TByteView first = window.View(start, std::min(PieceSize, end - start));
         const qsizetype framesStart = ID3v2FramesStart(first, Header.Version, Header.Flags);
+        // A version 4 extended header whose size is no synch-safe number hides every frame.
+        if (Header.Version == 4 && (Header.Flags & ID3v2FlagExtendedHeader) && !DecodeSyncSafe(first, 0))
+            return result;
         if (framesStart > 0) {
             if (!window.Need(start, framesStart))
                 return result;
