@@ -203,7 +203,8 @@ TDBFieldID TKXDataBase::NewItem()
 {
     TWriteGuard guard(FLock);
     const TDBFieldID id = NewFieldRec();
-    RefreshPositions();
+    // Appended, its position is exact whether or not the others' are stale: renumbering them
+    // here made filling a catalogue of moved items quadratic.
     id->BinData.AbsIndex = Count();
     FItems.Insert(Count(), id);
     return id;
@@ -295,10 +296,12 @@ void TKXDataBase::RefreshPositions() const
 // current, else by a search for its path.
 int TKXDataBase::IndexOfItem(TDBFieldID id) const
 {
-    if (!FPositionsStale.load(std::memory_order_acquire)) {
-        const int index = id->BinData.AbsIndex;
-        return index >= 0 && index < Count() && FItems.At(index) == id ? index : -1;
-    }
+    // The stored position is right where the item still stands there, stale or not (an item
+    // appended since the positions went stale, whose empty path no search finds).
+    const int index = id->BinData.AbsIndex;
+    const bool atStored = index >= 0 && index < Count() && FItems.At(index) == id;
+    if (!FPositionsStale.load(std::memory_order_acquire) || atStored)
+        return atStored ? index : -1;
     bool found = false;
     const int first = FItems.Find(id->FilePath(), found);
     for (int i = first; i < Count(); ++i) {
