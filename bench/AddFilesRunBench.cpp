@@ -6,6 +6,7 @@
 // are dropped before each pass), interleaved in rounds. Prints files per second and CPU per
 // file of both and the median ratios beside their targets.
 #include "BenchCorpus.h"
+#include "PlugInDataSet.h"
 
 #include "catalogue/KXDataBase.h"
 #include "filework/KXAddFilesRun.h"
@@ -62,23 +63,6 @@ struct TCollection {
             Files.append(file);
         }
     }
-};
-
-class TBenchDataSet : public TCustomKXDataSet
-{
-public:
-    TBenchDataSet()
-        : FManager(&FDataBase, FGuard.path())
-    {
-        FManager.LoadPlugIns(QStringLiteral(KORVEX_BINARY_DIR "/plugins"));
-    }
-    TKXDataBase& DataBase() const override { return FDataBase; }
-    TKXPlugInManager& PluginManager() const override { return FManager; }
-
-private:
-    QTemporaryDir FGuard;
-    mutable TKXDataBase FDataBase;
-    mutable TKXPlugInManager FManager;
 };
 
 struct TPass {

@@ -4,6 +4,7 @@
 // ratio of the largest catalogue's cost per item to the smallest's, which should stay flat.
 // An argument caps the largest size (for a quick look at a slow build).
 #include "BenchCorpus.h"
+#include "PlugInDataSet.h"
 
 #include "catalogue/KXDataBase.h"
 #include "filework/KXPlugInManager.h"
@@ -26,23 +27,6 @@
 namespace {
 
 constexpr double FlatTarget = 1.25;
-
-class TBenchDataSet : public TCustomKXDataSet
-{
-public:
-    TBenchDataSet()
-        : FManager(&FDataBase, FGuard.path())
-    {
-        FManager.LoadPlugIns(QStringLiteral(KORVEX_BINARY_DIR "/plugins"));
-    }
-    TKXDataBase& DataBase() const override { return FDataBase; }
-    TKXPlugInManager& PluginManager() const override { return FManager; }
-
-private:
-    QTemporaryDir FGuard;
-    mutable TKXDataBase FDataBase;
-    mutable TKXPlugInManager FManager;
-};
 
 // Count names of the corpus's MP3 files, 100 a folder.
 QStringList Names(const QTemporaryDir& Dir, int Count)
