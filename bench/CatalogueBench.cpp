@@ -165,5 +165,6 @@ BENCHMARK(BM_Delete10Percent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RunCatalogueBenchmarks(argc, argv);
+    return RunCatalogueBenchmarks(argc, argv, {{"BM_AddInRandomOrder", "", 3.0}, {"BM_Merge10kInto1M", "", 0.1},
+                                               {"BM_MemoryPerItem", "beyond_text_per_item", 250}});
 }

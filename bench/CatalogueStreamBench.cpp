@@ -4,8 +4,9 @@
 // (warm: the plain read is then a memory copy) and with the file's cached pages dropped first
 // (cold: the file comes from the disk, as when the program starts).
 //
-// Targets: load_ratio_cold (load / plain read of the file) and save_ratio (save / plain
-// write) at most 3.
+// Targets at a million items: load_ratio (warm load / warm plain read of the file) and
+// load_ratio_cold at most 3, save_ratio (save / plain write) at most 2. Both writes go into a
+// fresh file with nothing of the other write still unwritten, in alternating order.
 
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXPlayLists.h"
@@ -59,6 +60,49 @@ double PlainWrite(const QString& name, const QByteArray& bytes)
     return Seconds(start);
 }
 
+// The named file's data on the disc, and the file gone: the next write starts fresh, with
+// nothing of an earlier write still to be written.
+void SyncAndRemove(const QString& name)
+{
+    QFile file(name);
+    if (file.open(QIODevice::ReadOnly))
+        fdatasync(file.handle());
+    file.close();
+    QFile::remove(name);
+}
+
+QByteArray ReadWhole(const QString& name)
+{
+    QFile file(name);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+bool SaveTo(TKXDataBase& db, const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && db.SaveToStream(file, name) == 0;
+}
+
+double TimedSave(TKXDataBase& db, const QString& name, benchmark::State& state)
+{
+    state.PauseTiming();
+    SyncAndRemove(name);
+    state.ResumeTiming();
+    const auto start = TClock::now();
+    if (!SaveTo(db, name))
+        state.SkipWithError("save failed");
+    return Seconds(start);
+}
+
+double TimedPlainWrite(const QString& name, const QByteArray& bytes, benchmark::State& state)
+{
+    state.PauseTiming();
+    SyncAndRemove(name);
+    state.ResumeTiming();
+    return PlainWrite(name, bytes);
+}
+
 // Drops the file's pages from the page cache, so that the next read comes from the disk.
 void DropCached(const QString& name)
 {
@@ -108,25 +152,19 @@ void BM_SaveAndLoad(benchmark::State& state)
     const QString plain = dir.filePath(QStringLiteral("plain.bin"));
     double save = 0, write = 0, load = 0, read = 0, loadCold = 0, readCold = 0;
     qint64 bytes = 0;
-    for (auto _ : state) {
-        auto start = TClock::now();
-        {
-            QFile file(saved);
-            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            if (db->SaveToStream(file, saved) != 0)
-                state.SkipWithError("save failed");
+    // The plain write writes the bytes of a save.
+    if (!SaveTo(*db, saved))
+        state.SkipWithError("save failed");
+    const QByteArray contents = ReadWhole(saved);
+    for (int round = 0; state.KeepRunning(); ++round) {
+        // The save and the plain write take turns at going first.
+        if (round % 2 == 0) {
+            save += TimedSave(*db, saved, state);
+            write += TimedPlainWrite(plain, contents, state);
+        } else {
+            write += TimedPlainWrite(plain, contents, state);
+            save += TimedSave(*db, saved, state);
         }
-        save += Seconds(start);
-
-        state.PauseTiming();
-        QByteArray contents;
-        {
-            QFile file(saved);
-            file.open(QIODevice::ReadOnly);
-            contents = file.readAll();
-        }
-        state.ResumeTiming();
-        write += PlainWrite(plain, contents);
         read += PlainRead(plain, bytes);
 
         load += Load(saved, *db, state);
@@ -155,5 +193,7 @@ BENCHMARK(BM_SaveAndLoad)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    return RunCatalogueBenchmarks(argc, argv);
+    return RunCatalogueBenchmarks(argc, argv, {{"BM_SaveAndLoad/1000000", "save_ratio", 2.0},
+                                               {"BM_SaveAndLoad/1000000", "load_ratio", 3.0},
+                                               {"BM_SaveAndLoad/1000000", "load_ratio_cold", 3.0}});
 }

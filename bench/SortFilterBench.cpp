@@ -2,6 +2,7 @@
 // does when the user clicks a column or picks a filter. Targets: every sort under 1.5 s,
 // every filter pass under 0.5 s. Each iteration starts from the same shuffled list.
 #include "browse/KXFilters.h"
+#include "CatalogueBenchMain.h"
 #include "CatalogueGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -95,4 +96,7 @@ BENCHMARK(SortByTemplate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FilterText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FilterRegExp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunCatalogueBenchmarks(argc, argv, {{"SortBy", "", 1.5}, {"Filter", "", 0.5}});
+}

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 constexpr int32_t kTagFailed = 4;
@@ -19,6 +21,44 @@ bool IsUncheckedPath(const QString& path)
 {
     return path.isEmpty() || path.startsWith(QLatin1Char('[')) || path.startsWith(QLatin1Char('\\'));
 }
+
+// The reads of a run in batches of the buffer: each read's take-back is a batch of its own,
+// and inside a larger one its end costs nothing and sends nothing; the buffer's observers hear
+// once per many items.
+class TRunBatches
+{
+public:
+    static constexpr int ItemsPerBatch = 256;
+
+    explicit TRunBatches(TKXDataBase& db) : FDb(db) { FDb.BeginUpdate(); }
+    ~TRunBatches()
+    {
+        try {
+            FDb.EndUpdate();
+        } catch (...) {
+            LogTrace(QStringLiteral("TDBTagReaderThread.run: исключение в конце пакета изменений пропущено"));
+        }
+    }
+    TRunBatches(const TRunBatches&) = delete;
+    TRunBatches& operator=(const TRunBatches&) = delete;
+
+    void ItemDone()
+    {
+        if (++FItems % ItemsPerBatch != 0)
+            return;
+        try {
+            FDb.EndUpdate();
+        } catch (...) {
+            FDb.BeginUpdate(); // the batch stays open for the destructor to close
+            throw;
+        }
+        FDb.BeginUpdate();
+    }
+
+private:
+    TKXDataBase& FDb;
+    int FItems = 0;
+};
 
 } // namespace
 
@@ -120,6 +160,7 @@ void TDBTagReaderThread::run()
     CurPos = 0;
     FDone.assign(size_t(FBuffer->Count()), false);
     UpdateStatus();
+    std::optional<TRunBatches> batches(std::in_place, *FBuffer);
     for (; CurPos < FBuffer->Count() && !ActionIsAborted(); ++CurPos) {
         try {
             const TDBFieldID copy = FBuffer->Items(CurPos);
@@ -132,10 +173,12 @@ void TDBTagReaderThread::run()
                 break; // cancelled at this item's report: the file is not touched
             FDone[size_t(CurPos)] = ProcessItem(support, copy, source);
             UpdateStatus();
+            batches->ItemDone();
         } catch (...) {
             LogTrace(QStringLiteral("TDBTagReaderThread.run: исключение при чтении тега элемента пропущено"));
         }
     }
+    batches.reset();
     TKXDataBase& db = FBuffer->Parent();
     RunOnOwner([&] {
         FDeadFiles = std::make_unique<TDBIDList>(&db, idumDelete, LiveItems(db, FDead));

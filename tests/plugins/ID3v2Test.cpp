@@ -355,3 +355,77 @@ TEST(ID3v2, RemoveTagKeepsTheAudio)
     EXPECT_FALSE(tag->RemoveTag(name)); // nothing left to remove
     EXPECT_EQ(TTestFolder::Contents(name), audio);
 }
+
+// A read that draws no cover leaves the picture bytes unread and must see every other frame
+// exactly as the whole read does, wherever the pictures stand and however the tag is stored.
+TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
+{
+    const QByteArray cover = QByteArray("\0image/jpeg\0\x03\0", 14) + QByteArray(100000, '\xFF');
+    const QByteArray small = QByteArray("\0image/png\0\x04\0", 13) + "png-bytes";
+    const QByteArray title3 = Frame3("TIT2", Text(0, "Title")), artist3 = Frame3("TPE1", Text(0, "Artist"));
+    const QByteArray title4 = Frame4("TIT2", Text(3, "Заголовок")), album4 = Frame4("TALB", Text(3, "Альбом"));
+    const QByteArray lyrics = Frame3("USLT", Text(0, QByteArray("eng\0", 4) + QByteArray(40000, 'l')));
+    const struct {
+        const char* What;
+        QByteArray Tag;
+        int Pictures;
+    } cases[] = {
+        {"2.3, cover between texts, long lyrics after it",
+         ID3v2Tag(3, title3 + Frame3("APIC", cover) + lyrics + artist3 + Frame3("APIC", small), 2000), 2},
+        {"2.4, flagged cover with data length", ID3v2Tag(4, title4 + Frame4("APIC", EncodeSyncSafe(uint32_t(cover.size())) + cover, 0x0001) + album4), 1},
+        {"2.4 unsynchronised, with footer", ID3v2Tag(4, Frame4("APIC", cover) + title4, 0, 0x90) + "3DI" + QByteArray(7, '\0'), 1},
+        {"2.2 picture", ID3v2Tag(2, Frame2("TT2", Text(0, "Old")) + Frame2("PIC", Text(0, QByteArray("JPG\x03\0", 5) + cover.mid(14)))), 1},
+        {"2.3 extended header", ID3v2Tag(3, BE32(6) + QByteArray(6, '\0') + Frame3("APIC", cover) + artist3, 0, 0x40), 1},
+        {"2.4 extended header of no synch-safe size", ID3v2Tag(4, QByteArray("\x80\0\0\x06\x01\0", 6) + Frame4("APIC", cover) + title4, 0, 0x40), 0},
+        {"2.3 unsynchronised as a whole: read whole", ID3v2Tag(3, title3 + Frame3("APIC", small), 0, 0x80), 0},
+        {"frame longer than the tag after the cover", ID3v2Tag(3, Frame3("APIC", cover) + title3 + "TALB" + BE32(900) + "x"), 1},
+        {"no pictures", ID3v2Tag(3, title3 + artist3, 500), 0},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        const QByteArray name = folder.Write(QStringLiteral("c.mp3"), c.Tag + FillerBytes(50));
+        const auto whole = ReadTag(name);
+        TTagID3v2 light;
+        light.ReadsPictureData = false;
+        ASSERT_TRUE(light.ReadFromFile(name)) << c.What;
+        EXPECT_EQ(light.PictureDataSkipped, c.Pictures > 0) << c.What;
+        EXPECT_EQ(light.Size, whole->Size) << c.What;
+        ASSERT_EQ(light.FrameList.size(), whole->FrameList.size()) << c.What;
+        int skipped = 0;
+        for (int i = 0; i < whole->FrameList.size(); ++i) {
+            const TID3v2Frame& frame = light.FrameList[i];
+            EXPECT_EQ(frame.ID, whole->FrameList[i].ID) << c.What << " frame " << i;
+            if (frame.ID == "APIC" && frame.Data.isEmpty() && !whole->FrameList[i].Data.isEmpty()) {
+                ++skipped;
+                continue;
+            }
+            EXPECT_EQ(frame.Data, whole->FrameList[i].Data) << c.What << " frame " << i;
+            EXPECT_EQ(frame.Flags, whole->FrameList[i].Flags) << c.What << " frame " << i;
+        }
+        EXPECT_EQ(skipped, c.Pictures) << c.What;
+        for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfComment})
+            EXPECT_EQ(light.GetField(field), whole->GetField(field)) << c.What;
+        EXPECT_EQ(light.FrameIndex("APIC") >= 0, whole->FrameIndex("APIC") >= 0) << c.What;
+    }
+}
+
+TEST(ID3v2, ATagReadWithoutPictureDataIsNeverSaved)
+{
+    TTestFolder folder;
+    const QByteArray name = folder.Write(QStringLiteral("s.mp3"),
+        ID3v2Tag(3, Frame3("TIT2", Text(0, "Title")) + Frame3("APIC", QByteArray("\0image/jpeg\0\x03\0cover-bytes", 25))) + FillerBytes(50));
+    const QByteArray before = TTestFolder::Contents(name);
+    TTagID3v2 tag;
+    tag.ReadsPictureData = false;
+    ASSERT_TRUE(tag.ReadFromFile(name));
+    tag.SetField(tfTitle, "Changed");
+    EXPECT_FALSE(tag.SaveTag(name));
+    EXPECT_EQ(TTestFolder::Contents(name), before);
+    // Asked for the pictures again, the same object reads them and saves them.
+    tag.ReadsPictureData = true;
+    ASSERT_TRUE(tag.ReadFromFile(name));
+    EXPECT_EQ(tag.GetPicture(0).Data, QByteArray("cover-bytes"));
+    tag.SetField(tfTitle, "Changed");
+    ASSERT_TRUE(tag.SaveTag(name));
+    EXPECT_EQ(ReadTag(name)->GetPicture(0).Data, QByteArray("cover-bytes"));
+}

@@ -191,6 +191,7 @@ void TKXDataBase::Clear()
     FChangedFieldSet.clear();
     FItems.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
     FItems.Clear();
+    FMarkedChanged.clear();
     FDeletedCount = 0;
     FPositionsStale.store(false, std::memory_order_release);
     FDriveList.DoDrivesChange(); // forgets the disc names
@@ -202,7 +203,8 @@ TDBFieldID TKXDataBase::NewItem()
 {
     TWriteGuard guard(FLock);
     const TDBFieldID id = NewFieldRec();
-    RefreshPositions();
+    // Appended, its position is exact whether or not the others' are stale: renumbering them
+    // here made filling a catalogue of moved items quadratic.
     id->BinData.AbsIndex = Count();
     FItems.Insert(Count(), id);
     return id;
@@ -294,10 +296,12 @@ void TKXDataBase::RefreshPositions() const
 // current, else by a search for its path.
 int TKXDataBase::IndexOfItem(TDBFieldID id) const
 {
-    if (!FPositionsStale.load(std::memory_order_acquire)) {
-        const int index = id->BinData.AbsIndex;
-        return index >= 0 && index < Count() && FItems.At(index) == id ? index : -1;
-    }
+    // The stored position is right where the item still stands there, stale or not (an item
+    // appended since the positions went stale, whose empty path no search finds).
+    const int index = id->BinData.AbsIndex;
+    const bool atStored = index >= 0 && index < Count() && FItems.At(index) == id;
+    if (!FPositionsStale.load(std::memory_order_acquire) || atStored)
+        return atStored ? index : -1;
     bool found = false;
     const int first = FItems.Find(id->FilePath(), found);
     for (int i = first; i < Count(); ++i) {
@@ -384,6 +388,7 @@ void TKXDataBase::PackMainTable()
                 deleted.push_back(id);
             }
         });
+        FMarkedChanged.clear(); // every mark went with the walk
         if (!deleted.empty())
             FItems.Assign(kept);
         FPositionsStale.store(false, std::memory_order_release);
@@ -420,11 +425,10 @@ void TKXDataBase::EndUpdate()
     }
     EndUpdateInProgress = true;
     try {
-        if (!FChangedFieldSet.empty()) {
+        if (!FChangedFieldSet.empty())
             Notify(kxnFieldsChanged, &FChangedFieldSet, nullptr);
-            if (FDeletedCount == 0)
-                ClearChangedMarks();
-        }
+        if (FDeletedCount == 0)
+            ClearChangedMarks(); // else packing the table clears them in its walk
         FChangedFieldSet.clear();
         FUpdateCnt = 0;
         PackMainTable();
@@ -437,10 +441,24 @@ void TKXDataBase::EndUpdate()
     closePlayListBatch();
 }
 
+// Only the items marked in the batch are visited: a batch that changes a few items of a large
+// catalogue costs what it changed. No item of the list was freed since it was marked, as items
+// are freed only by the walk of PackMainTable or outside a batch.
 void TKXDataBase::ClearChangedMarks()
 {
     TWriteGuard guard(FLock);
-    FItems.ForEach([](int, TDBFieldID id) { id->ClearCustMark(CustMarkChanged); });
+    for (TDBFieldID id : FMarkedChanged)
+        id->ClearCustMark(CustMarkChanged);
+    FMarkedChanged.clear();
+}
+
+void TKXDataBase::MarkChangedInBatch(TDBFieldID id)
+{
+    if (id->HasCustMark(CustMarkChanged))
+        return;
+    id->TakeCustMark(CustMarkChanged);
+    if (FUpdateCnt > 0)
+        FMarkedChanged.push_back(id);
 }
 
 void TKXDataBase::FieldChanged(TFields field, TDBFieldID id)
@@ -450,7 +468,7 @@ void TKXDataBase::FieldChanged(TFields field, TDBFieldID id)
     FieldSetInclude(FChangedFieldSet, field);
     if (id) {
         TWriteGuard guard(FLock);
-        id->TakeCustMark(CustMarkChanged);
+        MarkChangedInBatch(id);
         if (IsTagField(field)) {
             id->SetStateBits(KXStateDiffersFromTag);
             FieldSetInclude(FChangedFieldSet, fkxState);
@@ -549,6 +567,7 @@ void TKXDataBase::TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved)
     MarkPositionsStale();
     TWriteGuard childGuard(child.FLock);
     child.FItems.Clear();
+    child.FMarkedChanged.clear();
     child.FPositionsStale.store(false, std::memory_order_release);
 }
 

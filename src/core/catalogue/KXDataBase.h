@@ -308,6 +308,9 @@ private:
     void ReleaseReferences(TDBFieldID id);
     void FreeDeleted(TDBFieldIDList& deleted);
     void ClearChangedMarks();
+    // Marks the item changed; inside a batch it is remembered, so that the batch's end clears
+    // the marks it took. Under the write lock.
+    void MarkChangedInBatch(TDBFieldID id);
     void MarkPositionsStale() { FPositionsStale.store(true, std::memory_order_release); }
     void RefreshPositions() const;
     void TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved);
@@ -320,6 +323,7 @@ private:
     int FUpdateCnt = 0;
     int FDeletedCount = 0;
     TFieldSet FChangedFieldSet;
+    std::vector<TDBFieldID> FMarkedChanged; // items marked changed in the open batch
     bool FIsChange = false;
     bool EndUpdateInProgress = false;
     bool FShowHiden = true;

@@ -498,7 +498,7 @@ bool TKXFieldValues::ItemVisible(TDBFieldID id) const
 void TKXFieldValues::SetIsChanged(TDBFieldID id, bool value)
 {
     if (value)
-        id->TakeCustMark(CustMarkChanged);
+        DB().MarkChangedInBatch(id);
     else
         id->ClearCustMark(CustMarkChanged);
 }

@@ -5,6 +5,7 @@
 // the one that comparing the items themselves gives, ties included, at a fraction of the cost.
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXDataBaseTemplates.h"
+#include "util/KXTaskGroup.h"
 
 #include <optional>
 #include <thread>
@@ -22,12 +23,17 @@ struct TSortKeys
     std::vector<std::vector<uint8_t>> Arenas;
 };
 
+// Set on a thread that sorts one of several runs side by side: its keys are made on it alone,
+// so the threads of a sort stay within the machine rule.
+thread_local bool SortsRunsSideBySide = false;
+
+constexpr size_t KeysPerThread = 50000;
+
 TSortKeys MakeKeys(const TDBFieldIDList& list, int lo, int hi, const TEntryMaker& make)
 {
     const size_t count = size_t(hi - lo + 1);
-    constexpr size_t PerThread = 50000;
-    // Asking for the processor count reads a system file: once per process.
-    static const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    constexpr size_t PerThread = KeysPerThread;
+    const size_t processors = SortsRunsSideBySide ? 1 : size_t(TKXTaskGroup::MachineHelpers()) + 1;
     const size_t threads = std::min(processors, (count + PerThread - 1) / PerThread);
     TSortKeys keys;
     keys.Entries.resize(count);
@@ -115,18 +121,55 @@ void PostSortRange(const TKXDataBase& db, TDBFieldIDList& list, int lo, int hi, 
         SortRangeByField(db, list, first, last, *next, direction, abortFlag);
         PostSortRange(db, list, first, last, *next, abortFlag, direction);
     };
+    std::vector<std::pair<int, int>> runs;
+    size_t inRuns = 0;
     int run = 0; // equal neighbours so far in the current run
     for (int i = lo; i < hi; ++i) {
         if (equal(list[size_t(i)], list[size_t(i) + 1])) {
             ++run;
             continue;
         }
-        if (run > 0)
-            sortRun(i - run, i);
+        if (run > 0) {
+            runs.emplace_back(i - run, i);
+            inRuns += size_t(run) + 1;
+        }
         run = 0;
     }
-    if (run > 0)
-        sortRun(hi - run, hi);
+    if (run > 0) {
+        runs.emplace_back(hi - run, hi);
+        inRuns += size_t(run) + 1;
+    }
+    // Runs are disjoint parts of the list: many long ones (a field of few values, as the
+    // track) are sorted side by side, each on one thread, with the same result.
+    const int helpers = TKXTaskGroup::MachineHelpers();
+    if (SortsRunsSideBySide || helpers == 0 || runs.size() < 2 || inRuns < KeysPerThread) {
+        for (const auto& [first, last] : runs)
+            sortRun(first, last);
+        return;
+    }
+    // A task takes neighbouring runs of at least a few thousand items together.
+    constexpr size_t ItemsPerTask = 8192;
+    TKXTaskGroup group(helpers);
+    size_t begin = 0, items = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        items += size_t(runs[r].second - runs[r].first) + 1;
+        if (items < ItemsPerTask && r + 1 < runs.size())
+            continue;
+        group.Run([&sortRun, &runs, begin, end = r + 1] {
+            SortsRunsSideBySide = true;
+            try {
+                for (size_t i = begin; i < end; ++i)
+                    sortRun(runs[i].first, runs[i].second);
+            } catch (...) {
+                SortsRunsSideBySide = false;
+                throw;
+            }
+            SortsRunsSideBySide = false;
+        });
+        begin = r + 1;
+        items = 0;
+    }
+    group.Wait();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "util/KXTaskGroup.h"
 
 #include <algorithm>
+#include <atomic>
 
 TKXTaskGroup::TKXTaskGroup(int helpers)
 {
@@ -26,10 +27,25 @@ TKXTaskGroup::~TKXTaskGroup()
         thread.join();
 }
 
+namespace {
+
+std::atomic<int> MachineThreadLimit{0};
+
+} // namespace
+
 int TKXTaskGroup::MachineHelpers()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 1u, 8u)) - 1;
+    // Asking for the processor count reads a system file: once per process.
+    static const unsigned cores = std::thread::hardware_concurrency();
+    unsigned threads = std::clamp(cores, 1u, 8u);
+    if (const int limit = MachineThreadLimit.load(std::memory_order_relaxed); limit > 0)
+        threads = std::min(threads, unsigned(limit));
+    return int(threads) - 1;
+}
+
+void TKXTaskGroup::LimitMachineThreads(int Threads)
+{
+    MachineThreadLimit.store(std::max(Threads, 0), std::memory_order_relaxed);
 }
 
 void TKXTaskGroup::Run(std::function<void()> task)

@@ -28,8 +28,11 @@ public:
     TKXTaskGroup& operator=(const TKXTaskGroup&) = delete;
 
     // The helpers worth starting on this machine for work that fills every core: one less
-    // than its cores (the caller works too), at most 7.
+    // than its cores (the caller works too), at most 7, or one less than the limit set.
     static int MachineHelpers();
+    // Caps the threads of every later operation at Threads (caller included; 0 lifts the cap),
+    // so that a run sized for a large machine behaves as on a laptop.
+    static void LimitMachineThreads(int Threads);
 
     int Helpers() const { return int(FThreads.size()); }
     void Run(std::function<void()> task);

@@ -22,6 +22,13 @@ std::unique_ptr<TAudioFile> CreateAudioFile(TAudioFormat Format)
     return file;
 }
 
+void LeavePictureDataUnread(TAudioFile& AudioFile)
+{
+    for (auto& tag : AudioFile.TagSlots)
+        if (tag)
+            tag->ReadsPictureData = false;
+}
+
 bool ReadAudioFile(TAudioFile& AudioFile, const QByteArray& Name)
 {
     return AudioFile.Reader && AudioFile.Reader(Name, AudioFile);

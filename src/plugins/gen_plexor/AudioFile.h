@@ -39,6 +39,10 @@ struct TAudioFile {
 // The object for Format with its tag objects and reader; nullptr outside 0 to 15.
 std::unique_ptr<TAudioFile> CreateAudioFile(TAudioFormat Format);
 
+// Every tag of the object reads the fields and whether pictures are there, not their bytes
+// (TTagBase::ReadsPictureData): for reads that draw no cover.
+void LeavePictureDataUnread(TAudioFile& AudioFile);
+
 // Runs the object's reader; false when there is none or it fails.
 bool ReadAudioFile(TAudioFile& AudioFile, const QByteArray& Name);
 

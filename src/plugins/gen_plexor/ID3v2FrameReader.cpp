@@ -34,11 +34,6 @@ constexpr uint16_t V4Encrypted = 0x0004;
 constexpr uint16_t V4Unsynchronised = 0x0002;
 constexpr uint16_t V4DataLength = 0x0001;
 
-bool StartsFrameID(uint8_t Byte)
-{
-    return Byte >= 'A' && Byte <= 'Z';
-}
-
 // A frame with no version 3 name is kept as an unknown frame: under "X" and its old name, as
 // version 3 leaves names beginning with "X" free for frames of one's own, so it can never
 // pass for a frame of the standard.
@@ -58,17 +53,6 @@ QByteArray PictureFromVersion2(const TByteView& Data)
     return Data.Slice(0, 1).ToByteArray() + mime + '\0' + Data.From(4).ToByteArray();
 }
 
-// Where the frames begin: after the extended header, if the tag has one.
-qsizetype FramesStart(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags)
-{
-    if (!(HeaderFlags & ID3v2FlagExtendedHeader))
-        return 0;
-    if (Version == 3)
-        return 4 + qsizetype(Body.U32BE(0)); // the size leaves out its own four bytes
-    const std::optional<uint32_t> size = DecodeSyncSafe(Body, 0);
-    return size ? qsizetype(*size) : Body.Size(); // version 4 counts the size field too
-}
-
 QByteArray Version4Data(TByteView Data, uint16_t Flags, bool TagUnsynchronised)
 {
     if (Flags & (V4Compressed | V4Encrypted))
@@ -83,7 +67,7 @@ QByteArray Version4Data(TByteView Data, uint16_t Flags, bool TagUnsynchronised)
 void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QList<TID3v2Frame>& Frames)
 {
     const int headerSize = Version == 2 ? 6 : 10;
-    qsizetype pos = FramesStart(Body, Version, HeaderFlags);
+    qsizetype pos = ID3v2FramesStart(Body, Version, HeaderFlags);
     while (Body.Has(pos, headerSize) && StartsFrameID(Body.U8(pos))) {
         TID3v2Frame frame;
         uint32_t size = 0;
@@ -121,6 +105,16 @@ void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QLi
 }
 
 } // namespace
+
+qsizetype ID3v2FramesStart(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags)
+{
+    if (!(HeaderFlags & ID3v2FlagExtendedHeader))
+        return 0;
+    if (Version == 3)
+        return 4 + qsizetype(Body.U32BE(0)); // the size leaves out its own four bytes
+    const std::optional<uint32_t> size = DecodeSyncSafe(Body, 0);
+    return size ? qsizetype(*size) : Body.Size(); // version 4 counts the size field too
+}
 
 QList<TID3v2Frame> ReadID3v2Frames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags)
 {

@@ -20,3 +20,13 @@
 #include <QList>
 
 QList<TID3v2Frame> ReadID3v2Frames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags);
+
+// Where the frames of Body begin: after the extended header, if the tag has one (may throw
+// EByteRange when the extended header's size does not fit).
+qsizetype ID3v2FramesStart(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags);
+
+// A byte that can begin a frame ID; anything else is padding or the end of the frames.
+inline bool StartsFrameID(uint8_t Byte)
+{
+    return Byte >= 'A' && Byte <= 'Z';
+}

@@ -45,6 +45,10 @@ public:
     bool Exists = false;
     uint8_t GenreIndex = 255;
     uint32_t Size = 0;
+    // False for a read that needs the fields and only whether pictures are there: kinds that
+    // can leave picture bytes unread do so, and then refuse to save, as they lack them. Kept
+    // by ResetTag.
+    bool ReadsPictureData = true;
 
 protected:
     // The kind's own steps; they may throw (EByteRange for a broken tag), the public calls catch.

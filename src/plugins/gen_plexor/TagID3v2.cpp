@@ -2,6 +2,7 @@
 
 #include "FileHelpers.h"
 #include "GenreTable.h"
+#include "ID3v2BodyWithoutPictures.h"
 #include "ID3v2Date.h"
 #include "ID3v2FrameReader.h"
 #include "ID3v2FrameText.h"
@@ -85,6 +86,7 @@ void TTagID3v2::ResetTag()
     TTagBase::ResetTag();
     FrameList.clear();
     Version = 0;
+    PictureDataSkipped = false;
     FramesChanged();
 }
 
@@ -372,6 +374,12 @@ bool TTagID3v2::DoRead(const TFileHandle& File)
     Size = header.Size;
     if (Size == 0)
         return true;
+    if (!ReadsPictureData && TakesPictureSkip(header)) {
+        const TID3v2BodyWithoutPictures body = ReadID3v2BodyWithoutPictures(File, header);
+        FrameList = ReadID3v2Frames(TByteView(body.Body), Version, header.Flags);
+        PictureDataSkipped = body.SkippedPictures > 0;
+        return true;
+    }
     const uint32_t footer = (header.Flags & ID3v2FlagFooter) ? 10 : 0;
     const QByteArray tag = File.Read(0, Size);
     const TByteView body = TByteView(tag).Slice(ID3v2HeaderSize, Size - ID3v2HeaderSize - footer);
@@ -428,6 +436,8 @@ bool TTagID3v2::Rewrite(const QByteArray& Name, const TFileHandle& File, int64_t
 
 bool TTagID3v2::DoSave(const QByteArray& Name)
 {
+    if (PictureDataSkipped)
+        return false; // the pictures would be lost
     TFileHandle file = OpenRead(Name);
     if (!file)
         return false;

@@ -54,6 +54,9 @@ public:
 
     QList<TID3v2Frame> FrameList;
     uint8_t Version = 0;
+    // The last read left picture data unread (ReadsPictureData false): the picture frames are
+    // there, empty, and the tag cannot be saved.
+    bool PictureDataSkipped = false;
 
 protected:
     bool DoRead(const TFileHandle& File) override;

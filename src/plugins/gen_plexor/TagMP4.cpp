@@ -102,10 +102,14 @@ bool TTagMp4::ReadItems(const TMp4Source& File, const TMp4AtomList& atoms)
             continue;
         TMp4Item item;
         item.Key = QByteArray(key, 4);
-        item.Data = AtomContents(File, atoms[size_t(data)]);
+        const TMp4Atom& atom = atoms[size_t(data)];
+        // A cover nobody draws: its type and size are known without its bytes.
+        const bool coverHeadOnly = !ReadsPictureData && item.Key == "covr";
+        item.Data = coverHeadOnly ? File.Read(atom.Start + atom.HeaderSize, std::min<int64_t>(8, atom.Size - atom.HeaderSize))
+                                  : AtomContents(File, atom);
         if (item.Data.isEmpty())
             continue;
-        item.DataSize = uint32_t(item.Data.size());
+        item.DataSize = uint32_t(coverHeadOnly ? atom.Size - atom.HeaderSize : item.Data.size());
         item.DataType = item.Data.size() >= 4 ? TByteView(item.Data).U16BE(2) : 0;
         Items.push_back(std::move(item));
     }

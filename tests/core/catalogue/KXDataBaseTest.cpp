@@ -232,6 +232,34 @@ TEST(KXDataBase, BatchesBroadcastChangedFieldsOnce)
                                                          kxnFieldsChanged, kxnPlayListsBatchEmpty}));
 }
 
+// The end of a batch clears the changed marks of what the batch changed, also after an item
+// changed in it was deleted (and freed by the packing) and for marks set by hand.
+TEST(KXDataBase, BatchEndsClearTheMarksOfTheirItems)
+{
+    TKXDataBase db;
+    const TDBFieldID a = Add(db, QStringLiteral("C:\\a.mp3"));
+    const TDBFieldID b = Add(db, QStringLiteral("C:\\b.mp3"));
+    const TDBFieldID c = Add(db, QStringLiteral("C:\\c.mp3"));
+    db.BeginUpdate();
+    db.FieldChanged(fkxRate, a);
+    db.FieldChanged(fkxRate, b);
+    db.FieldChanged(fkxPlayCount, b);
+    db.Del(b);
+    db.EndUpdate();
+    EXPECT_EQ(db.Count(), 2);
+    EXPECT_FALSE(a->HasCustMark(CustMarkChanged));
+
+    TRecorder recorder;
+    db.BeginUpdate();
+    db.SetIsChanged(c, true);
+    db.FieldChanged(fkxRate, a);
+    EXPECT_TRUE(a->HasCustMark(CustMarkChanged));
+    db.EndUpdate();
+    EXPECT_EQ(recorder.Calls.at(0).Changed, 2); // both marked while listeners look
+    EXPECT_FALSE(a->HasCustMark(CustMarkChanged));
+    EXPECT_FALSE(c->HasCustMark(CustMarkChanged));
+}
+
 TEST(KXDataBase, ChangesOutsideABatchAndWhatTheyDragAlong)
 {
     struct Case { TFields field; TFieldSet broadcast; bool differsFromTag; bool timeMoves; };

@@ -1,5 +1,6 @@
 #include "catalogue/KXDataBase.h"
 #include "util/KXError.h"
+#include "util/KXTaskGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -250,4 +251,26 @@ TEST_F(FieldCompare, SortsMatchThePlainQuicksortOnTies)
     }, 1);
     db.SortIDListByFmt(keyed, u"%1-%c"_qs, 1);
     EXPECT_EQ(keyed, plain);
+}
+
+TEST_F(FieldCompare, LongRunsOfTiesSortSideBySideAsOnOneThread)
+{
+    // Tens of thousands of items of a dozen track numbers: the runs of one number are sorted
+    // by title on several threads, and must come out as one thread sorts them.
+    TDBFieldIDList list;
+    for (int i = 0; i < 60000; ++i) {
+        const TDBFieldID id = Item(QStringLiteral("Песня %1").arg((i * 7919) % 5003));
+        db.SetTrack(id, QString::number(i % 12 + 1));
+        list.push_back(id);
+    }
+    for (TFields field : {fkxTrack, fkxAlbum}) {
+        TKXTaskGroup::LimitMachineThreads(1);
+        TDBFieldIDList alone = list;
+        db.ComplexSortIDList(alone, field, 1);
+        TKXTaskGroup::LimitMachineThreads(4);
+        TDBFieldIDList sideBySide = list;
+        db.ComplexSortIDList(sideBySide, field, 1);
+        TKXTaskGroup::LimitMachineThreads(0);
+        EXPECT_EQ(sideBySide, alone) << int(field);
+    }
 }

@@ -47,7 +47,11 @@ void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
 std::unique_ptr<TAudioFile> ReadFileAt(const QString& Path)
 {
     std::unique_ptr<TAudioFile> file = CreateAudioFile(FormatOfPath(Path));
-    if (!file || !ReadAudioFile(*file, PackFileName(Path)))
+    if (!file)
+        return nullptr;
+    // The record takes the fields and whether the file has a picture, never its bytes.
+    LeavePictureDataUnread(*file);
+    if (!ReadAudioFile(*file, PackFileName(Path)))
         return nullptr;
     return file;
 }
