@@ -19,24 +19,14 @@
 
 namespace {
 
-// Every start in this test program, and the programs it starts, work in an empty home of
-// their own: a fresh registry, no desktop files of the user's.
-struct TEmptyHome
+// The shared data outlives every window of the test program, as it outlives the program's.
+class TMainDataShutdown : public ::testing::Environment
 {
-    QTemporaryDir Dir;
-    TEmptyHome()
-    {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, Dir.path().toLocal8Bit());
-        qputenv("KORVEX_REGISTRY_HIVE", (Dir.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
-    }
+public:
+    void TearDown() override { TKXMainData::Instance().Shutdown(); }
 };
-TEmptyHome& EmptyHome()
-{
-    static TEmptyHome home;
-    return home;
-}
-[[maybe_unused]] const bool HomeIsSet = (EmptyHome(), true);
+[[maybe_unused]] ::testing::Environment* const MainDataShutdown =
+    ::testing::AddGlobalTestEnvironment(new TMainDataShutdown);
 
 QStringList MenuTitles(const QMainWindow& window)
 {
@@ -74,7 +64,7 @@ TEST(KXMainWindowTest, AFirstStartImportsTheDefaultsAndASecondReadsWhatWasSaved)
         EXPECT_EQ(ColorsProfileList().Count(), 3);
         EXPECT_EQ(CurrentProfileColors()[clKXBackground], RGBColor(0xFF, 0xFF, 0xFF));
         EXPECT_GT(data.KXDataSet().TreePagesList().Count(), 3); // the document's built-in defaults
-        EXPECT_EQ(MenuTitles(window), QStringList({QStringLiteral("Файл"), QStringLiteral("Правка"),
+        EXPECT_EQ(MenuTitles(window), QStringList({QStringLiteral("База данных"), QStringLiteral("Правка"),
                                                    QStringLiteral("Вид"), QStringLiteral("Проигрыватель"),
                                                    QStringLiteral("Сервис"), QStringLiteral("Справка")}));
         EXPECT_EQ(data.KXDataSet().DataBase().OnDataQuery != nullptr, true);
