@@ -1,5 +1,9 @@
 #include "browse/KXTreePages.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
+#include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
+#include "platform/DriveTable.h"
 #include "mainwindow/KXMainWindow.h"
 #include "mainwindow/KXProgramStart.h"
 #include "players/KXPlayer.h"
@@ -102,6 +106,43 @@ TEST(KXMainWindowTest, TheSilentUpdateCheckFollowsTheSetting)
         WaitForFade(window);
         EXPECT_EQ(checks, enabled ? 1 : 0);
     }
+}
+
+TEST(KXMainWindowTest, AnUnsavedCatalogueIsAskedAboutAtCloseAndOpensAgainAtTheNextStart)
+{
+    RegisterPlayerDrivers();
+    TKXMainData& data = TKXMainData::Instance();
+    ImportDefaultSettings(TRegistryHive::Default());
+    TRegIniFile(KorvexRootKey()).WriteBool(QString(), QStringLiteral("DBAutoSave"), false);
+    QTemporaryDir dir;
+    const QString file = TDriveTable::Current().ToWindowsPath(dir.filePath(QStringLiteral("Фонотека.dkb")));
+    TScriptedQuestions questions;
+    {
+        TKorvexMain window(data, {});
+        window.FormCreate();
+        WaitForFade(window);
+        TKXMultiQueryParam query;
+        TKXDataBase& dataBase = data.KXDataSet().DataBase();
+        dataBase.ChangeFieldValue(fkxTitle, dataBase.AddFile(QStringLiteral("C:\\Музыка\\Кино - Звезда.mp3"), query),
+                                  QStringLiteral("Звезда по имени Солнце"));
+        dataBase.Notify(kxnItemsAppended);
+        EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Korvex")));
+
+        questions.Answer(mrCancel);
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        questions.Answer(mrYes);
+        questions.Answer(QStringList{file});
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(questions.Asked.value(0), QStringLiteral("База данных не сохранена. Сохранить?"));
+    }
+    data.KXDataSet().DataBase().Clear();
+
+    TKorvexMain second(data, {});
+    second.FormCreate();
+    EXPECT_EQ(second.DBFileName(), file);
+    EXPECT_EQ(data.KXDataSet().DataBase().Count(), 1);
+    EXPECT_EQ(second.windowTitle(), file + QStringLiteral(" (1 файлов в базе) - Korvex"));
 }
 
 } // namespace
