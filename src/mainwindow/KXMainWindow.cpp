@@ -14,6 +14,7 @@
 #include "platform/DriveTable.h"
 #include "views/document/KXDBEar.h"
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
 #include "platform/FileTypeAssociation.h"
 #include "players/KXPlayer.h"
 #include "players/KXPlayerHooks.h"
@@ -160,7 +161,9 @@ void TKorvexMain::BuildActions()
     aNewTab = NewAction(QStringLiteral("tab-new"), NewTabCaption);
     aNewTab->setShortcut(QKeySequence::AddTab);
     connect(aNewTab, &QAction::triggered, this, [this] { FTabs->setCurrentIndex(AddPage()); });
-    aCloseTab = NewAction(QStringLiteral("tab-close"), QStringLiteral("Закрыть закладку"), false);
+    aCloseTab = NewAction(QStringLiteral("tab-close"), QStringLiteral("Закрыть закладку"));
+    aCloseTab->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    connect(aCloseTab, &QAction::triggered, this, [this] { ClosePage(FTabs->currentIndex()); });
 
     const auto playerAction = [this](const QString& icon, const QString& text, QKeySequence key,
                                      void (TCustomPlayer::*command)()) {
@@ -256,6 +259,8 @@ void TKorvexMain::BuildCentral()
     FTabs->setObjectName(QStringLiteral("BTabs"));
     FTabs->setDocumentMode(true);
     FTabs->setMovable(true);
+    FTabs->setTabsClosable(true);
+    connect(FTabs, &QTabWidget::tabCloseRequested, this, &TKorvexMain::ClosePage);
     auto* newTab = new QToolButton(FTabs);
     newTab->setDefaultAction(aNewTab);
     newTab->setAutoRaise(true);
@@ -288,6 +293,23 @@ int TKorvexMain::AddPage(const QString& caption)
     layout->addWidget(slot);
     return FTabs->addTab(page, ThemeIcon(QStringLiteral("view-media-playlist")),
                          caption.isEmpty() ? NewTabCaption : caption);
+}
+
+void TKorvexMain::ClosePage(int index)
+{
+    if (index < 0 || index >= FTabs->count())
+        return;
+    if (FTabs->count() == 1) {
+        // The window always shows one list: the last tab becomes an empty one again.
+        QWidget* old = FTabs->widget(0);
+        FTabs->setCurrentIndex(AddPage());
+        FTabs->removeTab(0);
+        old->deleteLater();
+        return;
+    }
+    QWidget* page = FTabs->widget(index);
+    FTabs->removeTab(index);
+    page->deleteLater();
 }
 
 void TKorvexMain::FormCreate()
@@ -489,11 +511,16 @@ void TKorvexMain::UpdateRecentMenu()
     FRecentMenu->setEnabled(!FCommands->RecentFiles.isEmpty());
 }
 
-void TKorvexMain::DBNotify(uint32_t)
+void TKorvexMain::DBNotify(uint32_t reason)
 {
     // Catalogue changes may be broadcast from workers; the window follows those of its thread.
     if (QThread::currentThreadId() != FMainThread)
         return;
+    if (reason == kxnCleared) {
+        while (FTabs->count() > 1)
+            ClosePage(FTabs->count() - 1);
+        ClosePage(0);
+    }
     FCommands->Changed();
     UpdateCaption();
 }

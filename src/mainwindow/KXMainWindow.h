@@ -67,6 +67,8 @@ public:
     // The page tab's slot that its catalogue list fills.
     QWidget* ListSlot(int tabIndex) const;
     int AddPage(const QString& caption = QString());
+    // Closes a tab; the only tab is reset to an empty one instead.
+    void ClosePage(int index);
 
     void LoadConfig();
     void SaveConfig();

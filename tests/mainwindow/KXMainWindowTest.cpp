@@ -141,6 +141,17 @@ TEST(KXMainWindowTest, AnUnsavedCatalogueIsAskedAboutAtCloseAndOpensAgainAtTheNe
     TKorvexMain second(data, {});
     second.FormCreate();
     EXPECT_EQ(second.DBFileName(), file);
+    second.BTabs()->setCurrentIndex(second.AddPage(QStringLiteral("Кино")));
+    second.AddPage(QStringLiteral("Русский рок 80-х"));
+    WaitForFade(second);
+    SaveScreenshot(second, QStringLiteral("KorvexMainWithCatalogue"));
+    second.ClosePage(2);
+    second.ClosePage(0);
+    EXPECT_EQ(second.BTabs()->tabText(0), QStringLiteral("Кино"));
+    second.ClosePage(0);
+    ASSERT_EQ(second.BTabs()->count(), 1);
+    EXPECT_EQ(second.BTabs()->tabText(0), QStringLiteral("Новая закладка"));
+    EXPECT_NE(second.ListSlot(0), nullptr);
     EXPECT_EQ(data.KXDataSet().DataBase().Count(), 1);
     EXPECT_EQ(second.windowTitle(), file + QStringLiteral(" (1 файлов в базе) - Korvex"));
 }
