@@ -8,6 +8,7 @@
 #include "controls/XPImageList.h"
 #include "filework/KXHostRequestHandler.h"
 #include "filework/ui/KXWidgetHostWindows.h"
+#include "mainwindow/KXAddRunQueue.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXSplashWindow.h"
@@ -80,6 +81,10 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
         FBlock = TKXMainBlock();
         FBlock.Read(stream);
     };
+    FAddRuns = std::make_unique<TKXAddRunQueue>(dataSet, this, [this](TDBAddFilesThread& run) {
+        FSettings.ApplyToAddRun(run);
+    });
+    FAddRuns->OnMerged = [this](int) { UpdateCaption(); };
     FEar = std::make_unique<TKXDBEar>();
     FEar->DataSet = &dataSet;
     FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void*, void*) { DBNotify(reason); };
@@ -104,6 +109,7 @@ TKorvexMain::~TKorvexMain()
         } catch (...) {
         }
     };
+    guarded([this] { FAddRuns->Stop(); });
     guarded([this] { FHotKeys.Unregister(); });
     guarded([this] { RemoveColorsClient(this); });
     guarded([this] { SaveConfig(); });
@@ -587,6 +593,7 @@ void TKorvexMain::OpenCatalogue(const QString& path)
 void TKorvexMain::StartAddPath(const QString& path)
 {
     Record(QStringLiteral("Добавить в каталог: ") + path);
+    FAddRuns->StartAddFiles({path.startsWith(u'/') ? TDriveTable::Current().ToWindowsPath(path) : path});
 }
 
 int TKorvexMain::TreePageCount() { return FData.KXDataSet().TreePagesList().Count(); }

@@ -32,6 +32,7 @@ class QTimer;
 class TKXFinder;
 class TKXHostRequestHandler;
 class TKXMainData;
+class TKXAddRunQueue;
 class TKXDBEar;
 class TKXWidgetHostWindows;
 class TNotificationHost;
@@ -59,6 +60,7 @@ public:
     const TKXMainSettings& Settings() const { return FSettings; }
     QString DBFileName() const { return FCommands->FDBFileName; }
     TKXCatalogueCommands& Commands() { return *FCommands; }
+    TKXAddRunQueue& AddRuns() { return *FAddRuns; }
     // The exit command: closes the program even when closing would only hide it to the tray.
     void Exit();
     bool FadeFinished() const { return FFadeDone; }
@@ -118,6 +120,7 @@ private:
     std::unique_ptr<TNotificationHost> FNotifyDlg;
     std::unique_ptr<TKXCatalogueCommands> FCommands;
     std::unique_ptr<TKXDBEar> FEar;
+    std::unique_ptr<TKXAddRunQueue> FAddRuns;
     TKXMainBlock FBlock;
     QTimer* FIdleTimer = nullptr;
     bool FExitRequested = false;
