@@ -4,7 +4,10 @@
 #include "controls/XPImageList.h"
 #include "players/KXPlayer.h"
 
+#include "platform/Registry.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 namespace {
 
@@ -52,8 +55,29 @@ TKXMainData::TKXMainData()
 
 TKXMainData& TKXMainData::Instance()
 {
-    static TKXMainData* const data = new TKXMainData; // never freed, see the header
+    static TKXMainData* const data = new TKXMainData;
     return *data;
+}
+
+void TKXMainData::Shutdown()
+{
+    if (!FPlayer)
+        return;
+    // The watch thread asks the built-in driver through the main thread and waits; the player
+    // is parked on the null driver, and calls still under way are answered, before it is
+    // joined.
+    const QString driverKey = FPlayer->Control() ? FPlayer->Control()->KeyName() : QString();
+    FPlayer->SetControl(nullptr);
+    QDeadlineTimer drained(2 * TKXPlayer::WatchInterval);
+    while (!drained.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    FPlayer.reset();
+    if (!driverKey.isEmpty()) {
+        TRegistry registry;
+        if (registry.OpenKey(QStringLiteral("\\Software\\BROX\\Korvex"), true))
+            registry.WriteString(QStringLiteral("Palyer"), driverKey);
+    }
+    FDataSet.reset();
 }
 
 QString TKXMainData::ConfigPath()

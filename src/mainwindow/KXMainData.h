@@ -19,6 +19,8 @@ class TKXMainData
 public:
     // The one instance.
     static TKXMainData& Instance();
+    // Stops the player (its choice of driver stays stored) and frees the document.
+    void Shutdown();
 
     TKXMainData(const TKXMainData&) = delete;
     TKXMainData& operator=(const TKXMainData&) = delete;

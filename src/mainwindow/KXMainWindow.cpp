@@ -8,18 +8,25 @@
 #include "controls/XPImageList.h"
 #include "filework/KXHostRequestHandler.h"
 #include "filework/ui/KXWidgetHostWindows.h"
+#include "mainwindow/KXAddRunQueue.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXSplashWindow.h"
 #include "platform/DriveTable.h"
+#include "views/document/KXDBEar.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
 #include "platform/FileTypeAssociation.h"
 #include "players/KXPlayer.h"
 #include "players/KXPlayerHooks.h"
 #include "players/PlayersList.h"
+#include "util/KXQuestions.h"
 #include "views/colors/KXColors.h"
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QThread>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 
 namespace {
@@ -63,6 +71,23 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     if (FOpacitySupported)
         setWindowOpacity(0.0);
     FNotifyDlg = std::make_unique<TNotificationHost>(this);
+    FMainThread = QThread::currentThreadId();
+    TKXDataSet& dataSet = FData.KXDataSet();
+    FCommands = std::make_unique<TKXCatalogueCommands>(dataSet);
+    FCommands->FadeRunning = true;
+    FCommands->OnCaptionChanged = [this] { UpdateCaption(); };
+    dataSet.OnSaveAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) { FBlock.Write(stream); };
+    dataSet.OnLoadAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) {
+        FBlock = TKXMainBlock();
+        FBlock.Read(stream);
+    };
+    FAddRuns = std::make_unique<TKXAddRunQueue>(dataSet, this, [this](TDBAddFilesThread& run) {
+        FSettings.ApplyToAddRun(run);
+    });
+    FAddRuns->OnMerged = [this](int) { UpdateCaption(); };
+    FEar = std::make_unique<TKXDBEar>();
+    FEar->DataSet = &dataSet;
+    FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void*, void*) { DBNotify(reason); };
     Finder = std::make_unique<TKXFinder>(FData.KXDataSet().DataBase());
     Finder->SetFieldSet({fkxTitle, fkxArtist, fkxAlbum, fkxFileName, fkxFolder, fkxComment});
     Finder->SetCaseSens(false);
@@ -84,11 +109,16 @@ TKorvexMain::~TKorvexMain()
         } catch (...) {
         }
     };
+    guarded([this] { FAddRuns->Stop(); });
     guarded([this] { FHotKeys.Unregister(); });
     guarded([this] { RemoveColorsClient(this); });
     guarded([this] { SaveConfig(); });
     guarded([this] {
-        FData.KXDataSet().DataBase().OnDataQuery = nullptr;
+        FEar.reset();
+        TKXDataSet& dataSet = FData.KXDataSet();
+        dataSet.OnSaveAdditionalData = nullptr;
+        dataSet.OnLoadAdditionalData = nullptr;
+        dataSet.DataBase().OnDataQuery = nullptr;
         FHostHandler.reset();
         FHostWindows.reset();
         Finder.reset();
@@ -104,23 +134,32 @@ QAction* TKorvexMain::NewAction(const QString& icon, const QString& text, bool e
 
 void TKorvexMain::BuildActions()
 {
-    aDBNew = NewAction(QStringLiteral("document-new"), QStringLiteral("Новая база данных"), false);
-    aDBLoad = NewAction(QStringLiteral("document-open"), QStringLiteral("Открыть базу данных..."), false);
-    aDBSave = NewAction(QStringLiteral("document-save"), QStringLiteral("Сохранить базу данных"), false);
-    aDBSaveAs = NewAction(QStringLiteral("document-save-as"), QStringLiteral("Сохранить базу данных как..."), false);
+    aDBNew = NewAction(QStringLiteral("document-new"), QStringLiteral("Создать новую базу данных"));
+    aDBLoad = NewAction(QStringLiteral("document-open"), QStringLiteral("Открыть"));
+    aDBSave = NewAction(QStringLiteral("document-save"), QStringLiteral("Сохранить"));
+    aDBSaveAs = NewAction(QStringLiteral("document-save-as"), QStringLiteral("Сохранить копию базы как"));
     aExit = NewAction(QStringLiteral("application-exit"), QStringLiteral("Выход"));
-    aDBNew->setShortcut(QKeySequence::New);
-    aDBLoad->setShortcut(QKeySequence::Open);
-    aDBSave->setShortcut(QKeySequence::Save);
-    connect(aExit, &QAction::triggered, this, &QWidget::close);
+    aDBNew->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    aDBLoad->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    aDBSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    aDBSaveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+    aExit->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
+    connect(aDBNew, &QAction::triggered, this, [this] { FCommands->New(); });
+    connect(aDBLoad, &QAction::triggered, this, [this] { FCommands->Open(); });
+    connect(aDBSave, &QAction::triggered, this, [this] { FCommands->Save(); });
+    connect(aDBSaveAs, &QAction::triggered, this, [this] { FCommands->SaveAs(); });
+    connect(aExit, &QAction::triggered, this, &TKorvexMain::Exit);
 
-    DBAutoSave = NewAction(QString(), QStringLiteral("Сохранять при выходе"));
+    DBAutoSave = NewAction(QString(), QStringLiteral("Автоматом сохранять при выходе"));
     DBAutoSave->setCheckable(true);
-    DBAutoSaveAllTime = NewAction(QString(), QStringLiteral("Сохранять постоянно"));
+    DBAutoSaveAllTime = NewAction(QString(), QStringLiteral("Автосохранение"));
     DBAutoSaveAllTime->setCheckable(true);
+    connect(DBAutoSave, &QAction::toggled, this, [this](bool on) { FCommands->AutoSaveAtExit = on; });
     connect(DBAutoSaveAllTime, &QAction::toggled, this, [this](bool on) {
+        FCommands->AutoSaveAllTime = on;
         aDBSave->setVisible(!on);
         DBAutoSave->setVisible(aDBSave->isVisible());
+        UpdateCaption();
     });
     ZpBackground = NewAction(QString(), QStringLiteral("Фоновый рисунок"));
     ZpBackground->setCheckable(true);
@@ -128,7 +167,9 @@ void TKorvexMain::BuildActions()
     aNewTab = NewAction(QStringLiteral("tab-new"), NewTabCaption);
     aNewTab->setShortcut(QKeySequence::AddTab);
     connect(aNewTab, &QAction::triggered, this, [this] { FTabs->setCurrentIndex(AddPage()); });
-    aCloseTab = NewAction(QStringLiteral("tab-close"), QStringLiteral("Закрыть закладку"), false);
+    aCloseTab = NewAction(QStringLiteral("tab-close"), QStringLiteral("Закрыть закладку"));
+    aCloseTab->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    connect(aCloseTab, &QAction::triggered, this, [this] { ClosePage(FTabs->currentIndex()); });
 
     const auto playerAction = [this](const QString& icon, const QString& text, QKeySequence key,
                                      void (TCustomPlayer::*command)()) {
@@ -162,7 +203,7 @@ void TKorvexMain::BuildActions()
 
 void TKorvexMain::BuildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("База данных"));
     file->addActions({aDBNew, aDBLoad, aDBSave, aDBSaveAs});
     FRecentMenu = file->addMenu(ThemeIcon(QStringLiteral("document-open-recent")), QStringLiteral("Последние файлы"));
     file->addSeparator();
@@ -224,6 +265,8 @@ void TKorvexMain::BuildCentral()
     FTabs->setObjectName(QStringLiteral("BTabs"));
     FTabs->setDocumentMode(true);
     FTabs->setMovable(true);
+    FTabs->setTabsClosable(true);
+    connect(FTabs, &QTabWidget::tabCloseRequested, this, &TKorvexMain::ClosePage);
     auto* newTab = new QToolButton(FTabs);
     newTab->setDefaultAction(aNewTab);
     newTab->setAutoRaise(true);
@@ -258,6 +301,23 @@ int TKorvexMain::AddPage(const QString& caption)
                          caption.isEmpty() ? NewTabCaption : caption);
 }
 
+void TKorvexMain::ClosePage(int index)
+{
+    if (index < 0 || index >= FTabs->count())
+        return;
+    if (FTabs->count() == 1) {
+        // The window always shows one list: the last tab becomes an empty one again.
+        QWidget* old = FTabs->widget(0);
+        FTabs->setCurrentIndex(AddPage());
+        FTabs->removeTab(0);
+        old->deleteLater();
+        return;
+    }
+    QWidget* page = FTabs->widget(index);
+    FTabs->removeTab(index);
+    page->deleteLater();
+}
+
 void TKorvexMain::FormCreate()
 {
     FHotKeys.Register(FOptions.HotKeys);
@@ -273,7 +333,11 @@ void TKorvexMain::FormCreate()
     InitDataAndLoad();
     if (FTabs->count() == 0)
         FTabs->setCurrentIndex(AddPage());
-    UpdateStatus();
+    UpdateCaption();
+    FIdleTimer = new QTimer(this);
+    FIdleTimer->setInterval(100);
+    connect(FIdleTimer, &QTimer::timeout, this, [this] { FCommands->IdleAutoSave(); });
+    FIdleTimer->start();
     QCoreApplication::processEvents();
     ShowAtEnd();
 }
@@ -291,7 +355,7 @@ void TKorvexMain::InitDataAndLoad()
     FHostHandler->Install();
     dataSet.LoadPlugIns(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/"));
     LoadConfig();
-    if (!FileExists(FDBFileName))
+    if (!FileExists(FCommands->FDBFileName))
         FData.LoadConfig();
     dataSet.DataBase().OnProgress = [](TKXDataBase*, TKXDBProgressReason, int, int) {};
     LoadCatalogue();
@@ -299,12 +363,9 @@ void TKorvexMain::InitDataAndLoad()
 
 void TKorvexMain::LoadCatalogue()
 {
-    if (FDBFileName.isEmpty())
-        return;
-    const QString host = TDriveTable::Current().ToHostPath(FDBFileName);
-    FDBLoadFailed = !FData.KXDataSet().LoadDataSetFile(host);
-    if (FDBLoadFailed && FadeFinished())
-        ShowNotification(QStringLiteral("Не удалось открыть базу данных ") + FDBFileName, 2);
+    QCoreApplication::processEvents();
+    FCommands->Load();
+    UpdateCaption();
 }
 
 void TKorvexMain::LoadConfig()
@@ -328,12 +389,11 @@ void TKorvexMain::LoadConfig()
         }
         if (FTrayIcon)
             FTrayIcon->setVisible(FSettings.MinimizeToTray || FOptions.StartedInTray);
-        FRecentMenu->clear();
-        for (const QString& path : FSettings.RecentFiles)
-            FRecentMenu->addAction(path)->setEnabled(false);
-        FRecentMenu->setEnabled(!FSettings.RecentFiles.isEmpty());
+        FCommands->RecentFiles = FSettings.RecentFiles;
+        FCommands->AutoSaveAllTime = FSettings.DBAutoSaveAllTime;
+        FCommands->AutoSaveAtExit = FSettings.DBAutoSave;
 
-        FDBFileName = ChooseCatalogueFile(FSettings, FOptions.CommandLinePath,
+        FCommands->FDBFileName = ChooseCatalogueFile(FSettings, FOptions.CommandLinePath,
                                           [this](const QString& path) { return FileExists(path); });
 
         DBAutoSave->setChecked(FSettings.DBAutoSave);
@@ -353,7 +413,8 @@ void TKorvexMain::SaveConfig()
         SaveWindowPos(this, KorvexRootKey());
     } catch (...) {
     }
-    FSettings.DBFileName = FDBFileName;
+    FSettings.DBFileName = FCommands->FDBFileName;
+    FSettings.RecentFiles = FCommands->RecentFiles;
     FSettings.HasActivePage = false; // no tree page control yet: the stored page stays
     FSettings.DBAutoSave = DBAutoSave->isChecked();
     FSettings.DBAutoSaveAllTime = DBAutoSaveAllTime->isChecked();
@@ -405,8 +466,9 @@ void TKorvexMain::ShowTimerTimer()
     FShowTimer = nullptr;
     FFadeDone = true;
     CloseSplash();
-    if (FDBLoadFailed)
-        ShowNotification(QStringLiteral("Не удалось открыть базу данных ") + FDBFileName, 2);
+    FCommands->FadeRunning = false;
+    if (FCommands->FDoDBLoadFailProcess)
+        FCommands->HandleDBLoadFailure();
     CheckPlayer(FData.Player(), PlayersList(), nullptr);
     if (FSettings.AutoCheckUpdates && FOptions.StartUpdateCheck)
         FOptions.StartUpdateCheck();
@@ -424,8 +486,78 @@ bool TKorvexMain::event(QEvent* event)
 void TKorvexMain::UpdateStatus()
 {
     const int count = FData.KXDataSet().DataBase().Count();
-    const QString file = FDBFileName.isEmpty() ? QStringLiteral("база данных не сохранена") : FDBFileName;
-    FStatusText->setText(QStringLiteral("Записей: %1   •   %2").arg(count).arg(file));
+    const QString file = FCommands->FDBFileName;
+    FStatusText->setText(file.isEmpty() ? QStringLiteral("Файлов в базе: %1   •   база данных ещё не сохранена").arg(count)
+                                        : QStringLiteral("Файлов в базе: %1   •   %2").arg(count).arg(file));
+}
+
+void TKorvexMain::UpdateCaption()
+{
+    setWindowTitle(FCommands->Caption());
+    if (FTrayIcon)
+        FTrayIcon->setToolTip(windowTitle());
+    aDBSave->setEnabled(FCommands->CanSave());
+    UpdateRecentMenu();
+    UpdateStatus();
+}
+
+void TKorvexMain::UpdateRecentMenu()
+{
+    FRecentMenu->clear();
+    for (const QString& path : FCommands->RecentFiles)
+        connect(FRecentMenu->addAction(path), &QAction::triggered, this, [this, path] {
+            bool cancelled = false;
+            if (FData.KXDataSet().DataBase().DataIsChanged() &&
+                AskMessage(QStringLiteral("База данных не сохранена. Сохранить?"), mtWarning, mbYes | mbNo | mbCancel,
+                           mbYes) == mrYes)
+                cancelled = !FCommands->Save();
+            if (!cancelled)
+                OpenCatalogue(path);
+        });
+    FRecentMenu->setEnabled(!FCommands->RecentFiles.isEmpty());
+}
+
+void TKorvexMain::DBNotify(uint32_t reason)
+{
+    // Catalogue changes may be broadcast from workers; the window follows those of its thread.
+    if (QThread::currentThreadId() != FMainThread)
+        return;
+    if (reason == kxnCleared) {
+        while (FTabs->count() > 1)
+            ClosePage(FTabs->count() - 1);
+        ClosePage(0);
+    }
+    FCommands->Changed();
+    UpdateCaption();
+}
+
+void TKorvexMain::Exit()
+{
+    FExitRequested = true;
+    close();
+}
+
+void TKorvexMain::closeEvent(QCloseEvent* event)
+{
+    TCustomPlayer* driver = FData.Player().Control();
+    const bool exitRequested = std::exchange(FExitRequested, false);
+    switch (FCommands->CloseQuery(exitRequested, FSettings.MinimizeToTrayIfPlayerActive, driver && driver->Ready())) {
+    case TKXCatalogueCommands::TCloseAnswer::caHideToTray:
+        if (!FTrayIcon) {
+            FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
+            connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+        }
+        FTrayIcon->show();
+        hide();
+        event->ignore();
+        return;
+    case TKXCatalogueCommands::TCloseAnswer::caRefuse:
+        event->ignore();
+        return;
+    case TKXCatalogueCommands::TCloseAnswer::caClose:
+        event->accept();
+        return;
+    }
 }
 
 void TKorvexMain::Record(const QString& line)
@@ -454,14 +586,14 @@ void TKorvexMain::LoadTreeFile(const QString& path)
 void TKorvexMain::OpenCatalogue(const QString& path)
 {
     Record(QStringLiteral("Открыть каталог: ") + path);
-    FDBFileName = path;
+    FCommands->FDBFileName = path.startsWith(u'/') ? TDriveTable::Current().ToWindowsPath(path) : path;
     LoadCatalogue();
-    UpdateStatus();
 }
 
 void TKorvexMain::StartAddPath(const QString& path)
 {
     Record(QStringLiteral("Добавить в каталог: ") + path);
+    FAddRuns->StartAddFiles({path.startsWith(u'/') ? TDriveTable::Current().ToWindowsPath(path) : path});
 }
 
 int TKorvexMain::TreePageCount() { return FData.KXDataSet().TreePagesList().Count(); }

@@ -10,6 +10,8 @@
 //
 // Thread rules: main thread only.
 
+#include "mainwindow/KXCatalogueCommands.h"
+#include "mainwindow/KXMainBlock.h"
 #include "mainwindow/KXMainSettings.h"
 #include "mainwindow/KXReceivedCommands.h"
 #include "mainwindow/KXStartDecisions.h"
@@ -30,6 +32,8 @@ class QTimer;
 class TKXFinder;
 class TKXHostRequestHandler;
 class TKXMainData;
+class TKXAddRunQueue;
+class TKXDBEar;
 class TKXWidgetHostWindows;
 class TNotificationHost;
 
@@ -54,14 +58,19 @@ public:
 
     TKXMainData& MainData() { return FData; }
     const TKXMainSettings& Settings() const { return FSettings; }
-    QString DBFileName() const { return FDBFileName; }
-    bool DBLoadFailed() const { return FDBLoadFailed; }
+    QString DBFileName() const { return FCommands->FDBFileName; }
+    TKXCatalogueCommands& Commands() { return *FCommands; }
+    TKXAddRunQueue& AddRuns() { return *FAddRuns; }
+    // The exit command: closes the program even when closing would only hide it to the tray.
+    void Exit();
     bool FadeFinished() const { return FFadeDone; }
     int AlphaBlendValue() const { return FAlphaBlendValue; }
     QTabWidget* BTabs() const { return FTabs; }
     // The page tab's slot that its catalogue list fills.
     QWidget* ListSlot(int tabIndex) const;
     int AddPage(const QString& caption = QString());
+    // Closes a tab; the only tab is reset to an empty one instead.
+    void ClosePage(int index);
 
     void LoadConfig();
     void SaveConfig();
@@ -82,6 +91,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildActions();
@@ -94,6 +104,9 @@ private:
     void ShowAtEnd();
     void ShowTimerTimer();
     void UpdateStatus();
+    void UpdateCaption();
+    void UpdateRecentMenu();
+    void DBNotify(uint32_t reason);
     void Record(const QString& line);
     QAction* NewAction(const QString& icon, const QString& text, bool enabled = true);
 
@@ -105,9 +118,14 @@ private:
     std::unique_ptr<TKXWidgetHostWindows> FHostWindows;
     std::unique_ptr<TKXHostRequestHandler> FHostHandler;
     std::unique_ptr<TNotificationHost> FNotifyDlg;
-    QString FDBFileName;
+    std::unique_ptr<TKXCatalogueCommands> FCommands;
+    std::unique_ptr<TKXDBEar> FEar;
+    std::unique_ptr<TKXAddRunQueue> FAddRuns;
+    TKXMainBlock FBlock;
+    QTimer* FIdleTimer = nullptr;
+    bool FExitRequested = false;
+    Qt::HANDLE FMainThread = nullptr;
     bool IsFirstShow = true;
-    bool FDBLoadFailed = false;
     bool FFadeDone = false;
     bool FOpacitySupported = true;
     int FAlphaBlendValue = 0; // the fade's opacity, 0 to 255

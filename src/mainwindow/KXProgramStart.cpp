@@ -74,14 +74,20 @@ int RunProgram(QApplication& app)
     TKXStartOptions options;
     options.CommandLinePath = commandLine.Path;
     options.StartedInTray = startedInTray;
-    TKorvexMain window(data, options);
-    TMessageEndpoint endpoint(MainWindowClassName(), QString(),
-                              [&window](const TWindowMessage& message) { return HandleMainWindowMessage(message, window); });
-    if (!endpoint.Listen())
-        std::fprintf(stderr, "korvex: %s\n", endpoint.Error().toUtf8().constData());
-    window.FormCreate();
-    const int result = app.exec();
-    CloseSplash();
+    int result = 0;
+    {
+        TKorvexMain window(data, options);
+        TMessageEndpoint endpoint(MainWindowClassName(), QString(), [&window](const TWindowMessage& message) {
+            return HandleMainWindowMessage(message, window);
+        });
+        if (!endpoint.Listen())
+            std::fprintf(stderr, "korvex: %s\n", endpoint.Error().toUtf8().constData());
+        window.FormCreate();
+        result = app.exec();
+        CloseSplash();
+    }
+    // After the window (it writes the settings) and while the main thread can still answer.
+    data.Shutdown();
     SetQuestions(nullptr);
     return result;
 }

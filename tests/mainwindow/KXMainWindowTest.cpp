@@ -1,5 +1,9 @@
 #include "browse/KXTreePages.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
+#include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
+#include "platform/DriveTable.h"
 #include "mainwindow/KXMainWindow.h"
 #include "mainwindow/KXProgramStart.h"
 #include "players/KXPlayer.h"
@@ -19,24 +23,14 @@
 
 namespace {
 
-// Every start in this test program, and the programs it starts, work in an empty home of
-// their own: a fresh registry, no desktop files of the user's.
-struct TEmptyHome
+// The shared data outlives every window of the test program, as it outlives the program's.
+class TMainDataShutdown : public ::testing::Environment
 {
-    QTemporaryDir Dir;
-    TEmptyHome()
-    {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, Dir.path().toLocal8Bit());
-        qputenv("KORVEX_REGISTRY_HIVE", (Dir.path() + QStringLiteral("/registry.reg")).toLocal8Bit());
-    }
+public:
+    void TearDown() override { TKXMainData::Instance().Shutdown(); }
 };
-TEmptyHome& EmptyHome()
-{
-    static TEmptyHome home;
-    return home;
-}
-[[maybe_unused]] const bool HomeIsSet = (EmptyHome(), true);
+[[maybe_unused]] ::testing::Environment* const MainDataShutdown =
+    ::testing::AddGlobalTestEnvironment(new TMainDataShutdown);
 
 QStringList MenuTitles(const QMainWindow& window)
 {
@@ -74,7 +68,7 @@ TEST(KXMainWindowTest, AFirstStartImportsTheDefaultsAndASecondReadsWhatWasSaved)
         EXPECT_EQ(ColorsProfileList().Count(), 3);
         EXPECT_EQ(CurrentProfileColors()[clKXBackground], RGBColor(0xFF, 0xFF, 0xFF));
         EXPECT_GT(data.KXDataSet().TreePagesList().Count(), 3); // the document's built-in defaults
-        EXPECT_EQ(MenuTitles(window), QStringList({QStringLiteral("Файл"), QStringLiteral("Правка"),
+        EXPECT_EQ(MenuTitles(window), QStringList({QStringLiteral("База данных"), QStringLiteral("Правка"),
                                                    QStringLiteral("Вид"), QStringLiteral("Проигрыватель"),
                                                    QStringLiteral("Сервис"), QStringLiteral("Справка")}));
         EXPECT_EQ(data.KXDataSet().DataBase().OnDataQuery != nullptr, true);
@@ -112,6 +106,54 @@ TEST(KXMainWindowTest, TheSilentUpdateCheckFollowsTheSetting)
         WaitForFade(window);
         EXPECT_EQ(checks, enabled ? 1 : 0);
     }
+}
+
+TEST(KXMainWindowTest, AnUnsavedCatalogueIsAskedAboutAtCloseAndOpensAgainAtTheNextStart)
+{
+    RegisterPlayerDrivers();
+    TKXMainData& data = TKXMainData::Instance();
+    ImportDefaultSettings(TRegistryHive::Default());
+    TRegIniFile(KorvexRootKey()).WriteBool(QString(), QStringLiteral("DBAutoSave"), false);
+    QTemporaryDir dir;
+    const QString file = TDriveTable::Current().ToWindowsPath(dir.filePath(QStringLiteral("Фонотека.dkb")));
+    TScriptedQuestions questions;
+    {
+        TKorvexMain window(data, {});
+        window.FormCreate();
+        WaitForFade(window);
+        TKXMultiQueryParam query;
+        TKXDataBase& dataBase = data.KXDataSet().DataBase();
+        dataBase.ChangeFieldValue(fkxTitle, dataBase.AddFile(QStringLiteral("C:\\Музыка\\Кино - Звезда.mp3"), query),
+                                  QStringLiteral("Звезда по имени Солнце"));
+        dataBase.Notify(kxnItemsAppended);
+        EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Korvex")));
+
+        questions.Answer(mrCancel);
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        questions.Answer(mrYes);
+        questions.Answer(QStringList{file});
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(questions.Asked.value(0), QStringLiteral("База данных не сохранена. Сохранить?"));
+    }
+    data.KXDataSet().DataBase().Clear();
+
+    TKorvexMain second(data, {});
+    second.FormCreate();
+    EXPECT_EQ(second.DBFileName(), file);
+    second.BTabs()->setCurrentIndex(second.AddPage(QStringLiteral("Кино")));
+    second.AddPage(QStringLiteral("Русский рок 80-х"));
+    WaitForFade(second);
+    SaveScreenshot(second, QStringLiteral("KorvexMainWithCatalogue"));
+    second.ClosePage(2);
+    second.ClosePage(0);
+    EXPECT_EQ(second.BTabs()->tabText(0), QStringLiteral("Кино"));
+    second.ClosePage(0);
+    ASSERT_EQ(second.BTabs()->count(), 1);
+    EXPECT_EQ(second.BTabs()->tabText(0), QStringLiteral("Новая закладка"));
+    EXPECT_NE(second.ListSlot(0), nullptr);
+    EXPECT_EQ(data.KXDataSet().DataBase().Count(), 1);
+    EXPECT_EQ(second.windowTitle(), file + QStringLiteral(" (1 файлов в базе) - Korvex"));
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "mainwindow/KXSplashWindow.h"
-#include "mainwindow/KXStartWindow.h"
 #include "mainwindow/KXHandOverProtocol.h"
 #include "platform/MessageTarget.h"
 
@@ -73,15 +72,4 @@ TEST(KXSplashWindowTest, TheSplashShowsBothPicturesAtFullStrength)
     SaveScreenshot(splash, QStringLiteral("SplashWindow"));
     splash.CloseSplash();
     EXPECT_TRUE(splash.isHidden());
-}
-
-TEST(KXStartWindowTest, ThePlainWindowListsTheCommandsItReceived)
-{
-    TKXStartWindow window(QStringLiteral("C:\\Каталоги\\Дом.dkb"));
-    window.OpenCatalogue(QStringLiteral("Z:\\home\\мария\\Музыка\\Коллекция 2024.dkb"));
-    window.StartAddPath(QStringLiteral("Z:\\home\\мария\\Музыка\\Новое\\ДДТ — Осень.flac"));
-    window.ShowAtStart(false);
-    window.DoRestoreApp();
-    EXPECT_EQ(window.Received().size(), 4);
-    SaveScreenshot(window, QStringLiteral("StartWindow"));
 }
