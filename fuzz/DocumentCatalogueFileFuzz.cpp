@@ -87,9 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     // The favourite folders have no default: they are left out of the comparison.
-    auto defaults = NewFuzzDocument();
-    defaults->LoadAdditionalData(QString());
-    defaults->SetFavFolders(document->FavFolders());
-    Check(SectionBytes(*document, saved) == SectionBytes(*defaults, saved));
+    static const QByteArray defaults = [&] {
+        auto fresh = NewFuzzDocument();
+        fresh->LoadAdditionalData(QString());
+        return SectionBytes(*fresh, saved);
+    }();
+    document->SetFavFolders({});
+    Check(SectionBytes(*document, saved) == defaults);
     return 0;
 }

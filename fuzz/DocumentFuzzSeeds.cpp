@@ -1,17 +1,12 @@
 // Writes the files the document fuzz targets start from, with the document's own writers, into
-// a folder: bare.dkb (an empty catalogue's stream alone), catalogue files and tree files of a
-// new document, of one with the built-in defaults and of one with every section filled (all
-// with an empty catalogue, so each ".dkb" begins with bare.dkb), and cover JPEGs as the cover
-// caches encode them. scripts/make-document-fuzz-seeds.sh cuts them into seed inputs.
+// a folder: the catalogue files and tree files of a new document, of one with the built-in
+// defaults and of one with every section filled (the tests' own), each catalogue file with its
+// catalogue stream alone beside it, and cover JPEGs as the cover caches encode them. scripts/make-document-fuzz-seeds.sh cuts them into seed inputs.
 //
 // usage: DocumentFuzzSeeds OUTDIR
 #include "DocumentFuzzSupport.h"
 
-#include "browse/KXColumnSets.h"
-#include "browse/KXFilterList.h"
-#include "browse/KXTreePages.h"
 #include "catalogue/KXDataBase.h"
-#include "templates/KXTemplateList.h"
 #include "views/document/KXJpegCodec.h"
 
 #include <QColor>
@@ -23,26 +18,15 @@
 
 namespace {
 
-void FillSections(TCustomKXDocument& document)
-{
-    document.LoadAdditionalData(QString());
-    document.FilterList()->Add(QStringLiteral("Русский рок"));
-    document.FormatStrList()->Add(QStringLiteral("%2 — %1"));
-    document.TagFormats() = {QStringLiteral("%2\\%3\\%n - %1"), QStringLiteral("%n. %1")};
-    document.RenamePaterns() = {QStringLiteral("%(0,2)n — %1")};
-    document.ColSetList()->Add(QStringLiteral("Коротко"), {{21, 200}, {14, 150}});
-    document.SetFavFolders({QStringLiteral("D:\\Яблоко"), QStringLiteral("C:\\Музыка")});
-    TKXTreePagePropertys page;
-    page.Name = QStringLiteral("По исполнителям");
-    page.FilterName = QStringLiteral("Русский рок");
-    document.TreePagesList().Add(page);
-}
-
+// NAME.dkb, NAME.kxt, and NAME.stream: the catalogue stream alone that NAME.dkb begins with.
 void WriteDocument(TCustomKXDocument& document, const QDir& out, const char* name)
 {
-    const QString base = QString::fromUtf8(name);
-    Check(document.SaveDataSetFile(out.filePath(base + QStringLiteral(".dkb"))));
-    Check(document.SaveTreeFile(out.filePath(base + QStringLiteral(".kxt"))));
+    const QString base = out.filePath(QString::fromUtf8(name));
+    Check(document.SaveDataSetFile(base + QStringLiteral(".dkb")));
+    Check(document.SaveTreeFile(base + QStringLiteral(".kxt")));
+    QFile stream(base + QStringLiteral(".stream"));
+    Check(stream.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Check(document.DataBase().SaveToStream(stream, base + QStringLiteral(".dkb")) == 0);
 }
 
 QImage Cover(const QSize& size, bool transparent)
@@ -69,17 +53,12 @@ int main(int argc, char** argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     Check(QDir().mkpath(out.path()));
 
-    TKXDataBase empty;
-    QFile bare(out.filePath(QStringLiteral("bare.dkb")));
-    Check(bare.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    Check(empty.SaveToStream(bare, bare.fileName()) == 0);
-    bare.close();
-
     WriteDocument(*NewFuzzDocument(), out, "new");
     auto defaults = NewFuzzDocument();
     defaults->LoadAdditionalData(QString());
     WriteDocument(*defaults, out, "defaults");
     auto filled = NewFuzzDocument();
+    filled->LoadAdditionalData(QString());
     FillSections(*filled);
     WriteDocument(*filled, out, "filled");
 

@@ -1,12 +1,13 @@
 #pragma once
 // What the catalogue document's fuzz targets and their seed writer share: a temporary home for
 // the process (so nothing reads or writes the real user's files), the application object, a
-// scratch folder, file helpers and a new document.
+// scratch folder and a new document; the file helpers are the document tests' own.
+#include "DocumentTestSupport.h"
+
 #include "views/document/KXDataSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -44,20 +45,5 @@ inline QString ScratchFile(const char* name)
 
 inline std::unique_ptr<TKXDataSet> NewFuzzDocument()
 {
-    return std::make_unique<TKXDataSet>(ScratchFile("plugin-init"));
-}
-
-inline QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-inline void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    Check(file.write(bytes) == bytes.size());
+    return NewDocument(FuzzScratch());
 }

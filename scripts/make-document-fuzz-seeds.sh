@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Seed inputs for the catalogue document's fuzz targets, cut out of the files the document's
 # own writers write (DocumentFuzzSeeds, built with the fuzz targets): the sections after the
-# empty catalogue stream of each catalogue file, each tree file after its signature, and each
+# catalogue stream of each catalogue file, each tree file after its signature, and each
 # cover JPEG; every catalogue and JPEG seed behind the byte that picks the version or the box.
 #
 # usage: make-document-fuzz-seeds.sh FUZZBUILD OUTDIR
@@ -13,11 +13,10 @@ written=$(mktemp -d)
 trap 'rm -rf "$written"' EXIT
 QT_QPA_PLATFORM=offscreen "$build/fuzz/DocumentFuzzSeeds" "$written"
 mkdir -p "$out/catalogue" "$out/tree" "$out/jpeg"
-stream=$(stat -c %s "$written/bare.dkb")
 for f in "$written"/*.dkb; do
   name=$(basename "$f" .dkb)
-  [ "$name" = bare ] && continue
-  cmp -s -n "$stream" "$f" "$written/bare.dkb" || { echo "$f: not behind the bare stream" >&2; exit 1; }
+  stream=$(stat -c %s "$written/$name.stream")
+  cmp -s -n "$stream" "$f" "$written/$name.stream" || { echo "$f: does not begin with its stream" >&2; exit 1; }
   { printf '\x00'; tail -c +$((stream + 1)) "$f"; } > "$out/catalogue/$name"
   { printf '\x03'; tail -c +$((stream + 1)) "$f"; } > "$out/catalogue/$name-newer"
 done
