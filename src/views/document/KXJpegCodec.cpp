@@ -1,8 +1,11 @@
 #include "views/document/KXJpegCodec.h"
 
+#include <climits>
 #include <cstdio>
 #include <csetjmp>
 #include <jpeglib.h>
+
+#include <QImageReader>
 
 #include <algorithm>
 #include <vector>
@@ -43,6 +46,13 @@ int DctDenominator(int width, int height, const QSize& box)
     return denominator;
 }
 
+// The most memory one decode may take, as for every picture Qt's readers read: a damaged
+// header can claim 65535 x 65535 pixels in a few bytes. 0 leaves it unlimited.
+qint64 DecodeMemoryLimit()
+{
+    return qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+}
+
 // The decoder's state lives outside the function that calls setjmp, so that nothing the
 // longjmp skips over needs destroying.
 struct TDecodeState
@@ -63,11 +73,19 @@ bool DecodeInto(TDecodeState& state, const QByteArray& data, const QSize& box)
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    const qint64 limit = DecodeMemoryLimit();
+    if (limit > 0)
+        info.mem->max_memory_to_use = long(std::min<qint64>(limit, LONG_MAX)); // beyond it: an error
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGRX; // the byte order of QImage::Format_RGB32 here
     info.scale_num = 1;
     info.scale_denom = (unsigned)DctDenominator(int(info.image_width), int(info.image_height), box);
     info.dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(&info);
+    if (limit > 0 && qint64(info.output_width) * info.output_height * 4 > limit) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
     state.Picture = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     if (state.Picture.isNull()) {

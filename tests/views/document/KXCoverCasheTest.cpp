@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QPainter>
 #include <QSemaphore>
 
@@ -110,6 +111,30 @@ TEST(JpegCodec, RoundTripScaledDecodeAndDamage)
                                        QByteArray("\xFF\xD8\xFF\xC0\x00\x11", 6) + QByteArray(40, '\xFF')})
         EXPECT_TRUE(DecodeJpeg(damaged).isNull());
     EXPECT_TRUE(EncodeJpeg(QImage(), 90).isEmpty());
+}
+
+// A few bytes of header can claim a picture of gigabytes: it fails before anything that size
+// is allocated or decoded, at the limit Qt's image readers keep.
+TEST(JpegCodec, PictureBeyondTheReadersMemoryLimitFails)
+{
+    QByteArray jpeg = EncodeJpeg(Picture(QSize(8, 8), QColor(20, 120, 220)), 90);
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    const auto claim = [&](int width, int height) {
+        QByteArray claimed = jpeg;
+        claimed[frame + 5] = char(height >> 8);
+        claimed[frame + 6] = char(height);
+        claimed[frame + 7] = char(width >> 8);
+        claimed[frame + 8] = char(width);
+        return claimed;
+    };
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // MB
+    EXPECT_TRUE(DecodeJpeg(claim(1024, 512)).isNull()); // 2 MB of pixels
+    EXPECT_FALSE(DecodeJpeg(claim(1024, 512), QSize(128, 128)).isNull()); // decoded at 1/8: 32 KB
+    EXPECT_EQ(DecodeJpeg(claim(256, 256)).size(), QSize(256, 256));
+    QImageReader::setAllocationLimit(limit);
+    EXPECT_TRUE(DecodeJpeg(claim(65500, 65500)).isNull());
 }
 
 TEST(CoverPictures, DefaultCoverAndShadowFrame)
