@@ -1,6 +1,7 @@
 #include "views/list/KXListTopInfoLine.h"
 
 #include "catalogue/KXDataBaseStatistics.h"
+#include "controls/KXIconTheme.h"
 #include "controls/XPImageList.h"
 
 #include <QCoreApplication>
@@ -38,8 +39,8 @@ TKXImageList* DefaultMiniToolImages()
     TKXImageList*& images = DefaultImages();
     if (!images) {
         auto* made = new TXPImageList(14, 14, qApp); // the application owns it
-        made->AddThemeIcons({QStringLiteral("view-list-details"), QStringLiteral("documentinfo"),
-                             QStringLiteral("document-save"), QStringLiteral("document-edit")});
+        for (const char* name : {"view-list-details", "documentinfo", "document-save", "document-edit"})
+            made->Add(ThemeIcon(QString::fromLatin1(name)).pixmap(made->ImageSize()).toImage());
         images = made;
     }
     return images;
