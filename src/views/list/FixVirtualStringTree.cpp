@@ -222,9 +222,14 @@ void TFixVirtualStringTree::PaintSharedBackground()
 
 TFixItemDelegate::TFixItemDelegate(TFixVirtualStringTree* tree) : QStyledItemDelegate(tree), FTree(tree) {}
 
-void TFixItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TFixItemDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
+}
+
+void TFixItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    PaintCell(painter, option, index);
     const TVTHighLightOptions* options = FTree->HighLightOptions();
     if (options && options->NeedHighLight() && options->NodeNeedsHighLight(index))
         PaintHighLight(painter, option, index);

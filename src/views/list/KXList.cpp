@@ -9,6 +9,7 @@
 #include "views/list/KXListDelegate.h"
 #include "views/list/KXListImages.h"
 #include "views/list/KXListInput.h"
+#include "views/list/KXListTopInfoLine.h"
 #include "views/list/KXListNotificationList.h"
 #include "views/list/KXProfileColors.h"
 #include "views/models/KXGroupMarks.h"
@@ -178,6 +179,8 @@ void TKXList::OnItemsDeleted()
 
 void TKXList::OnFieldsChanged(const TFieldSet& fields)
 {
+    RowsOrValuesChanged();
+    UpdateTopInfoLine();
     if (FSorted && SortGlyphShown() && FieldsCanChangeSort(fields) && IDListAnyChanged(FModel->Items()))
         HideSort();
     viewport()->update();
@@ -601,6 +604,8 @@ void TKXList::SetItemType(uint8_t kind)
 
 void TKXList::DoChange(const QModelIndex& row)
 {
+    if (!row.isValid())
+        RowsOrValuesChanged();
     UpdateTopInfoLine();
     if (OnChange)
         OnChange(this, row);

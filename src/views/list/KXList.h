@@ -41,6 +41,7 @@ class TKXDataBase;
 class TKXListModel;
 class TKXListInput;
 class TKXListTopInfoLine;
+class TKXListStatusCache;
 class TKXImageList;
 class TMToolbar;
 class TMToolButton;
@@ -217,6 +218,8 @@ public:
     TMToolbar& MiniToolbar() const;
     void UpdateTopInfoLine();
     void InvalidateTopInfoLine();
+    // The figures of all rows in the status must be worked out again.
+    void RowsOrValuesChanged();
     void BuildMiniToolbar();
     static void SetListsImageList(TKXImageList* images);
     TKXListViewType ViewType() const { return FViewType; }
@@ -335,4 +338,6 @@ private:
     TKXListViewType FViewType = tvtList;
     QWidget* FAlbumPlaceholder = nullptr;
     bool FPlacingStrip = false;
+    std::unique_ptr<TKXListStatusCache> FStatusCache;
+    std::unique_ptr<TKXListStatusCache> FHintCache;
 };

@@ -19,6 +19,10 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // A cell of plain text (no icon) is drawn straight: the style's panel and focus frame, the
+    // text elided once; the style's own item painting lays every text out, which costs most of
+    // a frame of a long list.
+    void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     void PaintControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;

@@ -41,6 +41,8 @@ void PopUpAtMouse(QMenu* menu, TKXList* list)
 void TKXList::StartTopInfoLine()
 {
     FTopInfoLine = new TKXListTopInfoLine(this);
+    FStatusCache = std::make_unique<TKXListStatusCache>(ListStatusTemplate);
+    FHintCache = std::make_unique<TKXListStatusCache>(ListHintTemplate);
     FTopInfoLine->ColSetPopup = ListColSetPopup;
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateTopInfoLine(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateTopInfoLine(); });
@@ -91,12 +93,20 @@ void TKXList::UpdateTopInfoLine()
         const TDBFieldIDList all = FModel->Items();
         const TDBFieldIDList selected = GetSelectedItems();
         const QString kind = FieldCaption(FItemType);
-        status = ListStatusText(*FDataBase, all, selected, ListStatusTemplate, FTitle, kind);
-        FAdvHintText = ListStatusText(*FDataBase, all, selected, ListHintTemplate, FTitle, kind);
+        status = FStatusCache->Render(*FDataBase, all, selected, FTitle, kind);
+        FAdvHintText = FHintCache->Render(*FDataBase, all, selected, FTitle, kind);
     } else {
         FAdvHintText.clear();
     }
     SetTopInfoLineText(status);
+}
+
+void TKXList::RowsOrValuesChanged()
+{
+    if (FStatusCache) {
+        FStatusCache->Invalidate();
+        FHintCache->Invalidate();
+    }
 }
 
 void TKXList::InvalidateTopInfoLine()

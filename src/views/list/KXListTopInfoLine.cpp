@@ -34,6 +34,35 @@ QString ListStatusText(TKXDataBase& db, const TDBFieldIDList& all, const TDBFiel
     return TKXDataBaseStatistics(db).Format(all, &selected, templ, title, kindCaption);
 }
 
+namespace {
+
+// Stand-ins for the title and the kind's caption while the two sets are rendered apart, so
+// that what they hold is never read as template codes.
+const QString TitleMark = QString(QChar(0xE001));
+const QString KindMark = QString(QChar(0xE002));
+
+} // namespace
+
+QString TKXListStatusCache::Render(TKXDataBase& db, const TDBFieldIDList& all, const TDBFieldIDList& selected,
+                                   const QString& title, const QString& kindCaption)
+{
+    TKXDataBaseStatistics statistics(db);
+    if (!FValid) {
+        QString allOnly = FTemplate;
+        allOnly.replace(u'&', QStringLiteral("&&")); // the selection's codes come through as they stand
+        FAllRows = statistics.Format(all, nullptr, allOnly, TitleMark, KindMark);
+        FAllRows.replace(u'%', QStringLiteral("%%")).replace(u'/', QStringLiteral("//"));
+        FValid = true;
+    }
+    if (FAllRows.isEmpty())
+        return {};
+    const TDBFieldIDList none;
+    QString text = statistics.Format(none, &selected, FAllRows, QString(), QString());
+    if (text.isEmpty()) // the selection's last figure was empty: the one-step rules decide
+        return ListStatusText(db, all, selected, FTemplate, title, kindCaption);
+    return text.replace(TitleMark, title).replace(KindMark, kindCaption);
+}
+
 TKXImageList* DefaultMiniToolImages()
 {
     TKXImageList*& images = DefaultImages();

@@ -26,6 +26,24 @@ extern const QString ListHintTemplate;
 QString ListStatusText(TKXDataBase& db, const TDBFieldIDList& all, const TDBFieldIDList& selected,
                        const QString& templ, const QString& title, const QString& kindCaption);
 
+// The status of one template over a filling that stays while the selection changes: the
+// figures of all rows are worked out once per filling (Invalidate when the rows or their
+// values change), those of the selection at every call. The text is the one ListStatusText
+// gives.
+class TKXListStatusCache
+{
+public:
+    explicit TKXListStatusCache(const QString& templ) : FTemplate(templ) {}
+    void Invalidate() { FValid = false; }
+    QString Render(TKXDataBase& db, const TDBFieldIDList& all, const TDBFieldIDList& selected, const QString& title,
+                   const QString& kindCaption);
+
+private:
+    QString FTemplate;
+    QString FAllRows; // the template with the figures of all rows in, the selection's codes left
+    bool FValid = false;
+};
+
 // The image list every new list's toolbar gets (Breeze icons until the main window sets its own).
 TKXImageList* DefaultMiniToolImages();
 void SetDefaultMiniToolImages(TKXImageList* images);

@@ -55,6 +55,25 @@ TEST_F(ListTopInfoTest, TheStatusCountsAllRowsAndFollowsTheSelectionAtOnce)
     EXPECT_FALSE(list->MiniToolbar().Items(0)->Enabled()); // no rows: nothing to show
 }
 
+TEST_F(ListTopInfoTest, TheStatusKeptForTheRowsMatchesTheFormattersText)
+{
+    // Titles that hold template characters, and a change of the rows' values.
+    for (const QString title : {QStringLiteral("AC/DC"), QStringLiteral("100% &7 %1"), QStringLiteral("Кино")}) {
+        list->SetItems(ids, kxlkFound, nullptr, title);
+        Select(1);
+        const QString expected = ListStatusText(db(), ids, list->SelectedItems(), ListStatusTemplate, title,
+                                                FieldCaption(kxlkFound));
+        EXPECT_EQ(list->TopInfoLineText(), expected);
+        EXPECT_EQ(list->AdvHintText(), ListStatusText(db(), ids, list->SelectedItems(), ListHintTemplate, title,
+                                                      FieldCaption(kxlkFound)));
+    }
+    db().BeginUpdate();
+    db().SetTime(ids[0], 3600);
+    db().EndUpdate();
+    EXPECT_EQ(list->TopInfoLineText(), ListStatusText(db(), ids, list->SelectedItems(), ListStatusTemplate, "Кино",
+                                                      FieldCaption(kxlkFound)));
+}
+
 TEST_F(ListTopInfoTest, TheStripLiesAboveTheHeaderAndHidingItGivesTheRowsItsHeight)
 {
     const int strip = list->TopInfoLineHeight();
