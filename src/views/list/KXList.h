@@ -188,6 +188,8 @@ public:
     TKXListHotState& HotState() { return FHotState; }
     const TKXListHotState& HotState() const { return FHotState; }
     bool IsNowPlayingRow(const QModelIndex& index) const;
+    // The base's colours, then the group and now-playing tints of the current profile.
+    void UpdateColors() override;
     int HotSearchColumn() const; // the column of the hot-search cell, -1 when none
     void DoPlayNode(const QModelIndex& node);
     void ScrolToNowPlayning(bool center);

@@ -1,13 +1,24 @@
-// TKXList: playing rows, the now-playing row and the hot search's "the same" listing.
+// TKXList: playing rows, the now-playing row and its colours, and the hot search's "the same"
+// listing.
 #include "views/list/KXList.h"
 
 #include "browse/KXFinder.h"
 #include "catalogue/KXDataBase.h"
+#include "views/list/KXProfileColors.h"
 #include "views/models/KXListModel.h"
 
 bool TKXList::IsNowPlayingRow(const QModelIndex& index) const
 {
     return index.isValid() && IsActivePlaylist() && FModel->EntryOfRow(index.row()) == FNPIdxBuf;
+}
+
+void TKXList::UpdateColors()
+{
+    TFixVirtualStringTree::UpdateColors();
+    const TKXProfileColors& colors = CurrentProfileColors();
+    FHighLightGroupColor = colors.clKXGroupHightLight;
+    FNPHighLightColor = colors.clKXPlayningBackGround;
+    viewport()->update();
 }
 
 int TKXList::HotSearchColumn() const

@@ -5,6 +5,7 @@
 #include "controls/RateTrackbar.h"
 #include "views/list/KXListCellControls.h"
 #include "views/list/KXListImages.h"
+#include "views/list/KXProfileColors.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -167,6 +168,25 @@ TEST_F(ListCellControlsTest, AltClickOnAnArtistListsTheSameArtistInTheRedirectLi
     EXPECT_EQ(redirect.Title(), "Кино");
     EXPECT_EQ(redirect.GetFocusedID(), ids[0]);
     EXPECT_EQ(list->GetItemsCount(), 5); // keeps its own rows
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListColorsTest, AProfileChangeGivesTheGroupAndNowPlayingTints)
+{
+    QTemporaryDir dir;
+    auto document = NewListDocument(dir);
+    TKXList list(document.get());
+    const TKXProfileColors before = CurrentProfileColors();
+    TKXProfileColors colors = before;
+    colors.clKXGroupHightLight = QColor(0x10, 0x20, 0x30);
+    colors.clKXPlayningBackGround = QColor(0x40, 0x50, 0x60);
+    SetCurrentProfileColors(colors);
+    EXPECT_EQ(list.HighLightGroupColor(), colors.clKXGroupHightLight);
+    EXPECT_EQ(list.NPHighLightColor(), colors.clKXPlayningBackGround);
+    SetCurrentProfileColors(before);
 }
 
 } // namespace
