@@ -222,9 +222,14 @@ void TFixVirtualStringTree::PaintSharedBackground()
 
 TFixItemDelegate::TFixItemDelegate(TFixVirtualStringTree* tree) : QStyledItemDelegate(tree), FTree(tree) {}
 
-void TFixItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TFixItemDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
+}
+
+void TFixItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    PaintCell(painter, option, index);
     const TVTHighLightOptions* options = FTree->HighLightOptions();
     if (options && options->NeedHighLight() && options->NodeNeedsHighLight(index))
         PaintHighLight(painter, option, index);
@@ -247,28 +252,32 @@ void TFixItemDelegate::PaintHighLight(QPainter* painter, const QStyleOptionViewI
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
     const QFontMetrics metrics(opt.font);
+    // The cell shows the text cut with an ellipsis when it does not fit; matches are drawn only
+    // over the characters before the ellipsis.
+    const QString shown = metrics.elidedText(text, opt.textElideMode, textRect.width());
+    const int visibleLength = shown == text ? int(text.size()) : std::max(0, int(shown.size()) - 1);
     int x = textRect.left();
     if (opt.displayAlignment & Qt::AlignHCenter)
-        x = textRect.left() + textRect.width() / 2 - metrics.horizontalAdvance(text) / 2;
+        x = textRect.left() + textRect.width() / 2 - metrics.horizontalAdvance(shown) / 2;
     else if (opt.displayAlignment & Qt::AlignRight)
-        x = textRect.right() - metrics.horizontalAdvance(text);
+        x = textRect.right() - metrics.horizontalAdvance(shown);
 
     const TKXProfileColors& colors = CurrentProfileColors();
     const bool selectedLook = options->NodeHighLightSelected(index);
     const QColor matchBrush = selectedLook ? colors.clKXFocusedSelectionColor
                                            : MatchBlend(colors.clKXFocusedSelectionColor, colors.clKXBackground);
     painter->save();
-    painter->setClipRect(textRect);
+    painter->setClipRect(textRect.intersected(option.rect));
     painter->setFont(opt.font);
     const int length = int(options->HighLightText().size());
-    for (int position : matches) {
-        const int left = x + metrics.horizontalAdvance(text.left(position - 1));
-        const int right = left + metrics.horizontalAdvance(text.mid(position - 1, length));
+    for (const THighLightSpan& span : VisibleHighLightSpans(matches, length, visibleLength)) {
+        const int left = x + metrics.horizontalAdvance(text.left(span.Start));
+        const int right = x + metrics.horizontalAdvance(text.left(span.Start + span.Length));
         const QRect box(QPoint(left, textRect.top()), QPoint(right - 1, textRect.bottom()));
-        const bool current = focusedCell && position == options->HLFocusPos();
+        const bool current = focusedCell && span.Position == options->HLFocusPos();
         painter->fillRect(box, current ? QColor(Qt::black) : matchBrush);
         painter->setPen(current ? QColor(Qt::yellow) : colors.clKXSelectedText);
-        painter->drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text.mid(position - 1, length));
+        painter->drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text.mid(span.Start, span.Length));
         if (current)
             options->SetInFocus(left + (right - left) / 2);
     }

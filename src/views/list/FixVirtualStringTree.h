@@ -83,6 +83,10 @@ public:
     explicit TFixItemDelegate(TFixVirtualStringTree* tree);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+protected:
+    // The cell without the highlight: the style's item painting.
+    virtual void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
 private:
     void PaintHighLight(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

@@ -6,7 +6,10 @@
 #include "controls/TreeSeparator.h"
 #include "templates/KXTemplateList.h"
 #include "views/document/KXDataSet.h"
+#include "views/list/KXListDelegate.h"
 #include "views/list/KXListImages.h"
+#include "views/list/KXListInput.h"
+#include "views/list/KXListTopInfoLine.h"
 #include "views/list/KXListNotificationList.h"
 #include "views/list/KXProfileColors.h"
 #include "views/models/KXGroupMarks.h"
@@ -62,27 +65,6 @@ QColor WithHalfAlpha(const QColor& color)
 
 } // namespace
 
-// Paints the rating strip of the rating column in play-list mode, where the cell has no text.
-class TKXListDelegate : public TFixItemDelegate
-{
-public:
-    explicit TKXListDelegate(TKXList* list) : TFixItemDelegate(list), FList(list) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        TFixItemDelegate::paint(painter, option, index);
-        if (FList->WorkMode() != wmPlayList || index.data(TKXListModel::FieldRole).toInt() != fkxRate)
-            return;
-        const TDBFieldID item = FList->GetNodeID(index);
-        if (item && FList->DataBase())
-            DrawRateStrip(ListRateChecked(), ListRateUnchecked(), *painter, FList->DataBase()->Rate(item), 0,
-                          option.rect.adjusted(2, 0, -2, 0));
-    }
-
-private:
-    TKXList* FList;
-};
-
 TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
     : TFixVirtualStringTree(parent), FDataSet(dataSet), FDataBase(dataSet ? dataSet->DocumentDataBase() : nullptr)
 {
@@ -132,6 +114,8 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
     });
     SetColumnSet(GetDefaultColumnSet());
     ConnectNotifications();
+    FInput = new TKXListInput(this);
+    StartTopInfoLine();
 }
 
 TKXList::~TKXList()
@@ -195,6 +179,8 @@ void TKXList::OnItemsDeleted()
 
 void TKXList::OnFieldsChanged(const TFieldSet& fields)
 {
+    RowsOrValuesChanged();
+    UpdateTopInfoLine();
     if (FSorted && SortGlyphShown() && FieldsCanChangeSort(fields) && IDListAnyChanged(FModel->Items()))
         HideSort();
     viewport()->update();
@@ -618,12 +604,16 @@ void TKXList::SetItemType(uint8_t kind)
 
 void TKXList::DoChange(const QModelIndex& row)
 {
+    if (!row.isValid())
+        RowsOrValuesChanged();
+    UpdateTopInfoLine();
     if (OnChange)
         OnChange(this, row);
 }
 
 void TKXList::DoItemChanged()
 {
+    BuildMiniToolbar();
     DoChange(QModelIndex());
     if (OnItemChanged)
         OnItemChanged(this);
@@ -996,6 +986,18 @@ void TKXList::AddUndoStep(const QString& action)
     FPlayListUndo.AddData(StateRecord(action));
 }
 
+void TKXList::AddUndoStep(const QString& action, const TFieldSet& fields, const TDBFieldIDList& items)
+{
+    std::unique_ptr<TPlayListHistoryData> state = StateRecord(action);
+    if (FDataBase) {
+        state->DBDataUndo = std::make_unique<TKXDBUndoList>(*FDataBase);
+        for (TDBFieldID item : items)
+            for (TFields field : fields)
+                state->DBDataUndo->AddCurValueOf(field, item);
+    }
+    FPlayListUndo.AddData(std::move(state));
+}
+
 bool TKXList::UndoStep()
 {
     if (FPlayListUndo.IsClear() || !FPlayListUndo.CanGoPrev())
@@ -1015,6 +1017,8 @@ bool TKXList::UndoStep()
     FTitle = state->Title;
     FImageIndex = state->ImageIndex;
     FItemType = state->ItemType;
+    if (state->DBDataUndo)
+        state->DBDataUndo->UpdateParent();
     RefillItems(items);
     clearSelection();
     SetSelectionByIdx(state->SelectedIdxs);

@@ -23,6 +23,8 @@
 #include "views/history/KXHistoryRecords.h"
 #include "views/list/FillListTread.h"
 #include "views/list/FixVirtualStringTree.h"
+#include "views/list/KXControlWithDBItems.h"
+#include "views/list/KXListCellControls.h"
 #include "views/list/KXListColumnSet.h"
 
 #include <QColor>
@@ -37,9 +39,16 @@ class QMenu;
 class TCustomKXDocument;
 class TKXDataBase;
 class TKXListModel;
+class TKXListInput;
+class TKXListTopInfoLine;
+class TKXListStatusCache;
+class TKXImageList;
+class TMToolbar;
+class TMToolButton;
 
 enum TGroupHlType { hlFill, hlSeparator };
 enum TKXListWorkMode { wmPlayList, wmEditor };
+enum TKXListViewType { tvtList, tvtAlbums };
 
 // The list kinds.
 enum : uint8_t {
@@ -48,7 +57,7 @@ enum : uint8_t {
     kxlkHistory = 'X', kxlkTree = 'Y', kxlkUserFilter = 'Z',
 };
 
-class TKXList : public TFixVirtualStringTree
+class TKXList : public TFixVirtualStringTree, public IKXControlWithDBItems
 {
     Q_OBJECT
 public:
@@ -95,7 +104,7 @@ public:
 
     TDBFieldID GetNodeID(const QModelIndex& node) const;
     QModelIndex FindItem(TDBFieldID item) const;
-    TDBFieldID GetFocusedID() const;
+    TDBFieldID GetFocusedID() const override;
     void MoveSelectionTo(const QModelIndex& node, bool center);
     void SelectItems(const TDBFieldIDList& items, bool clearSelection, bool scrollIntoView);
     TBaseList SelectedIndexs() const;          // entries of the selected rows, ascending
@@ -108,8 +117,8 @@ public:
     virtual void ContentChanged();
     // Shows the rows the catalogue lets the list show; a filter text narrows them further.
     virtual void ApplyFilter(bool scrollToFocus);
-    virtual int GetSelCount() const;
-    virtual int GetItemsCount() const;
+    int GetSelCount() const override;
+    int GetItemsCount() const override;
     void DoItemChanged();
     void DoFullItemsChange();
 
@@ -155,6 +164,9 @@ public:
     TPlayListHistory& PlayListUndo() { return FPlayListUndo; }
     // Records the list's state before an edit as an undo step with the caption.
     void AddUndoStep(const QString& action);
+    // The same, also keeping the current values of the fields of the items, which going back
+    // puts back.
+    void AddUndoStep(const QString& action, const TFieldSet& fields, const TDBFieldIDList& items);
     // Goes back to the state before the last step; false when there is none.
     bool UndoStep();
 
@@ -172,7 +184,76 @@ public:
     TOnDropFiles OnDropFiles;
     TOnChange OnChange; // the row is invalid when the whole filling changed
 
+    // --- painting, in-cell controls, mouse and keys (KXListInput.cpp) ---
+    TKXListHotState& HotState() { return FHotState; }
+    const TKXListHotState& HotState() const { return FHotState; }
+    bool IsNowPlayingRow(const QModelIndex& index) const;
+    // The base's colours, then the group and now-playing tints of the current profile.
+    void UpdateColors() override;
+    int HotSearchColumn() const; // the column of the hot-search cell, -1 when none
+    void DoPlayNode(const QModelIndex& node);
+    void ScrolToNowPlayning(bool center);
+    void RepaintPlayingRow(int index);
+    bool FindSameInDB(TDBFieldID itemID, TFields field);
+    TKXList* InternalSerchRedirect = nullptr;
+    // The player as the list drives it; a hook left empty does nothing.
+    std::function<bool()> CanUsePlayer;
+    std::function<void(int index)> PlayPlayerIndex;                         // in the player's play list
+    std::function<void(TCustomDBPlayList* list, int index)> PlayPlayList;   // a shown play list
+    std::function<void(const TDBFieldIDList& items, int index)> PlayItems;  // the player's own list of them
+    std::function<void()> SeekBack;
+    std::function<void()> SeekForward;
+    TNotifyEvent OnFindNext;
+    TNotifyEvent OnFindDialog;
+    TNotifyEvent OnFindReplaceDialog;
+    // Asks for a record's missing removable disc; false when the user aborted.
+    std::function<bool(TDBFieldID item)> AskForDisc;
+
+    // --- the top information line, mini toolbar and album view link (KXListTopInfo.cpp) ---
+    bool ShowTopInfoLine() const { return FShowTopStatus; }
+    void SetShowTopInfoLine(bool value);
+    QString TopInfoLineText() const;
+    void SetTopInfoLineText(const QString& text);
+    const QString& AdvHintText() const { return FAdvHintText; }
+    int TopInfoLineHeight() const;
+    TKXListTopInfoLine* TopInfoLine() const { return FTopInfoLine; }
+    TMToolbar& MiniToolbar() const;
+    void UpdateTopInfoLine();
+    void InvalidateTopInfoLine();
+    // The figures of all rows in the status must be worked out again.
+    void RowsOrValuesChanged();
+    void BuildMiniToolbar();
+    static void SetListsImageList(TKXImageList* images);
+    TKXListViewType ViewType() const { return FViewType; }
+    void SetViewType(TKXListViewType type);
+    QWidget* AlbumViewPlaceholder() const { return FAlbumPlaceholder; }
+    static std::function<void(QWidget* mainWindow, TKXList* list)> ListPropertiesHook;
+    static QMenu* ListTagWritePopup;
+    static QMenu* ListColSetPopup;
+
+    // --- the list as a command target (KXListCommandTarget.cpp) ---
+    TDBFieldIDList GetSelectedItems() const override;
+    TDBFieldIDList AllStoredItems() const override;
+    bool ControlElIsMultiBaseEl() const override { return false; }
+    QWidget* KXControl() override { return this; }
+    TCustomKXDocument* GetDataSet() const override { return FDataSet; }
+    bool cbCanCrop() const override;
+    bool cbCanCopy() const override;
+    bool cbCanPaste() const override;
+    void cbCopy() override;
+    void cbCut() override;
+    void cbPaste() override;
+    bool cbCanUndo() const override;
+    bool cbCanRedo() const override;
+    void cbUndo() override;
+    void cbRedo() override;
+    std::vector<TCustomDBPlayList*> SelectedPlayLists() const override;
+    bool Filtrate(const QString& filterName);
+    bool SelForFilter(const QString& filterName);
+    bool SelForUserFlag();
+
 protected:
+    void updateGeometries() override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -206,6 +287,9 @@ private:
     void DoChange(const QModelIndex& row);
     int CurrentNowPlayingIndex() const;
     std::unique_ptr<TPlayListHistoryData> StateRecord(const QString& action) const;
+    void StartTopInfoLine();
+    void ShowAlbumPlaceholder(bool shown);
+    bool ForFilteredRows(const QString& filterName, const std::function<void(int row, TDBFieldID item)>& passed);
 
     TCustomKXDocument* FDataSet;
     TKXDataBase* FDataBase;
@@ -248,4 +332,14 @@ private:
     TFields FGroupField = fkxNull;
     bool IsInternalFocusedChange = false;
     bool FSettingIndicator = false;
+    TKXListHotState FHotState;
+    TKXListInput* FInput = nullptr;
+    TKXListTopInfoLine* FTopInfoLine = nullptr;
+    bool FShowTopStatus = true;
+    QString FAdvHintText;
+    TKXListViewType FViewType = tvtList;
+    QWidget* FAlbumPlaceholder = nullptr;
+    bool FPlacingStrip = false;
+    std::unique_ptr<TKXListStatusCache> FStatusCache;
+    std::unique_ptr<TKXListStatusCache> FHintCache;
 };

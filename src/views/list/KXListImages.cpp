@@ -1,5 +1,6 @@
 #include "views/list/KXListImages.h"
 
+#include "controls/KXIconTheme.h"
 #include "controls/RateTrackbar.h"
 #include "controls/SysImg.h"
 
@@ -20,5 +21,27 @@ const QImage& ListRateChecked()
 const QImage& ListRateUnchecked()
 {
     static const QImage picture = RatingStarsUnchecked();
+    return picture;
+}
+
+namespace {
+
+QImage FlagPicture(QIcon::Mode mode)
+{
+    const QIcon icon = ThemeIcon(QStringLiteral("flag-red"));
+    return icon.pixmap(QSize(16, 16), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+const QImage& ListFlagChecked()
+{
+    static const QImage picture = FlagPicture(QIcon::Normal);
+    return picture;
+}
+
+const QImage& ListFlagUnchecked()
+{
+    static const QImage picture = FlagPicture(QIcon::Disabled);
     return picture;
 }

@@ -9,3 +9,6 @@ class TSysImageList;
 TSysImageList& ListSystemImages();
 const QImage& ListRateChecked();
 const QImage& ListRateUnchecked();
+// The user-flag mark, set and not set.
+const QImage& ListFlagChecked();
+const QImage& ListFlagUnchecked();

@@ -23,6 +23,8 @@ struct TKXProfileColors
     QColor clKXUnfocusedSelectionColor = QColor(0xB8, 0xC8, 0xDA);
     QColor clKXGroupHightLight = QColor(0xE8, 0xF0, 0xFA);
     QColor clKXPlayningBackGround = QColor(0xFF, 0xE7, 0xA8);
+    QColor clKXPlayningColor = QColor(0x9A, 0x3A, 0x00);         // font of the now-playing row
+    QColor clKXNotAvaliableFontColor = QColor(0xA0, 0xA0, 0xA0); // font of records without a file
     int KXSelectionBlendFactor = 128;
 };
 

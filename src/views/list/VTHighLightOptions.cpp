@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 
+#include <algorithm>
+
 std::vector<int> FindHighLightMatches(const QString& text, const QString& what, bool caseSens, bool firstOnly)
 {
     std::vector<int> positions;
@@ -17,6 +19,18 @@ std::vector<int> FindHighLightMatches(const QString& text, const QString& what, 
     for (qsizetype at = text.indexOf(what, 0, sensitivity); at >= 0; at = text.indexOf(what, at + what.size(), sensitivity))
         positions.push_back(int(at) + 1);
     return positions;
+}
+
+std::vector<THighLightSpan> VisibleHighLightSpans(const std::vector<int>& matches, int length, int visibleLength)
+{
+    std::vector<THighLightSpan> spans;
+    for (int position : matches) {
+        const int start = position - 1;
+        const int shown = std::min(start + length, visibleLength) - start;
+        if (start >= 0 && shown > 0)
+            spans.push_back({start, shown, position});
+    }
+    return spans;
 }
 
 TVTHighLightOptions::TVTHighLightOptions(QAbstractItemView* owner) : FOwner(owner) {}

@@ -18,6 +18,17 @@ class QAbstractItemView;
 
 std::vector<int> FindHighLightMatches(const QString& text, const QString& what, bool caseSens, bool firstOnly);
 
+// The part of each match (1-based positions, length characters each) that shows when only the
+// first visibleLength characters of the text are drawn (an elided text: the rest is behind the
+// ellipsis). Spans are 0-based {start, length}; a match wholly behind the ellipsis is dropped.
+struct THighLightSpan
+{
+    int Start = 0;
+    int Length = 0;
+    int Position = 0; // the match's 1-based position
+};
+std::vector<THighLightSpan> VisibleHighLightSpans(const std::vector<int>& matches, int length, int visibleLength);
+
 class TVTHighLightOptions
 {
 public:

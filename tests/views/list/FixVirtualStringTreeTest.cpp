@@ -3,6 +3,7 @@
 #include "util/KXError.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QMimeData>
 #include <QStandardItemModel>
@@ -110,6 +111,60 @@ TEST(DragSourceTest, SharedFileSourceMakesFileUrls)
     std::unique_ptr<QMimeData> data(SharedDropFileSource().MakeMimeData());
     ASSERT_EQ(data->urls().size(), 1);
     EXPECT_EQ(data->urls().front().toLocalFile(), "/музыка/а.mp3");
+}
+
+} // namespace
+
+namespace {
+
+// Columns of the cell where the highlight's brush shows (the default match colour over white).
+std::vector<int> HighLightedColumns(TFixVirtualStringTree& tree, const QModelIndex& index)
+{
+    const QImage image = tree.viewport()->grab().toImage();
+    const QRect cell = tree.visualRect(index);
+    const QColor brush((70 * 0x3D + 185 * 0xFF) / 256, (70 * 0x7E + 185 * 0xFF) / 256, (70 * 0xC6 + 185 * 0xFF) / 256);
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (QColor(image.pixel(x, y)) == brush) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+// A found text cut by the ellipsis is highlighted only on its shown letters: never on the
+// ellipsis, never past the cell.
+TEST(FixTreeHighLightTest, AMatchCutByTheEllipsisStopsBeforeIt)
+{
+    const QString text = QStringLiteral("Осень — что такое осень, это небо плачущее под ногами");
+    QStandardItemModel model;
+    model.appendRow({new QStandardItem(text), new QStandardItem(QStringLiteral("Кино"))});
+    TFixVirtualStringTree tree;
+    tree.setModel(&model);
+    tree.setTextElideMode(Qt::ElideRight);
+    tree.resize(600, 100);
+    tree.header()->resizeSection(0, 200);
+    tree.show();
+    const QModelIndex cell = model.index(0, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(&tree);
+    const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+    const QFontMetrics metrics(tree.font());
+    // The text shown before the ellipsis; the match straddles its end.
+    const int width = tree.visualRect(cell).width() - 2 * margin;
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    ASSERT_LT(shown.size(), text.size());
+    const int visible = int(shown.size()) - 1;
+    tree.HighLightOptions()->SetHighLightText(text.mid(visible - 2, 5));
+    tree.HighLightOptions()->SetNeedHighLight(true);
+
+    const std::vector<int> columns = HighLightedColumns(tree, cell);
+    ASSERT_FALSE(columns.empty());
+    const int textLeft = tree.visualRect(cell).left() + margin;
+    const int ellipsisLeft = textLeft + metrics.horizontalAdvance(text.left(visible));
+    EXPECT_LE(columns.back(), ellipsisLeft + 1);
+    EXPECT_LT(columns.back(), tree.visualRect(cell).right());
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+#include "views/list/KXListDelegate.h"
+
+#include "catalogue/KXDataBase.h"
+#include "controls/RateTrackbar.h"
+#include "views/list/KXList.h"
+#include "views/list/KXListCellControls.h"
+#include "views/list/KXListImages.h"
+#include "views/list/KXProfileColors.h"
+#include "views/models/KXListModel.h"
+
+#include <QApplication>
+#include <QPainter>
+
+TKXListDelegate::TKXListDelegate(TKXList* list) : TFixItemDelegate(list), FList(list) {}
+
+void TKXListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    TFixItemDelegate::initStyleOption(option, index);
+    const TDBFieldID item = FList->GetNodeID(index);
+    TKXDataBase* db = FList->DataBase();
+    if (!item || !db)
+        return;
+    const TKXProfileColors& colors = CurrentProfileColors();
+    if (FList->IsNowPlayingRow(index)) {
+        option->font.setBold(true);
+        option->palette.setColor(QPalette::Text, colors.clKXPlayningColor);
+    }
+    if (db->BrokenLink(item))
+        option->palette.setColor(QPalette::Text, colors.clKXNotAvaliableFontColor);
+    option->palette.setColor(QPalette::HighlightedText, colors.clKXSelectedText);
+    const TKXListHotState& hot = FList->HotState();
+    if (hot.FHotShearch && hot.FMouseInTextArea && QModelIndex(hot.FULNodeBuf).row() == index.row()
+        && FList->HotSearchColumn() == index.column())
+        option->font.setUnderline(true);
+}
+
+void TKXListDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator)) {
+        TFixItemDelegate::PaintCell(painter, option, index);
+        return;
+    }
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (!opt.text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString shown = QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width());
+        painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, shown);
+        painter->restore();
+    }
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor = opt.palette.color(QPalette::Normal, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+}
+
+void TKXListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    TFixItemDelegate::paint(painter, option, index);
+    if (FList->WorkMode() == wmPlayList)
+        PaintControl(painter, option, index);
+}
+
+void TKXListDelegate::PaintControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int32_t field = index.data(TKXListModel::FieldRole).toInt();
+    const TKXCellControlKind kind = CellControlOfField(field);
+    const TDBFieldID item = FList->GetNodeID(index);
+    TKXDataBase* db = FList->DataBase();
+    if (kind == cckNone || !item || !db)
+        return;
+    const TKXListHotState& hot = FList->HotState();
+    const bool hotRow = QModelIndex(hot.PrevHot).row() == index.row() && hot.PrevHot.isValid();
+    switch (kind) {
+    case cckRate: {
+        const QImage& checked = ListRateChecked();
+        const QRect strip = CenteredControlRect(option.rect, checked.width());
+        DrawRateStrip(checked, ListRateUnchecked(), *painter, db->Rate(item),
+                      hotRow && hot.FMouseInRateControl ? hot.HotRateValue : 0, strip);
+        break;
+    }
+    case cckFlag: {
+        const QImage& checked = ListFlagChecked();
+        DrawFlagMark(checked, ListFlagUnchecked(), *painter, db->UserFlag(item), hotRow && hot.FMouseInFlagControl,
+                     CenteredControlRect(option.rect, checked.width()));
+        break;
+    }
+    case cckCheck: {
+        QStyleOptionViewItem box = option;
+        const QRect column = CenteredControlRect(option.rect, ListCheckBoxSize);
+        box.rect = QRect(column.left(), column.top() + (column.height() - ListCheckBoxSize) / 2, ListCheckBoxSize,
+                         ListCheckBoxSize);
+        const bool checked = FList->GetDBText(index, index.column(), true) == QStringLiteral("1");
+        box.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_MouseOver);
+        box.state |= checked ? QStyle::State_On : QStyle::State_Off;
+        if (hotRow && hot.FMouseInCheck == TFields(field))
+            box.state |= QStyle::State_MouseOver;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+        break;
+    }
+    case cckNone:
+        break;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// TKXListDelegate: paints the cells of a catalogue list. Over the base's text and found-text
+// highlight it gives the now-playing row a bold font in the playing colour, records whose file
+// is missing the not-available colour, selected cells the selected-text colour (later rules
+// win) and underlines the hot-search cell; in play-list mode it draws the in-cell controls:
+// the rating strip, the user-flag mark and the Hiden and NL check boxes, hot under the pointer.
+//
+// Thread rules: main thread only.
+
+#include "views/list/FixVirtualStringTree.h"
+
+class TKXList;
+
+class TKXListDelegate : public TFixItemDelegate
+{
+public:
+    explicit TKXListDelegate(TKXList* list);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // A cell of plain text (no icon) is drawn straight: the style's panel and focus frame, the
+    // text elided once; the style's own item painting lays every text out, which costs most of
+    // a frame of a long list.
+    void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void PaintControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    TKXList* FList;
+};
