@@ -1,5 +1,6 @@
 #include "views/list/KXListFilterFrame.h"
 
+#include "controls/KXIconTheme.h"
 #include "views/list/KXFindSettingsDlg.h"
 #include "views/list/KXList.h"
 
@@ -72,7 +73,7 @@ TListFilterFrame::TListFilterFrame(QWidget* parent) : QFrame(parent)
     auto makeButton = [this, layout](const char* icon, const QString& hint) {
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
-        button->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+        button->setIcon(ThemeIcon(QString::fromLatin1(icon)));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(hint);
         button->setFocusPolicy(Qt::NoFocus);
@@ -146,6 +147,14 @@ void TListFilterFrame::PlaceFilterBox()
 TListTypeToFilter::TListTypeToFilter(TKXList* list) : QObject(list), FList(list)
 {
     list->installEventFilter(this);
+}
+
+TListTypeToFilter::~TListTypeToFilter()
+{
+    if (!FBox)
+        return;
+    FBox->OnDestroy = nullptr;
+    delete FBox.data();
 }
 
 void TListTypeToFilter::TypeText(const QString& text)

@@ -72,6 +72,7 @@ class TListTypeToFilter : public QObject
     Q_OBJECT
 public:
     explicit TListTypeToFilter(TKXList* list);
+    ~TListTypeToFilter() override; // the box goes with its list
     TListFilterFrame* Box() const { return FBox; }
     // Opens the box (when needed) with text as its whole text, the caret at its end.
     void TypeText(const QString& text);
