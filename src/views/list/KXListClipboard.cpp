@@ -4,6 +4,7 @@
 #include "platform/DriveTable.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -29,6 +30,29 @@ QList<QUrl> HostUrls(const QStringList& files)
 }
 
 } // namespace
+
+QStringList UsableListFiles(TKXDataBase& db, const TDBFieldIDList& items, bool existingOnly, void* owner)
+{
+    QStringList files;
+    TKXMultiQueryParam query;
+    query.SkipAll = true;
+    const TDriveTable& drives = TDriveTable::Current();
+    for (TDBFieldID item : items) {
+        if (!item)
+            continue;
+        QString path;
+        db.GetRealFileName(item, query, path, owner);
+        if (path.isEmpty())
+            continue;
+        if (existingOnly) {
+            const QString host = drives.ToHostPath(path);
+            if (host.isEmpty() || !QFileInfo::exists(host))
+                continue;
+        }
+        files << path;
+    }
+    return files;
+}
 
 QByteArray EncodeListRows(TKXDataBase& db, const TDBFieldIDList& items)
 {

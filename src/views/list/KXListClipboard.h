@@ -29,6 +29,9 @@ QByteArray EncodeListRows(TKXDataBase& db, const TDBFieldIDList& items);
 // The rows of data when this process and this catalogue wrote them; false otherwise (also for
 // a damaged text). Positions outside the catalogue are left out.
 bool DecodeListRows(TKXDataBase& db, const QMimeData* data, TDBFieldIDList& items);
+// The usable paths of the records (program paths), asking no question for a disc that is not
+// inserted; with existingOnly only those of files that exist.
+QStringList UsableListFiles(TKXDataBase& db, const TDBFieldIDList& items, bool existingOnly, void* owner);
 // files: program paths; those without a host path are left out of the file formats.
 QMimeData* MakeListMimeData(TKXDataBase* db, const TDBFieldIDList& items, const QStringList& files);
 // The files of a data object in program paths: its file URLs, or the copied-files list of a

@@ -6,7 +6,6 @@
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXDBIDLists.h"
 #include "catalogue/KXNotifications.h"
-#include "platform/DriveTable.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXListClipboard.h"
 #include "views/models/KXListModel.h"
@@ -15,7 +14,6 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 
 #include <algorithm>
@@ -45,30 +43,6 @@ public:
 private:
     std::function<void()> FAction;
 };
-
-// The usable paths of the records; no question is asked for a disc that is not inserted.
-QStringList UsableFiles(TKXDataBase& db, const TDBFieldIDList& items, bool existingOnly, void* owner)
-{
-    QStringList files;
-    TKXMultiQueryParam query;
-    query.SkipAll = true;
-    const TDriveTable& drives = TDriveTable::Current();
-    for (TDBFieldID item : items) {
-        if (!item)
-            continue;
-        QString path;
-        db.GetRealFileName(item, query, path, owner);
-        if (path.isEmpty())
-            continue;
-        if (existingOnly) {
-            const QString host = drives.ToHostPath(path);
-            if (host.isEmpty() || !QFileInfo::exists(host))
-                continue;
-        }
-        files << path;
-    }
-    return files;
-}
 
 } // namespace
 
@@ -137,11 +111,14 @@ void TKXList::DeleteSelection(bool listUpdate)
         DoChange(QModelIndex());
         DoChange(currentIndex());
         ContentChanged();
-        // The player goes on with the row after the deleted ones in the rewritten list.
+        // The player goes on with the first remaining row after the one it played, in the
+        // rewritten list; when the deleted rows were the last, it stops.
         if (removedNowPlaying && wasActive) {
-            if (nextAfter >= 0 && PlayerPlay)
-                PlayerPlay(nextAfter);
-            else if (nextAfter < 0 && PlayerStop)
+            const int kept = nowPlaying + 1
+                             - int(std::upper_bound(selected.begin(), selected.end(), nowPlaying) - selected.begin());
+            if (kept < FModel->EntryCount() && PlayerPlay)
+                PlayerPlay(kept);
+            else if (kept >= FModel->EntryCount() && PlayerStop)
                 PlayerStop();
         }
     }
@@ -240,7 +217,7 @@ void TKXList::cbCopy()
     const TDBFieldIDList selected = SelectedItems();
     FDataBase->ClipBrd()->SetItems(selected);
     TDropFileSource& files = SharedDropFileSource();
-    files.Files = UsableFiles(*FDataBase, selected, false, window());
+    files.Files = UsableListFiles(*FDataBase, selected, false, window());
     QApplication::clipboard()->setMimeData(MakeListMimeData(FDataBase, selected, files.Files));
 }
 
@@ -272,7 +249,7 @@ void TKXList::startDrag(Qt::DropActions supportedActions)
     const TDBFieldIDList selected = SelectedItems();
     if (selected.empty())
         return;
-    FDropFileSource.Files = FDataBase ? UsableFiles(*FDataBase, selected, true, window()) : QStringList();
+    FDropFileSource.Files = FDataBase ? UsableListFiles(*FDataBase, selected, true, window()) : QStringList();
     auto* drag = new QDrag(this);
     drag->setMimeData(MakeListMimeData(FDataBase, selected, FDropFileSource.Files));
     SetDragSourceControl(this);
