@@ -43,6 +43,11 @@ TKXListFilterPass::TKXListFilterPass(TKXDataBase& db, const QString& text, const
     : FDataBase(db)
 {
     const TFieldSet& fields = setting.Fields.empty() ? columnFields : setting.Fields;
+    FFields = fields;
+    FText = text;
+    FMode = setting.Mode;
+    FCase = setting.CaseSens ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    FInPlace = ListFilterModeNarrows(setting.Mode) && !text.contains(u'\r') && !text.contains(u'\n');
     for (TFields field : fields)
         FFilter.AddFrame(field, text, setting.Mode, setting.CaseSens, false);
     FFilter.SetRegExpPassBudget(RegExpBudget);
@@ -51,6 +56,22 @@ TKXListFilterPass::TKXListFilterPass(TKXDataBase& db, const QString& text, const
     } catch (const EKXError&) {
         // A pattern that does not compile leaves its frame without an expression: no match.
     }
+}
+
+bool TKXListFilterPass::MatchesInPlace(TDBFieldID item) const
+{
+    if (!FDataBase.ItemVisible(item))
+        return false;
+    if (FText.isEmpty())
+        return true; // an empty text matches every record
+    for (TFields field : FFields) {
+        if (field >= fkxNull)
+            return true;
+        const QString value = FDataBase.FieldAsString(field, item, false);
+        if (FMode == fmoContains ? value.contains(FText, FCase) : value.startsWith(FText, FCase))
+            return true;
+    }
+    return false;
 }
 
 std::vector<char> TKXListFilterPass::Run(const TDBFieldIDList& items,
@@ -73,7 +94,7 @@ std::vector<char> TKXListFilterPass::Run(const TDBFieldIDList& items,
         for (size_t entry = from; entry < to && !failed.load(std::memory_order_relaxed); ++entry) {
             const TDBFieldID item = items[entry];
             if (item && tested[entry])
-                shown[entry] = FFilter.CalculateOR(FDataBase, item) ? 1 : 0;
+                shown[entry] = (FInPlace ? MatchesInPlace(item) : FFilter.CalculateOR(FDataBase, item)) ? 1 : 0;
         }
     };
     try {

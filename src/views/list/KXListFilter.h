@@ -60,6 +60,15 @@ public:
     std::vector<char> Run(const TDBFieldIDList& items, const std::function<bool(int entry)>& shownBefore) const;
 
 private:
+    // Modes "contains" and "begins with" of a one-line text compare in place, without the
+    // upper-cased copy of every field text the catalogue filter makes: typing stays quick.
+    bool MatchesInPlace(TDBFieldID item) const;
+
     TKXDataBase& FDataBase;
     TKXFilterStr FFilter;
+    bool FInPlace = false;
+    QString FText;
+    uint8_t FMode = 0;
+    Qt::CaseSensitivity FCase = Qt::CaseInsensitive;
+    TFieldSet FFields;
 };
