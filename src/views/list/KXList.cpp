@@ -626,10 +626,13 @@ void TKXList::ApplyFilterText()
     } else {
         const bool narrowing = !FFilter.isEmpty() && FFilter.startsWith(FOldFilter, Qt::CaseSensitive)
                                && ListFilterModeNarrows(setting.Mode);
-        std::function<bool(int)> shownBefore;
-        if (narrowing)
-            shownBefore = [this](int entry) { return FModel->RowOfEntry(entry) >= 0; };
-        const std::vector<char> shown = pass.Run(FModel->Items(), shownBefore);
+        std::vector<char> shownBefore;
+        if (narrowing) {
+            shownBefore.assign(size_t(FModel->EntryCount()), 0);
+            for (int row = 0; row < FModel->rowCount(); ++row)
+                shownBefore[size_t(FModel->EntryOfRow(row))] = 1;
+        }
+        const std::vector<char> shown = pass.Run(FModel->Items(), narrowing ? &shownBefore : nullptr);
         FModel->SetVisibility([&shown](int entry, TDBFieldID) { return shown[size_t(entry)] != 0; });
     }
     FOldFilter = FFilter;

@@ -74,18 +74,12 @@ bool TKXListFilterPass::MatchesInPlace(TDBFieldID item) const
     return false;
 }
 
-std::vector<char> TKXListFilterPass::Run(const TDBFieldIDList& items,
-                                         const std::function<bool(int entry)>& shownBefore) const
+std::vector<char> TKXListFilterPass::Run(const TDBFieldIDList& items, const std::vector<char>* shownBefore) const
 {
     std::vector<char> shown(items.size(), 0);
     if (items.empty())
         return shown;
-    // Which entries are tested is decided here, on the main thread: shownBefore may read the
-    // view's rows, which the helpers must not touch.
-    std::vector<char> tested(items.size(), 1);
-    if (shownBefore)
-        for (size_t entry = 0; entry < items.size(); ++entry)
-            tested[entry] = shownBefore(int(entry)) ? 1 : 0;
+    const bool narrowing = shownBefore && shownBefore->size() == items.size();
     std::atomic<bool> failed{false};
     auto testChunk = [&](size_t from, size_t to, bool locked) {
         std::shared_lock<TKXCatalogueLock> lock;
@@ -93,7 +87,7 @@ std::vector<char> TKXListFilterPass::Run(const TDBFieldIDList& items,
             lock = FDataBase.ReadLock();
         for (size_t entry = from; entry < to && !failed.load(std::memory_order_relaxed); ++entry) {
             const TDBFieldID item = items[entry];
-            if (item && tested[entry])
+            if (item && (!narrowing || (*shownBefore)[entry]))
                 shown[entry] = (FInPlace ? MatchesInPlace(item) : FFilter.CalculateOR(FDataBase, item)) ? 1 : 0;
         }
     };

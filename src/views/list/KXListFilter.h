@@ -24,7 +24,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class TKXDataBase;
@@ -55,9 +54,9 @@ public:
                       const TFieldSet& columnFields);
 
     bool HasFrames() const { return FFilter.Count() > 0; }
-    // One flag per entry of items. With shownBefore (narrowing), an entry that was hidden stays
-    // hidden without a test.
-    std::vector<char> Run(const TDBFieldIDList& items, const std::function<bool(int entry)>& shownBefore) const;
+    // One flag per entry of items. With shownBefore (narrowing: one flag per entry), an entry
+    // that was hidden stays hidden without a test.
+    std::vector<char> Run(const TDBFieldIDList& items, const std::vector<char>* shownBefore = nullptr) const;
 
 private:
     // Modes "contains" and "begins with" of a one-line text compare in place, without the

@@ -42,9 +42,10 @@ TEST_F(ListFilterTest, ANarrowingPassTestsOnlyTheRowsShownBefore)
 {
     ListFilterSetting().Fields = {fkxArtist};
     TKXListFilterPass pass(db(), "к", ListFilterSetting(), {});
-    const std::vector<char> all = pass.Run(ids, {});
+    const std::vector<char> all = pass.Run(ids);
     EXPECT_EQ(all, (std::vector<char>{1, 0, 1, 1, 0}));
-    const std::vector<char> narrowed = pass.Run(ids, [](int entry) { return entry != 0; });
+    const std::vector<char> before{0, 1, 1, 1, 1};
+    const std::vector<char> narrowed = pass.Run(ids, &before);
     EXPECT_EQ(narrowed, (std::vector<char>{0, 0, 1, 1, 0}));
 }
 
