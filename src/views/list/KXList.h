@@ -266,6 +266,7 @@ private:
     void DropRows(QDropEvent* event);
     int DropInsertEntry(const QPoint& at) const;
     void ApplyCatalogueVisibility();
+    void StepPlayListHistory(bool forward);
     void ApplyFilterText();
 
     TCustomKXDocument* FDataSet;

@@ -243,36 +243,29 @@ void TKXList::AddCurStateToUndo(const QString& undoAction, std::unique_ptr<TKXDB
 
 void TKXList::UndoPlayListChange()
 {
-    if (!FPlayListUndo.CanGoPrev())
-        return;
-    auto now = std::make_unique<TPlayListHistoryData>();
-    SaveCurStateTo(*now, false, false);
-    TPlayListHistoryData* redo = now.get();
-    FPlayListUndo.SetCurItem(std::move(now));
-    FPlayListUndo.GoPrev();
-    TPlayListHistoryData* step = FPlayListUndo.CurItem();
-    if (step->DBDataUndo) {
-        redo->DBDataUndo = std::make_unique<TKXDBUndoList>(*FDataBase);
-        redo->DBDataUndo->AssignAndUpdateVal(*step->DBDataUndo);
-    }
-    RestoreStateFrom(*step, false);
-    if (step->DBDataUndo)
-        step->DBDataUndo->UpdateParent();
+    if (FPlayListUndo.CanGoPrev())
+        StepPlayListHistory(false);
 }
 
 void TKXList::RedoPlayListChange()
 {
-    if (!FPlayListUndo.CanGoNext())
-        return;
+    if (FPlayListUndo.CanGoNext())
+        StepPlayListHistory(true);
+}
+
+void TKXList::StepPlayListHistory(bool forward)
+{
+    // The state on show replaces the current record, so that the opposite step comes back to
+    // it; it carries the present values of the fields the step puts back.
     auto now = std::make_unique<TPlayListHistoryData>();
     SaveCurStateTo(*now, false, false);
-    TPlayListHistoryData* undo = now.get();
+    TPlayListHistoryData* opposite = now.get();
     FPlayListUndo.SetCurItem(std::move(now));
-    FPlayListUndo.GoNext();
+    forward ? FPlayListUndo.GoNext() : FPlayListUndo.GoPrev();
     TPlayListHistoryData* step = FPlayListUndo.CurItem();
     if (step->DBDataUndo) {
-        undo->DBDataUndo = std::make_unique<TKXDBUndoList>(*FDataBase);
-        undo->DBDataUndo->AssignAndUpdateVal(*step->DBDataUndo);
+        opposite->DBDataUndo = std::make_unique<TKXDBUndoList>(*FDataBase);
+        opposite->DBDataUndo->AssignAndUpdateVal(*step->DBDataUndo);
     }
     RestoreStateFrom(*step, false);
     if (step->DBDataUndo)
