@@ -86,11 +86,11 @@ void TypeTexts(benchmark::State& state, const QStringList& texts, uint8_t mode, 
     double slowest = 0;
     std::printf("%s:", what);
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        std::printf(" \"%s\" %.1f ms (%d rows)%s", texts[i].toUtf8().constData(), worst[size_t(i)],
-                    i + 1 == texts.size() ? list->Model().rowCount() : -1, i + 1 == texts.size() ? "" : ",");
+        std::printf(" \"%s\" %.1f ms%s", texts[i].toUtf8().constData(), worst[size_t(i)],
+                    i + 1 == texts.size() ? "" : ",");
         slowest = std::max(slowest, worst[size_t(i)]);
     }
-    std::printf("; slowest keystroke %.1f ms (target 100 ms)\n", slowest);
+    std::printf("; %d rows left; slowest keystroke %.1f ms (target 100 ms)\n", list->Model().rowCount(), slowest);
     state.counters["slowest_keystroke_ms"] = slowest;
     state.counters["rows_left"] = list->Model().rowCount();
 }
