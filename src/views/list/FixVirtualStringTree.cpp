@@ -2,6 +2,7 @@
 
 #include "platform/DriveTable.h"
 #include "util/KXError.h"
+#include "views/list/KXListClipboard.h"
 #include "views/list/KXProfileColors.h"
 
 #include <QApplication>
@@ -336,16 +337,7 @@ void ReadDroppedFileNames(const QMimeData* data, QStringList& files)
 
 QMimeData* TDropFileSource::MakeMimeData() const
 {
-    const TDriveTable& drives = TDriveTable::Current();
-    QList<QUrl> urls;
-    for (const QString& file : Files) {
-        const QString host = drives.ToHostPath(file);
-        if (!host.isEmpty())
-            urls.append(QUrl::fromLocalFile(host));
-    }
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    return data;
+    return MakeListMimeData(nullptr, {}, Files);
 }
 
 void TDropFileSource::CopyToClipboard() const

@@ -7,6 +7,8 @@
 #include "templates/KXTemplateList.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXListDelegate.h"
+#include "views/list/KXListFilter.h"
+#include "views/list/KXListFilterFrame.h"
 #include "views/list/KXListImages.h"
 #include "views/list/KXListInput.h"
 #include "views/list/KXListTopInfoLine.h"
@@ -116,10 +118,12 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
     ConnectNotifications();
     FInput = new TKXListInput(this);
     StartTopInfoLine();
+    FTypeToFilter = new TListTypeToFilter(this);
 }
 
 TKXList::~TKXList()
 {
+    SetFillHistory(nullptr);
     KillFillThread(true);
     for (const QPointer<TFillListTread>& worker : FStoppedWorkers) {
         if (!worker)
@@ -155,7 +159,12 @@ void TKXList::ConnectNotifications()
     connect(&bridge, &TKXNotificationBridge::PlayListImageChanged, this,
             [this, own](TKXDataBase* db, TCustomDBPlayList* list) { if (own(db)) OnPlayListImage(list); });
     connect(&bridge, &TKXNotificationBridge::VisibilityChanged, this,
-            [this, own](TKXDataBase* db) { if (own(db)) ApplyFilter(false); });
+            [this, own](TKXDataBase* db) {
+                if (!own(db))
+                    return;
+                FOldFilter.clear(); // records shown again were never tested against the text
+                ApplyFilter(false);
+            });
 }
 
 bool TKXList::IsOwnCatalogue(TKXDataBase* dataBase) const
@@ -327,6 +336,8 @@ void TKXList::SetItems(const TDBFieldIDList& items, uint8_t itemType, TCustomDBP
     FTemporalyKeepPlayList = keepPlayList;
     if (FFilter.isEmpty() && HighLightOptions())
         HighLightOptions()->SetNeedHighLight(false);
+    if (FFillHistory && !FFillThread)
+        FFillHistory->BeforeFill(fromTree);
     if (OnBeforeFill)
         OnBeforeFill(this, fromTree);
     FFromTree = fromTree;
@@ -568,17 +579,49 @@ void TKXList::SelectMarkedRows()
 
 void TKXList::ApplyFilter(bool scrollToFocus)
 {
+    if (HighLightOptions())
+        HighLightOptions()->SetSelectionOnly(false);
+    if (!FFilter.isEmpty() || !FOldFilter.isEmpty())
+        ApplyFilterText();
+    else
+        ApplyCatalogueVisibility();
+    if (scrollToFocus && currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    if (SortGlyphShown())
+        UpdateGroupMarks();
+}
+
+void TKXList::ApplyCatalogueVisibility()
+{
     if (FDataBase && FDataBase->ShowHiden() && FDataBase->ShowCensured())
         FModel->SetVisibility({}); // the catalogue shows every record: no row needs a look
     else if (FDataBase) {
         TKXDataBase* db = FDataBase;
         FModel->SetVisibility([db](int, TDBFieldID item) { return !item || db->ItemVisible(item); });
     }
+}
+
+void TKXList::ApplyFilterText()
+{
+    if (!FDataBase)
+        return;
+    const TListFilterSetting& setting = ListFilterSetting();
+    const TKXListFilterPass pass(*FDataBase, FFilter, setting, ColumnFields());
+    if (!pass.HasFrames()) {
+        ApplyCatalogueVisibility();
+    } else {
+        const bool narrowing = !FFilter.isEmpty() && FFilter.startsWith(FOldFilter, Qt::CaseSensitive)
+                               && ListFilterModeNarrows(setting.Mode);
+        std::vector<char> shownBefore;
+        if (narrowing) {
+            shownBefore.assign(size_t(FModel->EntryCount()), 0);
+            for (int row = 0; row < FModel->rowCount(); ++row)
+                shownBefore[size_t(FModel->EntryOfRow(row))] = 1;
+        }
+        const std::vector<char> shown = pass.Run(FModel->Items(), narrowing ? &shownBefore : nullptr);
+        FModel->SetVisibility([&shown](int entry, TDBFieldID) { return shown[size_t(entry)] != 0; });
+    }
     FOldFilter = FFilter;
-    if (scrollToFocus && currentIndex().isValid())
-        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
-    if (SortGlyphShown())
-        UpdateGroupMarks();
 }
 
 void TKXList::ContentChanged()
@@ -952,114 +995,4 @@ void TKXList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, con
         DrawFadingLine(*painter, QRect(row.left(), row.top(), row.width(), 1), CurrentProfileColors().clKXDropMarkColor);
     }
     TFixVirtualStringTree::drawRow(painter, option, index);
-}
-
-// --- undo steps ---
-
-std::unique_ptr<TPlayListHistoryData> TKXList::StateRecord(const QString& action) const
-{
-    auto state = std::make_unique<TPlayListHistoryData>();
-    if (FDataBase)
-        state->PlayList = new TCustomDBPlayList(FDataBase, idumSetToNull, nullptr, FModel->Items());
-    state->SelectedIdxs = SelectedIndexs();
-    state->Focused = currentIndex().isValid() ? FModel->EntryOfRow(currentIndex().row()) : -1;
-    state->Top = verticalScrollBar()->value();
-    state->Sorted = FSorted;
-    state->SortDirection = FSortDirection;
-    state->SortField = FSortField;
-    state->SortColumn = FSortColumn;
-    state->HidedSort = !FSortGlyphShown;
-    state->Action = action;
-    state->Title = FTitle;
-    state->ImageIndex = FImageIndex;
-    state->OldImageindex = FOldImageIndex;
-    state->ItemType = FItemType;
-    state->TemporalyKeepPlayList = FTemporalyKeepPlayList;
-    state->OldItemType = FOldItemType;
-    state->OldTitle = FOldTitle;
-    state->SelectedColumns = FSelectedColumns;
-    return state;
-}
-
-void TKXList::AddUndoStep(const QString& action)
-{
-    FPlayListUndo.AddData(StateRecord(action));
-}
-
-void TKXList::AddUndoStep(const QString& action, const TFieldSet& fields, const TDBFieldIDList& items)
-{
-    std::unique_ptr<TPlayListHistoryData> state = StateRecord(action);
-    if (FDataBase) {
-        state->DBDataUndo = std::make_unique<TKXDBUndoList>(*FDataBase);
-        for (TDBFieldID item : items)
-            for (TFields field : fields)
-                state->DBDataUndo->AddCurValueOf(field, item);
-    }
-    FPlayListUndo.AddData(std::move(state));
-}
-
-bool TKXList::UndoStep()
-{
-    if (FPlayListUndo.IsClear() || !FPlayListUndo.CanGoPrev())
-        return false;
-    std::unique_ptr<TPlayListHistoryData> state = THistoryDataOps<TPlayListHistoryData>::Copy(FPlayListUndo.CurItem());
-    FPlayListUndo.GoPrev();
-    KillFillThread(false);
-    TDBFieldIDList items = state->PlayList ? state->PlayList->List : TDBFieldIDList{};
-    IDListPack(items);
-    FSorted = state->Sorted;
-    FSortDirection = state->SortDirection;
-    FSortField = state->SortField;
-    FSortColumn = state->SortColumn;
-    FComplexColumnSort = FSortField == fkxNull;
-    FHeaderSortColumn = state->HidedSort ? FHeaderSortColumn : FSortColumn;
-    FHeaderSortOrder = FSortDirection < 0 ? Qt::DescendingOrder : Qt::AscendingOrder;
-    FTitle = state->Title;
-    FImageIndex = state->ImageIndex;
-    FItemType = state->ItemType;
-    if (state->DBDataUndo)
-        state->DBDataUndo->UpdateParent();
-    RefillItems(items);
-    clearSelection();
-    SetSelectionByIdx(state->SelectedIdxs);
-    if (state->HidedSort)
-        HideSort();
-    else
-        ShowSort();
-    return true;
-}
-
-// --- dropped files ---
-
-void TKXList::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!GetDragSourceControl() && event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        TFixVirtualStringTree::dragEnterEvent(event);
-}
-
-void TKXList::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!GetDragSourceControl() && event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        TFixVirtualStringTree::dragMoveEvent(event);
-}
-
-void TKXList::dropEvent(QDropEvent* event)
-{
-    if (GetDragSourceControl() || !event->mimeData()->hasUrls()) {
-        TFixVirtualStringTree::dropEvent(event);
-        return;
-    }
-    QStringList files;
-    try {
-        ReadDroppedFileNames(event->mimeData(), files);
-    } catch (const std::exception&) {
-        return;
-    }
-    event->acceptProposedAction();
-    if (OnDropFiles && !files.isEmpty())
-        OnDropFiles(this, files);
 }

@@ -22,6 +22,7 @@
 #include "util/KXBaseList.h"
 #include "views/history/KXHistoryRecords.h"
 #include "views/list/FillListTread.h"
+#include "views/list/KXAbstractListFillHistory.h"
 #include "views/list/FixVirtualStringTree.h"
 #include "views/list/KXControlWithDBItems.h"
 #include "views/list/KXListCellControls.h"
@@ -45,6 +46,7 @@ class TKXListStatusCache;
 class TKXImageList;
 class TMToolbar;
 class TMToolButton;
+class TKXDBUndoList;
 
 enum TGroupHlType { hlFill, hlSeparator };
 enum TKXListWorkMode { wmPlayList, wmEditor };
@@ -160,8 +162,43 @@ public:
     TFields GroupField() const { return FGroupField; }
     void SetGroupField(TFields field) { FGroupField = field; }
 
-    // --- undo steps ---
+    // --- the filter (KXListFilter.h; the fields, mode and case are shared by all lists) ---
+    const QString& FilterStr() const { return FFilter; }
+    void SetFilterStr(const QString& text);
+    TFieldSet FilterFields() const;
+    void SetFilterFields(const TFieldSet& fields);
+    uint8_t FilterMode() const;
+    void SetFilterMode(uint8_t mode);
+    bool FilterCaseSens() const;
+    void SetFilterCaseSens(bool value);
+    // The settings dialog's answer; lists refilter at their next filtering.
+    void ChangeFilterSetings(const TFieldSet& fields, int findMode, bool caseSens);
+    // The fields of the field columns, in column order (template columns are left out).
+    TFieldSet ColumnFields() const;
+    // The type-to-filter box while it is shown.
+    QWidget* FilterField() const;
+
+    // --- row edits (KXListEditing.cpp) ---
+    void DetachFilling();
+    void DeleteSelection(bool listUpdate);
+    void CropSelection();
+    // Inserts before entry insertPos (the entry count appends); isAction records an undo step.
+    void InsetToList(const TDBFieldIDList& items, int insertPos, bool isAction);
+    // The IDs to insert into this list by the default duplicate rule; empty when the
+    // duplicates question was cancelled.
+    TDBFieldIDList FilterDuplicates(const TDBFieldIDList& ids);
+
+    // --- state and undo (KXListState.cpp) ---
     TPlayListHistory& PlayListUndo() { return FPlayListUndo; }
+    bool SaveState(const QString& regKey);
+    bool LoadState(const QString& regKey);
+    void SaveCurStateTo(TPlayListHistoryData& data, bool atributeOnly, bool linkPlayList);
+    void RestoreStateFrom(TPlayListHistoryData& data, bool atributeOnly);
+    void AddCurStateToUndo(const QString& undoAction, std::unique_ptr<TKXDBUndoList> dbDataUndo = nullptr);
+    void UndoPlayListChange();
+    void RedoPlayListChange();
+    bool CanUndoPlayListChange() const { return FPlayListUndo.CanGoPrev(); }
+    bool CanRedoPlayListChange() const { return FPlayListUndo.CanGoNext(); }
     // Records the list's state before an edit as an undo step with the caption.
     void AddUndoStep(const QString& action);
     // The same, also keeping the current values of the fields of the items, which going back
@@ -170,12 +207,22 @@ public:
     // Goes back to the state before the last step; false when there is none.
     bool UndoStep();
 
+    // --- the fill history (TKXListHistory) ---
+    TAbstractListFillHistory* FillHistory() const { return FFillHistory; }
+    void SetFillHistory(TAbstractListFillHistory* history);
+    void SetListFillFromTree(QObject* tree) { FFromTree = tree; }
+    // The play list the list shows and edits (a restored fill state links it again).
+    void SetShownPlayList(TCustomDBPlayList* playList) { FData = playList; }
+
     QMenu* HeaderPopUp = nullptr;
 
     // The player as the list sees it: the now-playing row of the player's play list (-1 for
     // none) and that play list.
     std::function<int()> NowPlayingIndex;
     std::function<TCustomDBPlayList*()> PlayerPlayList;
+    // Plays the entry of the player's play list, or stops it (deleting the now-playing row).
+    std::function<void(int entry)> PlayerPlay;
+    std::function<void()> PlayerStop;
 
     TOnBeforeListFill OnBeforeFill;
     TNotifyEvent OnItemChanged;
@@ -183,6 +230,8 @@ public:
     TOnGetListRedirect OnGetRedirectDectination;
     TOnDropFiles OnDropFiles;
     TOnChange OnChange; // the row is invalid when the whole filling changed
+    // Fired last over a drop: may change whether it is accepted and its action.
+    std::function<void(TKXList* sender, const QDropEvent* event, bool& accept, Qt::DropAction& action)> OnDragOver;
 
     // --- painting, in-cell controls, mouse and keys (KXListInput.cpp) ---
     TKXListHotState& HotState() { return FHotState; }
@@ -258,6 +307,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     friend class TKXListDelegate;
@@ -290,6 +340,13 @@ private:
     void StartTopInfoLine();
     void ShowAlbumPlaceholder(bool shown);
     bool ForFilteredRows(const QString& filterName, const std::function<void(int row, TDBFieldID item)>& passed);
+    // Row edits: the source list's part of a drop onto this list.
+    Qt::DropAction RowDropAction(const QDropEvent* event) const;
+    void DropRows(QDropEvent* event);
+    int DropInsertEntry(const QPoint& at) const;
+    void ApplyCatalogueVisibility();
+    void StepPlayListHistory(bool forward);
+    void ApplyFilterText();
 
     TCustomKXDocument* FDataSet;
     TKXDataBase* FDataBase;
@@ -342,4 +399,7 @@ private:
     bool FPlacingStrip = false;
     std::unique_ptr<TKXListStatusCache> FStatusCache;
     std::unique_ptr<TKXListStatusCache> FHintCache;
+    TAbstractListFillHistory* FFillHistory = nullptr;
+    TDropFileSource FDropFileSource;
+    QObject* FTypeToFilter = nullptr;
 };

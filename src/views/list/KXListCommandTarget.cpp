@@ -18,42 +18,27 @@ TDBFieldIDList TKXList::AllStoredItems() const
     return FModel->Items();
 }
 
-bool TKXList::cbCanCrop() const
-{
-    return GetSelCount() > 0;
-}
-
-bool TKXList::cbCanCopy() const
-{
-    return GetSelCount() > 0;
-}
-
-// The rows' clipboard belongs to the list's editing; until it is there nothing is pasted.
-bool TKXList::cbCanPaste() const
-{
-    return false;
-}
-
-void TKXList::cbCopy() {}
-void TKXList::cbCut() {}
-void TKXList::cbPaste() {}
+// The clipboard commands are the list's own row edits (KXListEditing.cpp).
 
 bool TKXList::cbCanUndo() const
 {
-    return !FPlayListUndo.IsClear() && FPlayListUndo.CanGoPrev();
+    return CanUndoPlayListChange();
 }
 
 bool TKXList::cbCanRedo() const
 {
-    return false;
+    return CanRedoPlayListChange();
 }
 
 void TKXList::cbUndo()
 {
-    UndoStep();
+    UndoPlayListChange();
 }
 
-void TKXList::cbRedo() {}
+void TKXList::cbRedo()
+{
+    RedoPlayListChange();
+}
 
 std::vector<TCustomDBPlayList*> TKXList::SelectedPlayLists() const
 {

@@ -209,8 +209,8 @@ TEST_F(ListTest, SortingIsAnUndoStep)
     list->HeaderClick(0);
     ASSERT_TRUE(WaitForFill(*list));
     ASSERT_EQ(list->PlayListUndo().Count(), 1);
-    EXPECT_EQ(list->PlayListUndo().CurItem()->Action, "Сортировка");
     EXPECT_TRUE(list->UndoStep());
+    EXPECT_EQ(list->PlayListUndo().CurItem()->Action, "Сортировка");
     EXPECT_EQ(Artists(), (QStringList{"Кино", "ДДТ", "Аквариум", "Кино", "Ария"}));
     EXPECT_FALSE(list->Sorted());
 }

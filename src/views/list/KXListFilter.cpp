@@ -1,0 +1,117 @@
+#include "views/list/KXListFilter.h"
+
+#include "catalogue/KXDataBase.h"
+#include "util/KXError.h"
+#include "util/KXTaskGroup.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr size_t ChunkSize = 16384;
+
+} // namespace
+
+TFieldSet DefaultListFilterFields()
+{
+    return {fkxArtist, fkxAlbum, fkxFilePath, fkxTitle, fkxGenre, fkxDate, fkxComment};
+}
+
+TListFilterSetting& ListFilterSetting()
+{
+    static TListFilterSetting setting{DefaultListFilterFields(), fmoContains, false};
+    return setting;
+}
+
+void ChangeListFilterSetting(const TFieldSet& fields, int findMode, bool caseSens)
+{
+    TListFilterSetting& setting = ListFilterSetting();
+    setting.Fields = fields;
+    setting.CaseSens = caseSens;
+    if (findMode >= fmInclude && findMode <= fmWholeWord)
+        setting.Mode = uint8_t(findMode + fmoContains);
+}
+
+bool ListFilterModeNarrows(uint8_t mode)
+{
+    return mode == fmoContains || mode == fmoBegins;
+}
+
+TKXListFilterPass::TKXListFilterPass(TKXDataBase& db, const QString& text, const TListFilterSetting& setting,
+                                     const TFieldSet& columnFields)
+    : FDataBase(db)
+{
+    const TFieldSet& fields = setting.Fields.empty() ? columnFields : setting.Fields;
+    FFields = fields;
+    FText = text;
+    FMode = setting.Mode;
+    FCase = setting.CaseSens ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    FInPlace = ListFilterModeNarrows(setting.Mode) && !text.contains(u'\r') && !text.contains(u'\n');
+    for (TFields field : fields)
+        FFilter.AddFrame(field, text, setting.Mode, setting.CaseSens, false);
+    FFilter.SetRegExpPassBudget(RegExpBudget);
+    try {
+        FFilter.Refresh();
+    } catch (const EKXError&) {
+        // A pattern that does not compile leaves its frame without an expression: no match.
+    }
+}
+
+bool TKXListFilterPass::MatchesInPlace(TDBFieldID item) const
+{
+    if (!FDataBase.ItemVisible(item))
+        return false;
+    if (FText.isEmpty())
+        return true; // an empty text matches every record
+    for (TFields field : FFields) {
+        if (field >= fkxNull)
+            return true;
+        const QString value = FDataBase.FieldAsString(field, item, false);
+        if (FMode == fmoContains ? value.contains(FText, FCase) : value.startsWith(FText, FCase))
+            return true;
+    }
+    return false;
+}
+
+std::vector<char> TKXListFilterPass::Run(const TDBFieldIDList& items, const std::vector<char>* shownBefore) const
+{
+    std::vector<char> shown(items.size(), 0);
+    if (items.empty())
+        return shown;
+    const bool narrowing = shownBefore && shownBefore->size() == items.size();
+    std::atomic<bool> failed{false};
+    auto testChunk = [&](size_t from, size_t to, bool locked) {
+        std::shared_lock<TKXCatalogueLock> lock;
+        if (locked)
+            lock = FDataBase.ReadLock();
+        for (size_t entry = from; entry < to && !failed.load(std::memory_order_relaxed); ++entry) {
+            const TDBFieldID item = items[entry];
+            if (item && (!narrowing || (*shownBefore)[entry]))
+                shown[entry] = (FInPlace ? MatchesInPlace(item) : FFilter.CalculateOR(FDataBase, item)) ? 1 : 0;
+        }
+    };
+    try {
+        if (items.size() <= ChunkSize) {
+            testChunk(0, items.size(), false);
+        } else {
+            TKXTaskGroup group(TKXTaskGroup::MachineHelpers());
+            for (size_t from = 0; from < items.size(); from += ChunkSize) {
+                const size_t to = std::min(items.size(), from + ChunkSize);
+                group.Run([&, from, to] {
+                    try {
+                        testChunk(from, to, true);
+                    } catch (...) {
+                        failed = true;
+                        throw;
+                    }
+                });
+            }
+            group.Wait();
+        }
+    } catch (const EKXError&) {
+        // The regular expressions ran out of the pass's time: nothing matches.
+        std::fill(shown.begin(), shown.end(), 0);
+    }
+    return shown;
+}
