@@ -22,6 +22,7 @@
 #include "players/PlayersList.h"
 #include "util/KXQuestions.h"
 #include "views/colors/KXColors.h"
+#include "views/list/KXList.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -296,9 +297,24 @@ int TKorvexMain::AddPage(const QString& caption)
     slot->setObjectName(QStringLiteral("ListSlot"));
     slot->setLayout(new QVBoxLayout);
     slot->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* list = new TKXList(&FData.KXDataSet(), slot);
+    slot->layout()->addWidget(list);
+    ShowWholeCatalogue(*list);
     layout->addWidget(slot);
     return FTabs->addTab(page, ThemeIcon(QStringLiteral("view-media-playlist")),
                          caption.isEmpty() ? NewTabCaption : caption);
+}
+
+TKXList* TKorvexMain::PageList(int tabIndex) const
+{
+    QWidget* slot = ListSlot(tabIndex);
+    return slot ? slot->findChild<TKXList*>() : nullptr;
+}
+
+void TKorvexMain::ShowWholeCatalogue(TKXList& list)
+{
+    TKXDataBase& db = FData.KXDataSet().DataBase();
+    list.SetItems(db.AllItem(), kxlkAll, nullptr, QStringLiteral("Полное содержимое базы данных"));
 }
 
 void TKorvexMain::ClosePage(int index)
@@ -526,6 +542,12 @@ void TKorvexMain::DBNotify(uint32_t reason)
         while (FTabs->count() > 1)
             ClosePage(FTabs->count() - 1);
         ClosePage(0);
+    }
+    if (reason == kxnLoaded) {
+        // A loaded catalogue has new items: the lists show it whole again.
+        for (int index = 0; index < FTabs->count(); ++index)
+            if (TKXList* list = PageList(index))
+                ShowWholeCatalogue(*list);
     }
     FCommands->Changed();
     UpdateCaption();

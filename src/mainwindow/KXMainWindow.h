@@ -30,6 +30,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class TKXFinder;
+class TKXList;
 class TKXHostRequestHandler;
 class TKXMainData;
 class TKXAddRunQueue;
@@ -68,6 +69,8 @@ public:
     QTabWidget* BTabs() const { return FTabs; }
     // The page tab's slot that its catalogue list fills.
     QWidget* ListSlot(int tabIndex) const;
+    // The catalogue list of a page tab.
+    TKXList* PageList(int tabIndex) const;
     int AddPage(const QString& caption = QString());
     // Closes a tab; the only tab is reset to an empty one instead.
     void ClosePage(int index);
@@ -101,6 +104,7 @@ private:
     void BuildStatusBar();
     void InitDataAndLoad();
     void LoadCatalogue();
+    void ShowWholeCatalogue(TKXList& list);
     void ShowAtEnd();
     void ShowTimerTimer();
     void UpdateStatus();

@@ -82,7 +82,7 @@ std::unique_ptr<TVTHighLightOptions> TFixVirtualStringTree::CreateHighLightOptio
 
 void TFixVirtualStringTree::UpdateColors()
 {
-    const TKXProfileColors& colors = CurrentProfileColors();
+    const TKXProfileColors& colors = ListProfileColors();
     QPalette palette = this->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, colors.clKXBackground);
@@ -263,7 +263,7 @@ void TFixItemDelegate::PaintHighLight(QPainter* painter, const QStyleOptionViewI
     else if (opt.displayAlignment & Qt::AlignRight)
         x = textRect.right() - metrics.horizontalAdvance(shown);
 
-    const TKXProfileColors& colors = CurrentProfileColors();
+    const TKXProfileColors& colors = ListProfileColors();
     const bool selectedLook = options->NodeHighLightSelected(index);
     const QColor matchBrush = selectedLook ? colors.clKXFocusedSelectionColor
                                            : MatchBlend(colors.clKXFocusedSelectionColor, colors.clKXBackground);

@@ -84,7 +84,7 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
     setItemDelegate(new TKXListDelegate(this));
     delete baseDelegate;
     FPlayListUndo.MaxCount = UndoSteps;
-    const TKXProfileColors& colors = CurrentProfileColors();
+    const TKXProfileColors& colors = ListProfileColors();
     FHighLightGroupColor = colors.clKXGroupHightLight;
     FNPHighLightColor = colors.clKXPlayningBackGround;
 
@@ -992,7 +992,7 @@ void TKXList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, con
         if (nowPlaying)
             painter->fillRect(row, WithHalfAlpha(FNPHighLightColor));
     } else if (marks & kxgmGroupStart) {
-        DrawFadingLine(*painter, QRect(row.left(), row.top(), row.width(), 1), CurrentProfileColors().clKXDropMarkColor);
+        DrawFadingLine(*painter, QRect(row.left(), row.top(), row.width(), 1), ListProfileColors().clKXDropMarkColor);
     }
     TFixVirtualStringTree::drawRow(painter, option, index);
 }

@@ -20,7 +20,7 @@ void TKXListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
     TKXDataBase* db = FList->DataBase();
     if (!item || !db)
         return;
-    const TKXProfileColors& colors = CurrentProfileColors();
+    const TKXProfileColors& colors = ListProfileColors();
     if (FList->IsNowPlayingRow(index)) {
         option->font.setBold(true);
         option->palette.setColor(QPalette::Text, colors.clKXPlayningColor);

@@ -15,7 +15,7 @@ bool TKXList::IsNowPlayingRow(const QModelIndex& index) const
 void TKXList::UpdateColors()
 {
     TFixVirtualStringTree::UpdateColors();
-    const TKXProfileColors& colors = CurrentProfileColors();
+    const TKXProfileColors& colors = ListProfileColors();
     FHighLightGroupColor = colors.clKXGroupHightLight;
     FNPHighLightColor = colors.clKXPlayningBackGround;
     viewport()->update();

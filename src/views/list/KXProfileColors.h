@@ -1,7 +1,8 @@
 #pragma once
-// The colours that every catalogue list and tree takes from the current colour profile, and
-// the broadcast that tells them the profile changed. The program's profiles replace these
-// values through SetCurrentProfileColors; until then the lists paint with the defaults below.
+// The colours that every catalogue list and tree takes from the current colour profile, as
+// colours ready to paint with, and the broadcast that tells them the profile changed. They
+// follow the program's colour profiles (views/colors): applying a profile replaces them; until
+// one is applied the lists paint with the defaults below.
 //
 // Thread rules: main thread only.
 
@@ -28,9 +29,9 @@ struct TKXProfileColors
     int KXSelectionBlendFactor = 128;
 };
 
-const TKXProfileColors& CurrentProfileColors();
+const TKXProfileColors& ListProfileColors();
 // Stores the colours and tells every colours client.
-void SetCurrentProfileColors(const TKXProfileColors& colors);
+void SetListProfileColors(const TKXProfileColors& colors);
 
 // The colours broadcast; a client connects to ColorsChanged.
 class TKXColorsBroadcast : public QObject

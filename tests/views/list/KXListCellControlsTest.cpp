@@ -179,14 +179,14 @@ TEST(ListColorsTest, AProfileChangeGivesTheGroupAndNowPlayingTints)
     QTemporaryDir dir;
     auto document = NewListDocument(dir);
     TKXList list(document.get());
-    const TKXProfileColors before = CurrentProfileColors();
+    const TKXProfileColors before = ListProfileColors();
     TKXProfileColors colors = before;
     colors.clKXGroupHightLight = QColor(0x10, 0x20, 0x30);
     colors.clKXPlayningBackGround = QColor(0x40, 0x50, 0x60);
-    SetCurrentProfileColors(colors);
+    SetListProfileColors(colors);
     EXPECT_EQ(list.HighLightGroupColor(), colors.clKXGroupHightLight);
     EXPECT_EQ(list.NPHighLightColor(), colors.clKXPlayningBackGround);
-    SetCurrentProfileColors(before);
+    SetListProfileColors(before);
 }
 
 } // namespace
