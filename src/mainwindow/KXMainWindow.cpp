@@ -10,6 +10,7 @@
 #include "filework/ui/KXWidgetHostWindows.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
+#include "mainwindow/KXPlayerPanes.h"
 #include "mainwindow/KXSplashWindow.h"
 #include "platform/DriveTable.h"
 #include "platform/FileTypeAssociation.h"
@@ -72,6 +73,7 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     BuildToolBars();
     BuildCentral();
     BuildStatusBar();
+    InstallPlayerPanes(*this, FData);
     resize(1000, 640);
 }
 
