@@ -152,12 +152,18 @@ void TKXPlayerBar::UpdateState()
 
 void TKXPlayerBar::UpdateNowPlaying(bool)
 {
-    FMarquee->SetHtml(NowPlayingText(FData.KXDataSet().DataBase(), FData.Player().NowPlayningID()));
+    ShowNowPlaying(FData.Player().NowPlayningID());
+}
+
+void TKXPlayerBar::ShowNowPlaying(TDBFieldID id)
+{
+    FPlaying = id;
+    FMarquee->SetHtml(NowPlayingText(FData.KXDataSet().DataBase(), id));
 }
 
 void TKXPlayerBar::MarqueeRightClick()
 {
-    FMenuOpened = FData.Player().NowPlayningID() != nullptr;
+    FMenuOpened = FPlaying != nullptr;
     if (FMenuOpened)
         FMarqueeMenu->popup(QCursor::pos());
 }
@@ -171,7 +177,7 @@ void TKXPlayerBar::ResizeVolumeBar(int x)
 
 QImage TKXPlayerBar::MarqueeImage(const QString& name)
 {
-    const TDBFieldID playing = FData.Player().NowPlayningID();
+    const TDBFieldID playing = FPlaying;
     const TMarqueeImageName image = ParseMarqueeImageName(name);
     if (image.List != 0) {
         TXPImageList& list = image.List == 1 ? FData.TreeImages() : FData.ToolImages();

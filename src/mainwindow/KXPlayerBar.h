@@ -7,6 +7,7 @@
 //
 // Thread rules: main thread only.
 
+#include "items/KXIDLists.h"
 #include "mainwindow/KXPlayerBarLinks.h"
 
 #include <QObject>
@@ -36,6 +37,8 @@ public:
     void UpdateState();
     // Recreate: the marquee's item is made again (the playing item changed).
     void UpdateNowPlaying(bool recreate);
+    // The playing item as a broadcast names it (the player may not answer it yet).
+    void ShowNowPlaying(TDBFieldID id);
 
     QToolBar* PlayerToolbar() const { return FPlayerBar; }
     QToolBar* NowPlayingToolbar() const { return FNowPlayingBar; }
@@ -79,4 +82,5 @@ private:
     QMenu* FMarqueeMenu = nullptr;
     QAction *FVolumePlayer = nullptr, *FVolumeGlobal = nullptr, *FMixer = nullptr;
     bool FMenuOpened = false;
+    TDBFieldID FPlaying = nullptr;
 };

@@ -35,13 +35,13 @@ KXBuiltInPlayer* TKXPlayerPanes::BuiltInPlayer() const
     return driver ? &driver->Core() : nullptr;
 }
 
-void TKXPlayerPanes::KXDB_Notify(uint32_t reason, void* data1, void*)
+void TKXPlayerPanes::KXDB_Notify(uint32_t reason, void* data1, void* data2)
 {
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     TKXLyricsPage& lyrics = *FPanel->LyricsPage();
     switch (reason) {
-    case kxnPlayerItemChanged: FBar->UpdateNowPlaying(true); break;
+    case kxnPlayerItemChanged: FBar->ShowNowPlaying(static_cast<TDBFieldID>(data2)); break;
     case kxnFieldsChanged:
     case kxnCoverCacheChanged:
         FBar->UpdateNowPlaying(false);
