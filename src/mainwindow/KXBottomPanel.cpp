@@ -21,10 +21,10 @@ TKXBottomPanel::TKXBottomPanel(TKXDataBase& dataBase, std::function<KXBuiltInPla
     FPages->setObjectName(QStringLiteral("BottomTools"));
     FTabs = new QTabBar(body);
     FTabs->setObjectName(QStringLiteral("BottomTabs"));
-    FTabs->setShape(QTabBar::RoundedSouth);
     FTabs->setDrawBase(false);
-    layout->addWidget(FPages, 1);
+    FTabs->setExpanding(false);
     layout->addWidget(FTabs);
+    layout->addWidget(FPages, 1);
     setWidget(body);
 
     FLyrics = new TKXLyricsPage(dataBase, FPages);
@@ -33,6 +33,8 @@ TKXBottomPanel::TKXBottomPanel(TKXDataBase& dataBase, std::function<KXBuiltInPla
     AddPage(FLyrics, QStringLiteral("view-media-lyrics"), QStringLiteral("Лирика"));
     AddPage(FEqualizer, QStringLiteral("view-media-equalizer"), QStringLiteral("Эквалайзер"));
     AddPage(FSpectrum, QStringLiteral("view-media-visualization"), QStringLiteral("FFT"));
+    // The tab strip keeps its own height, whatever the page below asks for.
+    FTabs->setFixedHeight(FTabs->sizeHint().height());
     connect(FTabs, &QTabBar::currentChanged, this,
             [this](int tab) { FPages->setCurrentIndex(FTabs->tabData(tab).toInt()); });
 }

@@ -41,7 +41,7 @@ TKXEqualizerPage::TKXEqualizerPage(std::function<KXBuiltInPlayer*()> player, QWi
         auto* label = new QLabel(EqSliderCaption(tag, 0), FPanel);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setFixedWidth(tag == EqPreampTag ? 96 : 76);
+        label->setFixedWidth(tag == EqPreampTag ? 100 : 90);
         const int column = tag + 1;
         grid->addWidget(slider, 0, column, Qt::AlignHCenter);
         grid->addWidget(label, 1, column, Qt::AlignHCenter);

@@ -10,9 +10,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -43,22 +44,22 @@ TKXLyricsPage::TKXLyricsPage(TKXDataBase& dataBase, QWidget* parent) : QWidget(p
         item->setPriority(QAction::LowPriority);
     layout->addWidget(bar);
 
-    FMemo = new QPlainTextEdit(this);
+    FMemo = new QTextEdit(this);
     FMemo->setObjectName(QStringLiteral("LirMemo"));
+    FMemo->setAcceptRichText(false);
     FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(FMemo, 1);
 
-    connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
+    connect(FMemo, &QTextEdit::textChanged, this, [this] {
         if (!FLoading)
             FSave->setEnabled(true);
-        // Centred lines, as the page shows lyrics.
     });
-    connect(FMemo, &QPlainTextEdit::selectionChanged, this, &TKXLyricsPage::UpdateActions);
+    connect(FMemo, &QTextEdit::selectionChanged, this, &TKXLyricsPage::UpdateActions);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TKXLyricsPage::UpdateActions);
     connect(FSave, &QAction::triggered, this, &TKXLyricsPage::LirSaveClick);
-    connect(FCut, &QAction::triggered, FMemo, &QPlainTextEdit::cut);
-    connect(FCopy, &QAction::triggered, FMemo, &QPlainTextEdit::copy);
-    connect(FPaste, &QAction::triggered, FMemo, &QPlainTextEdit::paste);
+    connect(FCut, &QAction::triggered, FMemo, &QTextEdit::cut);
+    connect(FCopy, &QAction::triggered, FMemo, &QTextEdit::copy);
+    connect(FPaste, &QAction::triggered, FMemo, &QTextEdit::paste);
     connect(FOpen, &QAction::triggered, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Текстовые файлы (*.txt)"));
         if (!path.isEmpty())

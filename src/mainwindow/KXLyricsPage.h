@@ -11,7 +11,7 @@
 
 class QAction;
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class TKXDataBase;
 
 class TKXLyricsPage : public QWidget
@@ -30,7 +30,7 @@ public:
     bool SaveFile(const QString& path);
     void UpdateActions();
 
-    QPlainTextEdit* Memo() const { return FMemo; }
+    QTextEdit* Memo() const { return FMemo; }
     QLabel* Caption() const { return FCaption; }
     QAction* LirSave() const { return FSave; }
     QAction* LirOpenFile() const { return FOpen; }
@@ -42,7 +42,7 @@ public:
 private:
     TKXDataBase& FDataBase;
     TDBFieldID FItem = nullptr;
-    QPlainTextEdit* FMemo = nullptr;
+    QTextEdit* FMemo = nullptr;
     QLabel* FCaption = nullptr;
     QAction *FSave = nullptr, *FOpen = nullptr, *FSaveFile = nullptr;
     QAction *FCut = nullptr, *FCopy = nullptr, *FPaste = nullptr;

@@ -4,6 +4,17 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+
+QVariant TKXMarqueeDocument::loadResource(int type, const QUrl& name)
+{
+    if (type == QTextDocument::ImageResource) {
+        const auto picture = Pictures.find(name.toString());
+        if (picture != Pictures.end())
+            return picture->second;
+    }
+    return QTextDocument::loadResource(type, name);
+}
+
 TKXMarquee::TKXMarquee(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NowPlayningMonitor"));
@@ -22,14 +33,23 @@ void TKXMarquee::SetHtml(const QString& html)
 {
     FHtml = html;
     FDocument.clear();
+    // Pictures go in under keys of their own: names such as "im1\\1" are no usable URLs.
     static const QRegularExpression images(QStringLiteral("<img src=\"([^\"]*)\""));
+    QString text;
+    FDocument.Pictures.clear();
+    int done = 0;
+    int key = 0;
     for (auto match = images.globalMatch(html); match.hasNext();) {
-        const QString name = match.next().captured(1);
-        const QImage picture = ImageRequest ? ImageRequest(name) : QImage();
-        FDocument.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        const QRegularExpressionMatch image = match.next();
+        const QImage picture = ImageRequest ? ImageRequest(image.captured(1)) : QImage();
+        const QString name = QStringLiteral("marquee%1").arg(++key);
+        FDocument.Pictures[name] = picture;
+        text += html.mid(done, image.capturedStart(1) - done) + name;
+        done = image.capturedEnd(1);
     }
+    text += html.mid(done);
     // No wrapping: the line is as long as its text.
-    FDocument.setHtml(QStringLiteral("<nobr>") + html + QStringLiteral("</nobr>"));
+    FDocument.setHtml(QStringLiteral("<nobr>") + text + QStringLiteral("</nobr>"));
     FScroller.Reset();
     UpdateWidths();
     update();

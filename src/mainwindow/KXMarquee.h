@@ -12,6 +12,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+
+// The marquee's document answers its pictures from the marquee's own cache.
+class TKXMarqueeDocument : public QTextDocument
+{
+public:
+    std::map<QString, QImage> Pictures;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+};
 
 class TKXMarquee : public QWidget
 {
@@ -42,7 +53,7 @@ protected:
 
 private:
     void UpdateWidths();
-    QTextDocument FDocument;
+    TKXMarqueeDocument FDocument;
     QString FHtml;
     QTimer FTimer;
     TMarqueeScroller FScroller;

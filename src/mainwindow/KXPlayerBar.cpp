@@ -109,7 +109,7 @@ void TKXPlayerBar::BuildNowPlayingToolbar()
     FNowPlayingBar = new QToolBar(QStringLiteral("Сейсас играет"), &FWindow);
     FNowPlayingBar->setObjectName(QStringLiteral("NowPlayingBar"));
     FMarquee = new TKXMarquee(FNowPlayingBar);
-    FMarquee->setMinimumWidth(320);
+    FMarquee->setFixedWidth(560);
     FMarquee->ImageRequest = [this](const QString& name) { return MarqueeImage(name); };
     FNowPlayingBar->addWidget(FMarquee);
     FMarqueeMenu = new QMenu(&FWindow);
@@ -189,6 +189,9 @@ QImage TKXPlayerBar::MarqueeImage(const QString& name)
     }
     if (name == QStringLiteral("rate") && playing) {
         TRateTrackbar strip;
+        TXPImageList& rates = FData.RateImages();
+        strip.SetChecked(rates.Icon(0).pixmap(rates.Width(), rates.Height()).toImage());
+        strip.SetUnchecked(rates.Icon(1).pixmap(rates.Width(), rates.Height()).toImage());
         strip.SetValue(FData.KXDataSet().DataBase().Rate(playing));
         strip.resize(strip.sizeHint());
         return strip.grab().toImage();

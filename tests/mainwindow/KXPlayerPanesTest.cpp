@@ -18,7 +18,7 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSlider>
 #include <QTest>
 
@@ -149,10 +149,14 @@ TEST_F(TPanesFixture, Screenshots)
     Data.Player().Play(TDBFieldIDList{id}, 0, nullptr);
     for (int i = 0; i < 100 && Data.Player().NowPlayningID() != id; ++i)
         QTest::qWait(20);
+    DB.SetAlbum(id, QStringLiteral("Группа крови"));
+    DB.SetRate(id, 200);
     TKXPlayerPanes& panes = Panes(window);
     panes.BottomPanel().LyricsPage()->SetLirMonitorItem(id);
     window.resize(1100, 700);
-    QTest::qWait(600);
+    // Still, so that the picture shows the line from its start.
+    panes.PlayerBar().Marquee()->SetRunning(false);
+    panes.KXDB_Notify(kxnPlayerItemChanged, nullptr, id);
     SaveScreenshot(window, QStringLiteral("MainWindowPlaying"));
 
     Data.Player().SetControl(LibZPlayDriver);
