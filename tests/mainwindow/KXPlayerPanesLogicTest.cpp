@@ -3,6 +3,7 @@
 #include "mainwindow/KXFocusedItemText.h"
 #include "mainwindow/KXNowPlaying.h"
 #include "mainwindow/KXPlayerBarLinks.h"
+#include "mainwindow/KXWindowBackground.h"
 #include "players/audio/KXBuiltInPlayer.h"
 
 #include "FakeDesktop.h"
@@ -152,4 +153,22 @@ TEST(KXPlayerBarLinksTest, SoundSettingsOpenThroughTheDesktopLauncherOrNotAtAll)
     ASSERT_EQ(launcher.Calls.size(), 3);
     EXPECT_EQ(launcher.Calls[1], QStringLiteral("launch"));
     EXPECT_EQ(launcher.Calls[2], entry.fileName());
+}
+
+TEST(KXWindowBackgroundTest, ThePictureCoversTheScreenAndIsMixedTowardTheColour)
+{
+    EXPECT_DOUBLE_EQ(BackgroundScale({800, 600}, {1920, 1080}), 2.4);
+    EXPECT_EQ(BackgroundScale({}, {1920, 1080}), 0);
+    EXPECT_TRUE(DimmedBackground(QImage(), Qt::white, {1920, 1080}).isNull());
+
+    QImage black(8, 6, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QImage dimmed = DimmedBackground(black, QColor(0xFF, 0x80, 0), {20, 12});
+    ASSERT_EQ(dimmed.size(), QSize(20, 12));
+    // 0 + 200 * (255 - 0) / 256 = 199; 200 * 128 / 256 = 100.
+    EXPECT_EQ(dimmed.pixel(19, 11), qRgb(199, 100, 0));
+    EXPECT_EQ(BackgroundFileName(QStringLiteral("default"), QStringLiteral("/opt/korvex")),
+              QStringLiteral("/opt/korvex/defbackground.jpg"));
+    EXPECT_EQ(BackgroundFileName(QStringLiteral("/home/фон.jpg"), QStringLiteral("/opt/korvex")),
+              QStringLiteral("/home/фон.jpg"));
 }
