@@ -70,7 +70,9 @@ TEST_F(TPanesFixture, TheMarqueeFollowsThePlayingItemAndTheRightClickNeedsOne)
     for (int i = 0; i < 100 && Data.Player().NowPlayningID() != id; ++i)
         QTest::qWait(20);
     ASSERT_EQ(Data.Player().NowPlayningID(), id);
-    Panes(window).KXDB_Notify(kxnPlayerItemChanged, nullptr, id); // the broadcast, as the player sends it
+    // The marquee hears of it from the player's broadcast after the watch thread's next round.
+    for (int i = 0; i < 100 && bar.Marquee()->Html().isEmpty(); ++i)
+        QTest::qWait(20);
     EXPECT_TRUE(bar.Marquee()->Html().contains(QStringLiteral("Звезда по имени Солнце")));
     bar.MarqueeRightClick();
     EXPECT_TRUE(bar.LastRightClickOpenedMenu());
