@@ -11,6 +11,7 @@
 #include "mainwindow/KXAddRunQueue.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
+#include "mainwindow/KXPlayerPanes.h"
 #include "mainwindow/KXSplashWindow.h"
 #include "platform/DriveTable.h"
 #include "views/document/KXDBEar.h"
@@ -98,6 +99,7 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     BuildToolBars();
     BuildCentral();
     BuildStatusBar();
+    InstallPlayerPanes(*this, FData);
     resize(1000, 640);
 }
 
