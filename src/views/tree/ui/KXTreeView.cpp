@@ -13,6 +13,7 @@
 #include "catalogue/KXPlayLists.h"
 #include "controls/KXImageList.h"
 #include "util/KXError.h"
+#include "util/KXQuestions.h"
 
 #include "browse/KXTreePages.h"
 
@@ -76,7 +77,9 @@ TKXTreeView::~TKXTreeView()
     FTree.OnRepaint = nullptr;
     FTree.OnWaitCursor = nullptr;
     FTree.KillBuildTread(true);
-    setModel(nullptr);
+    // The model reads the nodes, which go with the tree before the view's children do.
+    disconnect(FModel, nullptr, this, nullptr);
+    delete FModel;
 }
 
 void TKXTreeView::SetItems(const TDBFieldIDList& items, bool inThread)
@@ -141,7 +144,7 @@ void TKXTreeView::currentChanged(const QModelIndex& current, const QModelIndex& 
 void TKXTreeView::FocusChanging(TKXTreeNode* oldNode, TKXTreeNode* newNode)
 {
     if (oldNode && oldNode == newNode && HandleNextFocusChanging)
-        DoChange(newNode);
+        ChangeTold(newNode);
     FPreversusSelectedPath = TreeNodePath(oldNode);
     ++FSyncing;
     FTree.Nodes().SetFocusedNode(newNode);
@@ -169,7 +172,18 @@ void TKXTreeView::selectionChanged(const QItemSelection& selected, const QItemSe
         nodes.SetSelected(NodeAt(index), true);
     --FSyncing;
     const QModelIndexList named = selected.isEmpty() ? deselected.indexes() : selected.indexes();
-    DoChange(named.isEmpty() ? nullptr : NodeAt(named.front()));
+    ChangeTold(named.isEmpty() ? nullptr : NodeAt(named.front()));
+}
+
+void TKXTreeView::ChangeTold(const TKXTreeNode* changed)
+{
+    // The view's own handlers run inside Qt's event code, which no exception may cross: a
+    // refused filling is told to the user instead.
+    try {
+        DoChange(changed);
+    } catch (const EKXError& error) {
+        ShowMessage(error.Message(), mtWarning);
+    }
 }
 
 // --- the selection fills the list ---

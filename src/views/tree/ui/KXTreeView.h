@@ -53,6 +53,10 @@ public:
     bool HandleNextFocusChanging = false;
     const QString& PreversusSelectedPath() const { return FPreversusSelectedPath; }
 
+    // The selection changed (changed: the node the change names, nil for none): fills the
+    // linked list. Raises EKXError when the list shows another document.
+    void DoChange(const TKXTreeNode* changed);
+
     // --- selection and find ---
     const TDBFieldIDList& SelectedItems();
     // The selected node's play list when exactly one play-list node is selected.
@@ -105,7 +109,7 @@ protected:
 
 private:
     friend class TKXTreeDelegate;
-    void DoChange(const TKXTreeNode* changed);
+    void ChangeTold(const TKXTreeNode* changed);
     void FillList(const TKXTreeNode* titleNode, TDBFieldID itemToSelect);
     void SyncNode(const QModelIndex& index);
     void SyncWholeView();
