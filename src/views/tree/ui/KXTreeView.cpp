@@ -395,3 +395,10 @@ void TKXTreeView::UpdateColors()
     TFixVirtualStringTree::UpdateColors();
     viewport()->update();
 }
+
+void TKXTreeView::Clear()
+{
+    TFixVirtualStringTree::Clear();
+    ForgetSelectedItems();
+    FTree.Clear();
+}

@@ -101,6 +101,8 @@ public:
     // again: HandleNextFocusChanging then fills the list once more).
     void FocusChanging(TKXTreeNode* oldNode, TKXTreeNode* newNode);
     void UpdateColors() override;
+    // Empties the tree (its state is remembered for the next build).
+    void Clear() override;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -26,6 +26,13 @@ TListVTree::TListVTree(QWidget* parent)
     FPageControl->setAcceptDrops(true);
     FPageControl->installEventFilter(this);
     FButtons->setExclusive(true);
+    FPageControl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FPageControl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!FHeaderPopUpMenu)
+            return;
+        FHot = FPageControl->actionAt(at);
+        FHeaderPopUpMenu->popup(FPageControl->mapToGlobal(at));
+    });
     FPageMenuControl->setAutoRaise(true);
     FPageMenuControl->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FPageMenuControl->setPopupMode(QToolButton::InstantPopup);

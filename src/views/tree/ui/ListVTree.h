@@ -77,6 +77,9 @@ public:
     void SetPageSwitherMenu(bool menuMode);
     void SetHeaderImageList(TKXImageList* images);
     void SetPopUpMenu(QMenu* menu);
+    // The switcher's right-click menu; the button under the pointer is its hot item.
+    void SetHeaderPopUpMenu(QMenu* menu) { FHeaderPopUpMenu = menu; }
+    QAction* HotButton() const { return FHot; }
     QMenu* PopUpMenu() const { return FPopUpMenu; }
 
     QToolBar* PageControl() const { return FPageControl; }
@@ -127,6 +130,7 @@ private:
     TTreeSeparator* FSeparator;
     TKXImageList* FTreeImages = nullptr;
     QPointer<QMenu> FPopUpMenu;
+    QPointer<QMenu> FHeaderPopUpMenu;
     QTimer FDragTimer;
     QPointer<QAction> FHot;
 };

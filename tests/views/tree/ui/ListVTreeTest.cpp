@@ -115,6 +115,17 @@ TEST_F(ListVTreeTest, ClearFreesThePagesLastFirst)
     EXPECT_TRUE(Panel.PageControl()->actions().isEmpty());
 }
 
+TEST_F(ListVTreeTest, ClearPagesEmptiesEveryPageAndKeepsThem)
+{
+    Panel.OnBeginClear = [this](TListVTree*) { Events << "begin"; };
+    Panel.OnPageClear = [this](TListVTree*, const TListVTreePage& page) {
+        Events << QStringLiteral("clear %1").arg(page.Tag);
+    };
+    Panel.ClearPages();
+    EXPECT_EQ(Events, (QStringList{"begin", "clear 10", "clear 11", "clear 12"}));
+    EXPECT_EQ(Panel.PageCount(), 3);
+}
+
 TEST_F(ListVTreeTest, MenuModeListsThePagesInOrder)
 {
     Panel.show();
