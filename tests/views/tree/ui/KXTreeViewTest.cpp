@@ -172,9 +172,10 @@ TEST_F(KXTreeViewTest, ExpandingARowBuildsItAndRestoredStatesShowInTheView)
     EXPECT_TRUE(album->HasChildren());
     View->Tree().Nodes().SetSelected(album, true);
     EXPECT_TRUE(View->selectionModel()->isSelected(View->IndexOfNode(album)));
-    // A rebuild keeps the expanded and selected nodes, in the view too.
+    const QString albumTitle = album->Data.Title;
+    // A rebuild keeps the expanded and selected nodes, in the view too (the old nodes go).
     View->Tree().RebuildTree();
-    TKXTreeNode* again = ChildTitled(Top("Кино"), album->Data.Title.isEmpty() ? QString() : "Группа крови");
+    TKXTreeNode* again = ChildTitled(Top("Кино"), albumTitle);
     ASSERT_TRUE(again);
     EXPECT_TRUE(View->isExpanded(View->IndexOfNode(Top("Кино"))));
     EXPECT_TRUE(View->selectionModel()->isSelected(View->IndexOfNode(again)));
