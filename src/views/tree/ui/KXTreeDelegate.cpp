@@ -118,7 +118,7 @@ void TKXTreeDelegate::PaintSeparator(QPainter* painter, const QStyleOptionViewIt
     const int left = option.rect.left() + TKXTreeView::TextMargin;
     const int scrollWidth = FView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QRect line(left, option.rect.bottom() - 1, FView->viewport()->width() - 3 * scrollWidth, 1);
-    DrawFadingLine(*painter, line, CurrentProfileColors().clKXDropMarkColor);
+    DrawFadingLine(*painter, line, ListProfileColors().clKXDropMarkColor);
 }
 
 void TKXTreeDelegate::PaintCoverRow(QPainter* painter, const QStyleOptionViewItem& option, TKXTreeNode& node) const
