@@ -24,6 +24,7 @@
 #include "util/KXQuestions.h"
 #include "views/colors/KXColors.h"
 #include "views/list/KXList.h"
+#include "views/tree/ui/KXTreeListSplitter.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -300,8 +301,11 @@ int TKorvexMain::AddPage(const QString& caption)
     slot->setLayout(new QVBoxLayout);
     slot->layout()->setContentsMargins(0, 0, 0, 0);
     auto* list = new TKXList(&FData.KXDataSet(), slot);
-    slot->layout()->addWidget(list);
     ShowWholeCatalogue(*list);
+    if (FTabs->count() == 0)
+        slot->layout()->addWidget(TreesBeside(list, slot)); // the first page has the trees
+    else
+        slot->layout()->addWidget(list);
     layout->addWidget(slot);
     return FTabs->addTab(page, ThemeIcon(QStringLiteral("view-media-playlist")),
                          caption.isEmpty() ? NewTabCaption : caption);
@@ -311,6 +315,18 @@ TKXList* TKorvexMain::PageList(int tabIndex) const
 {
     QWidget* slot = ListSlot(tabIndex);
     return slot ? slot->findChild<TKXList*>() : nullptr;
+}
+
+QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
+{
+    TKXDataSet& document = FData.KXDataSet();
+    auto* pane = new TKXTreeListSplitter(document, list, nullptr, parent);
+    pane->SetImages(&FData.TreeImages());
+    const TDBFieldIDList items = document.DataBase().AllItem();
+    for (int page : document.TreePagesList().VisibleList())
+        pane->AddTreePage(page, items);
+    pane->setStretchFactor(1, 3);
+    return pane;
 }
 
 void TKorvexMain::ShowWholeCatalogue(TKXList& list)
@@ -326,8 +342,8 @@ void TKorvexMain::ClosePage(int index)
     if (FTabs->count() == 1) {
         // The window always shows one list: the last tab becomes an empty one again.
         QWidget* old = FTabs->widget(0);
-        FTabs->setCurrentIndex(AddPage());
         FTabs->removeTab(0);
+        FTabs->setCurrentIndex(AddPage());
         old->deleteLater();
         return;
     }
@@ -546,10 +562,10 @@ void TKorvexMain::DBNotify(uint32_t reason)
         ClosePage(0);
     }
     if (reason == kxnLoaded) {
-        // A loaded catalogue has new items: the lists show it whole again.
-        for (int index = 0; index < FTabs->count(); ++index)
-            if (TKXList* list = PageList(index))
-                ShowWholeCatalogue(*list);
+        // A loaded catalogue has new items: one page shows it whole again, trees and list.
+        while (FTabs->count() > 1)
+            ClosePage(FTabs->count() - 1);
+        ClosePage(0);
     }
     FCommands->Changed();
     UpdateCaption();

@@ -105,6 +105,7 @@ private:
     void InitDataAndLoad();
     void LoadCatalogue();
     void ShowWholeCatalogue(TKXList& list);
+    QWidget* TreesBeside(TKXList* list, QWidget* parent);
     void ShowAtEnd();
     void ShowTimerTimer();
     void UpdateStatus();
