@@ -301,6 +301,7 @@ int TKorvexMain::AddPage(const QString& caption)
     slot->setLayout(new QVBoxLayout);
     slot->layout()->setContentsMargins(0, 0, 0, 0);
     auto* list = new TKXList(&FData.KXDataSet(), slot);
+    ConnectToPlayer(*list);
     ShowWholeCatalogue(*list);
     if (FTabs->count() == 0)
         slot->layout()->addWidget(TreesBeside(list, slot)); // the first page has the trees
@@ -327,6 +328,36 @@ QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
         pane->AddTreePage(page, items);
     pane->setStretchFactor(1, 3);
     return pane;
+}
+
+void TKorvexMain::ConnectToPlayer(TKXList& list)
+{
+    TKXPlayer& player = FData.Player();
+    auto driver = [&player] { return player.Control(); };
+    list.CanUsePlayer = [driver] { return driver() && driver()->CanUsePlaer(); };
+    list.PlayItems = [&player](const TDBFieldIDList& items, int index) { player.Play(items, index, nullptr); };
+    list.PlayPlayList = [&player](TCustomDBPlayList* playList, int index) { player.Play(playList, index, nullptr); };
+    // An entry of the player's own play list: that list played from the entry.
+    auto playEntry = [&player](int entry) {
+        if (TCustomDBPlayList* playing = player.PlayList())
+            player.Play(playing, entry, nullptr);
+    };
+    list.PlayPlayerIndex = playEntry;
+    list.PlayerPlay = playEntry;
+    list.PlayerStop = [driver] {
+        if (TCustomPlayer* control = driver())
+            control->Stop();
+    };
+    list.SeekBack = [driver] {
+        if (TCustomPlayer* control = driver())
+            control->SeekRewird();
+    };
+    list.SeekForward = [driver] {
+        if (TCustomPlayer* control = driver())
+            control->SeecForward();
+    };
+    list.NowPlayingIndex = [&player] { return player.NowPlayningIDX(); };
+    list.PlayerPlayList = [&player] { return player.PlayList(); };
 }
 
 void TKorvexMain::ShowWholeCatalogue(TKXList& list)

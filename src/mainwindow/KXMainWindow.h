@@ -105,6 +105,8 @@ private:
     void InitDataAndLoad();
     void LoadCatalogue();
     void ShowWholeCatalogue(TKXList& list);
+    // The list plays, stops and seeks through the window's player and shows its now-playing row.
+    void ConnectToPlayer(TKXList& list);
     QWidget* TreesBeside(TKXList* list, QWidget* parent);
     void ShowAtEnd();
     void ShowTimerTimer();
