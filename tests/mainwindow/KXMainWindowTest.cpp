@@ -9,7 +9,9 @@
 #include "players/KXPlayer.h"
 #include "platform/RegIniFile.h"
 #include "views/colors/KXColors.h"
+#include "views/list/KXList.h"
 
+#include "../players/FakePlayer.h"
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
 
@@ -154,6 +156,37 @@ TEST(KXMainWindowTest, AnUnsavedCatalogueIsAskedAboutAtCloseAndOpensAgainAtTheNe
     EXPECT_NE(second.ListSlot(0), nullptr);
     EXPECT_EQ(data.KXDataSet().DataBase().Count(), 1);
     EXPECT_EQ(second.windowTitle(), file + QStringLiteral(" (1 файлов в базе) - Korvex"));
+}
+
+TEST(KXMainWindowTest, AListPlaysAndStopsThroughTheWindowsPlayer)
+{
+    RegisterPlayerDrivers();
+    TKXMainData& data = TKXMainData::Instance();
+    TScriptedQuestions questions;
+    TKorvexMain window(data, {});
+    window.FormCreate();
+    WaitForFade(window);
+    TKXDataBase& dataBase = data.KXDataSet().DataBase();
+    TKXMultiQueryParam query;
+    const TDBFieldIDList items{dataBase.AddFile(QStringLiteral("C:\\Музыка\\Кино - Группа крови.mp3"), query),
+                               dataBase.AddFile(QStringLiteral("C:\\Музыка\\Кино - Звезда.mp3"), query)};
+    dataBase.Notify(kxnLoaded); // the page shows the catalogue afresh
+    TKXList* list = window.PageList(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemsCount(), 2);
+
+    TFakePlayer driver;
+    driver.IsReady = true;
+    driver.CanUse = true;
+    data.Player().SetControl(&driver);
+    EXPECT_TRUE(list->CanUsePlayer());
+    list->PlayItems(items, 1);
+    EXPECT_EQ(driver.RawState, 1);
+    EXPECT_EQ(driver.Index, 1);
+    list->PlayerStop();
+    EXPECT_EQ(driver.RawState, 0);
+    data.Player().SetControl(nullptr);
+    dataBase.Clear();
 }
 
 } // namespace
