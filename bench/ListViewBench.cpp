@@ -8,7 +8,7 @@
 // - the model's memory per item beyond its ID list (target: under 16 bytes), and the view's.
 #include "views/list/KXList.h"
 
-#include "CatalogueGenerator.h"
+#include "ListViewBenchDocument.h"
 #include "views/document/KXDataSet.h"
 #include "views/models/KXListModel.h"
 
@@ -35,10 +35,8 @@ namespace {
 constexpr int ItemCount = 1000000;
 const QString SortTemplate = QStringLiteral(":%2: - :%3: - :%1");
 
-struct TCollection
+struct TCollection : TGeneratedDocument
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<TKXDataSet> Document;
     TDBFieldIDList Shuffled;
 };
 
@@ -46,14 +44,8 @@ TCollection& Collection()
 {
     static TCollection* collection = [] {
         auto* made = new TCollection;
-        made->Document = std::make_unique<TKXDataSet>(made->Dir.filePath(QStringLiteral("plugin-init")));
-        TKXDataBase& db = made->Document->DataBase();
-        const TCatalogueGenerator generator(ItemCount);
-        db.BeginUpdate();
-        for (int index : generator.PathOrder())
-            TCatalogueGenerator::AddTo(db, generator.Item(index));
-        db.EndUpdate();
-        made->Shuffled = db.AllItem();
+        FillGeneratedDocument(*made, ItemCount);
+        made->Shuffled = made->Document->DataBase().AllItem();
         std::mt19937_64 random(7);
         std::shuffle(made->Shuffled.begin(), made->Shuffled.end(), random);
         made->Document->FormatStrList()->Add(SortTemplate);
@@ -225,13 +217,5 @@ BENCHMARK(BM_MemoryPerItem)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    Collection();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ListViewBenchMain(argc, argv, [] { Collection(); });
 }

@@ -7,7 +7,7 @@
 //   QString::contains on the same number of threads, which is what a pass cannot beat.
 #include "views/list/KXList.h"
 
-#include "CatalogueGenerator.h"
+#include "ListViewBenchDocument.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXListFilter.h"
 #include "views/models/KXListModel.h"
@@ -29,25 +29,9 @@ namespace {
 
 constexpr int ItemCount = 1000000;
 
-struct TCollection
+TGeneratedDocument& Collection()
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<TKXDataSet> Document;
-};
-
-TCollection& Collection()
-{
-    static TCollection* collection = [] {
-        auto* made = new TCollection;
-        made->Document = std::make_unique<TKXDataSet>(made->Dir.filePath(QStringLiteral("plugin-init")));
-        TKXDataBase& db = made->Document->DataBase();
-        const TCatalogueGenerator generator(ItemCount);
-        db.BeginUpdate();
-        for (int index : generator.PathOrder())
-            TCatalogueGenerator::AddTo(db, generator.Item(index));
-        db.EndUpdate();
-        return made;
-    }();
+    static TGeneratedDocument* collection = MakeGeneratedDocument(ItemCount).release();
     return *collection;
 }
 
@@ -154,13 +138,5 @@ BENCHMARK(BM_FloorSearchHeldTexts)->Unit(benchmark::kMillisecond)->UseManualTime
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    Collection();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ListViewBenchMain(argc, argv, [] { Collection(); });
 }

@@ -6,7 +6,7 @@
 // that holds them, in the same columns, on the same thread.
 #include "views/list/KXList.h"
 
-#include "CatalogueGenerator.h"
+#include "ListViewBenchDocument.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXListCellControls.h"
 #include "views/list/KXListImages.h"
@@ -33,31 +33,16 @@ constexpr int VisibleRowCount = 60;
 const TKXListColumns CellKinds{{fkxArtist, 170}, {fkxTitle, 230}, {fkxAlbum, 190}, {fkxTime, 70},
                                {fkxRate, 110},   {fkxUserFlag, 50}, {fkxHiden, 60}, {fkxNL, 50}};
 
-struct TCollection
+TGeneratedDocument& Collection()
 {
-    QTemporaryDir Dir;
-    std::unique_ptr<TKXDataSet> Document;
-};
-
-TCollection& Collection()
-{
-    static TCollection* collection = [] {
-        auto* made = new TCollection;
-        made->Document = std::make_unique<TKXDataSet>(made->Dir.filePath(QStringLiteral("plugin-init")));
-        TKXDataBase& db = made->Document->DataBase();
-        const TCatalogueGenerator generator(ItemCount);
-        db.BeginUpdate();
-        for (int index : generator.PathOrder())
-            TCatalogueGenerator::AddTo(db, generator.Item(index));
+    static TGeneratedDocument* collection = MakeGeneratedDocument(ItemCount, [](TKXDataBase& db) {
         int i = 0;
         for (TDBFieldID id : db.AllItem()) {
             db.SetUserFlag(id, i % 3 == 0);
             db.SetHiden(id, i % 7 == 1);
             ++i;
         }
-        db.EndUpdate();
-        return made;
-    }();
+    }).release();
     return *collection;
 }
 
@@ -184,13 +169,5 @@ BENCHMARK(BM_SelectARowAndUpdateTheStatus)->Unit(benchmark::kMillisecond)->UseMa
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    benchmark::Initialize(&argc, argv);
-    Collection();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ListViewBenchMain(argc, argv, [] { Collection(); });
 }
