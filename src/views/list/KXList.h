@@ -104,6 +104,20 @@ public:
     TKXListWorkMode WorkMode() const { return FWorkMode; }
     void SetWorkMode(TKXListWorkMode mode);
 
+    // --- editor mode: operations on the selected cells, each one undo step ---
+    int SelectedColumnCount() const;
+    void emClearSelection();
+    // Letter-case modes applied in order (1 unchanged ... 8 back to Cyrillic).
+    void ProcessStringInSelection(const std::vector<int>& modes);
+    void StringCut(int leftCut, int rightCut, bool doTrim);
+    bool SwithFields();
+    // False: some rows' file names did not fit the template (they stay selected).
+    bool DoFnToTag(const QString& shablon, TFields fromField, bool selColOnly, bool removeSpaces);
+    // --- find and replace in the list ---
+    void DoFind();
+    void DoFindReplace();
+    bool FindNext();
+
     TDBFieldID GetNodeID(const QModelIndex& node) const;
     QModelIndex FindItem(TDBFieldID item) const;
     TDBFieldID GetFocusedID() const override;
