@@ -108,9 +108,11 @@ public:
     int SelectedColumnCount() const;
     void emClearSelection();
     // Letter-case modes applied in order (1 unchanged ... 8 back to Cyrillic).
-    void ProcessStringInSelection(const std::vector<int>& modes);
+    void ProcessStringInSelection(const std::vector<uint8_t>& modes);
     void StringCut(int leftCut, int rightCut, bool doTrim);
     bool SwithFields();
+    void FormatPaste(const QString& fmtString, int startValue, int zeroCount);
+    void AutoFill(const TFieldSet& fields, bool removeSpaces);
     // False: some rows' file names did not fit the template (they stay selected).
     bool DoFnToTag(const QString& shablon, TFields fromField, bool selColOnly, bool removeSpaces);
     // --- find and replace in the list ---

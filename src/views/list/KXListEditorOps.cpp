@@ -11,11 +11,15 @@ int TKXList::SelectedColumnCount() const
 
 void TKXList::emClearSelection() {}
 
-void TKXList::ProcessStringInSelection(const std::vector<int>&) {}
+void TKXList::ProcessStringInSelection(const std::vector<uint8_t>&) {}
 
 void TKXList::StringCut(int, int, bool) {}
 
 bool TKXList::SwithFields() { return false; }
+
+void TKXList::FormatPaste(const QString&, int, int) {}
+
+void TKXList::AutoFill(const TFieldSet&, bool) {}
 
 bool TKXList::DoFnToTag(const QString&, TFields, bool, bool) { return true; }
 
