@@ -7,6 +7,19 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+namespace {
+
+// A window without hints of its own gets the system's usual frame, minimise box included.
+bool HasMinimizeBox(Qt::WindowFlags flags)
+{
+    constexpr Qt::WindowFlags explicitHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    return !(flags & explicitHints) || flags.testFlag(Qt::WindowMinimizeButtonHint);
+}
+
+} // namespace
+
 TTBXMDILikeHandler::TTBXMDILikeHandler(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("MDILikeHandler"));
@@ -86,7 +99,7 @@ void TTBXMDILikeHandler::UpdateState()
     FButtons->setVisible(zoomed);
     FRestore->setEnabled(true);
     FClose->setEnabled(true);
-    FMinimize->setEnabled(!FForm || FForm->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    FMinimize->setEnabled(!FForm || HasMinimizeBox(FForm->windowFlags()));
     if (FToolbar)
         FToolbar->updateGeometry();
 }
