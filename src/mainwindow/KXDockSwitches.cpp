@@ -66,6 +66,7 @@ void TKXDockSwitches::Watch(QDockWidget* dock)
     dock->setProperty("KXDockWatched", true);
     connect(dock, &QDockWidget::dockLocationChanged, this, &TKXDockSwitches::Refresh);
     connect(dock, &QDockWidget::topLevelChanged, this, &TKXDockSwitches::Refresh);
+    dock->installEventFilter(this); // taken out of its area, a panel is only hidden
 }
 
 void TKXDockSwitches::Refresh()
@@ -88,7 +89,9 @@ void TKXDockSwitches::Toggle(Qt::DockWidgetArea area)
 
 bool TKXDockSwitches::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &FWindow && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
+    const bool dockHidden = event->type() == QEvent::Hide && qobject_cast<QDockWidget*>(watched);
+    if (dockHidden ||
+        (watched == &FWindow && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))) {
         // A panel added is placed only after this event, and one removed is half gone: look later.
         QTimer::singleShot(0, this, &TKXDockSwitches::Refresh);
     }
