@@ -21,7 +21,7 @@ TKXDockSwitches::TKXDockSwitches(QMainWindow& window) : QObject(&window), FWindo
     FBottom = NewSwitch("BottomDockSw", QStringLiteral("view-split-top-bottom"),
                         QStringLiteral("Скрыть / показать нижнею панель"), Qt::BottomDockWidgetArea);
     QStatusBar* status = window.statusBar();
-    status->insertPermanentWidget(0, FLeft);
+    status->insertWidget(0, FLeft);
     status->addPermanentWidget(FBottom);
     status->addPermanentWidget(FRight);
     window.installEventFilter(this);

@@ -23,6 +23,7 @@ constexpr int DropDownRows = 15;
 TKXQuickFindBox::TKXQuickFindBox(TKXQuickFind& quickFind, QWidget* parent) : QWidget(parent), FQuickFind(quickFind)
 {
     setObjectName(QStringLiteral("QuickFindBox"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // the edit's width is the setting's
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -38,7 +39,7 @@ TKXQuickFindBox::TKXQuickFindBox(TKXQuickFind& quickFind, QWidget* parent) : QWi
     connect(history, &QAction::triggered, this, &TKXQuickFindBox::ShowWholeHistory);
     connect(FFindEdit, &QLineEdit::returnPressed, this, [this] { FQuickFind.QuickFind(FFindEdit->text()); });
     connect(FFindEdit, &QLineEdit::textEdited, this, &TKXQuickFindBox::FindEditChange);
-    layout->addWidget(FFindEdit, 1);
+    layout->addWidget(FFindEdit);
 
     FDropDownItems = new QStringListModel(this);
     FDropDown = new QCompleter(FDropDownItems, this);
