@@ -186,7 +186,6 @@ void TKorvexMain::BuildActions()
     ZpBackground->setCheckable(true);
 
     aNewTab = NewAction(QStringLiteral("tab-new"), NewTabCaption);
-    aNewTab->setShortcut(QKeySequence::AddTab);
     connect(aNewTab, &QAction::triggered, this, [this] { FTabs->setCurrentIndex(AddPage()); });
     aCloseTab = NewAction(QStringLiteral("tab-close"), QStringLiteral("Закрыть закладку"));
     aCloseTab->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));

@@ -29,7 +29,8 @@ QAbstractItemView* TKXWheelRedirect::WheelTarget(QWidget* underMouse)
 
 bool TKXWheelRedirect::eventFilter(QObject* watched, QEvent* event)
 {
-    if (FForwarding || event->type() != QEvent::Wheel || !watched->isWidgetType())
+    // An open popup (a menu, a drop-down list) keeps the wheel to itself.
+    if (FForwarding || event->type() != QEvent::Wheel || !watched->isWidgetType() || QApplication::activePopupWidget())
         return QObject::eventFilter(watched, event);
     auto* wheel = static_cast<QWheelEvent*>(event);
     auto* receiver = static_cast<QWidget*>(watched);

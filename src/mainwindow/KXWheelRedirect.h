@@ -1,8 +1,8 @@
 #pragma once
 // The mouse wheel scrolls the catalogue list, tree or album view under the mouse rather than
 // the focused control: an application-wide event filter hands a wheel turn over such a view
-// of the program to that view and swallows the original. Over anything else the wheel goes
-// where it went.
+// of the program to that view and swallows the original. Over anything else, or while a popup
+// is open, the wheel goes where it went.
 //
 // Thread rules: main thread only.
 

@@ -144,11 +144,14 @@ TEST_F(MainMenusTest, OpeningTheMenusTicksTheCataloguesSwitches)
 
 TEST_F(MainMenusTest, CtrlTHidesAndShowsTheTreeBesideTheList)
 {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     auto* pane = window->ListSlot(0)->findChild<TKXTreeListSplitter*>();
     ASSERT_NE(pane, nullptr);
     QWidget* trees = pane->widget(0);
     ASSERT_TRUE(trees->isVisible());
-    Item("aTreeVisTogle")->trigger();
+    window->KXMainList()->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier); // no other command holds the key
     EXPECT_FALSE(trees->isVisible());
     Item("aTreeVisTogle")->trigger();
     EXPECT_TRUE(trees->isVisible());
