@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 TKXMainMenus::TKXMainMenus(QMainWindow& window, TKXMainMenuCommands& commands, TKXFilterCommands& filters,
                            TKXMainMenuHost host)
@@ -89,6 +90,20 @@ QMenu* TKXMainMenus::AddDataBaseMenu(const QList<QAction*>& fileActions, const Q
     menu->addSeparator();
     menu->addAction(exit);
     return menu;
+}
+
+void TKXMainMenus::AddDataBaseTools(QToolBar& toolbar)
+{
+    toolbar.addSeparator();
+    toolbar.addAction(Item(QStringLiteral("aDBAddFiles")));
+    auto* favourites = new QToolButton(&toolbar);
+    favourites->setObjectName(QStringLiteral("FavouritesTool"));
+    favourites->setDefaultAction(Item(QStringLiteral("TBXSubmenuItem14")));
+    favourites->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* menu = new QMenu(favourites);
+    menu->addAction(Item(QStringLiteral("TBXItem56")));
+    favourites->setMenu(menu);
+    toolbar.addWidget(favourites);
 }
 
 QMenu* TKXMainMenus::AddFindMenu()

@@ -15,6 +15,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QToolBar;
 class TKXFilterCommands;
 class TKXList;
 class TKXMainMenuCommands;
@@ -39,6 +40,8 @@ public:
     // commands, "Специальное", the save options and "Выход".
     QMenu* AddDataBaseMenu(const QList<QAction*>& fileActions, const QList<QAction*>& saveOptions, QAction* exit,
                            QMenu*& recent);
+    // The update and favourite-folder buttons of the toolbar "База данных" (after the menu).
+    void AddDataBaseTools(QToolBar& toolbar);
     QMenu* AddFindMenu();
     QMenu* AddViewMenu(const QList<QAction*>& tabActions);
     QMenu* AddListsMenu();

@@ -274,6 +274,7 @@ void TKorvexMain::BuildToolBars()
     QToolBar* mainDB = addToolBar(QStringLiteral("База данных"));
     mainDB->setObjectName(QStringLiteral("MainDBTool"));
     mainDB->addActions({aDBNew, aDBLoad, aDBSave, aNewTab});
+    FMenus->AddDataBaseTools(*mainDB);
 
     QToolBar* player = addToolBar(QStringLiteral("Проигрыватель"));
     player->setObjectName(QStringLiteral("PlauerTrack"));
