@@ -265,12 +265,7 @@ void TKXMainMenus::AddDebugMenu(QMenu& settings)
     // The table goes to the user's home folder: there is no drive D: here.
     QAction* table = NewItem("TBXItem96", QString(), QStringLiteral("Тест таблицы"));
     connect(table, &QAction::triggered, this, [this] { FCommands.WriteTableTest(QDir::homePath()); });
-    QAction* legend = NewItem("TBXItem67", QString(), QStringLiteral("Обозначения в шаблонах"));
-    connect(legend, &QAction::triggered, this, [this] {
-        TFieldPrewiewDlg dialog(&FWindow);
-        dialog.exec();
-    });
-    debug->addActions({albums, table, legend});
+    debug->addActions({albums, table});
 }
 
 QMenu* TKXMainMenus::AddHelpMenu()
@@ -283,6 +278,11 @@ QMenu* TKXMainMenus::AddHelpMenu()
     about->setEnabled(false); // the about box is not there yet
     QAction* updates = NewItem("TBXItem89", QStringLiteral("update-none"), QStringLiteral("Проверить обновления"));
     updates->setEnabled(false); // nor the online update check
-    menu->addActions({forum, about, updates});
+    QAction* legend = NewItem("TBXItem67", QStringLiteral("help-contents"), QStringLiteral("Обозначения в шаблонах"));
+    connect(legend, &QAction::triggered, this, [this] {
+        TFieldPrewiewDlg dialog(&FWindow);
+        dialog.exec();
+    });
+    menu->addActions({forum, legend, about, updates});
     return menu;
 }
