@@ -14,9 +14,9 @@
 TKXDockSwitches::TKXDockSwitches(QMainWindow& window) : QObject(&window), FWindow(window)
 {
     setObjectName(QStringLiteral("DockSwitches"));
-    FLeft = NewSwitch("LeftDockSw", QStringLiteral("sidebar-show-symbolic"),
+    FLeft = NewSwitch("LeftDockSw", QStringLiteral("sidebar-expand-left"),
                       QStringLiteral("Скрыть / показать левую панель"), Qt::LeftDockWidgetArea);
-    FRight = NewSwitch("RightDockSw", QStringLiteral("sidebar-show-right-symbolic"),
+    FRight = NewSwitch("RightDockSw", QStringLiteral("sidebar-expand-right"),
                        QStringLiteral("Скрыть / показать правую панель"), Qt::RightDockWidgetArea);
     FBottom = NewSwitch("BottomDockSw", QStringLiteral("view-split-top-bottom"),
                         QStringLiteral("Скрыть / показать нижнею панель"), Qt::BottomDockWidgetArea);
