@@ -93,16 +93,24 @@ void TKXTreeView::mouseMoveEvent(QMouseEvent* event)
     TFixVirtualStringTree::mouseMoveEvent(event);
 }
 
+QMimeData* TKXTreeView::MakeDragData()
+{
+    if (!DataSet())
+        return nullptr;
+    TKXDataBase& db = DataSet()->DataBase();
+    const TDBFieldIDList items = SelectedItems();
+    FDropFileSource.Files = UsableListFiles(db, items, false, window());
+    return MakeListMimeData(&db, items, FDropFileSource.Files);
+}
+
 void TKXTreeView::startDrag(Qt::DropActions supportedActions)
 {
     SetAdditionalHintTargetNode(QModelIndex());
     if (!DataSet() || FTree.Nodes().SelectedCount() == 0)
         return;
     TKXDataBase& db = DataSet()->DataBase();
-    const TDBFieldIDList items = SelectedItems();
-    FDropFileSource.Files = UsableListFiles(db, items, false, window());
     auto* drag = new QDrag(this);
-    drag->setMimeData(MakeListMimeData(&db, items, FDropFileSource.Files));
+    drag->setMimeData(MakeDragData());
     // The program-wide drag source stays unset: the lists take a tree's drag by its rows,
     // and the trees know it through the drag itself.
     db.Notify(kxnDragStarted, this);

@@ -35,6 +35,7 @@
 class TCustomDBIDList;
 class TCustomDBPlayList;
 class QDropEvent;
+class QMimeData;
 class TCustomKXDocument;
 class TKXCoverCashe;
 class TKXDBUndoList;
@@ -123,6 +124,9 @@ public:
     // Moves the play lists selected in source into the play-list folder of folderNode; a
     // warning beep tells that some stayed because their new name was taken.
     void MovePlayListsToFolder(const TKXTreeNode* folderNode, const IKXControlWithDBItems& source);
+    // What a drag of the selected nodes carries: their records in the program's row form and
+    // their usable files (no question asked for a disc that is not inserted).
+    QMimeData* MakeDragData();
     // The drop answer for the node under a point of the viewport.
     TTreeDropAnswer DropAnswer(const QDropEvent* event) const;
     TGetNewPlayListEvent OnGetNewPlayList;
