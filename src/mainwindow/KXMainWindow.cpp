@@ -24,6 +24,7 @@
 #include "util/KXQuestions.h"
 #include "views/colors/KXColors.h"
 #include "views/list/KXList.h"
+#include "views/tree/ui/KXListTree.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
 
 #include <QActionGroup>
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -321,11 +323,18 @@ TKXList* TKorvexMain::PageList(int tabIndex) const
 QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
 {
     TKXDataSet& document = FData.KXDataSet();
-    auto* pane = new TKXTreeListSplitter(document, list, nullptr, parent);
-    pane->SetImages(&FData.TreeImages());
-    const TDBFieldIDList items = document.DataBase().AllItem();
-    for (int page : document.TreePagesList().VisibleList())
-        pane->AddTreePage(page, items);
+    auto* pane = new QSplitter(Qt::Horizontal, parent);
+    auto* trees = new TKXListTree(pane);
+    trees->SetImages(&FData.TreeImages());
+    trees->SetKXList(list);
+    trees->SetDataSet(&document);
+    trees->SetItems(document.DataBase().AllItem());
+    // Files dropped from a file manager are only added to the catalogue through an add run.
+    trees->OnDropFiles = [this](TKXTreeView*, const QStringList& files) { FAddRuns->StartAddFiles(files); };
+    pane->addWidget(trees);
+    pane->addWidget(list);
+    pane->setChildrenCollapsible(false);
+    pane->setStretchFactor(0, 1);
     pane->setStretchFactor(1, 3);
     return pane;
 }
