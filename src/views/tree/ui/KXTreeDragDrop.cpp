@@ -171,15 +171,21 @@ void TKXTreeView::dragEnterEvent(QDragEnterEvent* event)
     dragMoveEvent(event);
 }
 
-void TKXTreeView::dragMoveEvent(QDragMoveEvent* event)
+bool TKXTreeView::TakeDrop(QDropEvent* event) const
 {
     const TTreeDropAnswer answer = DropAnswer(event);
     if (!answer.Accept) {
         event->ignore();
-        return;
+        return false;
     }
     event->setDropAction(answer.Move ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
+    return true;
+}
+
+void TKXTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeDrop(event);
 }
 
 void TKXTreeView::dragLeaveEvent(QDragLeaveEvent* event)
@@ -189,13 +195,8 @@ void TKXTreeView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void TKXTreeView::dropEvent(QDropEvent* event)
 {
-    const TTreeDropAnswer answer = DropAnswer(event);
-    if (!answer.Accept) {
-        event->ignore();
+    if (!TakeDrop(event))
         return;
-    }
-    event->setDropAction(answer.Move ? Qt::MoveAction : Qt::CopyAction);
-    event->accept();
     TTreeDropMode mode = tdmOnto;
     TKXTreeNode* target = DropTarget(event, mode);
     const TTreeDragSource source = DragSource(event);

@@ -179,6 +179,8 @@ private:
     // The control the current drag came from, as the drop rules see it.
     TTreeDragSource DragSource(const QDropEvent* event) const;
     TKXTreeNode* DropTarget(const QDropEvent* event, TTreeDropMode& mode) const;
+    // Accepts the event with the answer's effect, or ignores it; whether it was accepted.
+    bool TakeDrop(QDropEvent* event) const;
     void DropRecords(QDropEvent* event, const TTreeDragSource& source, TKXTreeNode* target, TTreeDropMode mode);
     void DropOnPlayList(const TTreeDragSource& source, TKXTreeNode* target, TTreeDropMode mode, bool shift);
     void DropOnPlayListFolder(const TTreeDragSource& source, TKXTreeNode* target, TTreeDropMode mode, bool shift);

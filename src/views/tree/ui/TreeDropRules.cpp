@@ -7,30 +7,25 @@
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXPlayLists.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
 
 constexpr int FoldersPage = 0;
 
-// Runs the closing step also when the work before it fails.
-class TAtEnd
+// The closing step of a batch, run also when the work in it fails; its own failure is dropped.
+template <typename TEnd>
+auto AtEnd(TEnd end)
 {
-public:
-    explicit TAtEnd(std::function<void()> action) : FAction(std::move(action)) {}
-    ~TAtEnd()
-    {
+    return qScopeGuard([end] {
         try {
-            FAction();
+            end();
         } catch (...) {
         }
-    }
-    TAtEnd(const TAtEnd&) = delete;
-    TAtEnd& operator=(const TAtEnd&) = delete;
-
-private:
-    std::function<void()> FAction;
-};
+    });
+}
 
 bool AmongSelectedPlayLists(const TTreeDragSource& source, const TKXTreeNode& target)
 {
@@ -108,7 +103,7 @@ std::unique_ptr<TKXDBUndoList> AssignValuesAlongPath(TKXDataBase& db, const TKXT
 {
     auto undo = std::make_unique<TKXDBUndoList>(db);
     db.BeginUpdate();
-    TAtEnd endUpdate([&db] { db.EndUpdate(); });
+    const auto endUpdate = AtEnd([&db] { db.EndUpdate(); });
     for (const TKXTreeNode* node = target; node && !nodes.IsRoot(node) && IsDropAssignableField(node->Data.NodeType);
          node = node->Parent()) {
         if (node->Data.Item.empty())
@@ -126,7 +121,7 @@ int MovePlayListsToFolder(TDBPlayLists& lists, const QString& prefix, const std:
 {
     int skipped = 0;
     lists.BeginUpdate();
-    TAtEnd endUpdate([&lists] { lists.EndUpdate(); });
+    const auto endUpdate = AtEnd([&lists] { lists.EndUpdate(); });
     for (TCustomDBPlayList* list : moved) {
         const QString& name = list->Name();
         const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char(':')));
