@@ -305,17 +305,10 @@ bool TKXTreeView::NewPlayListFor(const TKXTreeNode* folderNode, const TDBFieldID
 
 void TKXTreeView::ShowTopLevel(const std::function<bool(const TKXTreeNode&)>& pass)
 {
-    const TKXTreeNode* root = FTree.Nodes().Root();
-    setUpdatesEnabled(false);
-    for (int row = 0; row < root->ChildCount(); ++row) {
-        const bool hide = pass && !pass(*root->Child(row));
-        if (isRowHidden(row, QModelIndex()) != hide)
-            setRowHidden(row, QModelIndex(), hide);
-    }
-    setUpdatesEnabled(true);
+    FModel->SetTopLevelFilter(pass);
 }
 
 bool TKXTreeView::TopLevelHidden(int row) const
 {
-    return isRowHidden(row, QModelIndex());
+    return FModel->TopLevelHidden(row);
 }

@@ -135,8 +135,8 @@ public:
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
 
-    // Hides the top-level nodes that pass is false for (all shown for an empty pass), in one
-    // update of the view.
+    // Hides the top-level nodes that pass is false for (all shown for an empty pass); the
+    // model hides them, in one reset. A rebuild shows every node again.
     void ShowTopLevel(const std::function<bool(const TKXTreeNode&)>& pass);
     bool TopLevelHidden(int row) const;
 

@@ -6,6 +6,8 @@
 
 #include "views/tree/ui/KXTreeSelection.h"
 
+#include "views/models/KXTreeModel.h"
+
 #include "../../list/ListTestSupport.h"
 #include "../TreeTestSupport.h"
 
@@ -16,6 +18,7 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QToolBar>
+#include <QtTest/QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,9 +200,11 @@ TEST_F(ListTreeTest, TheLetterFilterStaysChosenWhenItsTreeIsRebuiltInTheBackgrou
     EXPECT_EQ(letters, (QStringList{"A", "А", "Д", "К", "Все"}));
     EXPECT_TRUE(bar.actions().last()->isChecked());
 
+    TKXTreeView* artists = Trees->ActiveTree();
+    // The model hides the nodes itself; it stays a sound model through every change below.
+    QAbstractItemModelTester tester(&artists->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAction* k = bar.actions()[3];
     k->trigger();
-    TKXTreeView* artists = Trees->ActiveTree();
     const auto shown = [&] {
         QStringList titles;
         const TKXTreeNode* root = artists->Tree().Nodes().Root();
@@ -209,6 +214,12 @@ TEST_F(ListTreeTest, TheLetterFilterStaysChosenWhenItsTreeIsRebuiltInTheBackgrou
         return titles;
     };
     EXPECT_EQ(shown(), QStringList{"Кино"});
+    EXPECT_EQ(artists->Model().rowCount(), 1);
+    // Children built below a shown node are rows; below a hidden one they wait for it.
+    artists->expand(artists->IndexOfNode(Top(artists, "Кино")));
+    EXPECT_EQ(artists->Model().rowCount(artists->IndexOfNode(Top(artists, "Кино"))), 2);
+    artists->Tree().ExpandNode(Top(artists, "Аквариум"));
+    EXPECT_FALSE(artists->IndexOfNode(Top(artists, "Аквариум")).isValid());
 
     Doc.DB().ChangeFieldValue(fkxArtist, Top(artists, "ДДТ")->Data.Item.front(), "Калинов мост");
     ASSERT_TRUE(WaitForBuild(artists));
@@ -219,6 +230,7 @@ TEST_F(ListTreeTest, TheLetterFilterStaysChosenWhenItsTreeIsRebuiltInTheBackgrou
 
     bar.actions().last()->trigger();
     EXPECT_EQ(shown().size(), 4);
+    EXPECT_EQ(artists->Model().rowCount(artists->IndexOfNode(Top(artists, "Аквариум"))), 1);
     // Another page brings its own letters.
     Trees->SetActivePagePtr(Trees->FindPageByKXIndex(Years));
     EXPECT_EQ(bar.actions().first()->text(), "1");
