@@ -133,6 +133,8 @@ TTreeDragSource TKXTreeView::DragSource(const QDropEvent* event) const
         return source;
     source.IsCatalogueList = qobject_cast<TKXList*>(widget) != nullptr;
     source.IsThisTree = widget == this;
+    const TCustomKXDocument* theirs = source.Items->GetDataSet();
+    source.OtherCatalogue = !DataSet() || !theirs || &theirs->DataBase() != &DataSet()->DataBase();
     if (auto* tree = qobject_cast<TKXTreeView*>(widget))
         source.OnlyPlayLists = tree->PLOnlySelected();
     return source;
@@ -202,7 +204,7 @@ void TKXTreeView::dropEvent(QDropEvent* event)
     const TTreeDragSource source = DragSource(event);
     // Qt's event code may not be left by an exception: a failed drop is told to the user.
     try {
-        if (source.Items && target) {
+        if (source.Items && target && !source.OtherCatalogue) {
             DropRecords(event, source, target, mode);
         } else if (!source.Items && OnDropFiles) {
             const QStringList files = ReadListMimeFiles(event->mimeData());

@@ -64,7 +64,7 @@ TTreeDropAnswer TreeDragOver(const TTreeDragSource& source, const TKXTreeNode* t
         answer.Accept = haveDropFiles && filesOffered;
         return answer;
     }
-    if (!target || (source.IsThisTree && target->Selected()))
+    if (!target || source.OtherCatalogue || (source.IsThisTree && target->Selected()))
         return answer;
     const bool onto = mode == tdmOnto;
     switch (target->Data.NodeType) {

@@ -34,6 +34,8 @@ struct TTreeDragSource
     bool IsCatalogueList = false;
     bool OnlyPlayLists = false; // a catalogue tree whose selection is play-list nodes only
     bool IsThisTree = false;
+    // The control shows the records of another catalogue, whose IDs mean nothing here.
+    bool OtherCatalogue = false;
 };
 
 struct TTreeDropAnswer

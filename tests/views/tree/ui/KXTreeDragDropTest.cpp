@@ -120,6 +120,16 @@ TEST_F(TreeDragDropTest, DropOntoAGroupNodeWritesTheValuesUpItsPathAsOneUndoStep
     // Only onto the node: beside it, or below every row, nothing is taken.
     EXPECT_FALSE(Drop(List, blood, Above));
     EXPECT_FALSE(Drop(List, nullptr, Onto));
+
+    // Records of another catalogue mean nothing here.
+    TTreeTestDocument elsewhere;
+    TKXList foreign(elsewhere.Document.get());
+    foreign.SetItems(elsewhere.Items, kxlkAll, nullptr, "Все");
+    ASSERT_TRUE(WaitForFill(foreign));
+    foreign.selectAll();
+    EXPECT_FALSE(Drop(&foreign, blood, Onto));
+    EXPECT_EQ(elsewhere.DB().FieldAsString(fkxAlbum, elsewhere.Items.back(), false),
+              Doc.DB().FieldAsString(fkxAlbum, Doc.Items.back(), false));
 }
 
 TEST_F(TreeDragDropTest, ADropOfTenThousandRecordsIsOneUndoStep)
