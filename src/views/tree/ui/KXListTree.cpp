@@ -302,6 +302,13 @@ void TKXListTree::RestoreSelStates()
     }
 }
 
+void TKXListTree::SetListTreesShrinkMode(TShrinkMode mode)
+{
+    DefShrinkMode = mode;
+    for (TKXListTree* tree : ListTreeNotificationList().Trees())
+        tree->SetPageControlShrinkMode(mode);
+}
+
 // --- catalogue notifications ---
 
 void TKXListTree::RefreshPage(int page)

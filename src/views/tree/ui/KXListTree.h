@@ -79,6 +79,9 @@ public:
     TKXTreeView::TFolderDropEvent OnFolderDrop;
     TKXTreeView::TDropFilesEvent OnDropFiles;
 
+    // Every live tree of tree pages and every new one switches pages in this shrink mode.
+    static void SetListTreesShrinkMode(TShrinkMode mode);
+
     void KXDBNotify(TKXDataBase* dataBase, uint32_t reason, void* data1, void* data2);
 
     // The letter filter's buttons (group 99): one per letter, then "Все".

@@ -52,6 +52,7 @@ TEST(ListTreeScreenshotTest, TreePagesWithLetterFilterAndPlayLists)
     pages.SetVisibleList({artistPage, 1, 0, yearPage});
 
     auto images = TreeIcons();
+    TKXListTree::SetListTreesShrinkMode(smWrap);
     QSplitter pane(Qt::Horizontal);
     auto* left = new QWidget(&pane);
     auto* layout = new QVBoxLayout(left);
@@ -106,6 +107,8 @@ TEST(ListTreeScreenshotTest, TreePagesWithLetterFilterAndPlayLists)
     ASSERT_TRUE(WaitForFill(*list));
     EXPECT_EQ(list->Items().size(), 25u);
     SaveScreenshot(pane, "ListTree");
+    TKXListTree::SetListTreesShrinkMode(smChevron);
+    EXPECT_EQ(trees->PageControlShrinkMode(), smChevron);
 }
 
 } // namespace

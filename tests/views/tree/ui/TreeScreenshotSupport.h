@@ -47,7 +47,7 @@ inline std::unique_ptr<TXPImageList> TreeIcons()
 {
     UseProgramIconTheme();
     auto images = std::make_unique<TXPImageList>(16, 16);
-    QStringList names{"view-media-artist", "media-album-cover", "drive-harddisk", "folder", "folder-open",
+    QStringList names{"view-media-artist", "media-optical-audio", "drive-harddisk", "folder", "folder-open",
                       "audio-x-generic"};
     // The places further on that the built-in pages, the play lists and the filters use.
     const std::map<int, QString> places{{14, "folder-root"}, {35, "view-media-playlist"}, {38, "folder-music"},
