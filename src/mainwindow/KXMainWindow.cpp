@@ -324,6 +324,9 @@ QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
 {
     TKXDataSet& document = FData.KXDataSet();
     auto* pane = new QSplitter(Qt::Horizontal, parent);
+    const int shrinkMode = FSettings.DefShrinkMode;
+    TKXListTree::SetListTreesShrinkMode(shrinkMode >= smNone && shrinkMode <= smChevron ? TShrinkMode(shrinkMode)
+                                                                                        : smChevron);
     auto* trees = new TKXListTree(pane);
     trees->SetImages(&FData.TreeImages());
     trees->SetKXList(list);
@@ -336,6 +339,7 @@ QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
     pane->setChildrenCollapsible(false);
     pane->setStretchFactor(0, 1);
     pane->setStretchFactor(1, 3);
+    pane->setSizes({300, 900}); // in proportion: the list takes the larger part
     return pane;
 }
 

@@ -316,7 +316,17 @@ void TListVTree::SetPageControlShrinkMode(TShrinkMode mode)
 
 QWidget* TListVTree::ButtonBar() const
 {
-    return FShrinkMode == smWrap ? static_cast<QWidget*>(FPageFlow) : static_cast<QWidget*>(FPageControl);
+    // Rows that would take more than half of the panel would leave too little of the tree;
+    // the chevron then holds the buttons that do not fit.
+    const bool rowsFit = height() <= 0 || FPageFlow->heightForWidth(width()) <= height() / 2;
+    return FShrinkMode == smWrap && rowsFit ? static_cast<QWidget*>(FPageFlow) : static_cast<QWidget*>(FPageControl);
+}
+
+void TListVTree::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (FShrinkMode == smWrap)
+        ShowSwitcher();
 }
 
 void TListVTree::ShowSwitcher()

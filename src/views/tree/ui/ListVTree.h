@@ -10,7 +10,8 @@
 //
 // When the page buttons do not fit in one row, the switcher either wraps them onto further
 // rows or shows a chevron that drops down the ones left over (its shrink mode); new panels
-// start with DefShrinkMode.
+// start with DefShrinkMode. Rows that would take more than half of the panel's height give
+// way to the chevron.
 //
 // Holding files dragged from another program over a page button for one second opens that
 // page; the files themselves are never taken.
@@ -117,6 +118,7 @@ protected:
     virtual QString GetPageHint(const TListVTreePage& page, const QString& caption) const;
     virtual TFixVirtualStringTree* GetTreeClass(const TListVTreePage& page, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct TPageEntry

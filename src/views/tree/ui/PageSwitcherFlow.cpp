@@ -81,12 +81,16 @@ QSize TPageSwitcherFlow::sizeHint() const
     return QSize(width() > 0 ? width() : 200, heightForWidth(width() > 0 ? width() : 200));
 }
 
+// One row: the height the rows take comes from heightForWidth at the width given, so that a
+// narrow switcher never makes its window taller than the window allows.
 QSize TPageSwitcherFlow::minimumSizeHint() const
 {
-    int widest = 0;
-    for (QToolButton* button : FButtons)
+    int widest = 0, highest = 0;
+    for (QToolButton* button : FButtons) {
         widest = std::max(widest, button->sizeHint().width());
-    return QSize(widest + 2 * Spacing, heightForWidth(widest + 2 * Spacing));
+        highest = std::max(highest, button->sizeHint().height());
+    }
+    return QSize(widest + 2 * Spacing, highest + 2 * Spacing);
 }
 
 QAction* TPageSwitcherFlow::ActionAt(const QPoint& at) const

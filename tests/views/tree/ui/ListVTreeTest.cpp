@@ -170,6 +170,12 @@ TEST_F(ListVTreeTest, TheWrapModeLaysTheButtonsOutInRowsThatSwitchPages)
     ASSERT_TRUE(flow.isVisibleTo(&Panel));
     const int oneRow = flow.heightForWidth(900);
     EXPECT_GT(flow.heightForWidth(60), 2 * oneRow) << "a narrow switcher wraps every button";
+    // Rows that would take more than half of the panel leave the buttons to the chevron.
+    Panel.resize(60, 2 * oneRow);
+    EXPECT_TRUE(Panel.PageControl()->isVisibleTo(&Panel));
+    EXPECT_FALSE(flow.isVisibleTo(&Panel));
+    Panel.resize(900, 400);
+    ASSERT_TRUE(flow.isVisibleTo(&Panel));
 
     // The buttons stand in the toolbar's order (the last page first) and switch pages.
     QAction* last = flow.ActionAt(QPoint(5, 5));
