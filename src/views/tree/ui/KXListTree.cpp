@@ -219,8 +219,10 @@ void TKXListTree::DoGetPagePropertys(const TListVTreePage& page)
 
 void TKXListTree::DoSetActivePage(const TListVTreePage& page)
 {
-    if (TKXTreeView* shown = ActiveTree())
+    if (TKXTreeView* shown = ActiveTree()) {
+        shown->RememberFocusedPath();
         shown->HandleNextFocusChanging = true;
+    }
     if (TKXTreeView* tree = TreeOf(&page); tree && tree->Tree().Nodes().TopCount() == 0)
         tree->Tree().RebuildTree();
     TListVTree::DoSetActivePage(page);

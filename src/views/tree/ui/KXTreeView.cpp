@@ -151,6 +151,11 @@ void TKXTreeView::FocusChanging(TKXTreeNode* oldNode, TKXTreeNode* newNode)
     --FSyncing;
 }
 
+void TKXTreeView::RememberFocusedPath()
+{
+    FPreversusSelectedPath = TreeNodePath(FTree.Nodes().FocusedNode());
+}
+
 void TKXTreeView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());

@@ -75,6 +75,8 @@ public:
     TNotifyEvent OnBeforeFillList;
     bool HandleNextFocusChanging = false;
     const QString& PreversusSelectedPath() const { return FPreversusSelectedPath; }
+    // The focused node's path becomes PreversusSelectedPath, as when the focus leaves it.
+    void RememberFocusedPath();
 
     // The selection changed (changed: the node the change names, nil for none): fills the
     // linked list. Raises EKXError when the list shows another document.

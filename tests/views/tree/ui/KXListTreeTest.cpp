@@ -147,6 +147,7 @@ TEST_F(ListTreeTest, SwitchingPagesKeepsEachTreeAndRefillsTheListFromTheSameNode
     EXPECT_EQ(List.Title(), "Кино");
 
     Trees->SetActivePagePtr(Trees->FindPageByKXIndex(Years));
+    EXPECT_EQ(artists->PreversusSelectedPath(), "Кино\\");
     TKXTreeView* years = Trees->ActiveTree();
     Select(years, Top(years, "1992"));
     ASSERT_TRUE(WaitForFill(List));
