@@ -36,6 +36,7 @@
 #include "util/KXQuestions.h"
 #include "views/colors/KXColors.h"
 #include "views/list/KXList.h"
+#include "views/tree/ui/KXListTree.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
 
 #include <QActionGroup>
@@ -48,6 +49,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -346,12 +348,23 @@ TKXList* TKorvexMain::PageList(int tabIndex) const
 QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
 {
     TKXDataSet& document = FData.KXDataSet();
-    auto* pane = new TKXTreeListSplitter(document, list, nullptr, parent);
-    pane->SetImages(&FData.TreeImages());
-    const TDBFieldIDList items = document.DataBase().AllItem();
-    for (int page : document.TreePagesList().VisibleList())
-        pane->AddTreePage(page, items);
+    auto* pane = new QSplitter(Qt::Horizontal, parent);
+    const int shrinkMode = FSettings.DefShrinkMode;
+    TKXListTree::SetListTreesShrinkMode(shrinkMode >= smNone && shrinkMode <= smChevron ? TShrinkMode(shrinkMode)
+                                                                                        : smChevron);
+    auto* trees = new TKXListTree(pane);
+    trees->SetImages(&FData.TreeImages());
+    trees->SetKXList(list);
+    trees->SetDataSet(&document);
+    trees->SetItems(document.DataBase().AllItem());
+    // Files dropped from a file manager are only added to the catalogue through an add run.
+    trees->OnDropFiles = [this](TKXTreeView*, const QStringList& files) { FAddRuns->StartAddFiles(files); };
+    pane->addWidget(trees);
+    pane->addWidget(list);
+    pane->setChildrenCollapsible(false);
+    pane->setStretchFactor(0, 1);
     pane->setStretchFactor(1, 3);
+    pane->setSizes({300, 900}); // in proportion: the list takes the larger part
     return pane;
 }
 
