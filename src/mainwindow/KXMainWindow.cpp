@@ -13,6 +13,8 @@
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXPlayerPanes.h"
 #include "mainwindow/KXSplashWindow.h"
+#include "mainwindow/commands/KXEditCommands.h"
+#include "mainwindow/commands/KXMenuHost.h"
 #include "platform/DriveTable.h"
 #include "views/document/KXDBEar.h"
 #include "catalogue/KXDataBase.h"
@@ -96,6 +98,7 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     Finder->SetCaseSens(false);
     Finder->SetFindMode(fmInclude);
     BuildActions();
+    InstallCommands();
     BuildMenus();
     BuildToolBars();
     BuildCentral();
@@ -215,15 +218,8 @@ void TKorvexMain::BuildMenus()
     file->addSeparator();
     file->addAction(aExit);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
-    const std::pair<const char*, QString> editItems[] = {
-        {"edit-undo", QStringLiteral("Отменить")},   {"edit-redo", QStringLiteral("Повторить")},
-        {"edit-cut", QStringLiteral("Вырезать")},    {"edit-copy", QStringLiteral("Копировать")},
-        {"edit-paste", QStringLiteral("Вставить")},  {"edit-find", QStringLiteral("Найти...")},
-        {"edit-find-replace", QStringLiteral("Заменить...")},
-    };
-    for (const auto& [icon, text] : editItems)
-        edit->addAction(NewAction(QString::fromLatin1(icon), text, false));
+    menuBar()->addMenu(FEditCommands->EditMenu());
+    menuBar()->addMenu(FEditCommands->FilesMenu());
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
     view->addActions({aNewTab, aCloseTab});
@@ -261,6 +257,21 @@ void TKorvexMain::BuildToolBars()
     FindEdit->addAction(ThemeIcon(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     FindEdit->setFixedWidth(FSettings.FindEditWidth + 60);
     find->addWidget(FindEdit);
+
+    addToolBarBreak();
+    for (QToolBar* bar : FEditCommands->Toolbars())
+        addToolBar(bar);
+}
+
+void TKorvexMain::InstallCommands()
+{
+    FMenuHost = new TMenuHost(FData.KXDataSet(), this);
+    FMenuHost->Player = &FData.Player();
+    FMenuHost->AddPage = [this] { FTabs->setCurrentIndex(AddPage()); };
+    FMenuHost->CloseTab = [this](int tab) { ClosePage(tab); };
+    FMenuHost->StartAddPaths = [this](const QStringList& paths) { FAddRuns->StartAddFiles(paths); };
+    FEditCommands = new TKXEditCommands(*FMenuHost, this);
+    FEditCommands->FallbackControl = [this]() -> QWidget* { return FTabs ? PageList(FTabs->currentIndex()) : nullptr; };
 }
 
 void TKorvexMain::BuildCentral()
@@ -277,6 +288,7 @@ void TKorvexMain::BuildCentral()
     newTab->setToolTip(NewTabCaption);
     FTabs->setCornerWidget(newTab, Qt::TopRightCorner);
     setCentralWidget(FTabs);
+    FMenuHost->AttachTabStrip(FTabs, [this](int tab) { return PageList(tab); });
 }
 
 void TKorvexMain::BuildStatusBar()
@@ -302,6 +314,9 @@ int TKorvexMain::AddPage(const QString& caption)
     slot->layout()->setContentsMargins(0, 0, 0, 0);
     auto* list = new TKXList(&FData.KXDataSet(), slot);
     ConnectToPlayer(*list);
+    FMenuHost->AttachList(list);
+    if (FTabs->count() == 0)
+        FEditCommands->AttachMainList(list);
     ShowWholeCatalogue(*list);
     if (FTabs->count() == 0)
         slot->layout()->addWidget(TreesBeside(list, slot)); // the first page has the trees
@@ -325,7 +340,7 @@ QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
     pane->SetImages(&FData.TreeImages());
     const TDBFieldIDList items = document.DataBase().AllItem();
     for (int page : document.TreePagesList().VisibleList())
-        pane->AddTreePage(page, items);
+        FMenuHost->AttachTree(pane->AddTreePage(page, items));
     pane->setStretchFactor(1, 3);
     return pane;
 }

@@ -71,7 +71,7 @@ TEST(KXMainWindowTest, AFirstStartImportsTheDefaultsAndASecondReadsWhatWasSaved)
         EXPECT_EQ(CurrentProfileColors()[clKXBackground], RGBColor(0xFF, 0xFF, 0xFF));
         EXPECT_GT(data.KXDataSet().TreePagesList().Count(), 3); // the document's built-in defaults
         EXPECT_EQ(MenuTitles(window), QStringList({QStringLiteral("База данных"), QStringLiteral("Правка"),
-                                                   QStringLiteral("Вид"), QStringLiteral("Проигрыватель"),
+                                                   QStringLiteral("Файлы"), QStringLiteral("Вид"), QStringLiteral("Проигрыватель"),
                                                    QStringLiteral("Сервис"), QStringLiteral("Справка")}));
         EXPECT_EQ(data.KXDataSet().DataBase().OnDataQuery != nullptr, true);
         WaitForFade(window);
