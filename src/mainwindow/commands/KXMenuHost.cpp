@@ -123,9 +123,9 @@ TMenuHost::TMenuHost(TCustomKXDocument& document, QWidget* mainWindow)
     ListColSetSelector->OnDBNotyfy = [this](QObject*, uint32_t reason, void* data1, void*) {
         if (reason != kxnColumnSetsChanged)
             return;
-        auto* document = static_cast<IKXCatalogueDocument*>(data1);
-        if (auto* own = dynamic_cast<TCustomKXDocument*>(document))
-            RebuildColSetSelector(*own);
+        // Only the own document's type is known behind the untyped argument.
+        if (IsOwnDocument(data1))
+            RebuildColSetSelector(FDocument);
     };
     // What the document already holds: the broadcasts only tell of later changes.
     ItemPopUpDBNotyfy(ListPopUp, kxnTreePageChanged, &FDocument);
@@ -510,11 +510,17 @@ void TMenuHost::ItemPopUpDBNotyfy(QObject* sender, uint32_t reason, void* data1)
     } else if (sender == TreePopUp) {
         sendTo = tpSendToSubmenu;
     }
-    if (findInTree && reason >= kxnTreePageDeleted && reason <= kxnTreePagesDestroying &&
-        data1 == static_cast<IKXCatalogueDocument*>(&FDocument))
+    if (findInTree && reason >= kxnTreePageDeleted && reason <= kxnTreePagesDestroying && IsOwnDocument(data1))
         FillFindInTreeSubmenu(findInTree, excluded, &TMenuHost::_FindInTree);
     if (sendTo && reason >= kxnPlayListsRead && reason <= kxnPlayListsAttributes)
         BuildSendToMenu(sendTo);
+}
+
+bool TMenuHost::IsOwnDocument(const void* data) const
+{
+    // Senders pass the document as its most derived object or as its catalogue interface.
+    return data && (data == dynamic_cast<const void*>(&FDocument) ||
+                    data == static_cast<const IKXCatalogueDocument*>(&FDocument));
 }
 
 // --- submenu builders ---

@@ -176,6 +176,7 @@ private:
     void AddMarkAndProperties(QMenu* menu);
     TNotificatedPopUp* NewPopUp(const QString& name);
     void ItemPopUpDBNotyfy(QObject* sender, uint32_t reason, void* data1);
+    bool IsOwnDocument(const void* data) const;
     void ShowToast(const QString& text, int image) const;
     // A copy of every item of source in destination, submenus copied whole; each copy runs
     // the handler of its original with itself as sender.
