@@ -1,6 +1,7 @@
 #include "mainwindow/commands/KXEditCommands.h"
 
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXPlayLists.h"
 #include "controls/KXIconTheme.h"
 #include "filework/ui/FileOpThreadStatus.h"
 #include "filework/ui/KXPendingRenames.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/commands/KXControlTargets.h"
 #include "mainwindow/commands/KXMenuHost.h"
 #include "mainwindow/commands/KXMenus.h"
+#include "util/KXQuestions.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXList.h"
 #include "views/list/KXListHistory.h"
@@ -402,6 +404,23 @@ void TKXEditCommands::BuildFilesMenu()
     m->addSeparator();
     Item(m, QStringLiteral("Удалить из базы  данных"), QStringLiteral("edit-delete-remove"), QStringLiteral("Ctrl+Del"), 1,
          run(&TMenuHost::_DeleteFromBase))->setObjectName(QStringLiteral("aDeleteBase"));
+}
+
+bool TKXEditCommands::SaveSelectionAsPlayList()
+{
+    IKXControlWithDBItems* target = ControlItems(ActiveControl());
+    if (!target || !target->GetDataSet())
+        return false;
+    TKXFileQuery query;
+    query.Caption = QStringLiteral("Сохранить выделение как список");
+    query.Filter = QStringLiteral("Списки воспроизведения (*.m3u *.aimppl)");
+    query.Save = true;
+    const QStringList chosen = Questions().ChooseFiles(query);
+    if (chosen.isEmpty())
+        return false;
+    // A list of no collection: it follows deletions while it lives and is gone afterwards.
+    TCustomDBPlayList selection(&target->GetDataSet()->DataBase(), idumDelete, nullptr, target->GetSelectedItems());
+    return selection._SaveAsM3U(chosen.front(), FWindow, true);
 }
 
 void TKXEditCommands::ApplyRenames()

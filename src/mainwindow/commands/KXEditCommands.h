@@ -48,6 +48,10 @@ public:
     void ListEditToolUpdateItemsState(QObject* sender);
     void StringFormatToolUpdateItemsState(QObject* sender);
 
+    // "Сохранить выделение как список": the active control's selection written to a chosen
+    // play-list file; the catalogue's play lists do not change. False when nothing was written.
+    bool SaveSelectionAsPlayList();
+
     // The main list whose filling history back and forward walk (nil: none).
     void AttachMainList(TKXList* list);
     TKXListHistory* History() const { return FHistory; }

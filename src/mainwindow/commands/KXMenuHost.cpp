@@ -16,6 +16,7 @@
 #include "filework/ui/KXUpdateStarters.h"
 #include "filework/ui/WriteTypeDlg.h"
 #include "mainwindow/commands/KXControlTargets.h"
+#include "mainwindow/commands/KXDiscPaths.h"
 #include "mainwindow/commands/KXListSelectionTools.h"
 #include "mainwindow/commands/KXPropertiesDialog.h"
 #include "platform/DriveTable.h"
@@ -1119,9 +1120,12 @@ void TMenuHost::_UpdateFolder(QObject* sender)
     if (!tree || !tree->selectionModel())
         return;
     std::set<QString> sorted;
+    TKXMultiQueryParam query;
+    query.Data = tree->window();
+    TKXDataBase& db = tree->DataSet()->DataBase();
     for (const QModelIndex& row : tree->selectionModel()->selectedRows())
         if (const TKXTreeNode* node = tree->NodeAt(row)) {
-            const QString path = tree->GetNodeFilePath(node);
+            const QString path = MapDiscPathToDrive(tree->GetNodeFilePath(node), db, tree->window(), query);
             if (!path.isEmpty())
                 sorted.insert(path);
         }

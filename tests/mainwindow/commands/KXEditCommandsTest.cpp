@@ -3,12 +3,16 @@
 #include "CommandsTestSupport.h"
 #include "ScriptedQuestions.h"
 
+#include "catalogue/KXPlayLists.h"
 #include "mainwindow/commands/KXMenuHost.h"
+#include "platform/DriveTable.h"
 #include "mainwindow/commands/KXMenus.h"
 #include "views/list/KXList.h"
 #include "views/list/KXListHistory.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStringDecoder>
 #include <QMainWindow>
 #include <QSplitter>
 
@@ -130,6 +134,27 @@ TEST_F(EditCommandsTest, TheBackDropDownListsTheTwentyNearestEarlierFillings)
     commands->FillHistoryMenu(&menu, false);
     ASSERT_EQ(menu.actions().size(), 3);
     EXPECT_EQ(menu.actions().front()->text(), QStringLiteral("Поиск 29"));
+}
+
+TEST_F(EditCommandsTest, TheSelectionIsSavedAsAPlayListFileWithoutANewPlayList)
+{
+    FocusOn(fake);
+    fake->Selected = {ids[0], ids[2]};
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("Избранное.m3u"));
+    questions.Answer(QStringList{TDriveTable::Current().ToWindowsPath(file)});
+    const int playLists = document->DataBase().PlayLists()->Count();
+    ASSERT_TRUE(commands->SaveSelectionAsPlayList());
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QStringDecoder ansi("windows-1251"); // a ".m3u" file is written in the ANSI code page
+    const QString text = ansi.decode(written.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Кино - Кукушка.mp3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Ария - Штиль.mp3")));
+    EXPECT_FALSE(text.contains(QStringLiteral("ДДТ")));
+    EXPECT_EQ(document->DataBase().PlayLists()->Count(), playLists);
+    questions.Answer(QStringList());
+    EXPECT_FALSE(commands->SaveSelectionAsPlayList()) << "cancelled: nothing written";
 }
 
 } // namespace
