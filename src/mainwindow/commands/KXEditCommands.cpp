@@ -120,6 +120,34 @@ TKXList* ListAt(QWidget* control) { return qobject_cast<TKXList*>(control); }
 
 } // namespace
 
+TKXEditCommands::TCommand TKXEditCommands::Bound(TMenuHost::THandler handler)
+{
+    return [this, handler](QObject* sender) {
+        BindEditToolbars();
+        FHost.Run(handler, sender);
+    };
+}
+
+QMenu* TKXEditCommands::MenuBarMenu(const QString& caption, const QString& name)
+{
+    auto* menu = new QMenu(caption, FWindow);
+    menu->setObjectName(name);
+    SetMenuActor(menu, MainMenu);
+    MainMenu->addAction(menu->menuAction());
+    return menu;
+}
+
+void TKXEditCommands::RenameSelection(QObject* sender)
+{
+    BindEditToolbars();
+    IKXControlWithDBItems* target = FHost.QueryKXControlInterface(sender);
+    if (!target || !target->GetDataSet())
+        return;
+    TKXFileWorkDocument work;
+    work.DataBase = &target->GetDataSet()->DataBase();
+    ShowRenameDialog(FWindow, work, target->GetSelectedItems());
+}
+
 void TKXEditCommands::BuildActions()
 {
     ListModeSwith = new QAction(ThemeIcon(QStringLiteral("document-edit")), QStringLiteral("Редактировать список"), this);
@@ -168,12 +196,7 @@ void TKXEditCommands::BuildActions()
 
 void TKXEditCommands::AddTagWriteItems(QMenu* menu, bool toolbarItems)
 {
-    const auto run = [this](TMenuHost::THandler handler) {
-        return [this, handler](QObject* sender) {
-            BindEditToolbars();
-            FHost.Run(handler, sender);
-        };
-    };
+    const auto run = [this](TMenuHost::THandler handler) { return Bound(handler); };
     QAction* changed = Item(menu, QStringLiteral("Записать теги в измененные файлы"), QStringLiteral("document-save"),
                             QStringLiteral("F10"), 3, run(&TMenuHost::_WriteTag_ChangedOnly), !toolbarItems);
     QFont bold = changed->font();
@@ -187,12 +210,7 @@ void TKXEditCommands::AddTagWriteItems(QMenu* menu, bool toolbarItems)
 
 void TKXEditCommands::BuildToolbars()
 {
-    const auto run = [this](TMenuHost::THandler handler) {
-        return [this, handler](QObject* sender) {
-            BindEditToolbars();
-            FHost.Run(handler, sender);
-        };
-    };
+    const auto run = [this](TMenuHost::THandler handler) { return Bound(handler); };
     // --- ListEditTool ---
     TKXToolbar* bar = ListEditTool;
     bar->addAction(aGoBack);
@@ -274,15 +292,7 @@ void TKXEditCommands::BuildToolbars()
     Item(bar, QStringLiteral("Копировать"), QStringLiteral("edit-copy"), {}, 1, run(&TMenuHost::_CopyDlg))
         ->setObjectName(QStringLiteral("CopyFilesBtn"));
     QAction* rename = Item(bar, QStringLiteral("Пререименовать по шаблону"), QStringLiteral("edit-rename"), {}, 1,
-                           [this](QObject* sender) {
-                               BindEditToolbars();
-                               IKXControlWithDBItems* target = FHost.QueryKXControlInterface(sender);
-                               if (!target || !target->GetDataSet())
-                                   return;
-                               TKXFileWorkDocument work;
-                               work.DataBase = &target->GetDataSet()->DataBase();
-                               ShowRenameDialog(FWindow, work, target->GetSelectedItems());
-                           });
+                           [this](QObject* sender) { RenameSelection(sender); });
     rename->setObjectName(QStringLiteral("RenameFilesBtn"));
     rename->setToolTip(QStringLiteral("Переименовать выделенные файлы"));
     Item(bar, QStringLiteral("Выполнить переименование измененных  файлов"), QStringLiteral("document-save"), {}, 0,
@@ -292,16 +302,8 @@ void TKXEditCommands::BuildToolbars()
 
 void TKXEditCommands::BuildEditMenu()
 {
-    const auto run = [this](TMenuHost::THandler handler) {
-        return [this, handler](QObject* sender) {
-            BindEditToolbars();
-            FHost.Run(handler, sender);
-        };
-    };
-    FEditMenu = new QMenu(QStringLiteral("Правка"), FWindow);
-    FEditMenu->setObjectName(QStringLiteral("mmEdit"));
-    SetMenuActor(FEditMenu, MainMenu);
-    MainMenu->addAction(FEditMenu->menuAction());
+    const auto run = [this](TMenuHost::THandler handler) { return Bound(handler); };
+    FEditMenu = MenuBarMenu(QStringLiteral("Правка"), QStringLiteral("mmEdit"));
     QMenu* m = FEditMenu;
     m->addAction(ListModeSwith);
     m->addSeparator();
@@ -368,16 +370,8 @@ void TKXEditCommands::BuildEditMenu()
 
 void TKXEditCommands::BuildFilesMenu()
 {
-    const auto run = [this](TMenuHost::THandler handler) {
-        return [this, handler](QObject* sender) {
-            BindEditToolbars();
-            FHost.Run(handler, sender);
-        };
-    };
-    FFilesMenu = new QMenu(QStringLiteral("Файлы"), FWindow);
-    FFilesMenu->setObjectName(QStringLiteral("mmFiles"));
-    SetMenuActor(FFilesMenu, MainMenu);
-    MainMenu->addAction(FFilesMenu->menuAction());
+    const auto run = [this](TMenuHost::THandler handler) { return Bound(handler); };
+    FFilesMenu = MenuBarMenu(QStringLiteral("Файлы"), QStringLiteral("mmFiles"));
     QMenu* m = FFilesMenu;
     Item(m, QStringLiteral("Проводник"), QStringLiteral("system-file-manager"), {}, 2, run(&TMenuHost::_BroviseFolder));
     Item(m, QStringLiteral("Параметры перетаскивания"), QStringLiteral("configure"), {}, 0, [this](QObject*) {
@@ -390,15 +384,7 @@ void TKXEditCommands::BuildFilesMenu()
          run(&TMenuHost::_DeleteFromDrive))->setObjectName(QStringLiteral("lpFullDel"));
     Item(m, QStringLiteral("Переместить"), QStringLiteral("edit-cut"), {}, 1, run(&TMenuHost::_MoveDlg));
     Item(m, QStringLiteral("Копировать"), QStringLiteral("edit-copy"), {}, 1, run(&TMenuHost::_CopyDlg));
-    Item(m, QStringLiteral("Пререименовать по шаблону"), QStringLiteral("edit-rename"), {}, 1, [this](QObject* sender) {
-        BindEditToolbars();
-        IKXControlWithDBItems* target = FHost.QueryKXControlInterface(sender);
-        if (!target || !target->GetDataSet())
-            return;
-        TKXFileWorkDocument work;
-        work.DataBase = &target->GetDataSet()->DataBase();
-        ShowRenameDialog(FWindow, work, target->GetSelectedItems());
-    });
+    Item(m, QStringLiteral("Пререименовать по шаблону"), QStringLiteral("edit-rename"), {}, 1, [this](QObject* sender) { RenameSelection(sender); });
     Item(m, QStringLiteral("Выполнить переименование измененных  файлов"), QStringLiteral("document-save"), {}, 0,
          [this](QObject*) { ApplyRenames(); });
     m->addSeparator();

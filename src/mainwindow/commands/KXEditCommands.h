@@ -15,6 +15,8 @@
 //
 // Thread rules: main thread only.
 
+#include "mainwindow/commands/KXMenuHost.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -27,7 +29,6 @@ class QMenu;
 class TKXList;
 class TKXListHistory;
 class TKXToolbar;
-class TMenuHost;
 
 class TKXEditCommands : public QObject
 {
@@ -75,6 +76,11 @@ private:
     QAction* Item(QWidget* holder, const QString& caption, const QString& icon, const QString& shortcut, int tag,
                   TCommand command, bool windowShortcut = true);
     QMenu* Submenu(QWidget* holder, const QString& caption, const QString& icon, int tag);
+    // A menu of the menu bar, whose items act through MainMenu.
+    QMenu* MenuBarMenu(const QString& caption, const QString& name);
+    // A host command run after the toolbars were pointed at the active control.
+    TCommand Bound(TMenuHost::THandler handler);
+    void RenameSelection(QObject* sender);
     void BuildActions();
     void BuildToolbars();
     void BuildEditMenu();

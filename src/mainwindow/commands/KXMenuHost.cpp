@@ -665,6 +665,19 @@ TKXList* TMenuHost::ListOf(QObject* sender) const
     return target ? qobject_cast<TKXList*>(target->KXControl()) : nullptr;
 }
 
+template <typename TOp>
+void TMenuHost::ForList(QObject* sender, TOp op) const
+{
+    if (TKXList* list = ListOf(sender))
+        op(*list);
+}
+
+void TMenuHost::ForTarget(QObject* sender, void (IKXControlWithDBItems::*op)()) const
+{
+    if (IKXControlWithDBItems* target = QueryKXControlInterface(sender))
+        (target->*op)();
+}
+
 TKXTreeView* TMenuHost::TreeOf(QObject* sender) const
 {
     IKXControlWithDBItems* target = QueryKXControlInterface(sender);
@@ -730,35 +743,15 @@ void TMenuHost::_SendSelTo(QObject* sender)
 
 // --- clipboard and undo ---
 
-void TMenuHost::_PlayListUndo(QObject* sender)
-{
-    if (IKXControlWithDBItems* target = QueryKXControlInterface(sender))
-        target->cbUndo();
-}
+void TMenuHost::_PlayListUndo(QObject* sender) { ForTarget(sender, &IKXControlWithDBItems::cbUndo); }
 
-void TMenuHost::_PlayListRedo(QObject* sender)
-{
-    if (IKXControlWithDBItems* target = QueryKXControlInterface(sender))
-        target->cbRedo();
-}
+void TMenuHost::_PlayListRedo(QObject* sender) { ForTarget(sender, &IKXControlWithDBItems::cbRedo); }
 
-void TMenuHost::_Cut(QObject* sender)
-{
-    if (IKXControlWithDBItems* target = QueryKXControlInterface(sender))
-        target->cbCut();
-}
+void TMenuHost::_Cut(QObject* sender) { ForTarget(sender, &IKXControlWithDBItems::cbCut); }
 
-void TMenuHost::_Copy(QObject* sender)
-{
-    if (IKXControlWithDBItems* target = QueryKXControlInterface(sender))
-        target->cbCopy();
-}
+void TMenuHost::_Copy(QObject* sender) { ForTarget(sender, &IKXControlWithDBItems::cbCopy); }
 
-void TMenuHost::_Paste(QObject* sender)
-{
-    if (IKXControlWithDBItems* target = QueryKXControlInterface(sender))
-        target->cbPaste();
-}
+void TMenuHost::_Paste(QObject* sender) { ForTarget(sender, &IKXControlWithDBItems::cbPaste); }
 
 // --- deleting ---
 
@@ -965,23 +958,17 @@ void TMenuHost::_SelTagReread(QObject* sender)
         StartTagRead(target->GetDataSet(), items);
 }
 
-void TMenuHost::_MarkSelection(QObject* sender)
+void TMenuHost::MarkSelection(QObject* sender, bool marked)
 {
     IKXControlWithDBItems* target = QueryKXControlInterface(sender);
     TKXDataBase* db = CatalogueOf(target);
     const TDBFieldIDList items = target ? target->GetSelectedItems() : TDBFieldIDList();
     if (db && !items.empty())
-        db->ChangeFieldValueInList(fkxUserFlag, items, QStringLiteral("1"));
+        db->ChangeFieldValueInList(fkxUserFlag, items, marked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void TMenuHost::_UnMarkSelection(QObject* sender)
-{
-    IKXControlWithDBItems* target = QueryKXControlInterface(sender);
-    TKXDataBase* db = CatalogueOf(target);
-    const TDBFieldIDList items = target ? target->GetSelectedItems() : TDBFieldIDList();
-    if (db && !items.empty())
-        db->ChangeFieldValueInList(fkxUserFlag, items, QStringLiteral("0"));
-}
+void TMenuHost::_MarkSelection(QObject* sender) { MarkSelection(sender, true); }
+void TMenuHost::_UnMarkSelection(QObject* sender) { MarkSelection(sender, false); }
 
 void TMenuHost::_ShowProp(QObject* sender)
 {
@@ -1035,26 +1022,22 @@ void TMenuHost::_AplyFNToTag(QObject* sender)
 
 void TMenuHost::_ShowWriteTupeDlg(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        ShowWriteTypeDlg(TKXListSelectionTools::Of(*list));
+    ForList(sender, [](TKXList& list) { ShowWriteTypeDlg(TKXListSelectionTools::Of(list)); });
 }
 
 void TMenuHost::_DoShowAutoFillDlg(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        ShowAutoFillDlg(TKXListSelectionTools::Of(*list));
+    ForList(sender, [](TKXList& list) { ShowAutoFillDlg(TKXListSelectionTools::Of(list)); });
 }
 
 void TMenuHost::_DoShowFmtPasteDlg(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        ShowNumeratorDlg(TKXListSelectionTools::Of(*list));
+    ForList(sender, [](TKXList& list) { ShowNumeratorDlg(TKXListSelectionTools::Of(list)); });
 }
 
 void TMenuHost::_CutStrings(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        ShowStringCutDlg(TKXListSelectionTools::Of(*list));
+    ForList(sender, [](TKXList& list) { ShowStringCutDlg(TKXListSelectionTools::Of(list)); });
 }
 
 void TMenuHost::_ChangeReg(QObject* sender)
@@ -1072,32 +1055,27 @@ void TMenuHost::_ChangeReg(QObject* sender)
 
 void TMenuHost::_DoLeftCrop(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        list->StringCut(1, 0, false);
+    ForList(sender, [](TKXList& list) { list.StringCut(1, 0, false); });
 }
 
 void TMenuHost::_DoRigtCrop(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        list->StringCut(0, 1, false);
+    ForList(sender, [](TKXList& list) { list.StringCut(0, 1, false); });
 }
 
 void TMenuHost::_DoSpacesRemove(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        list->StringCut(0, 0, true);
+    ForList(sender, [](TKXList& list) { list.StringCut(0, 0, true); });
 }
 
 void TMenuHost::_FieldsSwith(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        list->SwithFields();
+    ForList(sender, [](TKXList& list) { list.SwithFields(); });
 }
 
 void TMenuHost::_StrReplace(QObject* sender)
 {
-    if (TKXList* list = ListOf(sender))
-        list->DoFindReplace();
+    ForList(sender, [](TKXList& list) { list.DoFindReplace(); });
 }
 
 // --- trees and play lists ---

@@ -184,6 +184,11 @@ private:
     QWidget* OwnerForm(IKXControlWithDBItems* target) const;
     TKXDataBase* CatalogueOf(IKXControlWithDBItems* target) const;
     TKXList* ListOf(QObject* sender) const;
+    // The operation on the target's list; nothing for any other control.
+    template <typename TOp>
+    void ForList(QObject* sender, TOp op) const;
+    void ForTarget(QObject* sender, void (IKXControlWithDBItems::*op)()) const;
+    void MarkSelection(QObject* sender, bool marked);
     TKXTreeView* TreeOf(QObject* sender) const;
     void ShowTagWriteOf(IKXControlWithDBItems* target, const TDBFieldIDList& items, const QString& emptyToast);
     void StartMoveCopy(QObject* sender, int mode);

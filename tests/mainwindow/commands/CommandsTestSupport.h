@@ -6,12 +6,26 @@
 #include "views/document/KXDataSet.h"
 #include "views/list/KXControlWithDBItems.h"
 
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
 #include <utility>
 #include <vector>
+
+// The first item with the caption, looked for through the submenus too.
+inline QAction* ItemNamed(QMenu* menu, const QString& caption)
+{
+    for (QAction* item : menu->actions()) {
+        if (item->text() == caption)
+            return item;
+        if (item->menu())
+            if (QAction* inside = ItemNamed(item->menu(), caption))
+                return inside;
+    }
+    return nullptr;
+}
 
 inline std::unique_ptr<TKXDataSet> NewCommandsDocument(const QTemporaryDir& dir)
 {

@@ -6,6 +6,7 @@
 #include "views/tree/ui/KXTreeView.h"
 
 #include "../../views/tree/TreeTestSupport.h"
+#include "CommandsTestSupport.h"
 #include "ScriptedQuestions.h"
 
 #include <QApplication>
@@ -15,14 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QAction* ItemNamed(QMenu* menu, const QString& caption)
-{
-    for (QAction* item : menu->actions())
-        if (item->text() == caption)
-            return item;
-    return nullptr;
-}
 
 inline TKXTreeLevelPropertys ArtistLevel()
 {

@@ -20,14 +20,6 @@
 
 namespace {
 
-QAction* ItemNamed(QMenu* menu, const QString& caption)
-{
-    for (QAction* item : menu->actions())
-        if (item->text() == caption)
-            return item;
-    return nullptr;
-}
-
 // A window with a list and a control beside it that shows items but is no list.
 class EditCommandsTest : public ::testing::Test
 {

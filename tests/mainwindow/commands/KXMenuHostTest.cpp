@@ -19,18 +19,6 @@
 
 namespace {
 
-QAction* ItemNamed(QMenu* menu, const QString& caption)
-{
-    for (QAction* item : menu->actions()) {
-        if (item->text() == caption)
-            return item;
-        if (item->menu())
-            if (QAction* inside = ItemNamed(item->menu(), caption))
-                return inside;
-    }
-    return nullptr;
-}
-
 template <typename TDialog>
 int OpenDialogs()
 {
