@@ -270,6 +270,10 @@ void TKorvexMain::InstallCommands()
     FMenuHost->AddPage = [this] { FTabs->setCurrentIndex(AddPage()); };
     FMenuHost->CloseTab = [this](int tab) { ClosePage(tab); };
     FMenuHost->StartAddPaths = [this](const QStringList& paths) { FAddRuns->StartAddFiles(paths); };
+    FMenuHost->FileManager = [this] {
+        return TKXFileManagerSettings{FSettings.TotalCmdUse, FSettings.TotalCmdPlacement, FSettings.TotalCmdNeedSetRihtPanel,
+                                      FSettings.TotalCmdRightPanel};
+    };
     FEditCommands = new TKXEditCommands(*FMenuHost, this);
     FEditCommands->FallbackControl = [this]() -> QWidget* { return FTabs ? PageList(FTabs->currentIndex()) : nullptr; };
 }

@@ -17,6 +17,7 @@
 #include "filework/ui/WriteTypeDlg.h"
 #include "mainwindow/commands/KXControlTargets.h"
 #include "mainwindow/commands/KXDiscPaths.h"
+#include "mainwindow/commands/KXFileManagerCall.h"
 #include "mainwindow/commands/KXListSelectionTools.h"
 #include "mainwindow/commands/KXPropertiesDialog.h"
 #include "platform/DriveTable.h"
@@ -32,6 +33,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QProcess>
 #include <QFileInfo>
 #include <QTabBar>
 #include <QTabWidget>
@@ -71,6 +74,59 @@ void Bold(QAction* item)
     font.setBold(true);
     item->setFont(font);
 }
+
+// The popup's keys on its control: a key the window did not take as one of its own shortcuts
+// runs the popup item that carries it, with the item states of that moment.
+class TPopupKeys final : public QObject
+{
+public:
+    TPopupKeys(QWidget* control, std::function<TNotificatedPopUp*()> popupOf)
+        : QObject(control), FControl(control), FPopupOf(std::move(popupOf))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FControl || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_unknown || key->isAutoRepeat())
+            return false;
+        TNotificatedPopUp* popup = FPopupOf ? FPopupOf() : nullptr;
+        const QKeySequence pressed(key->keyCombination());
+        if (!popup || !ItemWithKey(popup, pressed, false))
+            return false;
+        popup->SetPopupComponent(FControl);
+        popup->UpdateItemsState();
+        QAction* item = ItemWithKey(popup, pressed, true);
+        if (!item)
+            return false;
+        item->trigger();
+        return true;
+    }
+
+private:
+    // The item with the key; usable: only one that is enabled and shown, in enabled submenus.
+    static QAction* ItemWithKey(QMenu* menu, const QKeySequence& pressed, bool usable)
+    {
+        for (QAction* item : menu->actions()) {
+            if (usable && (!item->isEnabled() || !item->isVisible()))
+                continue;
+            if (item->menu()) {
+                if (QAction* inside = ItemWithKey(item->menu(), pressed, usable))
+                    return inside;
+            } else if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    QWidget* FControl;
+    std::function<TNotificatedPopUp*()> FPopupOf;
+};
 
 } // namespace
 
@@ -402,6 +458,12 @@ void TMenuHost::AttachList(TKXList* list)
         TNotificatedPopUp* popup = list->WorkMode() == wmEditor ? ListEditorPopUp : ListPopUp;
         popup->PopupFor(list, list->viewport()->mapToGlobal(at));
     });
+    QPointer<TMenuHost> self(this);
+    new TPopupKeys(list, [self, list]() -> TNotificatedPopUp* {
+        if (!self)
+            return nullptr;
+        return list->WorkMode() == wmEditor ? self->ListEditorPopUp : self->ListPopUp;
+    });
     // The header menu knows its list: the list's own opening would not tell it.
     list->HeaderPopUp = nullptr;
     connect(list->header(), &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
@@ -418,6 +480,8 @@ void TMenuHost::AttachTree(TKXTreeView* tree)
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
         TreePopUp->PopupFor(tree, tree->viewport()->mapToGlobal(at));
     });
+    QPointer<TMenuHost> self(this);
+    new TPopupKeys(tree, [self]() -> TNotificatedPopUp* { return self ? self->TreePopUp : nullptr; });
 }
 
 void TMenuHost::AttachTabStrip(QTabWidget* tabs, std::function<TKXList*(int tab)> listOfTab)
@@ -868,7 +932,9 @@ void TMenuHost::_BroviseFolder(QObject* sender)
         db->SetBrokenLink(items.front(), true);
         return;
     }
-    ShowFileInExplorer(path);
+    const TKXFileManagerCall call = FileManagerCall(FileManager ? FileManager() : TKXFileManagerSettings{}, host);
+    if (call.Program.isEmpty() || !QProcess::startDetached(call.Program, call.Arguments))
+        ShowFileInExplorer(path);
 }
 
 void TMenuHost::_AlbumArtEdit(QObject* sender)

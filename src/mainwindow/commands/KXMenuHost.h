@@ -15,6 +15,7 @@
 // Thread rules: main thread only.
 
 #include "items/KXIDLists.h"
+#include "mainwindow/commands/KXFileManagerCall.h"
 #include "mainwindow/commands/KXMenus.h"
 
 #include <QObject>
@@ -46,6 +47,8 @@ public:
     std::function<void()> AddPage;
     std::function<void(int tab)> CloseTab;
     std::function<void(const QStringList& paths)> StartAddPaths;
+    // The user's file manager settings at the time a file is shown; unset: the desktop's.
+    std::function<TKXFileManagerSettings()> FileManager;
 
     // --- the target search ---
     IKXControlWithDBItems* QueryKXControlInterface(QObject* sender) const;

@@ -273,4 +273,16 @@ TEST_F(MenuHostTest, TheSelectorTicksTheSetWithTheListsFieldsWhateverTheirWidths
     EXPECT_EQ(list->ColumnSet().size(), 3u);
 }
 
+TEST_F(MenuHostTest, ThePopupsKeysActOnTheFocusedListWithCurrentStates)
+{
+    Select({0, 1});
+    QTest::keyClick(list, Qt::Key_F12);
+    EXPECT_TRUE(questions.Asked.isEmpty()) << "the explorer item needs exactly one selected row";
+    questions.Answer(mrNo);
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(questions.Messages.size(), 1u);
+    EXPECT_EQ(questions.Messages[0].Caption, QStringLiteral("Удаление"));
+    EXPECT_EQ(host->ListPopUp->PopupComponent(), list);
+}
+
 } // namespace
