@@ -45,6 +45,7 @@ TKXEditCommands::TKXEditCommands(TMenuHost& host, QMainWindow* window)
     BuildToolbars();
     BuildEditMenu();
     BuildFilesMenu();
+    BindEditToolbars(); // no control yet: the items start disabled
     FIdle.setInterval(150);
     connect(&FIdle, &QTimer::timeout, this, &TKXEditCommands::IdleBind);
     FIdle.start();
@@ -116,6 +117,9 @@ QMenu* TKXEditCommands::Submenu(QWidget* holder, const QString& caption, const Q
 
 namespace {
 
+// A Tag that no pass reads: the item's own handler sets its state.
+constexpr int NoRule = -1;
+
 TKXList* ListAt(QWidget* control) { return qobject_cast<TKXList*>(control); }
 
 } // namespace
@@ -167,6 +171,7 @@ void TKXEditCommands::BuildActions()
     aGoBack = new QAction(ThemeIcon(QStringLiteral("go-previous")), QStringLiteral("Назад"), this);
     aGoForward = new QAction(ThemeIcon(QStringLiteral("go-next")), QStringLiteral("Вперёд"), this);
     for (auto [action, back] : {std::pair{aGoBack, true}, std::pair{aGoForward, false}}) {
+        SetItemTag(action, NoRule); // the history decides, not the toolbar's pass
         auto* menu = new QMenu(FWindow);
         action->setMenu(menu);
         action->setEnabled(false);
@@ -239,6 +244,7 @@ void TKXEditCommands::BuildToolbars()
     QMenu* filterSel = Submenu(bar, QStringLiteral("Выделить по фильтру"), QStringLiteral("view-filter"), 0);
     filterSel->setObjectName(QStringLiteral("FilterSelTool"));
     FilterSelTool = filterSel->menuAction();
+    SetItemTag(FilterSelTool, NoRule); // follows the editing mode's item
     Item(bar, QStringLiteral("Перечитать теги"), QStringLiteral("view-refresh"), QStringLiteral("Shift+Ctrl+R"), 1,
          run(&TMenuHost::_SelTagReread), false);
     bar->addAction(ListModeSwith);
@@ -333,6 +339,7 @@ void TKXEditCommands::BuildEditMenu()
     QMenu* filterSel = Submenu(m, QStringLiteral("Выделить по фильтру"), QStringLiteral("view-filter"), 0);
     filterSel->setObjectName(QStringLiteral("FilterSel"));
     FilterSel = filterSel->menuAction();
+    SetItemTag(FilterSel, NoRule);
     Item(m, QStringLiteral("Инвертировать выделение"), QStringLiteral("edit-select-invert"), {}, 3,
          run(&TMenuHost::_InvertSelection))->setObjectName(QStringLiteral("lpInvertSel"));
     Item(m, QStringLiteral("Оставить только выделенные"), QStringLiteral("edit-select"), {}, 4,

@@ -109,6 +109,8 @@ TEST_F(EditCommandsTest, FindAndReplaceIsOfferedForAListInEditorModeOnly)
 TEST_F(EditCommandsTest, TheBackDropDownListsTheTwentyNearestEarlierFillings)
 {
     commands->AttachMainList(list);
+    FocusOn(list);
+    EXPECT_FALSE(commands->aGoBack->isEnabled()) << "the toolbar's pass leaves the history buttons alone";
     for (int i = 1; i <= 31; ++i)
         list->SetItems({ids[size_t(i % 3)]}, kxlkFound, nullptr, QStringLiteral("Поиск %1").arg(i));
     EXPECT_TRUE(commands->aGoBack->isEnabled());
