@@ -79,5 +79,6 @@ public:
     bool cbCanRedo() const override { return false; }
     void cbUndo() override { ++Undos; }
     void cbRedo() override { ++Redos; }
-    std::vector<TCustomDBPlayList*> SelectedPlayLists() const override { return {}; }
+    std::vector<TCustomDBPlayList*> PlayLists;
+    std::vector<TCustomDBPlayList*> SelectedPlayLists() const override { return PlayLists; }
 };

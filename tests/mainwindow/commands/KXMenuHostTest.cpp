@@ -4,6 +4,7 @@
 #include "ScriptedQuestions.h"
 
 #include "browse/KXColumnSets.h"
+#include "catalogue/KXPlayLists.h"
 #include "filework/ui/TagWriteQueryDlg.h"
 #include "mainwindow/commands/KXColSetChecks.h"
 #include "mainwindow/commands/KXControlTargets.h"
@@ -283,6 +284,55 @@ TEST_F(MenuHostTest, ThePopupsKeysActOnTheFocusedListWithCurrentStates)
     ASSERT_EQ(questions.Messages.size(), 1u);
     EXPECT_EQ(questions.Messages[0].Caption, QStringLiteral("Удаление"));
     EXPECT_EQ(host->ListPopUp->PopupComponent(), list);
+}
+
+TEST_F(MenuHostTest, PlayListsAreOfferedNestedByTheirNameLevelsAndTakeTheSelection)
+{
+    TDBPlayLists& lists = *db().PlayLists();
+    for (const QString& name : {QStringLiteral("Рок\\Кино"), QStringLiteral("Поп"), QStringLiteral("рок\\ДДТ"),
+                                QStringLiteral("Авторские")}) {
+        TCustomDBPlayList made(&db(), idumDelete, nullptr);
+        made.SetName(name);
+        lists.Add(made);
+    }
+    QMenu* sendTo = host->lpSendToSubmenu;
+    ASSERT_TRUE(sendTo->menuAction()->isVisible()) << "rebuilt on the play lists' notification";
+    QStringList top;
+    for (QAction* item : sendTo->actions())
+        top << item->text();
+    EXPECT_EQ(top, (QStringList{QStringLiteral("Рок"), QStringLiteral("Авторские"), QStringLiteral("Поп")}))
+        << "groups first, then the lists of the level by name";
+    QMenu* rock = sendTo->actions().front()->menu();
+    ASSERT_NE(rock, nullptr);
+    ASSERT_EQ(rock->actions().size(), 2);
+    EXPECT_EQ(rock->actions()[0]->text(), QStringLiteral("ДДТ"));
+
+    Select({0, 3});
+    rock->actions()[1]->trigger();
+    const TCustomDBPlayList* kino = lists.GetItem(lists.IndexOfName(QStringLiteral("Рок\\Кино")));
+    EXPECT_EQ(kino->List, (TDBFieldIDList{ids[0], ids[3]}));
+}
+
+TEST_F(MenuHostTest, DeletingPlayListsAsksFirstAndDeletesOnlyOnYes)
+{
+    TDBPlayLists& lists = *db().PlayLists();
+    TCustomDBPlayList made(&db(), idumDelete, nullptr);
+    made.SetName(QStringLiteral("Дорога"));
+    lists.Add(made);
+    TFakeControl fake(document.get());
+    fake.PlayLists = {lists.GetItem(0)};
+    host->TreePopUp->SetPopupComponent(&fake);
+    host->ListPopUpUpdateItemsState(host->TreePopUp);
+    QAction* remove = ItemNamed(host->TreePopUp, QStringLiteral("Удалить список"));
+    ASSERT_TRUE(remove->isVisible());
+    questions.Answer(mrNo);
+    remove->trigger();
+    EXPECT_EQ(lists.Count(), 1);
+    ASSERT_EQ(questions.Messages.size(), 1u);
+    EXPECT_EQ(questions.Messages[0].Caption, QStringLiteral("Удаление списков воспроизведения"));
+    questions.Answer(mrYes);
+    remove->trigger();
+    EXPECT_EQ(lists.Count(), 0);
 }
 
 } // namespace
