@@ -273,6 +273,42 @@ void TMenuHost::AddMarkAndProperties(QMenu* menu)
     AddItem(menu, QStringLiteral("Свойства"), QStringLiteral("document-properties"), {}, 1, &TMenuHost::_ShowProp);
 }
 
+QMenu* TMenuHost::AddSubmenu(QMenu* menu, const QString& caption, const QString& icon, int tag)
+{
+    QMenu* submenu = menu->addMenu(ThemeIcon(icon), caption);
+    SetItemTag(submenu->menuAction(), tag);
+    return submenu;
+}
+
+void TMenuHost::AddFindAndSend(QMenu* menu, int findInTreeTag, QMenu*& findInTree, QMenu*& sendTo)
+{
+    BuildFindSame(AddSubmenu(menu, QStringLiteral("Найти похожее"), QStringLiteral("edit-find"), 2));
+    findInTree = AddSubmenu(menu, QStringLiteral("Найти на странице дерева"), QStringLiteral("view-list-tree"), findInTreeTag);
+    sendTo = AddSubmenu(menu, QStringLiteral("Отправить"), QStringLiteral("document-send"), 1);
+}
+
+void TMenuHost::AddUndoRedo(QMenu* menu, const QString& undo, const QString& redo)
+{
+    AddItem(menu, undo, QStringLiteral("edit-undo"), QStringLiteral("Ctrl+Z"), 22, &TMenuHost::_PlayListUndo);
+    AddItem(menu, redo, QStringLiteral("edit-redo"), QStringLiteral("Shift+Ctrl+Z"), 23, &TMenuHost::_PlayListRedo);
+}
+
+void TMenuHost::AddClipboard(QMenu* menu, bool withCut)
+{
+    if (withCut)
+        AddItem(menu, QStringLiteral("Вырезать"), QStringLiteral("edit-cut"), QStringLiteral("Ctrl+X"), 26, &TMenuHost::_Cut);
+    AddItem(menu, QStringLiteral("Копировать"), QStringLiteral("edit-copy"), QStringLiteral("Ctrl+C"), 24, &TMenuHost::_Copy);
+    AddItem(menu, QStringLiteral("Вставить"), QStringLiteral("edit-paste"), QStringLiteral("Ctrl+V"), 25, &TMenuHost::_Paste);
+}
+
+void TMenuHost::AddFileItems(QMenu* menu)
+{
+    AddItem(menu, QStringLiteral("Копировать / переместить файлы"), QStringLiteral("edit-copy-path"), QStringLiteral("F5"),
+            1, &TMenuHost::_MoveCopy);
+    AddItem(menu, QStringLiteral("Удалить с диска"), QStringLiteral("edit-delete"), QStringLiteral("Shift+Del"), 1,
+            &TMenuHost::_DeleteFromDrive);
+}
+
 void TMenuHost::BuildListPopUp()
 {
     QMenu* m = ListPopUp;
@@ -283,21 +319,10 @@ void TMenuHost::BuildListPopUp()
     AddItem(m, QStringLiteral("Воспроизвести выделенные"), QStringLiteral("media-playlist-play"), {}, 7,
             &TMenuHost::_PlaySelection);
     m->addSeparator();
-    QMenu* same = m->addMenu(ThemeIcon(QStringLiteral("edit-find")), QStringLiteral("Найти похожее"));
-    SetItemTag(same->menuAction(), 2);
-    BuildFindSame(same);
-    lpFindInTreeSubmenu = m->addMenu(ThemeIcon(QStringLiteral("view-list-tree")), QStringLiteral("Найти на странице дерева"));
-    SetItemTag(lpFindInTreeSubmenu->menuAction(), 9);
-    lpSendToSubmenu = m->addMenu(ThemeIcon(QStringLiteral("document-send")), QStringLiteral("Отправить"));
-    SetItemTag(lpSendToSubmenu->menuAction(), 1);
+    AddFindAndSend(m, 9, lpFindInTreeSubmenu, lpSendToSubmenu);
     m->addSeparator();
-    AddItem(m, QStringLiteral("Отменить правку списка"), QStringLiteral("edit-undo"), QStringLiteral("Ctrl+Z"), 22,
-            &TMenuHost::_PlayListUndo);
-    AddItem(m, QStringLiteral("Вернуть правку списка"), QStringLiteral("edit-redo"), QStringLiteral("Shift+Ctrl+Z"), 23,
-            &TMenuHost::_PlayListRedo);
-    AddItem(m, QStringLiteral("Вырезать"), QStringLiteral("edit-cut"), QStringLiteral("Ctrl+X"), 26, &TMenuHost::_Cut);
-    AddItem(m, QStringLiteral("Копировать"), QStringLiteral("edit-copy"), QStringLiteral("Ctrl+C"), 24, &TMenuHost::_Copy);
-    AddItem(m, QStringLiteral("Вставить"), QStringLiteral("edit-paste"), QStringLiteral("Ctrl+V"), 25, &TMenuHost::_Paste);
+    AddUndoRedo(m, QStringLiteral("Отменить правку списка"), QStringLiteral("Вернуть правку списка"));
+    AddClipboard(m, true);
     AddItem(m, QStringLiteral("Удалить"), QStringLiteral("list-remove"), QStringLiteral("Del"), 1,
             &TMenuHost::_DeleteFromList);
     m->addSeparator();
@@ -306,10 +331,7 @@ void TMenuHost::BuildListPopUp()
     AddItem(m, QStringLiteral("Обложка альбома"), QStringLiteral("view-preview"), {}, 43, &TMenuHost::_AlbumArtEdit);
     QMenu* write = m->addMenu(ThemeIcon(QStringLiteral("document-save")), QStringLiteral("Записать теги"));
     BuildTagWriteSub(write, QStringLiteral("Записать теги во все файлы списка"));
-    AddItem(m, QStringLiteral("Копировать / переместить файлы"), QStringLiteral("edit-copy-path"), QStringLiteral("F5"), 1,
-            &TMenuHost::_MoveCopy);
-    AddItem(m, QStringLiteral("Удалить с диска"), QStringLiteral("edit-delete"), QStringLiteral("Shift+Del"), 1,
-            &TMenuHost::_DeleteFromDrive);
+    AddFileItems(m);
     AddMarkAndProperties(m);
 }
 
@@ -318,18 +340,9 @@ void TMenuHost::BuildListEditorPopUp()
     QMenu* m = ListEditorPopUp;
     AddItem(m, QStringLiteral("Воспроизвести"), QStringLiteral("media-playback-start"), QStringLiteral("Alt+Return"), 3,
             &TMenuHost::_Play, true);
-    QMenu* same = m->addMenu(ThemeIcon(QStringLiteral("edit-find")), QStringLiteral("Найти похожее"));
-    SetItemTag(same->menuAction(), 2);
-    BuildFindSame(same);
-    lpeFindSameInTree = m->addMenu(ThemeIcon(QStringLiteral("view-list-tree")), QStringLiteral("Найти на странице дерева"));
-    SetItemTag(lpeFindSameInTree->menuAction(), 9);
-    lpeSendTo = m->addMenu(ThemeIcon(QStringLiteral("document-send")), QStringLiteral("Отправить"));
-    SetItemTag(lpeSendTo->menuAction(), 1);
+    AddFindAndSend(m, 9, lpeFindSameInTree, lpeSendTo);
     m->addSeparator();
-    AddItem(m, QStringLiteral("Отменить правку списка"), QStringLiteral("edit-undo"), QStringLiteral("Ctrl+Z"), 22,
-            &TMenuHost::_PlayListUndo);
-    AddItem(m, QStringLiteral("Вернуть правку списка"), QStringLiteral("edit-redo"), QStringLiteral("Shift+Ctrl+Z"), 23,
-            &TMenuHost::_PlayListRedo);
+    AddUndoRedo(m, QStringLiteral("Отменить правку списка"), QStringLiteral("Вернуть правку списка"));
     m->addSeparator();
     lpeFNToTag = m->addMenu(ThemeIcon(QStringLiteral("tag")), QStringLiteral("Получить тег используя шаблон"));
     SetItemTag(lpeFNToTag->menuAction(), 1);
@@ -366,9 +379,7 @@ void TMenuHost::BuildListEditorPopUp()
     AddItem(m, QStringLiteral("Специальная вставка"), QStringLiteral("edit-paste-in-place"), {}, 1,
             &TMenuHost::_DoShowFmtPasteDlg);
     m->addSeparator();
-    AddItem(m, QStringLiteral("Вырезать"), QStringLiteral("edit-cut"), QStringLiteral("Ctrl+X"), 26, &TMenuHost::_Cut);
-    AddItem(m, QStringLiteral("Копировать"), QStringLiteral("edit-copy"), QStringLiteral("Ctrl+C"), 24, &TMenuHost::_Copy);
-    AddItem(m, QStringLiteral("Вставить"), QStringLiteral("edit-paste"), QStringLiteral("Ctrl+V"), 25, &TMenuHost::_Paste);
+    AddClipboard(m, true);
     AddItem(m, QStringLiteral("Удалить"), QStringLiteral("edit-clear"), QStringLiteral("Del"), 1,
             &TMenuHost::_DeleteFromList);
     m->addSeparator();
@@ -399,26 +410,18 @@ void TMenuHost::BuildTreePopUp()
     AddItem(m, QStringLiteral("Сохранить список"), QStringLiteral("document-save"), {}, 32, &TMenuHost::_PLSave);
     AddItem(m, QStringLiteral("Обновить список из файла"), QStringLiteral("document-revert"), {}, 33,
             &TMenuHost::_PLReload);
-    AddItem(m, QStringLiteral("Отменить правку"), QStringLiteral("edit-undo"), QStringLiteral("Ctrl+Z"), 22,
-            &TMenuHost::_PlayListUndo);
-    AddItem(m, QStringLiteral("Вернуть правку"), QStringLiteral("edit-redo"), QStringLiteral("Shift+Ctrl+Z"), 23,
-            &TMenuHost::_PlayListRedo);
+    AddUndoRedo(m, QStringLiteral("Отменить правку"), QStringLiteral("Вернуть правку"));
     tpFullExpand = AddItem(m, QStringLiteral("Развернуть все ветви"), QStringLiteral("expand-all"), {}, 0,
                            &TMenuHost::_FullExpand);
     tpFullCollaps = AddItem(m, QStringLiteral("Свернуть все ветви"), QStringLiteral("collapse-all"), {}, 0,
                             &TMenuHost::_FullCollaps);
-    tpSendToSubmenu = m->addMenu(ThemeIcon(QStringLiteral("document-send")), QStringLiteral("Отправить"));
-    SetItemTag(tpSendToSubmenu->menuAction(), 1);
+    tpSendToSubmenu = AddSubmenu(m, QStringLiteral("Отправить"), QStringLiteral("document-send"), 1);
     m->addSeparator();
-    AddItem(m, QStringLiteral("Копировать"), QStringLiteral("edit-copy"), QStringLiteral("Ctrl+C"), 24, &TMenuHost::_Copy);
-    AddItem(m, QStringLiteral("Вставить"), QStringLiteral("edit-paste"), QStringLiteral("Ctrl+V"), 25, &TMenuHost::_Paste);
+    AddClipboard(m, false);
     AddItem(m, QStringLiteral("Обложка альбома"), QStringLiteral("view-preview"), {}, 43, &TMenuHost::_AlbumArtEdit);
     QMenu* write = m->addMenu(ThemeIcon(QStringLiteral("document-save")), QStringLiteral("Записать теги"));
     BuildTagWriteSub(write, QStringLiteral("Записать теги во все файлы дерева"));
-    AddItem(m, QStringLiteral("Копировать / переместить файлы"), QStringLiteral("edit-copy-path"), QStringLiteral("F5"), 1,
-            &TMenuHost::_MoveCopy);
-    AddItem(m, QStringLiteral("Удалить с диска"), QStringLiteral("edit-delete"), QStringLiteral("Shift+Del"), 1,
-            &TMenuHost::_DeleteFromDrive);
+    AddFileItems(m);
     AddItem(m, QStringLiteral("Сохранить изменения всех списков"), QStringLiteral("document-save-all"), {}, 34,
             &TMenuHost::_PLSaveAll);
     AddItem(m, QStringLiteral("Обновить все списки из файлов"), QStringLiteral("view-refresh"), {}, 35,
@@ -429,23 +432,14 @@ void TMenuHost::BuildTreePopUp()
 void TMenuHost::BuildNPMPopup()
 {
     QMenu* m = NPMPopup;
-    QMenu* same = m->addMenu(ThemeIcon(QStringLiteral("edit-find")), QStringLiteral("Найти похожее"));
-    SetItemTag(same->menuAction(), 2);
-    BuildFindSame(same);
-    npmFindInTree = m->addMenu(ThemeIcon(QStringLiteral("view-list-tree")), QStringLiteral("Найти на странице дерева"));
-    SetItemTag(npmFindInTree->menuAction(), 2);
-    npmSendTo = m->addMenu(ThemeIcon(QStringLiteral("document-send")), QStringLiteral("Отправить"));
-    SetItemTag(npmSendTo->menuAction(), 1);
+    AddFindAndSend(m, 2, npmFindInTree, npmSendTo);
     AddItem(m, QStringLiteral("Копировать"), QStringLiteral("edit-copy"), QStringLiteral("Ctrl+C"), 0, &TMenuHost::_Copy);
     AddItem(m, QStringLiteral("Проводник"), QStringLiteral("system-file-manager"), QStringLiteral("F12"), 2,
             &TMenuHost::_BroviseFolder);
     AddItem(m, QStringLiteral("Обложка альбома"), QStringLiteral("view-preview"), {}, 0, &TMenuHost::_AlbumArtEdit);
     QMenu* write = m->addMenu(ThemeIcon(QStringLiteral("document-save")), QStringLiteral("Записать теги"));
     BuildTagWriteSub(write, QStringLiteral("Записать теги во все файлы списка"));
-    AddItem(m, QStringLiteral("Копировать / переместить файлы"), QStringLiteral("edit-copy-path"), QStringLiteral("F5"), 1,
-            &TMenuHost::_MoveCopy);
-    AddItem(m, QStringLiteral("Удалить с диска"), QStringLiteral("edit-delete"), QStringLiteral("Shift+Del"), 1,
-            &TMenuHost::_DeleteFromDrive);
+    AddFileItems(m);
     AddMarkAndProperties(m);
 }
 
@@ -1204,53 +1198,34 @@ QString ChoosePlayListFile(bool save)
 
 } // namespace
 
-void TMenuHost::_PLSave(QObject* sender)
+void TMenuHost::ForSelectedPlayLists(QObject* sender, TPlayListFileOp op, bool save)
 {
     IKXControlWithDBItems* target = QueryKXControlInterface(sender);
     if (!target)
         return;
     for (TCustomDBPlayList* list : target->SelectedPlayLists()) {
-        if (!list->M3UFileName().isEmpty()) {
-            list->SaveAsM3U(QString(), OwnerForm(target));
-        } else if (const QString name = ChoosePlayListFile(true); !name.isEmpty()) {
-            list->SaveAsM3U(name, OwnerForm(target));
-        }
+        // A list linked to no file asks for one.
+        const QString name = list->M3UFileName().isEmpty() ? ChoosePlayListFile(save) : QString();
+        if (list->M3UFileName().isEmpty() && name.isEmpty())
+            continue;
+        (list->*op)(name, OwnerForm(target));
     }
 }
 
-void TMenuHost::_PLReload(QObject* sender)
-{
-    IKXControlWithDBItems* target = QueryKXControlInterface(sender);
-    if (!target)
-        return;
-    for (TCustomDBPlayList* list : target->SelectedPlayLists()) {
-        if (!list->M3UFileName().isEmpty()) {
-            list->UpdateFromFile(QString(), OwnerForm(target));
-        } else if (const QString name = ChoosePlayListFile(false); !name.isEmpty()) {
-            list->UpdateFromFile(name, OwnerForm(target));
-        }
-    }
-}
-
-void TMenuHost::_PLSaveAll(QObject* sender)
+void TMenuHost::ForChangedPlayLists(QObject* sender, TPlayListFileOp op)
 {
     IKXControlWithDBItems* target = QueryKXControlInterface(sender);
     TKXDataBase* db = CatalogueOf(target);
     TDBPlayLists* lists = db ? db->PlayLists() : nullptr;
     for (int i = 0; lists && i < lists->Count(); ++i)
         if (lists->GetItem(i)->DiffFromM3U())
-            lists->GetItem(i)->SaveAsM3U(QString(), OwnerForm(target));
+            (lists->GetItem(i)->*op)(QString(), OwnerForm(target));
 }
 
-void TMenuHost::_PLReloadAll(QObject* sender)
-{
-    IKXControlWithDBItems* target = QueryKXControlInterface(sender);
-    TKXDataBase* db = CatalogueOf(target);
-    TDBPlayLists* lists = db ? db->PlayLists() : nullptr;
-    for (int i = 0; lists && i < lists->Count(); ++i)
-        if (lists->GetItem(i)->DiffFromM3U())
-            lists->GetItem(i)->UpdateFromFile(QString(), OwnerForm(target));
-}
+void TMenuHost::_PLSave(QObject* sender) { ForSelectedPlayLists(sender, &TCustomDBPlayList::SaveAsM3U, true); }
+void TMenuHost::_PLReload(QObject* sender) { ForSelectedPlayLists(sender, &TCustomDBPlayList::UpdateFromFile, false); }
+void TMenuHost::_PLSaveAll(QObject* sender) { ForChangedPlayLists(sender, &TCustomDBPlayList::SaveAsM3U); }
+void TMenuHost::_PLReloadAll(QObject* sender) { ForChangedPlayLists(sender, &TCustomDBPlayList::UpdateFromFile); }
 
 void TMenuHost::_PlDelete(QObject* sender)
 {

@@ -176,6 +176,11 @@ private:
     void BuildTagWriteSub(QMenu* menu, const QString& thirdCaption);
     void BuildHeaderPopUps();
     void BuildFindSame(QMenu* menu);
+    QMenu* AddSubmenu(QMenu* menu, const QString& caption, const QString& icon, int tag);
+    void AddFindAndSend(QMenu* menu, int findInTreeTag, QMenu*& findInTree, QMenu*& sendTo);
+    void AddUndoRedo(QMenu* menu, const QString& undo, const QString& redo);
+    void AddClipboard(QMenu* menu, bool withCut);
+    void AddFileItems(QMenu* menu);
     void AddMarkAndProperties(QMenu* menu);
     TNotificatedPopUp* NewPopUp(const QString& name);
     void ItemPopUpDBNotyfy(QObject* sender, uint32_t reason, void* data1);
@@ -192,6 +197,9 @@ private:
     void ForList(QObject* sender, TOp op) const;
     void ForTarget(QObject* sender, void (IKXControlWithDBItems::*op)()) const;
     void MarkSelection(QObject* sender, bool marked);
+    using TPlayListFileOp = bool (TCustomDBPlayList::*)(const QString& fileName, void* monitorForm);
+    void ForSelectedPlayLists(QObject* sender, TPlayListFileOp op, bool save);
+    void ForChangedPlayLists(QObject* sender, TPlayListFileOp op);
     TKXTreeView* TreeOf(QObject* sender) const;
     void ShowTagWriteOf(IKXControlWithDBItems* target, const TDBFieldIDList& items, const QString& emptyToast);
     void StartMoveCopy(QObject* sender, int mode);
