@@ -866,15 +866,21 @@ void TMenuHost::_DeleteFromBase(QObject* sender)
 
 // --- selection ---
 
-void TMenuHost::_CropSelection(QObject* sender)
+TKXList* TMenuHost::RequiredList(QObject* sender) const
 {
     IKXControlWithDBItems* target = QueryKXControlInterface(sender);
     if (!target)
-        return;
+        return nullptr;
     auto* list = qobject_cast<TKXList*>(target->KXControl());
     if (!list)
         throw EKXError(NotForControl);
-    list->CropSelection();
+    return list;
+}
+
+void TMenuHost::_CropSelection(QObject* sender)
+{
+    if (TKXList* list = RequiredList(sender))
+        list->CropSelection();
 }
 
 void TMenuHost::_SelAll(QObject* sender)
@@ -1102,12 +1108,9 @@ void TMenuHost::_CutStrings(QObject* sender)
 
 void TMenuHost::_ChangeReg(QObject* sender)
 {
-    IKXControlWithDBItems* target = QueryKXControlInterface(sender);
-    if (!target)
-        return;
-    auto* list = qobject_cast<TKXList*>(target->KXControl());
+    TKXList* list = RequiredList(sender);
     if (!list)
-        throw EKXError(NotForControl);
+        return;
     const int mode = ItemGroup(qobject_cast<QAction*>(sender));
     if (mode >= 2 && mode <= 8)
         list->ProcessStringInSelection({uint8_t(mode)});

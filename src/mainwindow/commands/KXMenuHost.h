@@ -192,6 +192,8 @@ private:
     QWidget* OwnerForm(IKXControlWithDBItems* target) const;
     TKXDataBase* CatalogueOf(IKXControlWithDBItems* target) const;
     TKXList* ListOf(QObject* sender) const;
+    // The target's list; nil without a target; raises for a target that is no list.
+    TKXList* RequiredList(QObject* sender) const;
     // The operation on the target's list; nothing for any other control.
     template <typename TOp>
     void ForList(QObject* sender, TOp op) const;
