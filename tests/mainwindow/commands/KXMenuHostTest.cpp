@@ -2,6 +2,7 @@
 
 #include "CommandsTestSupport.h"
 #include "ScriptedQuestions.h"
+#include "../../players/FakePlayer.h"
 
 #include "browse/KXColumnSets.h"
 #include "catalogue/KXPlayLists.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/commands/KXColSetChecks.h"
 #include "mainwindow/commands/KXControlTargets.h"
 #include "mainwindow/commands/KXPropertiesDialog.h"
+#include "players/KXPlayer.h"
 #include "views/list/KXList.h"
 #include "views/models/KXListModel.h"
 
@@ -333,6 +335,26 @@ TEST_F(MenuHostTest, DeletingPlayListsAsksFirstAndDeletesOnlyOnYes)
     questions.Answer(mrYes);
     remove->trigger();
     EXPECT_EQ(lists.Count(), 0);
+}
+
+TEST_F(MenuHostTest, PlayingFromAControlThatIsNoListPlaysItsSelection)
+{
+    TFakePlayer driver;
+    driver.IsReady = true;
+    driver.CanUse = true;
+    TKXPlayer player(&db(), TKXPlayer::TWatchMode::wmManual);
+    player.SetControl(&driver);
+    host->Player = &player;
+    TFakeControl tree(document.get());
+    tree.Selected = {ids[4], ids[2]};
+    tree.All = ids;
+    host->ListPopUp->SetPopupComponent(&tree);
+    host->ListPopUpUpdateItemsState(host->ListPopUp);
+    Item(QStringLiteral("Воспроизвести"))->trigger();
+    ASSERT_NE(player.PlayList(), nullptr);
+    EXPECT_EQ(player.PlayList()->List, (TDBFieldIDList{ids[4], ids[2]}));
+    host->Player = nullptr;
+    player.SetControl(nullptr);
 }
 
 } // namespace
