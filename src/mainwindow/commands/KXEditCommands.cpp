@@ -29,7 +29,12 @@ TKXEditCommands::TKXEditCommands(TMenuHost& host, QMainWindow* window)
         auto* bar = new TKXToolbar(title, FWindow);
         bar->setObjectName(name);
         bar->DataSet = &FHost.Document();
-        bar->FactsOf = [](QWidget* control) { return ::FactsOf(control); };
+        bar->FactsOf = [this](QWidget* control) {
+            // One binding reads the control once for all the toolbars.
+            if (FBinding && control == FBoundControl)
+                return FBoundFacts;
+            return ::FactsOf(control);
+        };
         return bar;
     };
     MainMenu = toolbar(QStringLiteral("Главное меню"), QStringLiteral("MainMenu"));
@@ -76,9 +81,13 @@ QWidget* TKXEditCommands::ActiveControl() const
 void TKXEditCommands::BindEditToolbars()
 {
     QWidget* control = ActiveControl();
+    FBoundControl = control;
+    FBoundFacts = ::FactsOf(control);
+    FBinding = true;
     MainMenu->SetKXControl(control);
     for (TKXToolbar* bar : Toolbars())
         bar->SetKXControl(control);
+    FBinding = false;
 }
 
 void TKXEditCommands::IdleBind()

@@ -15,6 +15,7 @@
 //
 // Thread rules: main thread only.
 
+#include "mainwindow/commands/KXItemStateRules.h"
 #include "mainwindow/commands/KXMenuHost.h"
 
 #include <QObject>
@@ -97,4 +98,7 @@ private:
     QPointer<TKXList> FMainList;
     TKXListHistory* FHistory = nullptr;
     QTimer FIdle;
+    bool FBinding = false;
+    QPointer<QWidget> FBoundControl;
+    TKXTargetFacts FBoundFacts;
 };

@@ -138,7 +138,11 @@ void TKXToolbar::CatalogueNotify(TKXDataBase*, uint32_t reason, void* data1, voi
 
 void TKXToolbar::UpdateItemStatesByTag(const QList<QAction*>& items)
 {
-    const TKXTargetFacts facts = FactsOf ? FactsOf(FKXControl) : TKXTargetFacts{};
+    PassItems(items, FactsOf ? FactsOf(FKXControl) : TKXTargetFacts{});
+}
+
+void TKXToolbar::PassItems(const QList<QAction*>& items, const TKXTargetFacts& facts)
+{
     for (QAction* item : items) {
         try {
             if (item->isSeparator() || qobject_cast<QWidgetAction*>(item))
@@ -146,7 +150,7 @@ void TKXToolbar::UpdateItemStatesByTag(const QList<QAction*>& items)
             if (const std::optional<bool> enabled = ToolbarItemEnabled(ItemTag(item), facts))
                 item->setEnabled(*enabled);
             if (item->isEnabled() && item->menu())
-                UpdateItemStatesByTag(item->menu()->actions());
+                PassItems(item->menu()->actions(), facts);
         } catch (...) {
             // One item that cannot be evaluated leaves the others to be.
         }

@@ -104,6 +104,7 @@ public:
     QWidget* Recepient() const override { return FKXControl; }
 
 private:
+    void PassItems(const QList<QAction*>& items, const TKXTargetFacts& facts);
     QPointer<QWidget> FKXControl;
 };
 
