@@ -29,8 +29,16 @@ class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
+class TKXDockSwitches;
+class TKXFilterCommands;
 class TKXFinder;
 class TKXList;
+class TKXMainMenuCommands;
+class TKXMainMenus;
+class TKXQuickFind;
+class TKXQuickFindBox;
+class TKXWheelRedirect;
+class TTBXMDILikeHandler;
 class TKXHostRequestHandler;
 class TKXMainData;
 class TKXAddRunQueue;
@@ -80,6 +88,21 @@ public:
     void LoadConfig();
     void SaveConfig();
 
+    // The list of the active page tab, and the focused catalogue list (nil for other controls).
+    TKXList* KXMainList() const;
+    TKXList* ActiveList() const;
+    TKXQuickFind& QuickFinder() const { return *FQuickFind; }
+    TKXQuickFindBox* QuickFindBox() const { return FQuickFindBox; }
+    TKXFilterCommands& FilterCommands() const { return *FFilterCommands; }
+    TKXMainMenuCommands& MenuCommands() const { return *FMenuCommands; }
+    TKXMainMenus* MainMenus() const { return FMenus; }
+    TKXDockSwitches* DockSwitches() const { return FDockSwitches; }
+    TTBXMDILikeHandler* MDILike() const { return FMDILike; }
+    // Ctrl+T: the tree beside the list of the first page is shown or hidden.
+    void ToggleTree();
+    // The picture behind the window's panes; empty: none.
+    void LoadBackGround(const QString& fileName);
+
     // IKXCommandTarget
     TKXDataBase* DataBase() override;
     bool FileExists(const QString& path) override;
@@ -90,7 +113,7 @@ public:
     int TreePageCount() override;
     void FindInTreePage(TDBFieldID, int) override {}
     QStringList VisibleTreePageNames() override;
-    void SendToAimpHelper(uint32_t, const QByteArray&) override {}
+    void SendToAimpHelper(uint32_t dataCode, const QByteArray& data) override;
     void DoRestoreApp() override;
 
 protected:
@@ -100,6 +123,7 @@ protected:
 
 private:
     void BuildActions();
+    void BuildCommands();
     // The popups of lists, trees and tabs, the edit and file commands and their toolbars.
     void InstallCommands();
     void BuildMenus();
@@ -126,6 +150,14 @@ private:
     TKXMainSettings FSettings;
     TKXMediaHotKeys FHotKeys;
     std::unique_ptr<TKXFinder> Finder;
+    std::unique_ptr<TKXQuickFind> FQuickFind;
+    std::unique_ptr<TKXFilterCommands> FFilterCommands;
+    std::unique_ptr<TKXMainMenuCommands> FMenuCommands;
+    TKXMainMenus* FMenus = nullptr;
+    TKXQuickFindBox* FQuickFindBox = nullptr;
+    TKXDockSwitches* FDockSwitches = nullptr;
+    TTBXMDILikeHandler* FMDILike = nullptr;
+    TKXWheelRedirect* FWheelRedirect = nullptr;
     std::unique_ptr<TKXWidgetHostWindows> FHostWindows;
     std::unique_ptr<TKXHostRequestHandler> FHostHandler;
     std::unique_ptr<TNotificationHost> FNotifyDlg;

@@ -10,6 +10,8 @@
 #include "ScriptedQuestions.h"
 
 #include <QMenuBar>
+
+#include <map>
 #include <QPainter>
 #include <QTest>
 
@@ -85,6 +87,54 @@ TEST(KXCommandsScreenshotTest, TheMainWindowsListPopupAndEditMenuActOnItsList)
     QApplication::processEvents();
     SaveWithMenu(window, *edit, QStringLiteral("MainWindowEditMenu"));
     edit->close();
+}
+
+// Whether an action held by widget takes keys while the window is active: a shown widget of
+// the window, or a menu hung (through its parents) into one; a popup that hangs nowhere takes
+// keys only while it is open.
+bool TakesWindowKeys(QWidget* widget, const QWidget& window, int depth = 0)
+{
+    if (depth > 16)
+        return false;
+    if (auto* menu = qobject_cast<QMenu*>(widget)) {
+        for (QObject* holder : menu->menuAction()->associatedObjects())
+            if (auto* parent = qobject_cast<QWidget*>(holder); parent && TakesWindowKeys(parent, window, depth + 1))
+                return true;
+        return false;
+    }
+    return widget->window() == &window && widget->isVisible();
+}
+
+void CollectWindowKeys(QWidget& window, std::map<QString, QStringList>& keys)
+{
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty() || action->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        bool takes = false;
+        for (QObject* holder : action->associatedObjects())
+            if (auto* widget = qobject_cast<QWidget*>(holder))
+                takes = takes || TakesWindowKeys(widget, window);
+        if (takes)
+            keys[action->shortcut().toString()] << action->text();
+    }
+}
+
+TEST(KXCommandsScreenshotTest, NoTwoCommandsOfTheMainWindowShareAKey)
+{
+    RegisterPlayerDrivers();
+    TScriptedQuestions questions;
+    questions.Answer(mrNo);
+    TKorvexMain window(TKXMainData::Instance(), {});
+    window.FormCreate();
+    QApplication::processEvents();
+    std::map<QString, QStringList> keys;
+    CollectWindowKeys(window, keys);
+    EXPECT_GT(keys.size(), 20u);
+    for (const auto& [key, actions] : keys) {
+        QStringList distinct = actions;
+        distinct.removeDuplicates();
+        EXPECT_EQ(distinct.size(), 1) << key.toStdString() << ": " << actions.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 } // namespace
