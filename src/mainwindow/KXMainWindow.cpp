@@ -25,6 +25,8 @@
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXPlayerPanes.h"
 #include "mainwindow/KXSplashWindow.h"
+#include "mainwindow/commands/KXEditCommands.h"
+#include "mainwindow/commands/KXMenuHost.h"
 #include "platform/DriveTable.h"
 #include "views/document/KXDBEar.h"
 #include "catalogue/KXDataBase.h"
@@ -113,6 +115,7 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     Finder->SetFindMode(fmInclude);
     BuildActions();
     BuildCommands();
+    InstallCommands();
     BuildMenus();
     BuildToolBars();
     BuildCentral();
@@ -249,7 +252,8 @@ void TKorvexMain::BuildMenus()
     FMenus = new TKXMainMenus(*this, *FMenuCommands, *FFilterCommands, std::move(host));
     FMenus->AddDataBaseMenu({aDBNew, aDBLoad, aDBSave, aDBSaveAs}, {DBAutoSave, DBAutoSaveAllTime}, aExit, FRecentMenu);
 
-    // ---- the menus "Правка" and "Файлы" go here, in this order ----
+    menuBar()->addMenu(FEditCommands->EditMenu());
+    menuBar()->addMenu(FEditCommands->FilesMenu());
 
     FMenus->AddFindMenu();
     QMenu* view = FMenus->AddViewMenu({aNewTab, aCloseTab});
@@ -288,6 +292,25 @@ void TKorvexMain::BuildToolBars()
     FindEdit = FQuickFindBox->FindEdit();
     FindEdit->setFixedWidth(FSettings.FindEditWidth + 60);
     find->addWidget(FQuickFindBox);
+
+    addToolBarBreak();
+    for (QToolBar* bar : FEditCommands->Toolbars())
+        addToolBar(bar);
+}
+
+void TKorvexMain::InstallCommands()
+{
+    FMenuHost = new TMenuHost(FData.KXDataSet(), this);
+    FMenuHost->Player = &FData.Player();
+    FMenuHost->AddPage = [this] { FTabs->setCurrentIndex(AddPage()); };
+    FMenuHost->CloseTab = [this](int tab) { ClosePage(tab); };
+    FMenuHost->StartAddPaths = [this](const QStringList& paths) { FAddRuns->StartAddFiles(paths); };
+    FMenuHost->FileManager = [this] {
+        return TKXFileManagerSettings{FSettings.TotalCmdUse, FSettings.TotalCmdPlacement, FSettings.TotalCmdNeedSetRihtPanel,
+                                      FSettings.TotalCmdRightPanel};
+    };
+    FEditCommands = new TKXEditCommands(*FMenuHost, this);
+    FEditCommands->FallbackControl = [this]() -> QWidget* { return FTabs ? KXMainList() : nullptr; };
 }
 
 void TKorvexMain::BuildCentral()
@@ -304,6 +327,7 @@ void TKorvexMain::BuildCentral()
     newTab->setToolTip(NewTabCaption);
     FTabs->setCornerWidget(newTab, Qt::TopRightCorner);
     setCentralWidget(FTabs);
+    FMenuHost->AttachTabStrip(FTabs, [this](int tab) { return PageList(tab); });
 }
 
 void TKorvexMain::BuildStatusBar()
@@ -329,6 +353,9 @@ int TKorvexMain::AddPage(const QString& caption)
     slot->layout()->setContentsMargins(0, 0, 0, 0);
     auto* list = new TKXList(&FData.KXDataSet(), slot);
     ConnectToPlayer(*list);
+    FMenuHost->AttachList(list);
+    if (FTabs->count() == 0)
+        FEditCommands->AttachMainList(list);
     ShowWholeCatalogue(*list);
     if (FTabs->count() == 0)
         slot->layout()->addWidget(TreesBeside(list, slot)); // the first page has the trees
@@ -355,6 +382,8 @@ QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
     auto* trees = new TKXListTree(pane);
     trees->SetImages(&FData.TreeImages());
     trees->SetKXList(list);
+    // Page trees are made while the document is set: each gets its menus as it comes.
+    trees->OnGetPagePropertys = [this](TKXTreeView* tree) { FMenuHost->AttachTree(tree); };
     trees->SetDataSet(&document);
     trees->SetItems(document.DataBase().AllItem());
     // Files dropped from a file manager are only added to the catalogue through an add run.

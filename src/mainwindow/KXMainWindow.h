@@ -43,6 +43,8 @@ class TKXHostRequestHandler;
 class TKXMainData;
 class TKXAddRunQueue;
 class TKXDBEar;
+class TKXEditCommands;
+class TMenuHost;
 class TKXWidgetHostWindows;
 class TNotificationHost;
 
@@ -122,6 +124,8 @@ protected:
 private:
     void BuildActions();
     void BuildCommands();
+    // The popups of lists, trees and tabs, the edit and file commands and their toolbars.
+    void InstallCommands();
     void BuildMenus();
     void BuildToolBars();
     void BuildCentral();
@@ -174,6 +178,8 @@ private:
     QLabel* FStatusText = nullptr;
     QSystemTrayIcon* FTrayIcon = nullptr;
     QMenu* FRecentMenu = nullptr;
+    TMenuHost* FMenuHost = nullptr;
+    TKXEditCommands* FEditCommands = nullptr;
 
     QAction *aDBNew = nullptr, *aDBLoad = nullptr, *aDBSave = nullptr, *aDBSaveAs = nullptr, *aExit = nullptr;
     QAction *DBAutoSave = nullptr, *DBAutoSaveAllTime = nullptr, *ZpBackground = nullptr;

@@ -70,7 +70,8 @@ TEST(KXMainWindowTest, AFirstStartImportsTheDefaultsAndASecondReadsWhatWasSaved)
         EXPECT_EQ(ColorsProfileList().Count(), 3);
         EXPECT_EQ(CurrentProfileColors()[clKXBackground], RGBColor(0xFF, 0xFF, 0xFF));
         EXPECT_GT(data.KXDataSet().TreePagesList().Count(), 3); // the document's built-in defaults
-        for (const QString& title : {QStringLiteral("База данных"), QStringLiteral("Поиск"), QStringLiteral("Вид"),
+        for (const QString& title : {QStringLiteral("База данных"), QStringLiteral("Правка"),
+                                     QStringLiteral("Файлы"), QStringLiteral("Поиск"), QStringLiteral("Вид"),
                                      QStringLiteral("Проигрыватель"), QStringLiteral("Списки"),
                                      QStringLiteral("Настройки"), QStringLiteral("Справка")})
             EXPECT_TRUE(MenuTitles(window).contains(title)) << title.toStdString();

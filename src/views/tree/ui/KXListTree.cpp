@@ -198,6 +198,8 @@ TFixVirtualStringTree* TKXListTree::GetTreeClass(const TListVTreePage&, QWidget*
         if (OnDropFiles)
             OnDropFiles(sender, files);
     };
+    if (OnGetPagePropertys)
+        OnGetPagePropertys(tree);
     return tree;
 }
 

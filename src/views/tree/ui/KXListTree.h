@@ -78,6 +78,8 @@ public:
     TKXTreeView::TGetNewPlayListEvent OnGetNewPlayList;
     TKXTreeView::TFolderDropEvent OnFolderDrop;
     TKXTreeView::TDropFilesEvent OnDropFiles;
+    // Each page tree as it is made, so the owner gives it its menus.
+    std::function<void(TKXTreeView*)> OnGetPagePropertys;
 
     // Every live tree of tree pages and every new one switches pages in this shrink mode.
     static void SetListTreesShrinkMode(TShrinkMode mode);
