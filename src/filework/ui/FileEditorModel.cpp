@@ -65,24 +65,12 @@ bool IsDateEditorField(TFields field)
 
 bool IsMultiLineEditorField(TFields field)
 {
-    return InList({fkxCUESheet, fkxLirics, fkxTrackList, fkxComment, fkxGenreComment, fkxAlbumComment,
-                   fkxArtistComment, fkxArtistSub, fkxArtistSubOld, fkxArtistSame, fkxArtistAlbums, fkxAdditional2},
-                  field);
+    return IsMultiLineField(field);
 }
 
 bool IsEditableEditorField(TFields field)
 {
-    return InList({fkxRate,         fkxPlayCount,      fkxPlayListEntryCnt, fkxRotation,      fkxAccesCount,
-                   fkxSkipCount,    fkxArtist,         fkxAlbumArtist,      fkxAlbum,         fkxCopyright,
-                   fkxCUESheet,     fkxTrack,          fkxTitle,            fkxURL,           fkxLirics,
-                   fkxGenre,        fkxLang,           fkxDate,             fkxComment,       fkxTempo,
-                   fkxMod,          fkxGenreTree,      fkxGenreComment,     fkxFullAlbumName, fkxAlbumComment,
-                   fkxAlbumLabel,   fkxAlbumType,      fkxArtistComment,    fkxArtistLang,    fkxArtistImgFolder,
-                   fkxArtistSub,    fkxArtistSubOld,   fkxArtistStartDate,  fkxArtistSame,    fkxArtistAlbums,
-                   fkxAdditional1,  fkxAdditional2,    fkxFileName,         fkxBPM,           fkxGain,
-                   fkxUserFlag,     fkxHiden,          fkxNL,               fkxFlag4,         fkxFlag5,
-                   fkxFlag6,        fkxFlag7,          fkxFlag8,            fkxPublisher,     fkxComposer},
-                  field);
+    return IsEditableField(field);
 }
 
 class TFileEditorModel::TParentListener : public TKXDBControlsNotificator

@@ -117,6 +117,7 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
     SetColumnSet(GetDefaultColumnSet());
     ConnectNotifications();
     FInput = new TKXListInput(this);
+    StartCellSelection();
     StartTopInfoLine();
     FTypeToFilter = new TListTypeToFilter(this);
 }
@@ -676,12 +677,6 @@ int TKXList::GetSelCount() const
 int TKXList::GetItemsCount() const
 {
     return FModel->EntryCount();
-}
-
-void TKXList::SetWorkMode(TKXListWorkMode mode)
-{
-    FWorkMode = mode;
-    FModel->SetControlColumnsShowText(mode == wmEditor);
 }
 
 TDBFieldID TKXList::GetNodeID(const QModelIndex& node) const

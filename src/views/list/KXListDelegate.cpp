@@ -32,6 +32,8 @@ void TKXListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
     if (hot.FHotShearch && hot.FMouseInTextArea && QModelIndex(hot.FULNodeBuf).row() == index.row()
         && FList->HotSearchColumn() == index.column())
         option->font.setUnderline(true);
+    if (FList->WorkMode() == wmEditor)
+        FList->StyleEditorCell(option, index);
 }
 
 void TKXListDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
