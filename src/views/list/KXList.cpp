@@ -117,9 +117,10 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
     SetColumnSet(GetDefaultColumnSet());
     ConnectNotifications();
     FInput = new TKXListInput(this);
-    StartCellSelection();
     StartTopInfoLine();
     FTypeToFilter = new TListTypeToFilter(this);
+    StartCellSelection(); // its keys go first: typing into a cell edits it rather than filters
+
 }
 
 TKXList::~TKXList()

@@ -83,7 +83,10 @@ bool ParseClipboardCells(const QString& text, qsizetype& pos, QString& cell, boo
             StepPastSeparator(text, pos, rowEnd);
             return true;
         }
-        cell = UnquoteField(text.mid(pos));
+        // No closing quote: the rest of the text, as it stands, without its row end.
+        cell = text.mid(pos);
+        if (cell.endsWith(QStringLiteral("\r\n")))
+            cell.chop(2);
         pos = text.size();
         rowEnd = true;
         return true;
