@@ -8,6 +8,7 @@
 #include "filework/KXViewServices.h"
 #include "platform/DriveTable.h"
 #include "templates/FileNameToTagProcessor.h"
+#include "util/BroxPathUtils.h"
 #include "util/BroxShellUtils.h"
 #include "util/BroxTextUtils.h"
 #include "util/KXQuestions.h"
@@ -22,20 +23,6 @@ namespace {
 bool InList(std::initializer_list<TFields> list, TFields field)
 {
     return std::find(list.begin(), list.end(), field) != list.end();
-}
-
-// The path without the extension of its file name.
-QString WithoutExtension(const QString& path)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > path.lastIndexOf(QLatin1Char('\\')) ? path.left(dot) : path;
-}
-
-QString Cut(const QString& value, int leftCut, int rightCut, bool doTrim)
-{
-    QString text = value.mid(std::max(0, leftCut));
-    text.chop(std::min<qsizetype>(std::max(0, rightCut), text.size()));
-    return doTrim ? CompactSpaces(text).trimmed() : text;
 }
 
 const TDBFieldIDList kNoItems;
@@ -237,7 +224,7 @@ bool TFileEditorModel::ChangeCase(TFields field, uint8_t mode)
 
 bool TFileEditorModel::StringCut(int leftCut, int rightCut, bool doTrim, const TFieldSet& fields)
 {
-    return ConvertValues(fields, 0, [=](const QString& value) { return Cut(value, leftCut, rightCut, doTrim); });
+    return ConvertValues(fields, 0, [=](const QString& value) { return CutText(value, leftCut, rightCut, doTrim); });
 }
 
 bool TFileEditorModel::ReplaceAll(const QString& find, const QString& replace, bool caseSens, bool wholeWord,
@@ -284,7 +271,7 @@ bool TFileEditorModel::DoFNToTag(const QString& shablon, TFields fromField, int 
             continue;
         QString text = FBuffer->FieldAsString(fromField, items.front(), true);
         if (fromField == fkxFilePath)
-            text = WithoutExtension(text);
+            text = PathWithoutExtension(text);
         if (!processor.Execute(text))
             continue;
         for (const TDBValue& value : processor.ValueArray)

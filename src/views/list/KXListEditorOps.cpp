@@ -7,30 +7,11 @@
 #include "catalogue/KXDataBase.h"
 #include "templates/FileNameToTagProcessor.h"
 #include "templates/KXTemplates.h"
+#include "util/BroxPathUtils.h"
 #include "util/BroxTextUtils.h"
 #include "util/Vardo_String.h"
 #include "views/list/KXListValueStep.h"
 #include "views/models/KXListModel.h"
-
-#include <QFileInfo>
-
-namespace {
-
-// The path without the extension of its file name.
-QString WithoutExtension(const QString& path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > path.lastIndexOf(QLatin1Char('\\')) ? path.left(dot) : path;
-}
-
-QString Cut(const QString& text, int leftCut, int rightCut, bool doTrim)
-{
-    QString rest = text.mid(std::max(0, leftCut));
-    rest.chop(std::min<qsizetype>(std::max(0, rightCut), rest.size()));
-    return doTrim ? CompactSpaces(rest).trimmed() : rest;
-}
-
-} // namespace
 
 int TKXList::SelectedColumnCount() const
 {
@@ -86,7 +67,7 @@ void TKXList::StringCut(int leftCut, int rightCut, bool doTrim)
         for (int row : SelectedRows())
             for (int column : columns)
                 step.Write(ColumnField(column), FModel->RowItem(row),
-                           Cut(CellFullText(row, column), leftCut, rightCut, doTrim));
+                           CutText(CellFullText(row, column), leftCut, rightCut, doTrim));
     }
     step.Commit(QStringLiteral("Поиск и замена"));
 }
@@ -175,7 +156,7 @@ bool TKXList::DoFnToTag(const QString& shablon, TFields fromField, bool selColOn
             const TDBFieldID item = FModel->RowItem(row);
             QString source = FDataBase->FieldAsString(fromField, item, true);
             if (fromField == fkxFilePath)
-                source = WithoutExtension(source);
+                source = PathWithoutExtension(source);
             if (!processor.Execute(source)) {
                 allFitted = false;
                 continue;
