@@ -125,6 +125,7 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
 
 TKXList::~TKXList()
 {
+    delete FEditLink; // it reaches back into the list
     SetFillHistory(nullptr);
     KillFillThread(true);
     for (const QPointer<TFillListTread>& worker : FStoppedWorkers) {

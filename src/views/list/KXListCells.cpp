@@ -23,6 +23,10 @@ void TKXList::StartCellSelection()
 {
     SetHighLightOptions(std::make_unique<TKXListHighLightOptions>(this));
     FCellInput = new TKXListCellInput(this);
+    // The list's own find commands, until the window hooks its menus to the keys.
+    OnFindNext = [](TKXList* list) { list->FindNext(); };
+    OnFindDialog = [](TKXList* list) { list->DoFind(); };
+    OnFindReplaceDialog = [](TKXList* list) { list->DoFindReplace(); };
 }
 
 TKXListHighLightOptions* TKXList::ListHighLightOptions() const

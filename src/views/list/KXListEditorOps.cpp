@@ -47,10 +47,11 @@ void TKXList::ProcessStringInSelection(const std::vector<uint8_t>& modes)
         const std::vector<int> columns = TargetColumns(true);
         for (int row : SelectedRows())
             for (int column : columns) {
-                QString text = CellFullText(row, column);
+                const QString before = CellFullText(row, column);
+                QString text = before;
                 for (uint8_t mode : modes)
                     text = ChangeCase(text, mode);
-                step.Write(ColumnField(column), FModel->RowItem(row), text);
+                step.Write(ColumnField(column), FModel->RowItem(row), before, text);
             }
     }
     step.Commit(QStringLiteral("Изменение регистра"));
@@ -65,9 +66,10 @@ void TKXList::StringCut(int leftCut, int rightCut, bool doTrim)
         TCatalogueBatch batch(*FDataBase);
         const std::vector<int> columns = TargetColumns(true);
         for (int row : SelectedRows())
-            for (int column : columns)
-                step.Write(ColumnField(column), FModel->RowItem(row),
-                           CutText(CellFullText(row, column), leftCut, rightCut, doTrim));
+            for (int column : columns) {
+                const QString text = CellFullText(row, column);
+                step.Write(ColumnField(column), FModel->RowItem(row), text, CutText(text, leftCut, rightCut, doTrim));
+            }
     }
     step.Commit(QStringLiteral("Поиск и замена"));
 }

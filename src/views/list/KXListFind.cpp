@@ -258,7 +258,7 @@ bool TKXList::DoReplaceAll(const TFindReplaceOptions& options)
                 const bool fromMatch = row == firstRow && column == current;
                 const QString result = fromMatch ? text.left(position - 1) + replaced(text.mid(position - 1))
                                                  : replaced(text);
-                step.Write(ColumnField(*column), item, result);
+                step.Write(ColumnField(*column), item, text, result);
             }
         }
     }
@@ -282,7 +282,8 @@ void TKXList::FindReplaceEx(const TFindReplaceSet& set, bool selOnly)
                 continue;
             for (int column : targets) {
                 const TFields field = ColumnField(column);
-                step.Write(field, item, rules.Apply(FDataBase->FieldAsString(field, item, false)));
+                const QString text = FDataBase->FieldAsString(field, item, false);
+                step.Write(field, item, text, rules.Apply(text));
             }
         }
     } catch (...) {

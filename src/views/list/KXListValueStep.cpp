@@ -25,9 +25,14 @@ TListValueStep::TListValueStep(TKXList& list)
 
 bool TListValueStep::Write(TFields field, TDBFieldID item, const QString& text)
 {
-    if (!item || FDataBase.FieldAsString(field, item, false) == text)
+    return item && Write(field, item, FDataBase.FieldAsString(field, item, false), text);
+}
+
+bool TListValueStep::Write(TFields field, TDBFieldID item, const QString& oldText, const QString& text)
+{
+    if (!item || oldText == text)
         return false;
-    FValues->AddCurValueOf(field, item);
+    FValues->Add(field, oldText, item);
     FDataBase.ChangeFieldValue(field, item, text);
     return true;
 }

@@ -44,6 +44,8 @@ public:
     // Writes text into the field of the item when it differs from the field's text, recording
     // that text first; true when it wrote.
     bool Write(TFields field, TDBFieldID item, const QString& text);
+    // The same for a caller that holds the field's text already.
+    bool Write(TFields field, TDBFieldID item, const QString& oldText, const QString& text);
     // Pushes the step with its caption when a value was recorded; otherwise drops it.
     void Commit(const QString& caption);
 
