@@ -140,11 +140,31 @@ bool TKXListCellInput::HeaderPress(QMouseEvent* event)
     return true;
 }
 
+// The rows are what the tree selects, so it leaves the focused column alone: Left and Right
+// move it here, Shift extending the column selection from the anchor.
+bool TKXListCellInput::MoveColumn(int step)
+{
+    const QModelIndex cell = FList->currentIndex();
+    const std::vector<int> visible = FList->VisibleColumns();
+    const auto at = std::find(visible.begin(), visible.end(), cell.column());
+    if (!cell.isValid() || at == visible.end())
+        return false;
+    const qsizetype next = (at - visible.begin()) + step;
+    if (next >= 0 && next < qsizetype(visible.size())) {
+        const QModelIndex target = cell.siblingAtColumn(visible[size_t(next)]);
+        FList->selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+        FList->scrollTo(target);
+    }
+    return true;
+}
+
 bool TKXListCellInput::KeyPress(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
         return false;
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+        return MoveColumn(event->key() == Qt::Key_Right ? 1 : -1);
     const QString text = event->text();
     if (text.isEmpty() || text[0].unicode() < 32 || text[0].unicode() == 127)
         return false;

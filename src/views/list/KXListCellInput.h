@@ -26,6 +26,7 @@ private:
     bool MousePress(QMouseEvent* event);
     bool HeaderPress(QMouseEvent* event);
     bool KeyPress(QKeyEvent* event);
+    bool MoveColumn(int step);
     void SetInternalFocus(const QModelIndex& cell);
 
     TKXList* FList;

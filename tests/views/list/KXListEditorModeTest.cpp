@@ -43,6 +43,12 @@ TEST_F(EditorModeTest, ShiftAndCtrlClicksShapeTheColumnSelection)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
     };
     click(1, ArtistColumn, Qt::NoModifier);
+    QTest::keyClick(list, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(list->SelectedColumnCount(), 2) << "Shift and an arrow extend from the anchor";
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(list->SelectedColumnCount(), 1);
+    EXPECT_TRUE(list->ColumnSelected(AlbumColumn));
+    click(1, ArtistColumn, Qt::NoModifier);
     click(3, AlbumColumn, Qt::ShiftModifier);
     EXPECT_EQ(list->SelectedColumnCount(), 3);
     EXPECT_EQ(list->SelectedItems(), (TDBFieldIDList{ids[1], ids[2], ids[3]}));
