@@ -1,7 +1,7 @@
 #pragma once
 // TKXListCellInput: the mouse and keys of a catalogue list in editor mode, before the tree's
-// own handling: the focused cell moving the column selection (Shift or a drag extends it from
-// the anchor), Ctrl+click on a selected row adding or removing a column, a right click that
+// own handling: the focused cell moving the column selection (Left and Right move it between
+// columns; Shift or a drag extends it from the anchor), Ctrl+click on a selected row adding or removing a column, a right click that
 // keeps the selection under a context menu, Shift+click on a header column selecting that
 // column of every row, and the in-place edit started by typing or by a double click.
 //
