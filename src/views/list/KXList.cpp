@@ -6,6 +6,7 @@
 #include "controls/TreeSeparator.h"
 #include "templates/KXTemplateList.h"
 #include "views/document/KXDataSet.h"
+#include "views/list/KXListCellEditor.h"
 #include "views/list/KXListDelegate.h"
 #include "views/list/KXListFilter.h"
 #include "views/list/KXListFilterFrame.h"

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 namespace {
 
@@ -22,7 +21,13 @@ TDBEditLink::~TDBEditLink()
 {
     if (FList->FEditLink == this)
         FList->FEditLink = nullptr;
-    delete Editor();
+    // Freed with an edit still open (its list goes): the editor's last focus change must not
+    // write or reach back into the list.
+    FFinished = true;
+    if (QWidget* editor = Editor()) {
+        editor->removeEventFilter(this);
+        delete editor;
+    }
 }
 
 QWidget* TDBEditLink::Editor() const

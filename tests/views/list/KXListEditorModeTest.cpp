@@ -172,6 +172,12 @@ TEST_F(EditorModeTest, EscCancelsAnEditAndATemplateCellOpensReadOnly)
     EXPECT_EQ(list->EditLink()->Text(), QStringLiteral("Аквариум — Город золотой"));
     list->EditLink()->EndEdit();
     EXPECT_FALSE(list->CanUndoPlayListChange());
+
+    ASSERT_TRUE(list->EditCell(list->Model().index(2, AlbumColumn)));
+    list->EditLink()->SetText(QStringLiteral("не записано"));
+    delete list; // a list closed with an edit open frees its editor and writes nothing
+    list = nullptr;
+    EXPECT_EQ(Cell(2, fkxAlbum), QString());
 }
 
 TEST_F(EditorModeTest, Screenshot)
