@@ -237,6 +237,8 @@ bool TKXList::ReplaceWithQuestions(TFindReplaceOptions options)
 
 bool TKXList::DoReplaceAll(const TFindReplaceOptions& options)
 {
+    if (options.FindString.isEmpty())
+        return false; // an empty text would be "found" between every two characters
     const std::vector<int> targets = TargetColumns(options.BinOpt.SelOnly);
     const QModelIndex focused = currentIndex();
     const auto current = focused.isValid() ? std::find(targets.begin(), targets.end(), focused.column()) : targets.end();
