@@ -377,6 +377,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    // The menu of the current mode; none while a cell is edited.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TKXListDelegate;

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QStyleOptionViewItem>
@@ -77,6 +79,16 @@ QMenu* TKXList::CurrentPopUpMenu() const
     if (FEditLink)
         return nullptr;
     return FWorkMode == wmEditor ? EditorPopUpMenu : PlayListPopUpMenu;
+}
+
+void TKXList::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (QMenu* menu = CurrentPopUpMenu()) {
+        menu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    TFixVirtualStringTree::contextMenuEvent(event);
 }
 
 // --- the cell selection ---

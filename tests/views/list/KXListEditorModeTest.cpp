@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -173,7 +174,12 @@ TEST_F(EditorModeTest, EscCancelsAnEditAndATemplateCellOpensReadOnly)
     list->EditLink()->EndEdit();
     EXPECT_FALSE(list->CanUndoPlayListChange());
 
+    QMenu playListMenu, editorMenu;
+    list->PlayListPopUpMenu = &playListMenu;
+    list->EditorPopUpMenu = &editorMenu;
+    EXPECT_EQ(list->CurrentPopUpMenu(), &editorMenu);
     ASSERT_TRUE(list->EditCell(list->Model().index(2, AlbumColumn)));
+    EXPECT_EQ(list->CurrentPopUpMenu(), nullptr) << "no menu while a cell is edited";
     list->EditLink()->SetText(QStringLiteral("не записано"));
     delete list; // a list closed with an edit open frees its editor and writes nothing
     list = nullptr;
