@@ -132,6 +132,8 @@ public:
     // The look of a cell of a selected row in editor mode: selected in the focused column,
     // tinted in the other selected columns (fields a user may change stronger), else plain.
     void StyleEditorCell(QStyleOptionViewItem* option, const QModelIndex& index) const;
+    // The row height of the list's font: its pixel height plus 4, plus 8 in editor mode.
+    int DefaultNodeHeight() const;
     // The anchor of a range of cells.
     struct TSelectionStartPos
     {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QMenu>
 #include <QHeaderView>
 #include <QMimeData>
@@ -70,8 +71,15 @@ void TKXList::SetWorkMode(TKXListWorkMode mode)
     setAllColumnsShowFocus(!editor);
     setDragEnabled(!editor);
     setAutoScroll(editor);
+    doItemsLayout(); // the rows take the mode's height
     viewport()->update();
     BuildMiniToolbar();
+}
+
+int TKXList::DefaultNodeHeight() const
+{
+    const int fontHeight = QFontInfo(font()).pixelSize();
+    return fontHeight + (FWorkMode == wmEditor ? 8 : 4);
 }
 
 QMenu* TKXList::CurrentPopUpMenu() const

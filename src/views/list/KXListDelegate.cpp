@@ -77,6 +77,13 @@ void TKXListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         PaintControl(painter, option, index);
 }
 
+QSize TKXListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = TFixItemDelegate::sizeHint(option, index);
+    size.setHeight(FList->DefaultNodeHeight());
+    return size;
+}
+
 void TKXListDelegate::PaintControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int32_t field = index.data(TKXListModel::FieldRole).toInt();
