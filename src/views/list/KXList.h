@@ -429,6 +429,8 @@ private:
     bool RowSelected(int row) const;
     std::vector<int> SelectedRows() const;
     std::vector<int> TargetColumns(bool selectedOnly) const; // index order
+    // Each selected cell of a changeable field through change, as one undo step.
+    void ChangeSelectedCells(const QString& caption, const std::function<QString(const QString&)>& change);
     void ApplyFindOptions(const TFindReplaceOptions& options, int position, bool found);
     bool ReplaceWithQuestions(TFindReplaceOptions options);
     int NextSearchRow(int row, bool selOnly) const;

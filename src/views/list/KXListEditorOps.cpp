@@ -37,30 +37,8 @@ void TKXList::emClearSelection()
     step.Commit(QStringLiteral("Очистка"));
 }
 
-void TKXList::ProcessStringInSelection(const std::vector<uint8_t>& modes)
+void TKXList::ChangeSelectedCells(const QString& caption, const std::function<QString(const QString&)>& change)
 {
-    if (!FDataBase || FWorkMode != wmEditor || GetSelCount() == 0 || SelectedColumnCount() == 0)
-        return;
-    TListValueStep step(*this);
-    {
-        TCatalogueBatch batch(*FDataBase);
-        const std::vector<int> columns = TargetColumns(true);
-        for (int row : SelectedRows())
-            for (int column : columns) {
-                const QString before = CellFullText(row, column);
-                QString text = before;
-                for (uint8_t mode : modes)
-                    text = ChangeCase(text, mode);
-                step.Write(ColumnField(column), FModel->RowItem(row), before, text);
-            }
-    }
-    step.Commit(QStringLiteral("Изменение регистра"));
-}
-
-void TKXList::StringCut(int leftCut, int rightCut, bool doTrim)
-{
-    if (!FDataBase)
-        return;
     TListValueStep step(*this);
     {
         TCatalogueBatch batch(*FDataBase);
@@ -68,10 +46,29 @@ void TKXList::StringCut(int leftCut, int rightCut, bool doTrim)
         for (int row : SelectedRows())
             for (int column : columns) {
                 const QString text = CellFullText(row, column);
-                step.Write(ColumnField(column), FModel->RowItem(row), text, CutText(text, leftCut, rightCut, doTrim));
+                step.Write(ColumnField(column), FModel->RowItem(row), text, change(text));
             }
     }
-    step.Commit(QStringLiteral("Поиск и замена"));
+    step.Commit(caption);
+}
+
+void TKXList::ProcessStringInSelection(const std::vector<uint8_t>& modes)
+{
+    if (!FDataBase || FWorkMode != wmEditor || GetSelCount() == 0 || SelectedColumnCount() == 0)
+        return;
+    ChangeSelectedCells(QStringLiteral("Изменение регистра"), [&modes](QString text) {
+        for (uint8_t mode : modes)
+            text = ChangeCase(text, mode);
+        return text;
+    });
+}
+
+void TKXList::StringCut(int leftCut, int rightCut, bool doTrim)
+{
+    if (!FDataBase)
+        return;
+    ChangeSelectedCells(QStringLiteral("Поиск и замена"),
+                        [=](const QString& text) { return CutText(text, leftCut, rightCut, doTrim); });
 }
 
 bool TKXList::SwithFields()
