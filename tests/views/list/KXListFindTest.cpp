@@ -96,6 +96,20 @@ TEST_F(ListFindTest, PromptedReplaceAnsweredNoOrCancelChangesNothing)
     EXPECT_FALSE(list->HighLightOptions()->NeedHighLight()) << "cancel switches the highlight off";
 }
 
+TEST_F(ListFindTest, TheQuestionShowsFifteenCharactersAroundALongCellsMatch)
+{
+    db().SetTitle(ids[0], QStringLiteral("Очень длинное начало песни про ля и ещё более длинный её конец"));
+    TScriptedQuestions questions;
+    questions.Answer(mrCancel);
+    TFindReplaceOptions options = Options(QStringLiteral("ля"), QStringLiteral("до"));
+    options.BinOpt.ReplacePromt = true;
+    list->FindFirst(options);
+    ASSERT_EQ(questions.Asked.size(), 1);
+    EXPECT_EQ(questions.Asked[0], QStringLiteral("<b>Заменить</b> - \"...чало песни про <u><b>ля</u></b> и ещё более дл...\"\r\n"
+                                                 "<b>на</b> - \"...чало песни про <u><b>до</u></b> и ещё более дл...\"?"));
+    EXPECT_TRUE(questions.Messages[0].PointAt.isValid()) << "asked as a balloon at the cell";
+}
+
 TEST_F(ListFindTest, PromptedReplaceWritesEachYesAsItsOwnStepAndYesToAllReplacesTheRest)
 {
     db().SetTitle(ids[1], QStringLiteral("Ля-ля-ля и ещё раз ля-ля-ля, а потом снова"));
