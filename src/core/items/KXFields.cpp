@@ -245,6 +245,40 @@ void FieldSetInclude(TFieldSet& set, TFields field)
         set.push_back(field);
 }
 
+const TFieldSet& EditableFields()
+{
+    static const TFieldSet fields{
+        fkxRate,         fkxPlayCount,    fkxPlayListEntryCnt, fkxRotation,      fkxAccesCount,
+        fkxSkipCount,    fkxArtist,       fkxAlbumArtist,      fkxAlbum,         fkxCopyright,
+        fkxCUESheet,     fkxTrack,        fkxTitle,            fkxURL,           fkxLirics,
+        fkxGenre,        fkxLang,         fkxDate,             fkxComment,       fkxTempo,
+        fkxMod,          fkxGenreTree,    fkxGenreComment,     fkxFullAlbumName, fkxAlbumComment,
+        fkxAlbumLabel,   fkxAlbumType,    fkxArtistComment,    fkxArtistLang,    fkxArtistImgFolder,
+        fkxArtistSub,    fkxArtistSubOld, fkxArtistStartDate,  fkxArtistSame,    fkxArtistAlbums,
+        fkxAdditional1,  fkxAdditional2,  fkxFileName,         fkxBPM,           fkxGain,
+        fkxUserFlag,     fkxHiden,        fkxNL,               fkxFlag4,         fkxFlag5,
+        fkxFlag6,        fkxFlag7,        fkxFlag8,            fkxPublisher,     fkxComposer};
+    return fields;
+}
+
+bool IsEditableField(TFields field)
+{
+    return FieldSetIndexOf(EditableFields(), field) >= 0;
+}
+
+const TFieldSet& MultiLineFields()
+{
+    static const TFieldSet fields{fkxCUESheet,      fkxLirics,       fkxTrackList,  fkxComment,
+                                  fkxGenreComment,  fkxAlbumComment, fkxArtistComment, fkxArtistSub,
+                                  fkxArtistSubOld,  fkxArtistSame,   fkxArtistAlbums,  fkxAdditional2};
+    return fields;
+}
+
+bool IsMultiLineField(TFields field)
+{
+    return FieldSetIndexOf(MultiLineFields(), field) >= 0;
+}
+
 const std::vector<TFields>& FieldDisplayOrder()
 {
     static const std::vector<TFields> order{

@@ -65,6 +65,14 @@ TFieldSet FieldSetFromArray(std::initializer_list<TFields> fields);
 int FieldSetIndexOf(const TFieldSet& set, TFields field);
 void FieldSetInclude(TFieldSet& set, TFields field);
 
+// The 50 fields a user may change by hand: from a list's cells, by a drop on a tree and in
+// the field editor. Every other field is the program's own (paths, technical data, marks).
+const TFieldSet& EditableFields();
+bool IsEditableField(TFields field);
+// The fields whose texts may run over several lines (comments, lyrics, cue sheets).
+const TFieldSet& MultiLineFields();
+bool IsMultiLineField(TFields field);
+
 // Position in the order in which field pickers list the user's fields, -1 when not listed.
 int FieldDisplayIndex(TFields field);
 const std::vector<TFields>& FieldDisplayOrder();

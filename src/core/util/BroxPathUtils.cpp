@@ -178,3 +178,9 @@ QString PathPart(const QString& path, int32_t level, int32_t& pos)
     }
     return PartUpToBackslash(path, start, pos);
 }
+
+QString PathWithoutExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > path.lastIndexOf(QLatin1Char('\\')) ? path.left(dot) : path;
+}

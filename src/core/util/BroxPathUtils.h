@@ -24,6 +24,9 @@
 // is not a drive path.
 QString MakeRelPath(const QString& baseFile, const QString& path);
 
+// The path without the extension of its file name (a dot in a folder name is no extension).
+QString PathWithoutExtension(const QString& path);
+
 // The inverse of MakeRelPath for paths stored by baseFile. A path that is empty, holds a colon
 // or begins with "\\" stays as it is.
 QString ExpandRelPath(const QString& baseFile, const QString& path);

@@ -237,3 +237,10 @@ void ShuffleBuffer(void* items, int32_t count, int32_t itemSize, QRandomGenerato
         std::memcpy(b, spare.data(), size_t(itemSize));
     }
 }
+
+QString CutText(const QString& s, int32_t leftCut, int32_t rightCut, bool doTrim)
+{
+    QString text = s.mid(std::max(0, leftCut));
+    text.chop(std::min<qsizetype>(std::max(0, rightCut), text.size()));
+    return doTrim ? CompactSpaces(text).trimmed() : text;
+}

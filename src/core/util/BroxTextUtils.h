@@ -49,6 +49,10 @@ bool StartsWithStr(const QString& subStr, const QString& s);
 // ) ! ] }: runs of blanks keep their last blank.
 QString CompactSpaces(const QString& s);
 
+// s without its first leftCut and its last rightCut characters (too large a count leaves an
+// empty text), then, with doTrim, with its blanks compacted and trimmed at both ends.
+QString CutText(const QString& s, int32_t leftCut, int32_t rightCut, bool doTrim);
+
 // The value of the decimal digits at the start of s; def when there are none or they do not
 // fit 32 bits.
 int32_t LeadingInt(const QString& s, int32_t def);

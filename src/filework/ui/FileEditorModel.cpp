@@ -8,6 +8,7 @@
 #include "filework/KXViewServices.h"
 #include "platform/DriveTable.h"
 #include "templates/FileNameToTagProcessor.h"
+#include "util/BroxPathUtils.h"
 #include "util/BroxShellUtils.h"
 #include "util/BroxTextUtils.h"
 #include "util/KXQuestions.h"
@@ -22,20 +23,6 @@ namespace {
 bool InList(std::initializer_list<TFields> list, TFields field)
 {
     return std::find(list.begin(), list.end(), field) != list.end();
-}
-
-// The path without the extension of its file name.
-QString WithoutExtension(const QString& path)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > path.lastIndexOf(QLatin1Char('\\')) ? path.left(dot) : path;
-}
-
-QString Cut(const QString& value, int leftCut, int rightCut, bool doTrim)
-{
-    QString text = value.mid(std::max(0, leftCut));
-    text.chop(std::min<qsizetype>(std::max(0, rightCut), text.size()));
-    return doTrim ? CompactSpaces(text).trimmed() : text;
 }
 
 const TDBFieldIDList kNoItems;
@@ -65,24 +52,12 @@ bool IsDateEditorField(TFields field)
 
 bool IsMultiLineEditorField(TFields field)
 {
-    return InList({fkxCUESheet, fkxLirics, fkxTrackList, fkxComment, fkxGenreComment, fkxAlbumComment,
-                   fkxArtistComment, fkxArtistSub, fkxArtistSubOld, fkxArtistSame, fkxArtistAlbums, fkxAdditional2},
-                  field);
+    return IsMultiLineField(field);
 }
 
 bool IsEditableEditorField(TFields field)
 {
-    return InList({fkxRate,         fkxPlayCount,      fkxPlayListEntryCnt, fkxRotation,      fkxAccesCount,
-                   fkxSkipCount,    fkxArtist,         fkxAlbumArtist,      fkxAlbum,         fkxCopyright,
-                   fkxCUESheet,     fkxTrack,          fkxTitle,            fkxURL,           fkxLirics,
-                   fkxGenre,        fkxLang,           fkxDate,             fkxComment,       fkxTempo,
-                   fkxMod,          fkxGenreTree,      fkxGenreComment,     fkxFullAlbumName, fkxAlbumComment,
-                   fkxAlbumLabel,   fkxAlbumType,      fkxArtistComment,    fkxArtistLang,    fkxArtistImgFolder,
-                   fkxArtistSub,    fkxArtistSubOld,   fkxArtistStartDate,  fkxArtistSame,    fkxArtistAlbums,
-                   fkxAdditional1,  fkxAdditional2,    fkxFileName,         fkxBPM,           fkxGain,
-                   fkxUserFlag,     fkxHiden,          fkxNL,               fkxFlag4,         fkxFlag5,
-                   fkxFlag6,        fkxFlag7,          fkxFlag8,            fkxPublisher,     fkxComposer},
-                  field);
+    return IsEditableField(field);
 }
 
 class TFileEditorModel::TParentListener : public TKXDBControlsNotificator
@@ -249,7 +224,7 @@ bool TFileEditorModel::ChangeCase(TFields field, uint8_t mode)
 
 bool TFileEditorModel::StringCut(int leftCut, int rightCut, bool doTrim, const TFieldSet& fields)
 {
-    return ConvertValues(fields, 0, [=](const QString& value) { return Cut(value, leftCut, rightCut, doTrim); });
+    return ConvertValues(fields, 0, [=](const QString& value) { return CutText(value, leftCut, rightCut, doTrim); });
 }
 
 bool TFileEditorModel::ReplaceAll(const QString& find, const QString& replace, bool caseSens, bool wholeWord,
@@ -296,7 +271,7 @@ bool TFileEditorModel::DoFNToTag(const QString& shablon, TFields fromField, int 
             continue;
         QString text = FBuffer->FieldAsString(fromField, items.front(), true);
         if (fromField == fkxFilePath)
-            text = WithoutExtension(text);
+            text = PathWithoutExtension(text);
         if (!processor.Execute(text))
             continue;
         for (const TDBValue& value : processor.ValueArray)

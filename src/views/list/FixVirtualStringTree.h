@@ -56,6 +56,8 @@ public:
 
 protected:
     virtual std::unique_ptr<TVTHighLightOptions> CreateHighLightOptions();
+    // A subclass's own options, which the base's constructor cannot create.
+    void SetHighLightOptions(std::unique_ptr<TVTHighLightOptions> options) { FVTHighLightOptions = std::move(options); }
     virtual void ShowAdditionalHint() {}
     virtual void HideAdditionalHint() {}
 

@@ -6,6 +6,7 @@
 #include "controls/TreeSeparator.h"
 #include "templates/KXTemplateList.h"
 #include "views/document/KXDataSet.h"
+#include "views/list/KXListCellEditor.h"
 #include "views/list/KXListDelegate.h"
 #include "views/list/KXListFilter.h"
 #include "views/list/KXListFilterFrame.h"
@@ -119,10 +120,13 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
     FInput = new TKXListInput(this);
     StartTopInfoLine();
     FTypeToFilter = new TListTypeToFilter(this);
+    StartCellSelection(); // its keys go first: typing into a cell edits it rather than filters
+
 }
 
 TKXList::~TKXList()
 {
+    delete FEditLink; // it reaches back into the list
     SetFillHistory(nullptr);
     KillFillThread(true);
     for (const QPointer<TFillListTread>& worker : FStoppedWorkers) {
@@ -676,12 +680,6 @@ int TKXList::GetSelCount() const
 int TKXList::GetItemsCount() const
 {
     return FModel->EntryCount();
-}
-
-void TKXList::SetWorkMode(TKXListWorkMode mode)
-{
-    FWorkMode = mode;
-    FModel->SetControlColumnsShowText(mode == wmEditor);
 }
 
 TDBFieldID TKXList::GetNodeID(const QModelIndex& node) const

@@ -27,6 +27,7 @@
 #include "views/list/KXControlWithDBItems.h"
 #include "views/list/KXListCellControls.h"
 #include "views/list/KXListColumnSet.h"
+#include "views/list/KXListFindOptions.h"
 
 #include <QColor>
 #include <QPointer>
@@ -47,6 +48,9 @@ class TKXImageList;
 class TMToolbar;
 class TMToolButton;
 class TKXDBUndoList;
+class TDBEditLink;
+class TFindReplaceSet;
+class TKXListCellInput;
 
 enum TGroupHlType { hlFill, hlSeparator };
 enum TKXListWorkMode { wmPlayList, wmEditor };
@@ -104,6 +108,44 @@ public:
     TKXListWorkMode WorkMode() const { return FWorkMode; }
     void SetWorkMode(TKXListWorkMode mode);
 
+    // False keeps the list in play-list mode (editor mode is refused).
+    bool Editable() const { return FEditable; }
+    void SetEditable(bool value);
+
+    // --- editor mode: the cell selection, cell clipboard and in-place editing (KXListCells.cpp) ---
+    // The selected rows times the selected columns; the focused cell is the current index.
+    bool ColumnSelected(int column) const;
+    void SetColumnSelected(int column, bool selected);
+    void ClearColumnSelection();
+    // Selects every visible column between the two in display order, both included.
+    void SelectColumnVisibleRange(int column1, int column2);
+    std::vector<int> VisibleColumns() const; // display order
+    int FocusedColumn() const;               // -1 when no cell has the focus
+    // The field a column shows: fkxNull for a template column.
+    TFields ColumnField(int column) const;
+    // The column shows a field a user may change.
+    bool ColumnEditable(int column) const;
+    // Starts the in-place editor on the cell (editor mode only): typed replaces the text when
+    // the edit starts by typing. False when the cell cannot be edited.
+    bool EditCell(const QModelIndex& cell, const QString& typed = QString());
+    TDBEditLink* EditLink() const { return FEditLink; }
+    // The look of a cell of a selected row in editor mode: selected in the focused column,
+    // tinted in the other selected columns (fields a user may change stronger), else plain.
+    void StyleEditorCell(QStyleOptionViewItem* option, const QModelIndex& index) const;
+    // The row height of the list's font: its pixel height plus 4, plus 8 in editor mode.
+    int DefaultNodeHeight() const;
+    // The anchor of a range of cells.
+    struct TSelectionStartPos
+    {
+        QPersistentModelIndex Node;
+        int Column = 0;
+    };
+    TSelectionStartPos SelStart;
+    // The context menus of the two modes; none while a cell is edited.
+    QMenu* PlayListPopUpMenu = nullptr;
+    QMenu* EditorPopUpMenu = nullptr;
+    QMenu* CurrentPopUpMenu() const;
+
     // --- editor mode: operations on the selected cells, each one undo step ---
     int SelectedColumnCount() const;
     void emClearSelection();
@@ -119,6 +161,19 @@ public:
     void DoFind();
     void DoFindReplace();
     bool FindNext();
+    bool FindFirst(const TFindReplaceOptions& options);
+    // The 1-based position of the find text in the cell from startPos on; 0 absent, -1 when
+    // the cell is not searched or does not match as a whole.
+    int FindMath(const QModelIndex& node, int column, const TFindReplaceOptions& options, int startPos) const;
+    bool SearchFrom(const QModelIndex& node, int column, const TFindReplaceOptions& options);
+    // Replaces every following occurrence from the current match on; false when the focused
+    // column shows no field that may be changed.
+    bool DoReplaceAll(const TFindReplaceOptions& options);
+    // Applies a rule set to the cells of the changeable fields (all rows, also those the
+    // filter hides, or the selected ones); raises the rules' errors.
+    void FindReplaceEx(const TFindReplaceSet& set, bool selOnly);
+    const TFindReplaceOptions& FindReplaceOptions() const { return FFindReplaceOptions; }
+    TKXListHighLightOptions* ListHighLightOptions() const;
 
     TDBFieldID GetNodeID(const QModelIndex& node) const;
     QModelIndex FindItem(TDBFieldID item) const;
@@ -324,6 +379,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    // The menu of the current mode; none while a cell is edited.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TKXListDelegate;
@@ -363,6 +420,20 @@ private:
     void ApplyCatalogueVisibility();
     void StepPlayListHistory(bool forward);
     void ApplyFilterText();
+    // Editor mode (KXListCells.cpp and KXListEditorOps.cpp).
+    void StartCellSelection();
+    bool EditorCanPaste() const;
+    void EditorCopy();
+    void EditorPaste();
+    QString CellFullText(int row, int column) const;
+    bool RowSelected(int row) const;
+    std::vector<int> SelectedRows() const;
+    std::vector<int> TargetColumns(bool selectedOnly) const; // index order
+    // Each selected cell of a changeable field through change, as one undo step.
+    void ChangeSelectedCells(const QString& caption, const std::function<QString(const QString&)>& change);
+    void ApplyFindOptions(const TFindReplaceOptions& options, int position, bool found);
+    bool ReplaceWithQuestions(TFindReplaceOptions options);
+    int NextSearchRow(int row, bool selOnly) const;
 
     TCustomKXDocument* FDataSet;
     TKXDataBase* FDataBase;
@@ -370,6 +441,13 @@ private:
     TKXListColumns FColSet;
     std::vector<bool> FSelectedColumns;
     TKXListWorkMode FWorkMode = wmPlayList;
+    bool FEditable = true;
+    bool FMouseISDown = false;
+    TDBEditLink* FEditLink = nullptr;
+    TKXListCellInput* FCellInput = nullptr;
+    TFindReplaceOptions FFindReplaceOptions;
+    friend class TKXListCellInput;
+    friend class TDBEditLink;
     TCustomDBPlayList* FData = nullptr;
     uint8_t FItemType = kxlkNewTab;
     uint8_t FOldItemType = kxlkNewTab;

@@ -32,6 +32,8 @@ void TKXListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
     if (hot.FHotShearch && hot.FMouseInTextArea && QModelIndex(hot.FULNodeBuf).row() == index.row()
         && FList->HotSearchColumn() == index.column())
         option->font.setUnderline(true);
+    if (FList->WorkMode() == wmEditor)
+        FList->StyleEditorCell(option, index);
 }
 
 void TKXListDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -73,6 +75,13 @@ void TKXListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     TFixItemDelegate::paint(painter, option, index);
     if (FList->WorkMode() == wmPlayList)
         PaintControl(painter, option, index);
+}
+
+QSize TKXListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = TFixItemDelegate::sizeHint(option, index);
+    size.setHeight(FList->DefaultNodeHeight());
+    return size;
 }
 
 void TKXListDelegate::PaintControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -16,6 +16,8 @@ class TKXListDelegate : public TFixItemDelegate
 public:
     explicit TKXListDelegate(TKXList* list);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Rows as high as the list's mode wants them (editor mode leaves room for the cell editor).
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

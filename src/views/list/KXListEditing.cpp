@@ -203,6 +203,8 @@ bool TKXList::cbCanCrop() const
 
 bool TKXList::cbCanPaste() const
 {
+    if (FWorkMode == wmEditor)
+        return EditorCanPaste();
     try {
         return FDataBase && FDataBase->ClipBrd() && !FDataBase->ClipBrd()->List.empty();
     } catch (const std::exception&) {
@@ -212,6 +214,10 @@ bool TKXList::cbCanPaste() const
 
 void TKXList::cbCopy()
 {
+    if (FWorkMode == wmEditor) {
+        EditorCopy();
+        return;
+    }
     if (!FDataBase)
         return;
     const TDBFieldIDList selected = SelectedItems();
@@ -223,6 +229,11 @@ void TKXList::cbCopy()
 
 void TKXList::cbCut()
 {
+    if (FWorkMode == wmEditor) {
+        EditorCopy();
+        emClearSelection();
+        return;
+    }
     if (!FDataSet)
         return;
     cbCopy();
@@ -232,6 +243,11 @@ void TKXList::cbCut()
 
 void TKXList::cbPaste()
 {
+    if (FWorkMode == wmEditor) {
+        if (EditorCanPaste())
+            EditorPaste();
+        return;
+    }
     if (!FDataSet || !cbCanPaste())
         return;
     const TDBFieldIDList ids = FilterDuplicates(FDataBase->ClipBrd()->List);
