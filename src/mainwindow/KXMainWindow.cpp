@@ -100,7 +100,9 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     BuildToolBars();
     BuildCentral();
     BuildStatusBar();
-    InstallPlayerPanes(*this, FData);
+    TKXPlayerPanes* panes = InstallPlayerPanes(*this, FData);
+    panes->MainList = [this] { return PageList(FTabs->currentIndex()); };
+    connect(FTabs, &QTabWidget::currentChanged, panes, &TKXPlayerPanes::FollowActiveList);
     resize(1000, 640);
 }
 
@@ -302,6 +304,8 @@ int TKorvexMain::AddPage(const QString& caption)
     slot->layout()->setContentsMargins(0, 0, 0, 0);
     auto* list = new TKXList(&FData.KXDataSet(), slot);
     ConnectToPlayer(*list);
+    if (auto* panes = findChild<TKXPlayerPanes*>())
+        panes->FollowList(*list); // the info bar and the lyrics follow its focus
     ShowWholeCatalogue(*list);
     if (FTabs->count() == 0)
         slot->layout()->addWidget(TreesBeside(list, slot)); // the first page has the trees

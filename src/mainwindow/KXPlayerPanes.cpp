@@ -1,30 +1,103 @@
 #include "mainwindow/KXPlayerPanes.h"
 
+#include "browse/KXTreePages.h"
+#include "catalogue/KXDataBase.h"
 #include "catalogue/KXNotifications.h"
+#include "catalogue/KXPlayLists.h"
+#include "filework/KXExportDataTools.h"
+#include "filework/KXPlugIn.h"
+#include "filework/KXPlugInManager.h"
+#include "filework/ui/MoveCopyDlg.h"
 #include "mainwindow/KXBottomPanel.h"
 #include "mainwindow/KXEqualizerPage.h"
+#include "mainwindow/KXExplorerPage.h"
+#include "controls/XPImageList.h"
+#include "mainwindow/KXFindInTreeLinks.h"
+#include "mainwindow/KXInfoBar.h"
 #include "mainwindow/KXLyricsPage.h"
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXPlayerBar.h"
+#include "mainwindow/KXPlayListsPage.h"
+#include "mainwindow/KXStructureDock.h"
+#include "platform/DriveTable.h"
 #include "players/KXPlayer.h"
 #include "players/LibZPlayPlayer.h"
 #include "players/volume/VolumeControl.h"
+#include "util/BroxShellUtils.h"
+#include "util/KXQuestions.h"
 #include "views/document/KXDBEar.h"
+#include "views/list/KXList.h"
+#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/KXTreeView.h"
+#include "views/tree/ui/ListVTree.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QThread>
 
+namespace {
+
+const QString HistoryTitle = QStringLiteral("История воспроизведения");
+
+} // namespace
+
 TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::unique_ptr<TCustomVolumeControl> volume)
-    : QObject(&window), FData(data)
+    : QObject(&window), FWindow(window), FData(data)
 {
     setObjectName(QStringLiteral("PlayerPanes"));
+    TKXDataSet& document = data.KXDataSet();
+    TKXDataBase& dataBase = document.DataBase();
     FBar = new TKXPlayerBar(window, data, std::move(volume));
-    FPanel = new TKXBottomPanel(data.KXDataSet().DataBase(), [this] { return BuiltInPlayer(); }, &window);
+    FPanel = new TKXBottomPanel(dataBase, [this] { return BuiltInPlayer(); }, &window);
     window.addDockWidget(Qt::BottomDockWidgetArea, FPanel);
+
+    FPlayLists = new TKXPlayListsPage(document, &data.TreeImages(), FPanel);
+    FActiveList = new TKXList(&document, FPanel);
+    FActiveList->setObjectName(QStringLiteral("ActivePLList"));
+    FHistory = new TKXList(&document, FPanel);
+    FHistory->setObjectName(QStringLiteral("PlayHistory"));
+    FHistory->SetWorkMode(wmPlayList);
+    FExplorer = new TKXExplorerPage(FPanel);
+    FExplorer->OnDropItems = [this](IKXControlWithDBItems& source, const QString& folder, TKXExplorerDropMode mode) {
+        TKXFileWorkDocument work;
+        work.DataBase = &FData.KXDataSet().DataBase();
+        work.Player = &FData.Player();
+        ShowMoveCopyDropDialog(work, source.GetSelectedItems(), TDriveTable::Current().ToWindowsPath(folder), true,
+                               mode == TKXExplorerDropMode::edmMove ? kxMoveDlg : kxCopyDlg, &FWindow);
+    };
+    FPanel->AddPage(FPlayLists, QStringLiteral("view-media-playlist"), QStringLiteral("Плейлисты"), 0);
+    FPanel->AddPage(FActiveList, QStringLiteral("media-playlist-play"), QStringLiteral("Активный список"), 1);
+    FPanel->AddPage(FHistory, QStringLiteral("view-history"), QStringLiteral("История"), 2);
+    FPanel->AddPage(FExplorer, QStringLiteral("system-file-manager"), QStringLiteral("Проводник"), 3);
+    // The play-list tree's focus is followed like a main list's.
+    connect(FPlayLists->PLTree()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (FPlayLists->PLTree()->hasFocus())
+            SetLirMonitorItem(FPlayLists->PLTree()->GetFocusedID());
+    });
+
+    FInfoBar = new TKXInfoBar(dataBase, &data.TreeImages(), &window);
+    window.addDockWidget(Qt::RightDockWidgetArea, FInfoBar);
+    FInfoBar->OnFindSame = [this](TDBFieldID item, TFields field) {
+        if (TKXList* list = MainList ? MainList() : nullptr)
+            list->FindSameInDB(item, field);
+    };
+    FInfoBar->OnFindInTree = [this](TDBFieldID item, int tab) { FindInTreePage(item, tab); };
+    FInfoBar->OnOpenFile = [this](TDBFieldID item) { OpenFileOf(item); };
+    FInfoBar->OnVisibilityChanged = [this] { RebuildFindInTreeLinks(); };
+
+    FStructure = new TKXStructureDock(document, &data.TreeImages(), [this] { return MainList ? MainList() : nullptr; },
+                                      &window);
+    window.addDockWidget(Qt::LeftDockWidgetArea, FStructure);
+    FStructure->hide();
+
     FEar = std::make_unique<TKXDBEar>();
-    FEar->DataSet = &data.KXDataSet();
+    FEar->DataSet = &document;
     FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void* data1, void* data2) { KXDB_Notify(reason, data1, data2); };
+    RefreshActiveList();
+    RefreshHistory();
+    RebuildFindInTreeLinks();
 }
 
 TKXPlayerPanes::~TKXPlayerPanes() = default;
@@ -35,33 +108,157 @@ KXBuiltInPlayer* TKXPlayerPanes::BuiltInPlayer() const
     return driver ? &driver->Core() : nullptr;
 }
 
+TDBFieldID TKXPlayerPanes::LirMonitorItem() const { return FPanel->LyricsPage()->LirMonitorItem(); }
+
+void TKXPlayerPanes::SetLirMonitorItem(TDBFieldID id)
+{
+    FPanel->LyricsPage()->SetLirMonitorItem(id);
+    FInfoBar->SetItem(id);
+}
+
+void TKXPlayerPanes::FollowList(TKXList& list)
+{
+    connect(list.selectionModel(), &QItemSelectionModel::currentChanged, this, [this, &list] { ListFocusChanged(list); });
+    TKXList::TOnChange previous = std::move(list.OnChange);
+    list.OnChange = [this, previous](TKXList* sender, const QModelIndex& row) {
+        if (previous)
+            previous(sender, row);
+        ListFocusChanged(*sender);
+    };
+}
+
+void TKXPlayerPanes::FollowActiveList()
+{
+    if (TKXList* list = MainList ? MainList() : nullptr)
+        ListFocusChanged(*list);
+}
+
+void TKXPlayerPanes::ListFocusChanged(TKXList& list)
+{
+    // An empty list keeps the followed item until another control reports a focus.
+    if (!list.isVisible() || list.GetItemsCount() == 0)
+        return;
+    const bool active = list.hasFocus() || (MainList && MainList() == &list);
+    if (!active)
+        return;
+    const TDBFieldID focused = list.GetFocusedID();
+    if (focused == LirMonitorItem())
+        return;
+    TellPlugIns(focused);
+    SetLirMonitorItem(focused);
+}
+
+void TKXPlayerPanes::TellPlugIns(TDBFieldID id)
+{
+    TKXDataSet& document = FData.KXDataSet();
+    TKXExportDataTools tools(&document.DataBase(), 0);
+    PKXExportData record = id ? tools.NewExportData(id) : nullptr;
+    KXNativeUInt result = 0;
+    try {
+        document.PluginManager().PlugIns().CallBack(pnItemFocused, KXNativeUInt(record), &result);
+    } catch (...) {
+        // a plug-in's failure does not stop the focus from moving
+    }
+    TKXExportDataTools::DisposeData(record);
+}
+
+void TKXPlayerPanes::RebuildFindInTreeLinks()
+{
+    TKXTreePagesList& pages = FData.KXDataSet().TreePagesList();
+    FInfoBar->SetFindInTreeLinks(FindInTreeLinks(pages, pages.VisibleList()));
+}
+
+void TKXPlayerPanes::FindInTreePage(TDBFieldID item, int pageTab)
+{
+    auto* trees = FWindow.findChild<TKXTreeListSplitter*>();
+    if (!trees || pageTab < 0 || pageTab >= trees->Trees().PageCount())
+        return;
+    trees->Trees().SetActivePage(pageTab);
+    if (TKXTreeView* tree = trees->TreeAt(pageTab))
+        tree->FindItem(item);
+}
+
+void TKXPlayerPanes::OpenFileOf(TDBFieldID item)
+{
+    TKXDataBase& dataBase = FData.KXDataSet().DataBase();
+    TKXMultiQueryParam query;
+    QString path;
+    dataBase.GetRealFileName(item, query, path, &FWindow);
+    if (path.isEmpty())
+        return;
+    const QString host = TDriveTable::Current().ToHostPath(path);
+    if (host.isEmpty() || !QFileInfo(host).isFile()) {
+        TKXMessage message;
+        message.Text = QStringLiteral("Файл не найден");
+        message.Caption = QStringLiteral("Ошибка запуска проводника");
+        message.Type = mtWarning;
+        Questions().AskMessage(message);
+        dataBase.SetBrokenLink(item, true);
+        return;
+    }
+    ShowFileInExplorer(host);
+}
+
+void TKXPlayerPanes::RefreshActiveList()
+{
+    TCustomDBPlayList* playing = FData.Player().PlayList();
+    if (!playing) {
+        FActiveList->SetItems({}, kxlkPlayList, nullptr, QStringLiteral("Активный список"));
+        return;
+    }
+    FActiveList->SetItems(playing->List, kxlkPlayList, playing, playing->Name(), true, playing->ImageIndex());
+}
+
+void TKXPlayerPanes::RefreshHistory()
+{
+    TCustomDBPlayList* history = FData.KXDataSet().DataBase().PlayHistory();
+    FHistory->SetItems(history ? history->List : TDBFieldIDList(), kxlkHistory, history, HistoryTitle, true);
+}
+
 void TKXPlayerPanes::KXDB_Notify(uint32_t reason, void* data1, void* data2)
 {
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
-    TKXLyricsPage& lyrics = *FPanel->LyricsPage();
     switch (reason) {
     case kxnPlayerItemChanged: FBar->ShowNowPlaying(static_cast<TDBFieldID>(data2)); break;
     case kxnFieldsChanged:
     case kxnCoverCacheChanged:
         FBar->UpdateNowPlaying(false);
-        if (reason == kxnFieldsChanged && lyrics.LirMonitorItem())
-            lyrics.SetLirMonitorItem(lyrics.LirMonitorItem());
+        if (reason == kxnFieldsChanged && LirMonitorItem())
+            SetLirMonitorItem(LirMonitorItem());
         break;
     case kxnItemsDeleted:
-        if (const auto* ids = static_cast<const TDBFieldIDList*>(data1); ids && lyrics.LirMonitorItem())
-            if (std::find(ids->begin(), ids->end(), lyrics.LirMonitorItem()) != ids->end())
-                lyrics.SetLirMonitorItem(nullptr);
+        if (const auto* ids = static_cast<const TDBFieldIDList*>(data1); ids && LirMonitorItem())
+            if (std::find(ids->begin(), ids->end(), LirMonitorItem()) != ids->end())
+                SetLirMonitorItem(nullptr);
         FBar->UpdateNowPlaying(true);
         break;
     case kxnCleared:
-        lyrics.SetLirMonitorItem(nullptr);
+    case kxnLoaded:
+        SetLirMonitorItem(nullptr);
         FBar->UpdateNowPlaying(true);
+        FPlayLists->Rebuild();
+        RefreshActiveList();
+        RefreshHistory();
+        RebuildFindInTreeLinks();
         break;
     case kxnPlayerDriverChanged:
         FPanel->EqualizerPage()->UpdateEqualizerPanel();
         FBar->UpdateState();
         break;
+    case kxnPlayerListReplaced:
+    case kxnPlayerInternalList: RefreshActiveList(); break;
+    case kxnPlayListsRead:
+    case kxnPlayListsAdded:
+    case kxnPlayListsDeleted: FPlayLists->Rebuild(); break;
+    case kxnPlayListChanged:
+        if (data1 == FData.KXDataSet().DataBase().PlayHistory())
+            RefreshHistory();
+        break;
+    case kxnTreePageDeleted:
+    case kxnTreePageChanged:
+    case kxnTreePageShown:
+    case kxnTreePagesReplaced: RebuildFindInTreeLinks(); break;
     default: break;
     }
 }

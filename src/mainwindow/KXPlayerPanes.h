@@ -1,8 +1,11 @@
 #pragma once
-// The player's panes of the main window: the player bar with the now-playing marquee and the
-// bottom panel with the lyrics, equaliser and spectrum pages. They follow the document's
-// broadcasts (the playing item, changed fields, another driver) on the main thread only;
-// broadcasts raised on another thread are dropped.
+// The panes of the main window around its lists: the player bar with the now-playing marquee,
+// the right dock "InfoBar", the left dock "Структура списка" and the bottom panel with the
+// play lists, the active list, the history, the explorer, the lyrics, the equaliser and the
+// spectrum. The info bar and the lyrics follow the item focused in the active list
+// (LirMonitorItem), and the plug-ins are told of it. They follow the document's broadcasts
+// (the playing item, changed fields, another driver) on the main thread only; broadcasts
+// raised on another thread are dropped.
 //
 // Thread rules: main thread only.
 
@@ -10,14 +13,20 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QMainWindow;
 class TCustomVolumeControl;
 class TKXBottomPanel;
 class TKXDBEar;
+class TKXExplorerPage;
+class TKXInfoBar;
+class TKXList;
 class TKXMainData;
 class TKXPlayerBar;
+class TKXPlayListsPage;
+class TKXStructureDock;
 class KXBuiltInPlayer;
 
 class TKXPlayerPanes : public QObject
@@ -29,14 +38,46 @@ public:
 
     TKXPlayerBar& PlayerBar() { return *FBar; }
     TKXBottomPanel& BottomPanel() { return *FPanel; }
+    TKXInfoBar& InfoBar() { return *FInfoBar; }
+    TKXStructureDock& StructDock() { return *FStructure; }
+    TKXPlayListsPage& PlayListsPage() { return *FPlayLists; }
+    TKXList& ActivePLList() { return *FActiveList; }
+    TKXList& PlayHistory() { return *FHistory; }
+    TKXExplorerPage& ExplorerPage() { return *FExplorer; }
     // The built-in player while it is the selected driver, else nil.
     KXBuiltInPlayer* BuiltInPlayer() const;
     void KXDB_Notify(uint32_t reason, void* data1, void* data2);
 
+    // The followed item: the lyrics page and the info bar show it, the plug-ins hear of it.
+    TDBFieldID LirMonitorItem() const;
+    void SetLirMonitorItem(TDBFieldID id);
+    // The list's focus moves are followed while it is the active list.
+    void FollowList(TKXList& list);
+    // Another list became the active one: its focused item is followed.
+    void FollowActiveList();
+    // The active list of the window (the page tab's list); commands of the info bar act on it.
+    std::function<TKXList*()> MainList;
+    // The info bar's page links, built again from the main tree's pages.
+    void RebuildFindInTreeLinks();
+
 private:
+    void ListFocusChanged(TKXList& list);
+    void TellPlugIns(TDBFieldID id);
+    void FindInTreePage(TDBFieldID item, int pageTab);
+    void OpenFileOf(TDBFieldID item);
+    void RefreshActiveList();
+    void RefreshHistory();
+
+    QMainWindow& FWindow;
     TKXMainData& FData;
     TKXPlayerBar* FBar = nullptr;
     TKXBottomPanel* FPanel = nullptr;
+    TKXInfoBar* FInfoBar = nullptr;
+    TKXStructureDock* FStructure = nullptr;
+    TKXPlayListsPage* FPlayLists = nullptr;
+    TKXList* FActiveList = nullptr;
+    TKXList* FHistory = nullptr;
+    TKXExplorerPage* FExplorer = nullptr;
     std::unique_ptr<TKXDBEar> FEar;
 };
 
