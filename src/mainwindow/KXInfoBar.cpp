@@ -10,7 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,8 +38,8 @@ TKXInfoBar::TKXInfoBar(TKXDataBase& dataBase, TKXImageList* treeImages, QWidget*
     for (const auto& [field, caption] : ValueFields) {
         auto* label = new QLabel(QString::fromUtf8(caption), body);
         label->setEnabled(false); // the field names stay in the background
-        QToolButton* link = NewLink(body);
-        connect(link, &QToolButton::clicked, this, [this, field = field] {
+        QPushButton* link = NewLink(body);
+        connect(link, &QPushButton::clicked, this, [this, field = field] {
             if (FItem && OnFindSame)
                 OnFindSame(FItem, field);
         });
@@ -76,7 +76,7 @@ TKXInfoBar::TKXInfoBar(TKXDataBase& dataBase, TKXImageList* treeImages, QWidget*
     FPath = NewLink(body);
     FPath->setObjectName(QStringLiteral("lnFilePath"));
     FPath->setToolTip(QStringLiteral("Перейти к файлу"));
-    connect(FPath, &QToolButton::clicked, this, [this] {
+    connect(FPath, &QPushButton::clicked, this, [this] {
         if (FItem && OnOpenFile)
             OnOpenFile(FItem);
     });
@@ -110,20 +110,21 @@ TKXInfoBar::TKXInfoBar(TKXDataBase& dataBase, TKXImageList* treeImages, QWidget*
     SetItem(nullptr);
 }
 
-QToolButton* TKXInfoBar::NewLink(QWidget* parent)
+QPushButton* TKXInfoBar::NewLink(QWidget* parent)
 {
-    auto* link = new QToolButton(parent);
-    link->setAutoRaise(true);
+    auto* link = new QPushButton(parent);
+    link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    link->setFocusPolicy(Qt::TabFocus);
     link->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     link->installEventFilter(this);
-    link->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); text-align: left; border: none; }"
-                                       "QToolButton:hover { text-decoration: underline; }"));
+    link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; border: none;"
+                                       " padding: 1px 2px; }"
+                                       "QPushButton:hover { text-decoration: underline; }"));
     return link;
 }
 
-QToolButton* TKXInfoBar::ValueLink(TFields field) const
+QPushButton* TKXInfoBar::ValueLink(TFields field) const
 {
     for (const auto& [linkField, link] : FValues)
         if (linkField == field)
@@ -150,12 +151,12 @@ void TKXInfoBar::SetItem(TDBFieldID id)
 
 void TKXInfoBar::SetFindInTreeLinks(const std::vector<TKXFindInTreeLink>& links)
 {
-    for (QToolButton* old : FTreeLinks)
+    for (QPushButton* old : FTreeLinks)
         delete old;
     FTreeLinks.clear();
     QWidget* body = FTreeLinksArea->widget();
     for (const TKXFindInTreeLink& link : links) {
-        QToolButton* button = NewLink(body);
+        QPushButton* button = NewLink(body);
         QIcon icon = FTreeImages && link.ImageIndex >= 0 && link.ImageIndex < FTreeImages->Count()
                          ? FTreeImages->Icon(link.ImageIndex)
                          : QIcon();
@@ -163,7 +164,7 @@ void TKXInfoBar::SetFindInTreeLinks(const std::vector<TKXFindInTreeLink>& links)
         button->setToolTip(link.Description);
         SetLinkText(button, link.Name);
         button->setMinimumHeight(button->sizeHint().height());
-        connect(button, &QToolButton::clicked, this, [this, tab = link.PageTab] {
+        connect(button, &QPushButton::clicked, this, [this, tab = link.PageTab] {
             if (FItem && OnFindInTree)
                 OnFindInTree(FItem, tab);
         });
@@ -172,13 +173,13 @@ void TKXInfoBar::SetFindInTreeLinks(const std::vector<TKXFindInTreeLink>& links)
     }
 }
 
-void TKXInfoBar::SetLinkText(QToolButton* link, const QString& text)
+void TKXInfoBar::SetLinkText(QPushButton* link, const QString& text)
 {
     link->setProperty(FullTextProperty, text);
     ElideLink(link);
 }
 
-void TKXInfoBar::ElideLink(QToolButton* link)
+void TKXInfoBar::ElideLink(QPushButton* link)
 {
     const QString full = link->property(FullTextProperty).toString();
     if (link->width() <= 0) {
@@ -194,7 +195,7 @@ void TKXInfoBar::ElideLink(QToolButton* link)
 bool TKXInfoBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize)
-        if (auto* link = qobject_cast<QToolButton*>(watched))
+        if (auto* link = qobject_cast<QPushButton*>(watched))
             ElideLink(link);
     return QDockWidget::eventFilter(watched, event);
 }

@@ -18,7 +18,7 @@
 
 class QLabel;
 class QScrollArea;
-class QToolButton;
+class QPushButton;
 class QVBoxLayout;
 class TKXDataBase;
 class TKXImageList;
@@ -41,28 +41,28 @@ public:
     // Shown: the page links are to be built again.
     std::function<void()> OnVisibilityChanged;
 
-    QToolButton* ValueLink(TFields field) const;
-    QToolButton* FilePathLink() const { return FPath; }
+    QPushButton* ValueLink(TFields field) const;
+    QPushButton* FilePathLink() const { return FPath; }
     QLabel* FileInfo() const { return FFileInfo; }
     QLabel* PlayCount() const { return FPlayCount; }
     TRateTrackbar* RateBar() const { return FRate; }
-    const std::vector<QToolButton*>& FindInTreeButtons() const { return FTreeLinks; }
+    const std::vector<QPushButton*>& FindInTreeButtons() const { return FTreeLinks; }
 
 private:
-    QToolButton* NewLink(QWidget* parent);
-    void SetLinkText(QToolButton* link, const QString& text);
-    void ElideLink(QToolButton* link);
+    QPushButton* NewLink(QWidget* parent);
+    void SetLinkText(QPushButton* link, const QString& text);
+    void ElideLink(QPushButton* link);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TKXDataBase& FDataBase;
     TKXImageList* FTreeImages;
     TDBFieldID FItem = nullptr;
-    std::vector<std::pair<TFields, QToolButton*>> FValues;
-    QToolButton* FPath = nullptr;
+    std::vector<std::pair<TFields, QPushButton*>> FValues;
+    QPushButton* FPath = nullptr;
     QLabel* FFileInfo = nullptr;
     QLabel* FPlayCount = nullptr;
     TRateTrackbar* FRate = nullptr;
     QScrollArea* FTreeLinksArea = nullptr;
     QVBoxLayout* FTreeLinksLayout = nullptr;
-    std::vector<QToolButton*> FTreeLinks;
+    std::vector<QPushButton*> FTreeLinks;
 };

@@ -118,7 +118,13 @@ void TKXPlayerPanes::SetLirMonitorItem(TDBFieldID id)
 
 void TKXPlayerPanes::FollowList(TKXList& list)
 {
-    connect(list.selectionModel(), &QItemSelectionModel::currentChanged, this, [this, &list] { ListFocusChanged(list); });
+    // A focus moved to a row; the focus lost on the way to a new filling waits for the list's
+    // change that follows it.
+    connect(list.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, &list](const QModelIndex& current) {
+                if (current.isValid())
+                    ListFocusChanged(list);
+            });
     TKXList::TOnChange previous = std::move(list.OnChange);
     list.OnChange = [this, previous](TKXList* sender, const QModelIndex& row) {
         if (previous)
