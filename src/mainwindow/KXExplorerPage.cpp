@@ -8,7 +8,40 @@
 #include <QDropEvent>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTreeView>
+
+namespace {
+
+// The folder view's model in the program's language: Russian headers and sizes.
+class TKXFileSystemModel : public QFileSystemModel
+{
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QString captions[] = {QStringLiteral("Имя"), QStringLiteral("Размер"), QStringLiteral("Тип"),
+                                           QStringLiteral("Изменён")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return captions[section];
+        return QFileSystemModel::headerData(section, orientation, role);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == SizeColumn)
+            return isDir(index) ? QVariant() : QVariant(QLocale().formattedDataSize(size(index)));
+        if (role == Qt::DisplayRole && index.column() == DateColumn)
+            return QLocale().toString(lastModified(index), QLocale::ShortFormat);
+        return QFileSystemModel::data(index, role);
+    }
+
+    static constexpr int SizeColumn = 1;
+    static constexpr int TypeColumn = 2;
+    static constexpr int DateColumn = 3;
+};
+
+} // namespace
 
 IKXControlWithDBItems* CatalogueDragSource()
 {
@@ -18,10 +51,10 @@ IKXControlWithDBItems* CatalogueDragSource()
 TKXExplorerPage::TKXExplorerPage(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
 {
     setObjectName(QStringLiteral("ExplorerPage"));
-    FFolders = new QFileSystemModel(this);
+    FFolders = new TKXFileSystemModel(this);
     FFolders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     FFolders->setRootPath(QDir::rootPath());
-    FFiles = new QFileSystemModel(this);
+    FFiles = new TKXFileSystemModel(this);
     FFiles->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     FTree = new QTreeView(this);
@@ -37,6 +70,8 @@ TKXExplorerPage::TKXExplorerPage(QWidget* parent) : QSplitter(Qt::Horizontal, pa
     FView->setRootIsDecorated(false);
     FView->setSortingEnabled(true);
     FView->sortByColumn(0, Qt::AscendingOrder);
+    FView->hideColumn(TKXFileSystemModel::TypeColumn); // the system's type names are not Russian
+    FView->header()->resizeSection(0, 260);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FTree), static_cast<QAbstractItemView*>(FView)}) {
         view->setAcceptDrops(true);
         view->viewport()->setAcceptDrops(true);

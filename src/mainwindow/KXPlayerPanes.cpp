@@ -67,6 +67,8 @@ TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::uniq
         ShowMoveCopyDropDialog(work, source.GetSelectedItems(), TDriveTable::Current().ToWindowsPath(folder), true,
                                mode == TKXExplorerDropMode::edmMove ? kxMoveDlg : kxCopyDlg, &FWindow);
     };
+    for (TKXList* list : {FPlayLists->PLList(), FActiveList, FHistory})
+        ConnectToPlayer(*list);
     FPanel->AddPage(FPlayLists, QStringLiteral("view-media-playlist"), QStringLiteral("Плейлисты"), 0);
     FPanel->AddPage(FActiveList, QStringLiteral("media-playlist-play"), QStringLiteral("Активный список"), 1);
     FPanel->AddPage(FHistory, QStringLiteral("view-history"), QStringLiteral("История"), 2);
@@ -203,6 +205,20 @@ void TKXPlayerPanes::OpenFileOf(TDBFieldID item)
         return;
     }
     ShowFileInExplorer(host);
+}
+
+void TKXPlayerPanes::ConnectToPlayer(TKXList& list)
+{
+    TKXPlayer& player = FData.Player();
+    list.CanUsePlayer = [&player] { return player.Control() && player.Control()->CanUsePlaer(); };
+    list.PlayItems = [&player](const TDBFieldIDList& items, int index) { player.Play(items, index, nullptr); };
+    list.PlayPlayList = [&player](TCustomDBPlayList* playList, int index) { player.Play(playList, index, nullptr); };
+    list.PlayPlayerIndex = [&player](int entry) {
+        if (TCustomDBPlayList* playing = player.PlayList())
+            player.Play(playing, entry, nullptr);
+    };
+    list.NowPlayingIndex = [&player] { return player.NowPlayningIDX(); };
+    list.PlayerPlayList = [&player] { return player.PlayList(); };
 }
 
 void TKXPlayerPanes::RefreshActiveList()

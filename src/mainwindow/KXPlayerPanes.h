@@ -65,6 +65,8 @@ private:
     void TellPlugIns(TDBFieldID id);
     void FindInTreePage(TDBFieldID item, int pageTab);
     void OpenFileOf(TDBFieldID item);
+    // The bottom panel's lists play through the document's player and mark its playing row.
+    void ConnectToPlayer(TKXList& list);
     void RefreshActiveList();
     void RefreshHistory();
 

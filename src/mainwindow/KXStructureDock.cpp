@@ -28,23 +28,24 @@ void TKXStructureDock::StructDockVisibleChanged(bool visible)
 {
     TKXList* list = FMainList ? FMainList() : nullptr;
     if (!visible || !list) {
-        if (!FItems.empty() || FTrees->PageCount() > 0)
-            Build({}, nullptr);
+        if (!FItems.empty())
+            Fill({});
         return;
     }
     const TDBFieldIDList items = list->Items();
-    if (items != FItems || FTrees->PageCount() == 0)
-        Build(items, list);
+    if (FTrees->PageCount() == 0)
+        MakePages();
+    for (int page = 0; page < FTrees->PageCount(); ++page)
+        if (auto* tree = static_cast<TKXTreeView*>(FTrees->GetPage(page)->Tree))
+            tree->SetKXList(list); // the active list may be another page tab's by now
+    if (items != FItems) {
+        ++FBuilds;
+        Fill(items);
+    }
 }
 
-void TKXStructureDock::Build(const TDBFieldIDList& items, TKXList* list)
+void TKXStructureDock::MakePages()
 {
-    FItems = items;
-    const int active = std::max(0, FTrees->ActivePageIndex());
-    FTrees->Clear();
-    if (!list)
-        return;
-    ++FBuilds;
     TKXTreePagesList& pages = FDocument.TreePagesList();
     for (int index : pages.VisibleList()) {
         if (index < 0 || index >= pages.Count())
@@ -53,12 +54,18 @@ void TKXStructureDock::Build(const TDBFieldIDList& items, TKXList* list)
         TListVTreePage& tab = FTrees->AddPage(index, page->ImageIndex, page->Name, nullptr);
         auto* tree = static_cast<TKXTreeView*>(tab.Tree);
         tree->ListSelectorMode = true; // a node selects its rows in the list, never refills it
-        tree->SetKXList(list);
         if (FImages)
             tree->SetImages(FImages);
         tree->Tree().KXReindex(index);
-        tree->SetItems(items);
     }
     if (FTrees->PageCount() > 0)
-        FTrees->SetActivePage(std::min(active, FTrees->PageCount() - 1));
+        FTrees->SetActivePage(0);
+}
+
+void TKXStructureDock::Fill(const TDBFieldIDList& items)
+{
+    FItems = items;
+    for (int page = 0; page < FTrees->PageCount(); ++page)
+        if (auto* tree = static_cast<TKXTreeView*>(FTrees->GetPage(page)->Tree))
+            tree->SetItems(items);
 }

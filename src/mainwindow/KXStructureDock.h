@@ -2,7 +2,7 @@
 // The left dock "Структура списка": the tree pages over the main list's rows, so that the
 // content of the list shows as a tree; choosing nodes selects their rows in the main list.
 // The trees hold items only while the dock is shown, and are built again on showing only when
-// the main list's rows changed (not the same items in the same order).
+// their items differ from the main list's rows (not the same items in the same order).
 //
 // Thread rules: main thread only.
 
@@ -31,7 +31,8 @@ public:
     void StructDockVisibleChanged(bool visible);
 
 private:
-    void Build(const TDBFieldIDList& items, TKXList* list);
+    void MakePages();
+    void Fill(const TDBFieldIDList& items);
 
     TKXDataSet& FDocument;
     TKXImageList* FImages;
