@@ -13,6 +13,7 @@
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXPlayerPanes.h"
 #include "mainwindow/KXSplashWindow.h"
+#include "mainwindow/KXTrayIcon.h"
 #include "platform/DriveTable.h"
 #include "views/document/KXDBEar.h"
 #include "catalogue/KXDataBase.h"
@@ -103,6 +104,8 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     TKXPlayerPanes* panes = InstallPlayerPanes(*this, FData);
     panes->MainList = [this] { return PageList(FTabs->currentIndex()); };
     connect(FTabs, &QTabWidget::currentChanged, panes, &TKXPlayerPanes::FollowActiveList);
+    panes->Tabs = {[this] { return FTabs->count(); }, [this](int tab) { return PageList(tab); },
+                   [this](int tab) { FTabs->setCurrentIndex(tab); }, [this] { return AddPage(); }};
     resize(1000, 640);
 }
 
@@ -392,9 +395,7 @@ void TKorvexMain::FormCreate()
     FHotKeys.Register(FOptions.HotKeys);
     AddColorsClient(this);
     if (FOptions.StartedInTray) {
-        FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
-        FTrayIcon->setToolTip(QStringLiteral("Korvex"));
-        connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+        FTrayIcon = new TKXTrayIcon(*this);
     }
     ImportDefaultSettings(TRegistryHive::Default());
     TRegIniFile(KorvexRootKey()).WriteString(QString(), QStringLiteral("exename"),
@@ -453,8 +454,7 @@ void TKorvexMain::LoadConfig()
         if (FSettings.RefreshFileTypeOnStartup)
             RegisterFileType(CatalogueFileType());
         if (FSettings.MinimizeToTray && !FTrayIcon) {
-            FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
-            connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+            FTrayIcon = new TKXTrayIcon(*this);
         }
         if (FTrayIcon)
             FTrayIcon->setVisible(FSettings.MinimizeToTray || FOptions.StartedInTray);
@@ -619,8 +619,7 @@ void TKorvexMain::closeEvent(QCloseEvent* event)
     switch (FCommands->CloseQuery(exitRequested, FSettings.MinimizeToTrayIfPlayerActive, driver && driver->Ready())) {
     case TKXCatalogueCommands::TCloseAnswer::caHideToTray:
         if (!FTrayIcon) {
-            FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
-            connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+            FTrayIcon = new TKXTrayIcon(*this);
         }
         FTrayIcon->show();
         hide();

@@ -11,6 +11,7 @@
 #include "mainwindow/KXBottomPanel.h"
 #include "mainwindow/KXEqualizerPage.h"
 #include "mainwindow/KXExplorerPage.h"
+#include "controls/KXIconTheme.h"
 #include "controls/XPImageList.h"
 #include "mainwindow/KXFindInTreeLinks.h"
 #include "mainwindow/KXInfoBar.h"
@@ -36,6 +37,8 @@
 #include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -94,12 +97,26 @@ TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::uniq
     window.addDockWidget(Qt::LeftDockWidgetArea, FStructure);
     FStructure->hide();
 
+    FShowActive = new QAction(ThemeIcon(QStringLiteral("media-playlist-play")),
+                              QStringLiteral("Показать активный список воспроизведения"), &window);
+    FShowActive->setObjectName(QStringLiteral("aShowActivePlaylist"));
+    FShowActive->setShortcut(QKeySequence(Qt::Key_F9));
+    FShowActive->setShortcutContext(Qt::ApplicationShortcut);
+    FShowActive->setIconText(QStringLiteral("Сейчас играет:"));
+    connect(FShowActive, &QAction::triggered, this, &TKXPlayerPanes::ShowActivePlaylist);
+    window.addAction(FShowActive);
+    QToolBar* nowPlaying = FBar->NowPlayingToolbar();
+    nowPlaying->insertAction(nowPlaying->actions().value(0), FShowActive);
+    if (auto* button = qobject_cast<QToolButton*>(nowPlaying->widgetForAction(FShowActive)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
     FEar = std::make_unique<TKXDBEar>();
     FEar->DataSet = &document;
     FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void* data1, void* data2) { KXDB_Notify(reason, data1, data2); };
     RefreshActiveList();
     RefreshHistory();
     RebuildFindInTreeLinks();
+    FShowActive->setEnabled(CanShowActivePlaylist());
 }
 
 TKXPlayerPanes::~TKXPlayerPanes() = default;
@@ -169,6 +186,10 @@ void TKXPlayerPanes::TellPlugIns(TDBFieldID id)
     }
     TKXExportDataTools::DisposeData(record);
 }
+
+bool TKXPlayerPanes::CanShowActivePlaylist() const { return CanShowActivePlayList(FData.Player()); }
+
+void TKXPlayerPanes::ShowActivePlaylist() { ShowActivePlayList(FData.Player(), Tabs); }
 
 void TKXPlayerPanes::RebuildFindInTreeLinks()
 {
@@ -269,7 +290,10 @@ void TKXPlayerPanes::KXDB_Notify(uint32_t reason, void* data1, void* data2)
         FBar->UpdateState();
         break;
     case kxnPlayerListReplaced:
-    case kxnPlayerInternalList: RefreshActiveList(); break;
+    case kxnPlayerInternalList:
+        RefreshActiveList();
+        FShowActive->setEnabled(CanShowActivePlaylist());
+        break;
     case kxnPlayListsRead:
     case kxnPlayListsAdded:
     case kxnPlayListsDeleted: FPlayLists->Rebuild(); break;

@@ -10,12 +10,14 @@
 // Thread rules: main thread only.
 
 #include "items/KXIDLists.h"
+#include "mainwindow/KXActivePlayList.h"
 
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
+class QAction;
 class QMainWindow;
 class TCustomVolumeControl;
 class TKXBottomPanel;
@@ -57,6 +59,12 @@ public:
     void FollowActiveList();
     // The active list of the window (the page tab's list); commands of the info bar act on it.
     std::function<TKXList*()> MainList;
+    // The window's page tabs, for showing the active play list.
+    TKXPageTabs Tabs;
+    // "Показать активный список воспроизведения" (F9, and the now-playing toolbar's button).
+    QAction* aShowActivePlaylist() const { return FShowActive; }
+    bool CanShowActivePlaylist() const;
+    void ShowActivePlaylist();
     // The info bar's page links, built again from the main tree's pages.
     void RebuildFindInTreeLinks();
 
@@ -80,6 +88,7 @@ private:
     TKXList* FActiveList = nullptr;
     TKXList* FHistory = nullptr;
     TKXExplorerPage* FExplorer = nullptr;
+    QAction* FShowActive = nullptr;
     std::unique_ptr<TKXDBEar> FEar;
 };
 
