@@ -172,6 +172,7 @@ void TKorvexMain::BuildActions()
     });
     ZpBackground = NewAction(QString(), QStringLiteral("Фоновый рисунок"));
     ZpBackground->setCheckable(true);
+    ZpBackground->setObjectName(QStringLiteral("ZpBackground")); // the spectrum page's menu offers it too
 
     aNewTab = NewAction(QStringLiteral("tab-new"), NewTabCaption);
     aNewTab->setShortcut(QKeySequence::AddTab);

@@ -16,10 +16,13 @@
 #include "mainwindow/KXFindInTreeLinks.h"
 #include "mainwindow/KXInfoBar.h"
 #include "mainwindow/KXLyricsPage.h"
+#include "mainwindow/KXMainBackground.h"
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXPlayerBar.h"
 #include "mainwindow/KXPlayListsPage.h"
+#include "mainwindow/KXSpectrumPage.h"
 #include "mainwindow/KXStructureDock.h"
+#include "mainwindow/KXWindowBackground.h"
 #include "platform/DriveTable.h"
 #include "players/KXPlayer.h"
 #include "players/LibZPlayPlayer.h"
@@ -34,7 +37,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QEvent>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMainWindow>
 #include <QThread>
 #include <QToolBar>
@@ -109,6 +114,19 @@ TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::uniq
     nowPlaying->insertAction(nowPlaying->actions().value(0), FShowActive);
     if (auto* button = qobject_cast<QToolButton*>(nowPlaying->widgetForAction(FShowActive)))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    FBackground = new TKXMainBackground(window);
+    FBackground->OnLoaded = [this] {
+        SpectrumResize();
+        FPanel->EqualizerPage()->UpdateEqualizerPanel();
+    };
+    FSpectrumBackground = window.findChild<QAction*>(QStringLiteral("ZpBackground"));
+    if (FSpectrumBackground) {
+        FPanel->SpectrumPage()->SpectrumPopUp()->addSeparator();
+        FPanel->SpectrumPage()->SpectrumPopUp()->addAction(FSpectrumBackground);
+        connect(FSpectrumBackground, &QAction::toggled, this, &TKXPlayerPanes::SpectrumResize);
+    }
+    FPanel->SpectrumPage()->installEventFilter(this);
 
     FEar = std::make_unique<TKXDBEar>();
     FEar->DataSet = &document;
@@ -185,6 +203,21 @@ void TKXPlayerPanes::TellPlugIns(TDBFieldID id)
         // a plug-in's failure does not stop the focus from moving
     }
     TKXExportDataTools::DisposeData(record);
+}
+
+void TKXPlayerPanes::SpectrumResize()
+{
+    TKXSpectrumPage& page = *FPanel->SpectrumPage();
+    const QRect area(page.mapTo(&FWindow, QPoint(0, 0)), page.size());
+    page.SetBackground(SpectrumBackground(FBackground->Picture(), area),
+                       FSpectrumBackground && FSpectrumBackground->isChecked());
+}
+
+bool TKXPlayerPanes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FPanel->SpectrumPage() && event->type() == QEvent::Resize)
+        SpectrumResize();
+    return QObject::eventFilter(watched, event);
 }
 
 bool TKXPlayerPanes::CanShowActivePlaylist() const { return CanShowActivePlayList(FData.Player()); }

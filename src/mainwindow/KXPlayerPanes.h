@@ -25,6 +25,7 @@ class TKXDBEar;
 class TKXExplorerPage;
 class TKXInfoBar;
 class TKXList;
+class TKXMainBackground;
 class TKXMainData;
 class TKXPlayerBar;
 class TKXPlayListsPage;
@@ -46,6 +47,9 @@ public:
     TKXList& ActivePLList() { return *FActiveList; }
     TKXList& PlayHistory() { return *FHistory; }
     TKXExplorerPage& ExplorerPage() { return *FExplorer; }
+    TKXMainBackground& Background() { return *FBackground; }
+    // The spectrum's background from the window's picture under the "FFT" page.
+    void SpectrumResize();
     // The built-in player while it is the selected driver, else nil.
     KXBuiltInPlayer* BuiltInPlayer() const;
     void KXDB_Notify(uint32_t reason, void* data1, void* data2);
@@ -69,6 +73,7 @@ public:
     void RebuildFindInTreeLinks();
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ListFocusChanged(TKXList& list);
     void TellPlugIns(TDBFieldID id);
     void FindInTreePage(TDBFieldID item, int pageTab);
@@ -89,6 +94,8 @@ private:
     TKXList* FHistory = nullptr;
     TKXExplorerPage* FExplorer = nullptr;
     QAction* FShowActive = nullptr;
+    QAction* FSpectrumBackground = nullptr; // the window's "ZpBackground" setting
+    TKXMainBackground* FBackground = nullptr;
     std::unique_ptr<TKXDBEar> FEar;
 };
 
