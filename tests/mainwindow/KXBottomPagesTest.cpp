@@ -17,7 +17,7 @@
 #include "views/tree/ui/KXTreeView.h"
 #include "views/tree/ui/ListVTree.h"
 
-#include "../players/FakePlayer.h"
+#include "MainWindowPanesFixture.h"
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
 
@@ -39,29 +39,11 @@
 
 namespace {
 
-struct TBottomPagesFixture : ::testing::Test
+struct TBottomPagesFixture : TMainWindowPanesFixture
 {
-    static void SetUpTestSuite() { RegisterPlayerDrivers(); }
-    TKXMainData& Data = TKXMainData::Instance();
-    TKXDataBase& DB = Data.KXDataSet().DataBase();
-    TScriptedQuestions Questions;
-    TFriendlyFakePlayer Fake;
-    TCustomPlayer* Before = Data.Player().Control();
-
-    TBottomPagesFixture() { DB.Clear(); }
-    ~TBottomPagesFixture() override
-    {
-        Data.Player().DisconectPlaylist();
-        Data.Player().SetControl(Before);
-        DB.Clear();
-    }
-
     TDBFieldID AddSong(const QString& path, const QString& artist, const QString& title)
     {
-        const TDBFieldID id = DB.NewItem();
-        DB.RelocateItem(id, path);
-        DB.SetArtist(id, artist);
-        DB.SetTitle(id, title);
+        const TDBFieldID id = TMainWindowPanesFixture::AddSong(path, artist, title);
         DB.SetAlbum(id, QStringLiteral("Лучшее"));
         DB.SetDuration(id, 230);
         return id;
@@ -72,10 +54,6 @@ struct TBottomPagesFixture : ::testing::Test
         list.SetName(name);
         list.AddList(items, nullptr);
         DB.PlayLists()->Add(list);
-    }
-    static TKXPlayerPanes& Panes(TKorvexMain& window)
-    {
-        return *window.findChild<TKXPlayerPanes*>(QStringLiteral("PlayerPanes"));
     }
     static QModelIndex NodeNamed(const QAbstractItemModel& model, const QString& text, const QModelIndex& parent = {})
     {
@@ -186,7 +164,6 @@ TEST_F(TBottomPagesFixture, ThePlayListPagesShowTheCataloguesListsThePlayersList
                                       QStringLiteral("Что такое осень"));
     AddPlayList(QStringLiteral("дорожные песни"), {star, autumn});
     AddPlayList(QStringLiteral("Русский рок"), {autumn});
-    Data.Player().SetControl(&Fake);
     TKorvexMain window(Data, {});
     TKXPlayerPanes& panes = Panes(window);
     window.show();
@@ -261,7 +238,6 @@ TEST_F(TBottomPagesFixture, Screenshot)
     AddPlayList(QStringLiteral("В дорогу"), {items[5], items[4], items[6]});
     AddPlayList(QStringLiteral("Русский рок 80-х"), {items[0], items[1], items[2], items[3]});
     AddPlayList(QStringLiteral("Вечер"), {items[3], items[2]});
-    Data.Player().SetControl(&Fake);
     Data.Player().Play(TDBFieldIDList{items[0], items[1], items[4]}, 1, nullptr);
     for (const TDBFieldID id : {items[2], items[0], items[3]})
         DB.AddToPlayHistory(id);

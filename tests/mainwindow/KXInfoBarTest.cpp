@@ -13,8 +13,8 @@
 #include "views/document/KXDataSet.h"
 #include "views/list/KXList.h"
 
+#include "MainWindowPanesFixture.h"
 #include "Screenshot.h"
-#include "ScriptedQuestions.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,31 +27,16 @@
 
 namespace {
 
-struct TInfoBarFixture : ::testing::Test
+struct TInfoBarFixture : TMainWindowPanesFixture
 {
-    static void SetUpTestSuite() { RegisterPlayerDrivers(); }
-    TKXMainData& Data = TKXMainData::Instance();
-    TKXDataBase& DB = Data.KXDataSet().DataBase();
-    TScriptedQuestions Questions;
-
-    TInfoBarFixture() { DB.Clear(); }
-    ~TInfoBarFixture() override { DB.Clear(); }
-
     TDBFieldID AddSong(const QString& path, const QString& artist, const QString& album, const QString& title)
     {
-        const TDBFieldID id = DB.NewItem();
-        DB.RelocateItem(id, path);
-        DB.SetArtist(id, artist);
+        const TDBFieldID id = TMainWindowPanesFixture::AddSong(path, artist, title);
         DB.SetAlbum(id, album);
-        DB.SetTitle(id, title);
         DB.SetGenre(id, QStringLiteral("Рок"));
         DB.SetDate(id, QStringLiteral("1988"));
         DB.SetLirics(id, title + QStringLiteral(" — слова"));
         return id;
-    }
-    static TKXPlayerPanes& Panes(TKorvexMain& window)
-    {
-        return *window.findChild<TKXPlayerPanes*>(QStringLiteral("PlayerPanes"));
     }
     // A shown window whose active tab's list holds the items.
     static TKXList& ShowList(TKorvexMain& window, const TDBFieldIDList& items)

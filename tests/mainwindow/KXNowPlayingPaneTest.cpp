@@ -10,8 +10,7 @@
 #include "players/KXPlayer.h"
 #include "views/list/KXList.h"
 
-#include "../players/FakePlayer.h"
-#include "ScriptedQuestions.h"
+#include "MainWindowPanesFixture.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -23,39 +22,7 @@
 
 namespace {
 
-struct TNowPlayingFixture : ::testing::Test
-{
-    static void SetUpTestSuite() { RegisterPlayerDrivers(); }
-    TKXMainData& Data = TKXMainData::Instance();
-    TKXDataBase& DB = Data.KXDataSet().DataBase();
-    TScriptedQuestions Questions;
-    TFriendlyFakePlayer Fake;
-    TCustomPlayer* Before = Data.Player().Control();
-
-    TNowPlayingFixture()
-    {
-        DB.Clear();
-        Data.Player().SetControl(&Fake);
-    }
-    ~TNowPlayingFixture() override
-    {
-        Data.Player().DisconectPlaylist();
-        Data.Player().SetControl(Before);
-        DB.Clear();
-    }
-    TDBFieldID AddSong(const QString& path, const QString& title)
-    {
-        const TDBFieldID id = DB.NewItem();
-        DB.RelocateItem(id, path);
-        DB.SetArtist(id, QStringLiteral("Кино"));
-        DB.SetTitle(id, title);
-        return id;
-    }
-    static TKXPlayerPanes& Panes(TKorvexMain& window)
-    {
-        return *window.findChild<TKXPlayerPanes*>(QStringLiteral("PlayerPanes"));
-    }
-};
+using TNowPlayingFixture = TMainWindowPanesFixture;
 
 void Mouse(QWidget& widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -95,8 +62,8 @@ TEST(KXMarqueeTest, ALeftDragPastTheThresholdStartsOneDragAndAPlainClickClicks)
 
 TEST_F(TNowPlayingFixture, TheHiddenListHoldsThePlayingItemAndTheActivePlayListGetsOneTab)
 {
-    const TDBFieldID blood = AddSong(QStringLiteral("C:\\Музыка\\Кино\\Группа крови.mp3"), QStringLiteral("Группа крови"));
-    const TDBFieldID star = AddSong(QStringLiteral("C:\\Музыка\\Кино\\Звезда.mp3"), QStringLiteral("Звезда"));
+    const TDBFieldID blood = AddSong(QStringLiteral("C:\\Музыка\\Кино\\Группа крови.mp3"), QStringLiteral("Кино"), QStringLiteral("Группа крови"));
+    const TDBFieldID star = AddSong(QStringLiteral("C:\\Музыка\\Кино\\Звезда.mp3"), QStringLiteral("Кино"), QStringLiteral("Звезда"));
     TKorvexMain window(Data, {});
     window.BTabs()->setCurrentIndex(window.AddPage());
     TKXPlayerPanes& panes = Panes(window);
