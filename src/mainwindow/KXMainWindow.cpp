@@ -104,6 +104,10 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     TKXPlayerPanes* panes = InstallPlayerPanes(*this, FData);
     panes->MainList = [this] { return PageList(FTabs->currentIndex()); };
     connect(FTabs, &QTabWidget::currentChanged, panes, &TKXPlayerPanes::FollowActiveList);
+    panes->OnItemFocused = [this](TDBFieldID focused) {
+        if (FHostHandler)
+            FHostHandler->NotifyItemFocused(focused);
+    };
     panes->Tabs = {[this] { return FTabs->count(); }, [this](int tab) { return PageList(tab); },
                    [this](int tab) { FTabs->setCurrentIndex(tab); }, [this] { return AddPage(); }};
     resize(1000, 640);

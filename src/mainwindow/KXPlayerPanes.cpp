@@ -4,9 +4,6 @@
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXNotifications.h"
 #include "catalogue/KXPlayLists.h"
-#include "filework/KXExportDataTools.h"
-#include "filework/KXPlugIn.h"
-#include "filework/KXPlugInManager.h"
 #include "filework/ui/MoveCopyDlg.h"
 #include "mainwindow/KXBottomPanel.h"
 #include "mainwindow/KXEqualizerPage.h"
@@ -41,7 +38,9 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMainWindow>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -81,11 +80,7 @@ TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::uniq
     FPanel->AddPage(FActiveList, QStringLiteral("media-playlist-play"), QStringLiteral("Активный список"), 1);
     FPanel->AddPage(FHistory, QStringLiteral("view-history"), QStringLiteral("История"), 2);
     FPanel->AddPage(FExplorer, QStringLiteral("system-file-manager"), QStringLiteral("Проводник"), 3);
-    // The play-list tree's focus is followed like a main list's.
-    connect(FPlayLists->PLTree()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (FPlayLists->PLTree()->hasFocus())
-            SetLirMonitorItem(FPlayLists->PLTree()->GetFocusedID());
-    });
+    FollowTree(*FPlayLists->PLTree());
 
     FInfoBar = new TKXInfoBar(dataBase, &data.TreeImages(), &window);
     window.addDockWidget(Qt::RightDockWidgetArea, FInfoBar);
@@ -162,12 +157,39 @@ void TKXPlayerPanes::FollowList(TKXList& list)
                 if (current.isValid())
                     ListFocusChanged(list);
             });
+    // The trees beside the list fill it; their focus is followed too, once they are made.
+    QTimer::singleShot(0, this, [this, list = QPointer<TKXList>(&list)] {
+        for (QWidget* parent = list ? list->parentWidget() : nullptr; parent; parent = parent->parentWidget())
+            if (auto* trees = dynamic_cast<TKXTreeListSplitter*>(parent)) {
+                for (int page = 0; page < trees->Trees().PageCount(); ++page)
+                    if (TKXTreeView* tree = trees->TreeAt(page))
+                        FollowTree(*tree);
+                return;
+            }
+    });
     TKXList::TOnChange previous = std::move(list.OnChange);
     list.OnChange = [this, previous](TKXList* sender, const QModelIndex& row) {
         if (previous)
             previous(sender, row);
         ListFocusChanged(*sender);
     };
+}
+
+void TKXPlayerPanes::FollowTree(TKXTreeView& tree)
+{
+    connect(tree.selectionModel(), &QItemSelectionModel::currentChanged, this, [this, &tree] {
+        if (tree.hasFocus())
+            FocusReported(tree.GetFocusedID());
+    });
+}
+
+void TKXPlayerPanes::FocusReported(TDBFieldID focused)
+{
+    if (focused == LirMonitorItem())
+        return;
+    if (OnItemFocused)
+        OnItemFocused(focused);
+    SetLirMonitorItem(focused);
 }
 
 void TKXPlayerPanes::FollowActiveList()
@@ -184,25 +206,7 @@ void TKXPlayerPanes::ListFocusChanged(TKXList& list)
     const bool active = list.hasFocus() || (MainList && MainList() == &list);
     if (!active)
         return;
-    const TDBFieldID focused = list.GetFocusedID();
-    if (focused == LirMonitorItem())
-        return;
-    TellPlugIns(focused);
-    SetLirMonitorItem(focused);
-}
-
-void TKXPlayerPanes::TellPlugIns(TDBFieldID id)
-{
-    TKXDataSet& document = FData.KXDataSet();
-    TKXExportDataTools tools(&document.DataBase(), 0);
-    PKXExportData record = id ? tools.NewExportData(id) : nullptr;
-    KXNativeUInt result = 0;
-    try {
-        document.PluginManager().PlugIns().CallBack(pnItemFocused, KXNativeUInt(record), &result);
-    } catch (...) {
-        // a plug-in's failure does not stop the focus from moving
-    }
-    TKXExportDataTools::DisposeData(record);
+    FocusReported(list.GetFocusedID());
 }
 
 void TKXPlayerPanes::SpectrumResize()

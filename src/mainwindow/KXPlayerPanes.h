@@ -30,6 +30,7 @@ class TKXMainData;
 class TKXPlayerBar;
 class TKXPlayListsPage;
 class TKXStructureDock;
+class TKXTreeView;
 class KXBuiltInPlayer;
 
 class TKXPlayerPanes : public QObject
@@ -61,6 +62,8 @@ public:
     void FollowList(TKXList& list);
     // Another list became the active one: its focused item is followed.
     void FollowActiveList();
+    // The plug-ins are told of the item focused in the active list or tree (nil: none).
+    std::function<void(TDBFieldID focused)> OnItemFocused;
     // The active list of the window (the page tab's list); commands of the info bar act on it.
     std::function<TKXList*()> MainList;
     // The window's page tabs, for showing the active play list.
@@ -75,7 +78,10 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ListFocusChanged(TKXList& list);
-    void TellPlugIns(TDBFieldID id);
+    // A tree's focus moves are followed while it has the keyboard focus.
+    void FollowTree(TKXTreeView& tree);
+    // The active control reports its focused item: the plug-ins hear of it, the panes follow it.
+    void FocusReported(TDBFieldID focused);
     void FindInTreePage(TDBFieldID item, int pageTab);
     void OpenFileOf(TDBFieldID item);
     // The bottom panel's lists play through the document's player and mark its playing row.

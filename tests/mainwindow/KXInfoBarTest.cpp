@@ -12,6 +12,8 @@
 #include "mainwindow/KXProgramStart.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXList.h"
+#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/KXTreeView.h"
 
 #include "MainWindowPanesFixture.h"
 #include "Screenshot.h"
@@ -84,6 +86,8 @@ TEST_F(TInfoBarFixture, TheInfoBarAndTheLyricsFollowTheFocusOfTheActiveList)
     DB.SetPlayCount(star, 4);
     TKorvexMain window(Data, {});
     TKXPlayerPanes& panes = Panes(window);
+    TDBFieldIDList told; // what the plug-ins hear
+    panes.OnItemFocused = [&](TDBFieldID focused) { told.push_back(focused); };
     TKXInfoBar& bar = panes.InfoBar();
     TKXLyricsPage& lyrics = *panes.BottomPanel().LyricsPage();
     EXPECT_EQ(panes.LirMonitorItem(), nullptr);
@@ -108,6 +112,7 @@ TEST_F(TInfoBarFixture, TheInfoBarAndTheLyricsFollowTheFocusOfTheActiveList)
     EXPECT_FALSE(lyrics.LirSave()->isEnabled());
     EXPECT_EQ(DB.Lirics(blood), QStringLiteral("Группа крови — слова"));
     EXPECT_TRUE(bar.PlayCount()->text().startsWith(QStringLiteral("Проигран раз - 4")));
+    EXPECT_EQ(told, (TDBFieldIDList{blood, star}));
 
     // A changed field shows at once; an emptied list keeps the item; a deleted item goes.
     DB.SetGenre(star, QStringLiteral("Пост-панк"));
@@ -119,6 +124,35 @@ TEST_F(TInfoBarFixture, TheInfoBarAndTheLyricsFollowTheFocusOfTheActiveList)
     EXPECT_EQ(panes.LirMonitorItem(), nullptr);
     EXPECT_TRUE(FullText(bar.ValueLink(fkxArtist)).isEmpty());
     EXPECT_EQ(lyrics.Caption()->text(), QStringLiteral("Лирика"));
+}
+
+TEST_F(TInfoBarFixture, TheFocusOfATreeBesideTheListIsFollowedWhileTheTreeHasTheKeyboard)
+{
+    const TDBFieldID blood = AddSong(QStringLiteral("C:\\Музыка\\Кино\\01 Группа крови.mp3"), QStringLiteral("Кино"),
+                                     QStringLiteral("Группа крови"), QStringLiteral("Группа крови"));
+    TKXTreePagesList& pages = Data.KXDataSet().TreePagesList();
+    const TBaseList shown = pages.VisibleList();
+    pages.SetVisibleList({0}); // the folder tree
+    TKorvexMain window(Data, {});
+    TKXPlayerPanes& panes = Panes(window);
+    ShowList(window, {blood}); // the first page tab has the trees
+    pages.SetVisibleList(shown);
+    QCoreApplication::processEvents();
+    auto* trees = window.findChild<TKXTreeListSplitter*>();
+    ASSERT_NE(trees, nullptr);
+    ASSERT_NE(trees->TreeAt(0), nullptr);
+    TKXTreeView& tree = *trees->TreeAt(0);
+    QTRY_VERIFY(tree.model()->rowCount() > 0);
+    tree.expandAll();
+    QModelIndex deepest = tree.model()->index(0, 0);
+    while (tree.model()->rowCount(deepest) > 0)
+        deepest = tree.model()->index(0, 0, deepest);
+    tree.setCurrentIndex(deepest); // without the keyboard: not followed
+    EXPECT_EQ(panes.LirMonitorItem(), nullptr);
+    tree.setFocus();
+    QTRY_VERIFY(tree.hasFocus());
+    tree.setCurrentIndex(deepest.parent());
+    EXPECT_EQ(panes.LirMonitorItem(), blood);
 }
 
 TEST_F(TInfoBarFixture, TheLinksActOnTheFollowedItem)
