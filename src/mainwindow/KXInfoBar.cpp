@@ -98,6 +98,7 @@ TKXInfoBar::TKXInfoBar(TKXDataBase& dataBase, TKXImageList* treeImages, QWidget*
     FTreeLinksLayout->addStretch(1);
     FTreeLinksArea->setWidget(linksBody);
     layout->addWidget(FTreeLinksArea, 1);
+    body->setMinimumWidth(240); // room for an album's name beside its label
     setWidget(body);
     // Built after the showing has run its course: never while the window is going.
     connect(

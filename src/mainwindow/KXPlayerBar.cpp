@@ -230,7 +230,9 @@ QImage TKXPlayerBar::MarqueeImage(const QString& name)
             QPainter painter(&picture);
             covers.DrawPicture(TDBFieldIDList{playing}, painter, picture.rect());
         }
-        return picture.copy(0, 0, picture.width(), std::min(80, picture.height()));
+        const QImage top = picture.copy(0, 0, picture.width(), std::min(80, picture.height()));
+        // The line stays one text line high: the cover is shown at its height.
+        return top.scaledToHeight(FMarquee->fontMetrics().height() + 4, Qt::SmoothTransformation);
     }
     if (name == QStringLiteral("rate") && playing) {
         TRateTrackbar strip;

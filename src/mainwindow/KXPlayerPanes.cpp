@@ -42,7 +42,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
@@ -102,13 +101,11 @@ TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::uniq
     FShowActive->setObjectName(QStringLiteral("aShowActivePlaylist"));
     FShowActive->setShortcut(QKeySequence(Qt::Key_F9));
     FShowActive->setShortcutContext(Qt::ApplicationShortcut);
-    FShowActive->setIconText(QStringLiteral("Сейчас играет:"));
+    FShowActive->setToolTip(QStringLiteral("Сейчас играет: показать активный список воспроизведения (F9)"));
     connect(FShowActive, &QAction::triggered, this, &TKXPlayerPanes::ShowActivePlaylist);
     window.addAction(FShowActive);
     QToolBar* nowPlaying = FBar->NowPlayingToolbar();
     nowPlaying->insertAction(nowPlaying->actions().value(0), FShowActive);
-    if (auto* button = qobject_cast<QToolButton*>(nowPlaying->widgetForAction(FShowActive)))
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     FBackground = new TKXMainBackground(window);
     FBackground->OnLoaded = [this] {

@@ -139,7 +139,7 @@ TEST_F(TPanesFixture, Screenshots)
     DB.SetAlbum(id, QStringLiteral("Группа крови"));
     DB.SetRate(id, 200);
     TKXPlayerPanes& panes = Panes(window);
-    panes.BottomPanel().LyricsPage()->SetLirMonitorItem(id);
+    panes.SetLirMonitorItem(id);
     window.resize(1100, 700);
     // Still, so that the picture shows the line from its start.
     panes.PlayerBar().Marquee()->SetRunning(false);
