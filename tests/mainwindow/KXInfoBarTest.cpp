@@ -6,6 +6,7 @@
 #include "mainwindow/KXFindInTreeLinks.h"
 #include "mainwindow/KXInfoBar.h"
 #include "mainwindow/KXLyricsPage.h"
+#include <QAction>
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXMainWindow.h"
 #include "mainwindow/KXPlayerPanes.h"
@@ -19,7 +20,9 @@
 #include "Screenshot.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextEdit>
@@ -194,6 +197,38 @@ TEST_F(TInfoBarFixture, TheLinksActOnTheFollowedItem)
     ASSERT_FALSE(Questions.Messages.empty());
     EXPECT_EQ(Questions.Messages[0].Caption, QStringLiteral("Ошибка запуска проводника"));
     EXPECT_TRUE(DB.BrokenLink(blood));
+}
+
+TEST_F(TInfoBarFixture, TheLyricsFilesAreAskedForAndStoredAndAFailureIsTold)
+{
+    const TDBFieldID id = AddSong(QStringLiteral("C:\\Музыка\\ДДТ\\Осень.mp3"), QStringLiteral("ДДТ"),
+                                  QStringLiteral("Актриса весна"), QStringLiteral("Осень"));
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("осень.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("Что такое осень — это небо").toUtf8());
+    }
+    TKorvexMain window(Data, {});
+    TKXPlayerPanes& panes = Panes(window);
+    TKXLyricsPage& lyrics = *panes.BottomPanel().LyricsPage();
+    panes.SetLirMonitorItem(id);
+    Questions.Answer(QStringList{text});
+    lyrics.LirOpenFile()->trigger();
+    EXPECT_EQ(DB.Lirics(id), QStringLiteral("Что такое осень — это небо"));
+
+    const QString copy = dir.filePath(QStringLiteral("копия"));
+    Questions.Answer(QStringList{copy});
+    lyrics.LirSaveFile()->trigger();
+    EXPECT_TRUE(QFile::exists(copy + QStringLiteral(".txt")));
+
+    Questions.Answer(QStringList{dir.filePath(QStringLiteral("нет/такого.txt"))});
+    Questions.Answer(mrOk);
+    lyrics.LirOpenFile()->trigger();
+    ASSERT_EQ(Questions.Messages.size(), 1u);
+    EXPECT_TRUE(Questions.Messages[0].Text.startsWith(QStringLiteral("Не удалось открыть файл")));
+    EXPECT_EQ(DB.Lirics(id), QStringLiteral("Что такое осень — это небо"));
 }
 
 TEST_F(TInfoBarFixture, ShowingTheInfoBarRebuildsItsPageLinks)
