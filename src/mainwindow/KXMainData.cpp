@@ -7,7 +7,6 @@
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace {
 
@@ -63,14 +62,10 @@ void TKXMainData::Shutdown()
 {
     if (!FPlayer)
         return;
-    // The watch thread asks the built-in driver through the main thread and waits; the player
-    // is parked on the null driver, and calls still under way are answered, before it is
-    // joined.
+    // The chosen driver is let go first, so that the built-in player closes its sound; the
+    // player's watch thread gives up any wait on the main thread when the player goes.
     const QString driverKey = FPlayer->Control() ? FPlayer->Control()->KeyName() : QString();
     FPlayer->SetControl(nullptr);
-    QDeadlineTimer drained(2 * TKXPlayer::WatchInterval);
-    while (!drained.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     FPlayer.reset();
     if (!driverKey.isEmpty()) {
         TRegistry registry;
