@@ -53,13 +53,25 @@ TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::uniq
     : QObject(&window), FWindow(window), FData(data)
 {
     setObjectName(QStringLiteral("PlayerPanes"));
-    TKXDataSet& document = data.KXDataSet();
-    TKXDataBase& dataBase = document.DataBase();
     FBar = new TKXPlayerBar(window, data, std::move(volume));
-    FPanel = new TKXBottomPanel(dataBase, [this] { return BuiltInPlayer(); }, &window);
+    FPanel = new TKXBottomPanel(data.KXDataSet().DataBase(), [this] { return BuiltInPlayer(); }, &window);
     window.addDockWidget(Qt::BottomDockWidgetArea, FPanel);
+    BuildBottomPages();
+    BuildDocks();
+    BuildShowActivePlaylist();
+    BuildBackground();
+    FEar = std::make_unique<TKXDBEar>();
+    FEar->DataSet = &data.KXDataSet();
+    FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void* data1, void* data2) { KXDB_Notify(reason, data1, data2); };
+    RefreshActiveList();
+    RefreshHistory();
+    RebuildFindInTreeLinks();
+}
 
-    FPlayLists = new TKXPlayListsPage(document, &data.TreeImages(), FPanel);
+void TKXPlayerPanes::BuildBottomPages()
+{
+    TKXDataSet& document = FData.KXDataSet();
+    FPlayLists = new TKXPlayListsPage(document, &FData.TreeImages(), FPanel);
     FActiveList = new TKXList(&document, FPanel);
     FActiveList->setObjectName(QStringLiteral("ActivePLList"));
     FHistory = new TKXList(&document, FPanel);
@@ -80,9 +92,13 @@ TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::uniq
     FPanel->AddPage(FHistory, QStringLiteral("view-history"), QStringLiteral("История"), 2);
     FPanel->AddPage(FExplorer, QStringLiteral("system-file-manager"), QStringLiteral("Проводник"), 3);
     FollowTree(*FPlayLists->PLTree());
+}
 
-    FInfoBar = new TKXInfoBar(dataBase, &data.TreeImages(), &window);
-    window.addDockWidget(Qt::RightDockWidgetArea, FInfoBar);
+void TKXPlayerPanes::BuildDocks()
+{
+    TKXDataSet& document = FData.KXDataSet();
+    FInfoBar = new TKXInfoBar(document.DataBase(), &FData.TreeImages(), &FWindow);
+    FWindow.addDockWidget(Qt::RightDockWidgetArea, FInfoBar);
     FInfoBar->OnFindSame = [this](TDBFieldID item, TFields field) {
         if (TKXList* list = MainList ? MainList() : nullptr)
             list->FindSameInDB(item, field);
@@ -91,42 +107,41 @@ TKXPlayerPanes::TKXPlayerPanes(QMainWindow& window, TKXMainData& data, std::uniq
     FInfoBar->OnOpenFile = [this](TDBFieldID item) { OpenFileOf(item); };
     FInfoBar->OnVisibilityChanged = [this] { RebuildFindInTreeLinks(); };
 
-    FStructure = new TKXStructureDock(document, &data.TreeImages(), [this] { return MainList ? MainList() : nullptr; },
-                                      &window);
-    window.addDockWidget(Qt::LeftDockWidgetArea, FStructure);
+    FStructure = new TKXStructureDock(document, &FData.TreeImages(), [this] { return MainList ? MainList() : nullptr; },
+                                      &FWindow);
+    FWindow.addDockWidget(Qt::LeftDockWidgetArea, FStructure);
     FStructure->hide();
+}
 
+void TKXPlayerPanes::BuildShowActivePlaylist()
+{
     FShowActive = new QAction(ThemeIcon(QStringLiteral("media-playlist-play")),
-                              QStringLiteral("Показать активный список воспроизведения"), &window);
+                              QStringLiteral("Показать активный список воспроизведения"), &FWindow);
     FShowActive->setObjectName(QStringLiteral("aShowActivePlaylist"));
     FShowActive->setShortcut(QKeySequence(Qt::Key_F9));
     FShowActive->setShortcutContext(Qt::ApplicationShortcut);
     FShowActive->setToolTip(QStringLiteral("Сейчас играет: показать активный список воспроизведения (F9)"));
+    FShowActive->setEnabled(CanShowActivePlaylist());
     connect(FShowActive, &QAction::triggered, this, &TKXPlayerPanes::ShowActivePlaylist);
-    window.addAction(FShowActive);
+    FWindow.addAction(FShowActive);
     QToolBar* nowPlaying = FBar->NowPlayingToolbar();
     nowPlaying->insertAction(nowPlaying->actions().value(0), FShowActive);
+}
 
-    FBackground = new TKXMainBackground(window);
+void TKXPlayerPanes::BuildBackground()
+{
+    FBackground = new TKXMainBackground(FWindow);
     FBackground->OnLoaded = [this] {
         SpectrumResize();
         FPanel->EqualizerPage()->UpdateEqualizerPanel();
     };
-    FSpectrumBackground = window.findChild<QAction*>(QStringLiteral("ZpBackground"));
+    FSpectrumBackground = FWindow.findChild<QAction*>(QStringLiteral("ZpBackground"));
     if (FSpectrumBackground) {
         FPanel->SpectrumPage()->SpectrumPopUp()->addSeparator();
         FPanel->SpectrumPage()->SpectrumPopUp()->addAction(FSpectrumBackground);
         connect(FSpectrumBackground, &QAction::toggled, this, &TKXPlayerPanes::SpectrumResize);
     }
     FPanel->SpectrumPage()->installEventFilter(this);
-
-    FEar = std::make_unique<TKXDBEar>();
-    FEar->DataSet = &document;
-    FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void* data1, void* data2) { KXDB_Notify(reason, data1, data2); };
-    RefreshActiveList();
-    RefreshHistory();
-    RebuildFindInTreeLinks();
-    FShowActive->setEnabled(CanShowActivePlaylist());
 }
 
 TKXPlayerPanes::~TKXPlayerPanes() = default;
@@ -334,6 +349,7 @@ void TKXPlayerPanes::KXDB_Notify(uint32_t reason, void* data1, void* data2)
     case kxnPlayListChanged:
         if (data1 == FData.KXDataSet().DataBase().PlayHistory())
             RefreshHistory();
+        FShowActive->setEnabled(CanShowActivePlaylist()); // the player's list may have changed
         break;
     case kxnTreePageDeleted:
     case kxnTreePageChanged:

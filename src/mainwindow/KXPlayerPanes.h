@@ -76,6 +76,10 @@ public:
     void RebuildFindInTreeLinks();
 
 private:
+    void BuildBottomPages();
+    void BuildDocks();
+    void BuildShowActivePlaylist();
+    void BuildBackground();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ListFocusChanged(TKXList& list);
     // A tree's focus moves are followed while it has the keyboard focus.
