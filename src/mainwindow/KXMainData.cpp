@@ -54,7 +54,13 @@ TKXMainData::TKXMainData()
 
 TKXMainData& TKXMainData::Instance()
 {
-    static TKXMainData* const data = new TKXMainData;
+    static TKXMainData* const data = [] {
+        // Whoever forgets to shut the module down, the player's watch thread is stopped while
+        // the application still stands, never during the process's exit.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { Instance().Shutdown(); });
+        return new TKXMainData;
+    }();
     return *data;
 }
 
