@@ -28,7 +28,6 @@
 #include "util/KXQuestions.h"
 #include "views/document/KXDBEar.h"
 #include "views/list/KXList.h"
-#include "views/tree/ui/KXTreeListSplitter.h"
 #include "views/tree/ui/KXTreeView.h"
 #include "views/tree/ui/ListVTree.h"
 
@@ -171,13 +170,9 @@ void TKXPlayerPanes::FollowList(TKXList& list)
             });
     // The trees beside the list fill it; their focus is followed too, once they are made.
     QTimer::singleShot(0, this, [this, list = QPointer<TKXList>(&list)] {
-        for (QWidget* parent = list ? list->parentWidget() : nullptr; parent; parent = parent->parentWidget())
-            if (auto* trees = dynamic_cast<TKXTreeListSplitter*>(parent)) {
-                for (int page = 0; page < trees->Trees().PageCount(); ++page)
-                    if (TKXTreeView* tree = trees->TreeAt(page))
-                        FollowTree(*tree);
-                return;
-            }
+        if (TListVTree* trees = list ? TreesBesideList(*list) : nullptr)
+            for (TKXTreeView* tree : trees->findChildren<TKXTreeView*>())
+                FollowTree(*tree);
     });
     TKXList::TOnChange previous = std::move(list.OnChange);
     list.OnChange = [this, previous](TKXList* sender, const QModelIndex& row) {
@@ -246,13 +241,33 @@ void TKXPlayerPanes::RebuildFindInTreeLinks()
     FInfoBar->SetFindInTreeLinks(FindInTreeLinks(pages, pages.VisibleList()));
 }
 
+TListVTree* TKXPlayerPanes::TreesBesideList(TKXList& list)
+{
+    // The page tab's slot holds the list and, on the first page, the tree of tree pages.
+    for (QWidget* parent = list.parentWidget(); parent; parent = parent->parentWidget())
+        if (parent->objectName() == QStringLiteral("ListSlot"))
+            return parent->findChild<TListVTree*>();
+    return nullptr;
+}
+
+TListVTree* TKXPlayerPanes::MainTrees() const
+{
+    if (!Tabs.Count || !Tabs.List)
+        return nullptr;
+    for (int tab = 0; tab < Tabs.Count(); ++tab)
+        if (TKXList* list = Tabs.List(tab))
+            if (TListVTree* trees = TreesBesideList(*list))
+                return trees;
+    return nullptr;
+}
+
 void TKXPlayerPanes::FindInTreePage(TDBFieldID item, int pageTab)
 {
-    auto* trees = FWindow.findChild<TKXTreeListSplitter*>();
-    if (!trees || pageTab < 0 || pageTab >= trees->Trees().PageCount())
+    TListVTree* trees = MainTrees();
+    if (!trees || pageTab < 0 || pageTab >= trees->PageCount())
         return;
-    trees->Trees().SetActivePage(pageTab);
-    if (TKXTreeView* tree = trees->TreeAt(pageTab))
+    trees->SetActivePage(pageTab);
+    if (auto* tree = dynamic_cast<TKXTreeView*>(trees->GetPage(pageTab)->Tree))
         tree->FindItem(item);
 }
 

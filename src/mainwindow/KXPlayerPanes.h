@@ -31,6 +31,7 @@ class TKXPlayerBar;
 class TKXPlayListsPage;
 class TKXStructureDock;
 class TKXTreeView;
+class TListVTree;
 class KXBuiltInPlayer;
 
 class TKXPlayerPanes : public QObject
@@ -72,6 +73,8 @@ public:
     QAction* aShowActivePlaylist() const { return FShowActive; }
     bool CanShowActivePlaylist() const;
     void ShowActivePlaylist();
+    // The tree of tree pages beside the first page tab's list (nil: none).
+    TListVTree* MainTrees() const;
     // The info bar's page links, built again from the main tree's pages.
     void RebuildFindInTreeLinks();
 
@@ -87,6 +90,7 @@ private:
     // The active control reports its focused item: the plug-ins hear of it, the panes follow it.
     void FocusReported(TDBFieldID focused);
     void FindInTreePage(TDBFieldID item, int pageTab);
+    static TListVTree* TreesBesideList(TKXList& list);
     void OpenFileOf(TDBFieldID item);
     // The bottom panel's lists play through the document's player and mark its playing row.
     void ConnectToPlayer(TKXList& list);

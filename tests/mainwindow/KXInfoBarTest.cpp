@@ -13,7 +13,7 @@
 #include "mainwindow/KXProgramStart.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXList.h"
-#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/ListVTree.h"
 #include "views/tree/ui/KXTreeView.h"
 
 #include "MainWindowPanesFixture.h"
@@ -141,10 +141,12 @@ TEST_F(TInfoBarFixture, TheFocusOfATreeBesideTheListIsFollowedWhileTheTreeHasThe
     ShowList(window, {blood}); // the first page tab has the trees
     pages.SetVisibleList(shown);
     QCoreApplication::processEvents();
-    auto* trees = window.findChild<TKXTreeListSplitter*>();
+    TListVTree* trees = panes.MainTrees();
     ASSERT_NE(trees, nullptr);
-    ASSERT_NE(trees->TreeAt(0), nullptr);
-    TKXTreeView& tree = *trees->TreeAt(0);
+    ASSERT_GT(trees->PageCount(), 0);
+    auto* pageTree = dynamic_cast<TKXTreeView*>(trees->GetPage(0)->Tree);
+    ASSERT_NE(pageTree, nullptr);
+    TKXTreeView& tree = *pageTree;
     QTRY_VERIFY(tree.model()->rowCount() > 0);
     tree.expandAll();
     QModelIndex deepest = tree.model()->index(0, 0);
