@@ -30,20 +30,21 @@ TKXBottomPanel::TKXBottomPanel(TKXDataBase& dataBase, std::function<KXBuiltInPla
     FLyrics = new TKXLyricsPage(dataBase, FPages);
     FEqualizer = new TKXEqualizerPage(builtInPlayer, FPages);
     FSpectrum = new TKXSpectrumPage(builtInPlayer, FPages);
+    // The tab strip keeps its own height, whatever the page below asks for (AddPage fixes it).
     AddPage(FLyrics, QStringLiteral("view-media-lyrics"), QStringLiteral("Лирика"));
     AddPage(FEqualizer, QStringLiteral("view-media-equalizer"), QStringLiteral("Эквалайзер"));
     AddPage(FSpectrum, QStringLiteral("view-media-visualization"), QStringLiteral("FFT"));
-    // The tab strip keeps its own height, whatever the page below asks for.
-    FTabs->setFixedHeight(FTabs->sizeHint().height());
     connect(FTabs, &QTabBar::currentChanged, this,
             [this](int tab) { FPages->setCurrentIndex(FTabs->tabData(tab).toInt()); });
 }
 
-void TKXBottomPanel::AddPage(QWidget* page, const QString& icon, const QString& caption)
+void TKXBottomPanel::AddPage(QWidget* page, const QString& icon, const QString& caption, int position)
 {
     const int index = FPages->addWidget(page);
-    const int tab = FTabs->addTab(ThemeIcon(icon), caption);
+    const QSignalBlocker quiet(FTabs); // the page shown stays as it is
+    const int tab = FTabs->insertTab(position, ThemeIcon(icon), caption);
     FTabs->setTabData(tab, index);
+    FTabs->setFixedHeight(FTabs->sizeHint().height());
 }
 
 void TKXBottomPanel::ShowPage(QWidget* page)

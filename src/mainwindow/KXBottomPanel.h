@@ -1,6 +1,7 @@
 #pragma once
-// The main window's bottom dock panel "PlayListWnd": a tab strip switching the pages "Лирика",
-// "Эквалайзер" and "FFT"; each tab carries the index of its page.
+// The main window's bottom dock panel "PlayListWnd": a tab strip switching its pages (the
+// play lists, the active list, the history and the explorer when they are inserted, then
+// "Лирика", "Эквалайзер" and "FFT"); each tab carries the index of its page.
 //
 // Thread rules: main thread only.
 
@@ -28,9 +29,10 @@ public:
     TKXEqualizerPage* EqualizerPage() const { return FEqualizer; }
     TKXSpectrumPage* SpectrumPage() const { return FSpectrum; }
     void ShowPage(QWidget* page);
+    // A page with its tab at position (-1: after the others).
+    void AddPage(QWidget* page, const QString& icon, const QString& caption, int position = -1);
 
 private:
-    void AddPage(QWidget* page, const QString& icon, const QString& caption);
     QTabBar* FTabs = nullptr;
     QStackedWidget* FPages = nullptr;
     TKXLyricsPage* FLyrics = nullptr;

@@ -3,11 +3,13 @@
 #include "catalogue/KXDataBase.h"
 #include "controls/KXIconTheme.h"
 #include "mainwindow/KXFocusedItemText.h"
+#include "platform/FileOps.h"
+#include "util/KXQuestions.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTextEdit>
@@ -60,18 +62,8 @@ TKXLyricsPage::TKXLyricsPage(TKXDataBase& dataBase, QWidget* parent) : QWidget(p
     connect(FCut, &QAction::triggered, FMemo, &QTextEdit::cut);
     connect(FCopy, &QAction::triggered, FMemo, &QTextEdit::copy);
     connect(FPaste, &QAction::triggered, FMemo, &QTextEdit::paste);
-    connect(FOpen, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Текстовые файлы (*.txt)"));
-        if (!path.isEmpty())
-            OpenFile(path);
-    });
-    connect(FSaveFile, &QAction::triggered, this, [this] {
-        QFileDialog dialog(this, QString(), QString(), QStringLiteral("Текстовые файлы (*.txt)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            SaveFile(dialog.selectedFiles().first());
-    });
+    connect(FOpen, &QAction::triggered, this, [this] { AskAndOpen(false); });
+    connect(FSaveFile, &QAction::triggered, this, [this] { AskAndOpen(true); });
     SetLirMonitorItem(nullptr);
 }
 
@@ -93,6 +85,24 @@ void TKXLyricsPage::SetLirMonitorItem(TDBFieldID id)
     FOpen->setEnabled(text.HasItem);
     FSaveFile->setEnabled(text.HasItem);
     UpdateActions();
+}
+
+void TKXLyricsPage::AskAndOpen(bool save)
+{
+    TKXFileQuery query;
+    query.Caption = save ? QStringLiteral("Сохранить как") : QStringLiteral("Открыть");
+    query.Filter = QStringLiteral("Текстовые файлы (*.txt)");
+    query.Save = save;
+    const QStringList files = Questions().ChooseFiles(query);
+    if (files.isEmpty())
+        return;
+    QString path = HostPathOrError(files.first());
+    if (save && !path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
+    if (path.isEmpty() || !(save ? SaveFile(path) : OpenFile(path)))
+        ShowMessage((save ? QStringLiteral("Не удалось записать файл %1") : QStringLiteral("Не удалось открыть файл %1"))
+                        .arg(files.first()),
+                    mtError);
 }
 
 void TKXLyricsPage::UpdateActions()

@@ -29,6 +29,8 @@ public:
     bool OpenFile(const QString& path);
     bool SaveFile(const QString& path);
     void UpdateActions();
+    // "Открыть" (save false) and "Сохранить как": asks for the file; a failure is told.
+    void AskAndOpen(bool save);
 
     QTextEdit* Memo() const { return FMemo; }
     QLabel* Caption() const { return FCaption; }

@@ -7,7 +7,6 @@
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace {
 
@@ -55,7 +54,13 @@ TKXMainData::TKXMainData()
 
 TKXMainData& TKXMainData::Instance()
 {
-    static TKXMainData* const data = new TKXMainData;
+    static TKXMainData* const data = [] {
+        // Whoever forgets to shut the module down, the player's watch thread is stopped while
+        // the application still stands, never during the process's exit.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { Instance().Shutdown(); });
+        return new TKXMainData;
+    }();
     return *data;
 }
 
@@ -63,14 +68,10 @@ void TKXMainData::Shutdown()
 {
     if (!FPlayer)
         return;
-    // The watch thread asks the built-in driver through the main thread and waits; the player
-    // is parked on the null driver, and calls still under way are answered, before it is
-    // joined.
+    // The chosen driver is let go first, so that the built-in player closes its sound; the
+    // player's watch thread gives up any wait on the main thread when the player goes.
     const QString driverKey = FPlayer->Control() ? FPlayer->Control()->KeyName() : QString();
     FPlayer->SetControl(nullptr);
-    QDeadlineTimer drained(2 * TKXPlayer::WatchInterval);
-    while (!drained.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     FPlayer.reset();
     if (!driverKey.isEmpty()) {
         TRegistry registry;

@@ -18,7 +18,7 @@
 #include "mainwindow/KXQuickFind.h"
 #include "mainwindow/KXQuickFindBox.h"
 #include "mainwindow/KXWheelRedirect.h"
-#include "mainwindow/KXWindowBackground.h"
+#include "mainwindow/KXMainBackground.h"
 #include "players/AIMPPlayer.h"
 #include "util/KXFormatUtils.h"
 #include "mainwindow/KXFirstRunDefaults.h"
@@ -27,6 +27,7 @@
 #include "mainwindow/KXSplashWindow.h"
 #include "mainwindow/commands/KXEditCommands.h"
 #include "mainwindow/commands/KXMenuHost.h"
+#include "mainwindow/KXTrayIcon.h"
 #include "platform/DriveTable.h"
 #include "views/document/KXDBEar.h"
 #include "catalogue/KXDataBase.h"
@@ -120,7 +121,15 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     BuildToolBars();
     BuildCentral();
     BuildStatusBar();
-    InstallPlayerPanes(*this, FData);
+    TKXPlayerPanes* panes = InstallPlayerPanes(*this, FData);
+    panes->MainList = [this] { return PageList(FTabs->currentIndex()); };
+    connect(FTabs, &QTabWidget::currentChanged, panes, &TKXPlayerPanes::FollowActiveList);
+    panes->OnItemFocused = [this](TDBFieldID focused) {
+        if (FHostHandler)
+            FHostHandler->NotifyItemFocused(focused);
+    };
+    panes->Tabs = {[this] { return FTabs->count(); }, [this](int tab) { return PageList(tab); },
+                   [this](int tab) { FTabs->setCurrentIndex(tab); }, [this] { return AddPage(); }};
     FDockSwitches = new TKXDockSwitches(*this);
     FWheelRedirect = new TKXWheelRedirect(this);
     resize(1000, 640);
@@ -189,6 +198,7 @@ void TKorvexMain::BuildActions()
     });
     ZpBackground = NewAction(QString(), QStringLiteral("Фоновый рисунок"));
     ZpBackground->setCheckable(true);
+    ZpBackground->setObjectName(QStringLiteral("ZpBackground")); // the spectrum page's menu offers it too
 
     aNewTab = NewAction(QStringLiteral("tab-new"), NewTabCaption);
     connect(aNewTab, &QAction::triggered, this, [this] { FTabs->setCurrentIndex(AddPage()); });
@@ -356,6 +366,8 @@ int TKorvexMain::AddPage(const QString& caption)
     FMenuHost->AttachList(list);
     if (FTabs->count() == 0)
         FEditCommands->AttachMainList(list);
+    if (auto* panes = findChild<TKXPlayerPanes*>())
+        panes->FollowList(*list); // the info bar and the lyrics follow its focus
     ShowWholeCatalogue(*list);
     if (FTabs->count() == 0)
         slot->layout()->addWidget(TreesBeside(list, slot)); // the first page has the trees
@@ -455,9 +467,7 @@ void TKorvexMain::FormCreate()
     FHotKeys.Register(FOptions.HotKeys);
     AddColorsClient(this);
     if (FOptions.StartedInTray) {
-        FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
-        FTrayIcon->setToolTip(QStringLiteral("Korvex"));
-        connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+        FTrayIcon = new TKXTrayIcon(*this);
     }
     ImportDefaultSettings(TRegistryHive::Default());
     TRegIniFile(KorvexRootKey()).WriteString(QString(), QStringLiteral("exename"),
@@ -516,8 +526,7 @@ void TKorvexMain::LoadConfig()
         if (FSettings.RefreshFileTypeOnStartup)
             RegisterFileType(CatalogueFileType());
         if (FSettings.MinimizeToTray && !FTrayIcon) {
-            FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
-            connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+            FTrayIcon = new TKXTrayIcon(*this);
         }
         if (FTrayIcon)
             FTrayIcon->setVisible(FSettings.MinimizeToTray || FOptions.StartedInTray);
@@ -688,8 +697,7 @@ void TKorvexMain::closeEvent(QCloseEvent* event)
     switch (FCommands->CloseQuery(exitRequested, FSettings.MinimizeToTrayIfPlayerActive, driver && driver->Ready())) {
     case TKXCatalogueCommands::TCloseAnswer::caHideToTray:
         if (!FTrayIcon) {
-            FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
-            connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this] { DoRestoreApp(); });
+            FTrayIcon = new TKXTrayIcon(*this);
         }
         FTrayIcon->show();
         hide();
@@ -793,17 +801,14 @@ void TKorvexMain::ToggleTree()
 
 void TKorvexMain::LoadBackGround(const QString& fileName)
 {
-    QPalette palette = QApplication::palette(this);
-    if (!fileName.isEmpty()) {
-        const QImage picture(TDriveTable::Current().ToHostPath(fileName));
-        const QSize screen = this->screen() ? this->screen()->size() : size();
-        const QImage background = DimmedBackground(picture, palette.color(QPalette::Window), screen);
-        if (!background.isNull())
-            palette.setBrush(QPalette::Window, QBrush(background));
-    }
-    setPalette(palette);
-    if (isVisible())
-        update();
+    // The panes own the background that every tree and list shares.
+    auto* panes = findChild<TKXPlayerPanes*>();
+    if (!panes)
+        return;
+    if (fileName.isEmpty())
+        panes->Background().Reset();
+    else
+        panes->Background().LoadBackGround(fileName);
 }
 
 void TKorvexMain::SendToAimpHelper(uint32_t dataCode, const QByteArray& data)

@@ -80,9 +80,30 @@ void TKXMarquee::paintEvent(QPaintEvent*)
 
 void TKXMarquee::resizeEvent(QResizeEvent*) { UpdateWidths(); }
 
+void TKXMarquee::mousePressEvent(QMouseEvent* event)
+{
+    FDragArmed = event->button() == Qt::LeftButton;
+    if (FDragArmed)
+        FNPMouseDownPt = event->position().toPoint();
+}
+
+void TKXMarquee::mouseMoveEvent(QMouseEvent* event)
+{
+    // Only while exactly the left button is held.
+    if (!FDragArmed || event->buttons() != Qt::LeftButton)
+        return;
+    const QPoint moved = event->position().toPoint() - FNPMouseDownPt;
+    if (!NowPlayingDragStarts(moved.x(), moved.y()))
+        return;
+    FDragArmed = false;
+    Q_EMIT DragStarted();
+}
+
 void TKXMarquee::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    const bool dragged = event->button() == Qt::LeftButton && !FDragArmed;
+    FDragArmed = false;
+    if (event->button() == Qt::LeftButton && !dragged)
         Q_EMIT Clicked();
     else if (event->button() == Qt::RightButton)
         Q_EMIT RightClicked();

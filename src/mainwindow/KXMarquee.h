@@ -7,6 +7,7 @@
 #include "mainwindow/KXNowPlaying.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
@@ -42,10 +43,14 @@ Q_SIGNALS:
     void Clicked();
     void RightClicked();
     void Hovered(bool entered);
+    // The left button went down on the line and the mouse moved past the drag threshold.
+    void DragStarted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -57,4 +62,6 @@ private:
     QString FHtml;
     QTimer FTimer;
     TMarqueeScroller FScroller;
+    QPoint FNPMouseDownPt;
+    bool FDragArmed = false; // one drag per press
 };

@@ -9,6 +9,8 @@
 #include "players/KXPlayer.h"
 #include "players/ui/KXTrackBar.h"
 #include "players/volume/VolumeControl.h"
+#include "views/document/KXCoverCashe.h"
+#include "views/list/KXList.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -20,6 +22,14 @@
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
+
+// The list behind the marquee: it starts its row's drag when the marquee asks.
+class TKXNowPlayingList : public TKXList
+{
+public:
+    using TKXList::TKXList;
+    void StartRowDrag() { startDrag(Qt::CopyAction | Qt::MoveAction); }
+};
 
 TKXPlayerBar::TKXPlayerBar(QMainWindow& window, TKXMainData& data, std::unique_ptr<TCustomVolumeControl> volume)
     : QObject(&window), FWindow(window), FData(data), FDriver(data.Player())
@@ -112,9 +122,15 @@ void TKXPlayerBar::BuildNowPlayingToolbar()
     FMarquee->setFixedWidth(560);
     FMarquee->ImageRequest = [this](const QString& name) { return MarqueeImage(name); };
     FNowPlayingBar->addWidget(FMarquee);
+    FNPMList = new TKXNowPlayingList(&FData.KXDataSet(), FNowPlayingBar);
+    FNPMList->setObjectName(QStringLiteral("NPMList"));
+    FNPMList->hide();
     FMarqueeMenu = new QMenu(&FWindow);
-    FMarqueeMenu->addAction(ThemeIcon(QStringLiteral("document-properties")), QStringLiteral("Свойства"));
+    connect(FMarqueeMenu->addAction(ThemeIcon(QStringLiteral("document-properties")), QStringLiteral("Свойства")),
+            &QAction::triggered, this, &TKXPlayerBar::MarqueeClick);
     connect(FMarquee, &TKXMarquee::RightClicked, this, &TKXPlayerBar::MarqueeRightClick);
+    connect(FMarquee, &TKXMarquee::Clicked, this, &TKXPlayerBar::MarqueeClick);
+    connect(FMarquee, &TKXMarquee::DragStarted, this, &TKXPlayerBar::MarqueeDrag);
     connect(FNowPlayingBar, &QToolBar::visibilityChanged, FMarquee, &TKXMarquee::SetRunning);
     FWindow.addToolBar(Qt::BottomToolBarArea, FNowPlayingBar);
     FMarquee->SetRunning(true);
@@ -158,7 +174,25 @@ void TKXPlayerBar::UpdateNowPlaying(bool)
 void TKXPlayerBar::ShowNowPlaying(TDBFieldID id)
 {
     FPlaying = id;
+    if (id)
+        FNPMList->SetItems({id}, kxlkFound, nullptr, QString(), false, -1, id);
+    else
+        FNPMList->SetItems({}, kxlkFound, nullptr, QString());
     FMarquee->SetHtml(NowPlayingText(FData.KXDataSet().DataBase(), id));
+}
+
+TKXList* TKXPlayerBar::NPMList() const { return FNPMList; }
+
+void TKXPlayerBar::MarqueeClick()
+{
+    if (FPlaying && FNPMList->GetItemsCount() > 0 && TKXList::ListPropertiesHook)
+        TKXList::ListPropertiesHook(&FWindow, FNPMList);
+}
+
+void TKXPlayerBar::MarqueeDrag()
+{
+    if (FPlaying && FNPMList->GetItemsCount() > 0)
+        FNPMList->StartRowDrag();
 }
 
 void TKXPlayerBar::MarqueeRightClick()
@@ -186,6 +220,19 @@ QImage TKXPlayerBar::MarqueeImage(const QString& name)
         QPainter painter(&picture);
         list.Draw(painter, image.Index, 0, 0, 0, true);
         return picture;
+    }
+    if (name == QStringLiteral("cover") && playing) {
+        // The album's cover at the cache's size, its top 80 rows.
+        TKXCoverCashe& covers = FData.KXDataSet().AlbumCoverCashe();
+        QImage picture(std::max(1, covers.Width()), std::max(1, covers.Height()), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            covers.DrawPicture(TDBFieldIDList{playing}, painter, picture.rect());
+        }
+        const QImage top = picture.copy(0, 0, picture.width(), std::min(80, picture.height()));
+        // The line stays one text line high: the cover is shown at its height.
+        return top.scaledToHeight(FMarquee->fontMetrics().height() + 4, Qt::SmoothTransformation);
     }
     if (name == QStringLiteral("rate") && playing) {
         TRateTrackbar strip;

@@ -21,7 +21,9 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TKXMainData;
+class TKXList;
 class TKXMarquee;
+class TKXNowPlayingList;
 class TKXPlayerTrackBar;
 class TKXVolumeTrackBar;
 class TKXSystemVolumeLink;
@@ -57,6 +59,12 @@ public:
 
     // What a right click on the marquee does (with nothing playing: nothing).
     void MarqueeRightClick();
+    // A click on the marquee: the properties of the playing item.
+    void MarqueeClick();
+    // A drag from the marquee: the playing item as a list's row.
+    void MarqueeDrag();
+    // The hidden one-row list that holds the playing item; drags and menus act on it.
+    TKXList* NPMList() const;
     // A grip's resize of the volume bar by x pixels.
     void ResizeVolumeBar(int x);
 
@@ -83,4 +91,5 @@ private:
     QAction *FVolumePlayer = nullptr, *FVolumeGlobal = nullptr, *FMixer = nullptr;
     bool FMenuOpened = false;
     TDBFieldID FPlaying = nullptr;
+    TKXNowPlayingList* FNPMList = nullptr;
 };

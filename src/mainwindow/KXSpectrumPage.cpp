@@ -102,10 +102,24 @@ void TKXSpectrumPage::UpdateMenu()
     }
 }
 
+void TKXSpectrumPage::SetBackground(const QImage& picture, bool shown)
+{
+    if (!picture.isNull())
+        FBack = picture;
+    FBackShown = shown;
+    update();
+}
+
 void TKXSpectrumPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x10, 0x14, 0x1C));
+    const QColor plain(0x10, 0x14, 0x1C);
+    if (BackgroundShown()) {
+        painter.drawImage(QPoint(0, 0), FBack);
+        painter.fillRect(rect(), QColor(plain.red(), plain.green(), plain.blue(), 128)); // half through
+    } else {
+        painter.fillRect(rect(), plain);
+    }
     KXBuiltInPlayer* player = FPlayer();
     if (!player)
         return;

@@ -5,6 +5,7 @@
 //
 // Thread rules: main thread only.
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +23,11 @@ public:
     QMenu* SpectrumPopUp() const { return FMenu; }
     // Ticks the menu's items from the player, as opening the menu does.
     void UpdateMenu();
+    // The spectrum's background: the darkened part of the window background under the page,
+    // drawn half through when shown; a window without a background keeps the plain one.
+    void SetBackground(const QImage& picture, bool shown);
+    const QImage& FFTBack() const { return FBack; }
+    bool BackgroundShown() const { return FBackShown && !FBack.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,4 +37,6 @@ private:
     std::function<KXBuiltInPlayer*()> FPlayer;
     QTimer FTimer;
     QMenu* FMenu = nullptr;
+    QImage FBack;
+    bool FBackShown = false;
 };

@@ -38,6 +38,25 @@ QImage DimmedBackground(const QImage& picture, QColor colour, QSize screen)
     return result;
 }
 
+QImage SpectrumBackground(const QImage& windowBackground, QRect area)
+{
+    if (windowBackground.width() == 0 || area.isEmpty())
+        return {};
+    QImage result(area.size(), QImage::Format_RGB32);
+    result.fill(Qt::black);
+    {
+        QPainter painter(&result);
+        painter.drawImage(QPoint(0, 0), windowBackground, area);
+    }
+    const auto lowered = [](int channel) { return std::max(0, channel - 200); };
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            line[x] = qRgb(lowered(qRed(line[x])), lowered(qGreen(line[x])), lowered(qBlue(line[x])));
+    }
+    return result;
+}
+
 QString BackgroundFileName(const QString& name, const QString& programFolder)
 {
     return name == QStringLiteral("default") ? programFolder + QStringLiteral("/defbackground.jpg") : name;

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -15,5 +16,9 @@
 double BackgroundScale(QSize picture, QSize screen);
 // The dimmed screen-sized background; null for an empty picture.
 QImage DimmedBackground(const QImage& picture, QColor colour, QSize screen);
+// The spectrum page's background: the part of the window background under the page (area in
+// the window's coordinates), every colour channel lowered by 200 and kept at 0 or above; null
+// when the window has no background.
+QImage SpectrumBackground(const QImage& windowBackground, QRect area);
 // "default" stands for "defbackground.jpg" in the program folder.
 QString BackgroundFileName(const QString& name, const QString& programFolder);

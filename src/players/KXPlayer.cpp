@@ -5,6 +5,7 @@
 #include "platform/DriveTable.h"
 #include "platform/Registry.h"
 #include "platform/UserRuntimeFolder.h"
+#include "players/KXMainThreadCall.h"
 #include "players/KXPlayerNotificationList.h"
 #include "players/PlayersList.h"
 #include "util/KXFormatUtils.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 
 namespace {
 
@@ -388,6 +388,9 @@ void TKXPlayer::HandPlayListChanging(TCustomDBPlayList* list)
 void TKXPlayer::WatchLoop()
 {
     using namespace std::chrono;
+    // The destructor joins this thread on the main thread: a driver that answers through the
+    // main thread must not keep it waiting then.
+    SetThreadAbandonFlag(&FTerminated);
     while (!FTerminated) {
         const auto wake = steady_clock::now() + milliseconds(WatchInterval);
         while (!FTerminated && steady_clock::now() < wake)
@@ -493,39 +496,5 @@ void TKXPlayer::Synchronize(const std::function<void()>& fn)
         fn();
         return;
     }
-    struct TCall
-    {
-        std::mutex Lock;
-        std::condition_variable Done;
-        bool Finished = false;
-        bool Cancelled = false;
-    };
-    const auto call = std::make_shared<TCall>();
-    QMetaObject::invokeMethod(
-        FMainThread.get(),
-        [call, fn] {
-            {
-                const std::lock_guard lock(call->Lock);
-                if (call->Cancelled)
-                    return;
-            }
-            try {
-                fn();
-            } catch (...) {
-            }
-            {
-                const std::lock_guard lock(call->Lock);
-                call->Finished = true;
-            }
-            call->Done.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(call->Lock);
-    while (!call->Finished) {
-        if (FTerminated) {
-            call->Cancelled = true; // the player is going: the call is dropped
-            return;
-        }
-        call->Done.wait_for(lock, std::chrono::milliseconds(10));
-    }
+    CallOnThreadOf(FMainThread.get(), fn, &FTerminated); // dropped when the player is going
 }

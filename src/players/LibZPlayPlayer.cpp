@@ -2,6 +2,7 @@
 
 #include "catalogue/KXDataBase.h"
 #include "filework/KXCueCache.h"
+#include "players/KXMainThreadCall.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -50,9 +51,9 @@ intptr_t TLibZPlayPlayer::ExecAction(TPlayerAction action, intptr_t data)
 {
     if (QThread::currentThread() == FHandle->thread())
         return RunAction(action, data);
+    // A caller that is given up on (the watch thread of a player being destroyed) gets 0.
     intptr_t result = 0;
-    QMetaObject::invokeMethod(
-        FHandle.get(), [&] { result = RunAction(action, data); }, Qt::BlockingQueuedConnection);
+    CallOnThreadOf(FHandle.get(), [&] { result = RunAction(action, data); });
     return result;
 }
 

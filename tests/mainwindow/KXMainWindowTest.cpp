@@ -169,6 +169,7 @@ TEST(KXMainWindowTest, AListPlaysAndStopsThroughTheWindowsPlayer)
     window.FormCreate();
     WaitForFade(window);
     TKXDataBase& dataBase = data.KXDataSet().DataBase();
+    dataBase.Clear(); // the catalogue an earlier test saved is loaded at start: its files would be no new items
     TKXMultiQueryParam query;
     const TDBFieldIDList items{dataBase.AddFile(QStringLiteral("C:\\Музыка\\Кино - Группа крови.mp3"), query),
                                dataBase.AddFile(QStringLiteral("C:\\Музыка\\Кино - Звезда.mp3"), query)};

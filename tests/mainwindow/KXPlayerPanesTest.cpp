@@ -13,7 +13,7 @@
 #include "players/LibZPlayPlayer.h"
 #include "players/ui/KXTrackBar.h"
 
-#include "../players/FakePlayer.h"
+#include "MainWindowPanesFixture.h"
 #include "Screenshot.h"
 
 #include <QAction>
@@ -26,28 +26,13 @@
 
 namespace {
 
-struct TPanesFixture : ::testing::Test
+struct TPanesFixture : TMainWindowPanesFixture
 {
-    static void SetUpTestSuite() { RegisterPlayerDrivers(); }
-    TKXMainData& Data = TKXMainData::Instance();
-    TKXDataBase& DB = Data.KXDataSet().DataBase();
-    TFriendlyFakePlayer Fake;
-    TCustomPlayer* Before = Data.Player().Control();
-
-    ~TPanesFixture() override { Data.Player().SetControl(Before); }
-
     TDBFieldID AddSong(const QString& path, const QString& artist, const QString& title, const QString& lyrics)
     {
-        const TDBFieldID id = DB.NewItem();
-        DB.RelocateItem(id, path);
-        DB.SetArtist(id, artist);
-        DB.SetTitle(id, title);
+        const TDBFieldID id = TMainWindowPanesFixture::AddSong(path, artist, title);
         DB.SetLirics(id, lyrics);
         return id;
-    }
-    static TKXPlayerPanes& Panes(TKorvexMain& window)
-    {
-        return *window.findChild<TKXPlayerPanes*>(QStringLiteral("PlayerPanes"));
     }
 };
 
@@ -154,7 +139,7 @@ TEST_F(TPanesFixture, Screenshots)
     DB.SetAlbum(id, QStringLiteral("Группа крови"));
     DB.SetRate(id, 200);
     TKXPlayerPanes& panes = Panes(window);
-    panes.BottomPanel().LyricsPage()->SetLirMonitorItem(id);
+    panes.SetLirMonitorItem(id);
     window.resize(1100, 700);
     // Still, so that the picture shows the line from its start.
     panes.PlayerBar().Marquee()->SetRunning(false);
