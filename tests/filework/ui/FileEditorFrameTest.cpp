@@ -51,6 +51,12 @@ protected:
             loop.exec();
     }
     QString Host(const QString& name) const { return FSongs.Host(name); }
+    // Three songs where "Звезда" stands as a whole title twice and inside an album once.
+    TDBFieldIDList StarSongs()
+    {
+        return {AddSong("a.mp3", "Кино", "Группа крови", "Звезда"), AddSong("b.mp3", "Кино", "Звезда по имени Солнце", "Звезда"),
+                AddSong("c.mp3", "ДДТ", "Это всё", "Осень")};
+    }
 
     TTestDataSet FDataSet;
     TSongFolder FSongs{FDataSet};
@@ -213,9 +219,7 @@ TEST_F(FileEditorFrame, Screenshot)
 
 TEST_F(FileEditorFrame, FindGoesThroughTheGroupsAndReplaceAsksAtEachOccurrence)
 {
-    const TDBFieldIDList items{AddSong("a.mp3", "Кино", "Группа крови", "Звезда"),
-                               AddSong("b.mp3", "Кино", "Звезда по имени Солнце", "Звезда"),
-                               AddSong("c.mp3", "ДДТ", "Это всё", "Осень")};
+    const TDBFieldIDList items = StarSongs();
     TFileEditorFrame frame(FDataSet, items, fkxFilePath, {fkxAlbum, fkxTitle});
     frame.show();
     TScriptedQuestions questions;
@@ -253,9 +257,7 @@ TEST_F(FileEditorFrame, FindGoesThroughTheGroupsAndReplaceAsksAtEachOccurrence)
 
 TEST_F(FileEditorFrame, FindOptionsChooseCaseWholeValuesTheStartAndWhetherToAsk)
 {
-    const TDBFieldIDList items{AddSong("a.mp3", "Кино", "Группа крови", "Звезда"),
-                               AddSong("b.mp3", "Кино", "Звезда по имени Солнце", "Звезда"),
-                               AddSong("c.mp3", "ДДТ", "Это всё", "Осень")};
+    const TDBFieldIDList items = StarSongs();
     TFileEditorFrame frame(FDataSet, items, fkxFilePath, {fkxAlbum, fkxTitle});
     frame.show();
     TScriptedQuestions questions;
