@@ -7,6 +7,8 @@
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
 
+#include "browse/KXFilterList.h"
+#include "browse/KXFilters.h"
 #include "browse/KXTreePages.h"
 #include "filework/ui/KXTreePageLeaves.h"
 #include "filework/ui/MoveCopyDlg.h"
@@ -115,6 +117,36 @@ TEST_F(MoveCopyTreePage, TheDialogCopiesIntoThePagesFoldersAndKeepsTheChoice)
     EXPECT_EQ(again.TreePageIndex(), PageIndex);
     again.SetTreePageIndex(Pages().Count() + 5);
     EXPECT_EQ(again.TreePageIndex(), 0) << "an index outside the pages becomes 0";
+}
+
+TEST_F(MoveCopyTreePage, APageThatLeavesItemsOutIsAskedAboutAndNoStopsEverything)
+{
+    const TDBFieldID kino = Add(QStringLiteral("in/Звезда.mp3"), QStringLiteral("Кино"), QStringLiteral("Группа крови"));
+    const TDBFieldID ddt = Add(QStringLiteral("in/Осень.mp3"), QStringLiteral("ДДТ"), QStringLiteral("Осень"));
+    Doc.FilterList()->Add(QStringLiteral("Только Кино"))->AddFrame(fkxArtist, QStringLiteral("Кино"), 0, 0, 0, 0, fmoEquals, false, false);
+    TKXTreePagePropertys filtered = *Pages().GetItem(PageIndex);
+    filtered.Name = QStringLiteral("Кино по альбомам");
+    filtered.FilterName = QStringLiteral("Только Кино");
+    const int page = Pages().Add(filtered);
+    const TKXFileWorkDocument document{&Db(), nullptr, nullptr, &Doc};
+    TScriptedQuestions questions;
+    for (const TModalResult answer : {mrNo, mrYes}) {
+        auto* dialog = new TMoveCopyDlg(document, {kino, ddt}, kxCopyDlg, false);
+        dialog->SetDestination(Out());
+        dialog->SortCheck()->setChecked(true);
+        dialog->RenameCheck()->setChecked(false);
+        dialog->AddCopyCheck()->setChecked(false);
+        dialog->TreePageRadio()->setChecked(true);
+        dialog->SetTreePageIndex(page);
+        questions.Answer(answer);
+        dialog->Run(mfoCopy);
+        WaitForRuns();
+        ASSERT_FALSE(questions.Asked.isEmpty());
+        EXPECT_TRUE(questions.Asked.last().startsWith(QStringLiteral("Возможно по причине применения фильтров")));
+        const bool copied = QFileInfo::exists(F.Host(QStringLiteral("out/Кино/Группа крови/Звезда.mp3")));
+        EXPECT_EQ(copied, answer == mrYes);
+    }
+    EXPECT_FALSE(QFileInfo::exists(F.Host(QStringLiteral("out/ДДТ")))) << "what the page leaves out stays";
 }
 
 } // namespace
