@@ -48,12 +48,25 @@ protected:
         return id;
     }
     QString Out(const QString& name = QString()) const { return F.Win(QStringLiteral("out/") + name); }
+    // A copy dialog (freed when it closes) that groups by the tree page, without renaming.
+    TMoveCopyDlg* TreePageDialog(const TDBFieldIDList& items, int page)
+    {
+        auto* dialog = new TMoveCopyDlg(Document, items, kxCopyDlg, false);
+        dialog->SetDestination(Out());
+        dialog->SortCheck()->setChecked(true);
+        dialog->RenameCheck()->setChecked(false);
+        dialog->AddCopyCheck()->setChecked(false);
+        dialog->TreePageRadio()->setChecked(true);
+        dialog->SetTreePageIndex(page);
+        return dialog;
+    }
 
     QTemporaryDir Guard;
     TKXDataSet Doc{Guard.path()};
     TFileOpFolder F;
     TKXMultiQueryParam Q;
     int PageIndex = -1;
+    const TKXFileWorkDocument Document{&Db(), nullptr, nullptr, &Doc};
 };
 
 TEST_F(MoveCopyTreePage, EachLastNodeIsAFolderOfItsTitlesAndNamesStayUniqueInIt)
@@ -84,14 +97,8 @@ TEST_F(MoveCopyTreePage, TheDialogCopiesIntoThePagesFoldersAndKeepsTheChoice)
 {
     const TDBFieldID a = Add(QStringLiteral("in/Звезда.mp3"), QStringLiteral("Кино"), QStringLiteral("Группа крови"));
     const TDBFieldID b = Add(QStringLiteral("in/Осень.mp3"), QStringLiteral("ДДТ"), QStringLiteral("Осень"));
-    const TKXFileWorkDocument document{&Db(), nullptr, nullptr, &Doc};
     {
-        auto* dialog = new TMoveCopyDlg(document, {a, b}, kxCopyDlg, false);
-        dialog->SetDestination(Out());
-        dialog->SortCheck()->setChecked(true);
-        dialog->RenameCheck()->setChecked(false);
-        dialog->AddCopyCheck()->setChecked(false);
-        dialog->TreePageRadio()->setChecked(true);
+        auto* dialog = TreePageDialog({a, b}, 0);
         EXPECT_TRUE(dialog->TreePageLink()->isEnabled());
         EXPECT_FALSE(dialog->ArtistPrefCheck()->isEnabled()) << "the smart grouping's options rest";
         QStringList offered;
@@ -111,7 +118,7 @@ TEST_F(MoveCopyTreePage, TheDialogCopiesIntoThePagesFoldersAndKeepsTheChoice)
     EXPECT_TRUE(QFileInfo::exists(F.Host(QStringLiteral("out/ДДТ/Осень/Осень.mp3"))));
     EXPECT_TRUE(QFileInfo::exists(F.Host(QStringLiteral("in/Звезда.mp3")))) << "a copy leaves the file";
 
-    TMoveCopyDlg again(document, {a}, kxCopyDlg, false);
+    TMoveCopyDlg again(Document, {a}, kxCopyDlg, false);
     again.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(again.TreePageRadio()->isChecked());
     EXPECT_EQ(again.TreePageIndex(), PageIndex);
@@ -128,16 +135,9 @@ TEST_F(MoveCopyTreePage, APageThatLeavesItemsOutIsAskedAboutAndNoStopsEverything
     filtered.Name = QStringLiteral("Кино по альбомам");
     filtered.FilterName = QStringLiteral("Только Кино");
     const int page = Pages().Add(filtered);
-    const TKXFileWorkDocument document{&Db(), nullptr, nullptr, &Doc};
     TScriptedQuestions questions;
     for (const TModalResult answer : {mrNo, mrYes}) {
-        auto* dialog = new TMoveCopyDlg(document, {kino, ddt}, kxCopyDlg, false);
-        dialog->SetDestination(Out());
-        dialog->SortCheck()->setChecked(true);
-        dialog->RenameCheck()->setChecked(false);
-        dialog->AddCopyCheck()->setChecked(false);
-        dialog->TreePageRadio()->setChecked(true);
-        dialog->SetTreePageIndex(page);
+        TMoveCopyDlg* dialog = TreePageDialog({kino, ddt}, page);
         questions.Answer(answer);
         dialog->Run(mfoCopy);
         WaitForRuns();
