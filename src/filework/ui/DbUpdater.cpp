@@ -62,7 +62,7 @@ TDbUpdater::TDbUpdater(TKXUpdateSession& session, QWidget* parent)
     layout->addWidget(Tips);
     layout->addWidget(CheckBox1);
     if (Tips->CanUse())
-        Tips->setFixedHeight(130);
+        Tips->setFixedHeight(TKXTips::ProgressWindowHeight);
     else
         Tips->setFixedHeight(0);
 

@@ -48,6 +48,9 @@ public:
     explicit TKXTips(QWidget* parent = nullptr, QStringList tips = TKXTipsCycle::ProgramTips());
     ~TKXTips() override;
 
+    // The frame's height in the progress window: the longest tip shows without a scroll bar.
+    static constexpr int ProgressWindowHeight = 165;
+
     bool CanUse() const { return FCycle.CanUse(); }
     TKXTipsCycle& Cycle() { return FCycle; }
     QTextBrowser* Pane() const { return FPane; }

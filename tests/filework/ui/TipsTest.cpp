@@ -2,11 +2,15 @@
 // progress window collapsing the frame when there is nothing to show.
 #include "filework/ui/KXTips.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(TKXTipsCycle, StartsAnywhereButTheLastAndWrapsAround)
 {
@@ -63,4 +67,15 @@ TEST(TKXTips, TheNextLinkMovesOnAndTheTimerFollowsThePageLength)
     TKXTips empty(nullptr, {});
     EXPECT_FALSE(empty.CanUse());
     EXPECT_FALSE(empty.ListTimer()->isActive());
+}
+
+TEST(TKXTips, TheLongestTipFitsThePaneOfTheProgressWindow)
+{
+    QStringList longest = {*std::max_element(TKXTipsCycle::ProgramTips().begin(), TKXTipsCycle::ProgramTips().end(),
+                                             [](const QString& a, const QString& b) { return a.size() < b.size(); })};
+    TKXTips tips(nullptr, longest);
+    tips.resize(480, TKXTips::ProgressWindowHeight); // about the progress window's width
+    tips.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tips.Pane()->verticalScrollBar()->isVisible());
 }
