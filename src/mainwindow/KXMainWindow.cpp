@@ -23,6 +23,7 @@
 #include "util/KXFormatUtils.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
+#include "mainwindow/KXRunResults.h"
 #include "mainwindow/KXPlayerPanes.h"
 #include "mainwindow/KXSplashWindow.h"
 #include "mainwindow/commands/KXEditCommands.h"
@@ -107,6 +108,7 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
         FSettings.ApplyToAddRun(run);
     });
     FAddRuns->OnMerged = [this](int) { UpdateCaption(); };
+    FRunResults = std::make_unique<TKXRunResults>(*this, FSettings);
     FEar = std::make_unique<TKXDBEar>();
     FEar->DataSet = &dataSet;
     FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void*, void*) { DBNotify(reason); };

@@ -42,6 +42,7 @@ class TTBXMDILikeHandler;
 class TKXHostRequestHandler;
 class TKXMainData;
 class TKXAddRunQueue;
+class TKXRunResults;
 class TKXDBEar;
 class TKXEditCommands;
 class TMenuHost;
@@ -164,6 +165,7 @@ private:
     std::unique_ptr<TKXCatalogueCommands> FCommands;
     std::unique_ptr<TKXDBEar> FEar;
     std::unique_ptr<TKXAddRunQueue> FAddRuns;
+    std::unique_ptr<TKXRunResults> FRunResults;
     TKXMainBlock FBlock;
     QTimer* FIdleTimer = nullptr;
     bool FExitRequested = false;

@@ -81,6 +81,8 @@ void TKXPlayerPanes::BuildBottomPages()
         TKXFileWorkDocument work;
         work.DataBase = &FData.KXDataSet().DataBase();
         work.Player = &FData.Player();
+        work.Document = &FData.KXDataSet();
+        work.RenamePaterns = &FData.KXDataSet().RenamePaterns();
         ShowMoveCopyDropDialog(work, source.GetSelectedItems(), TDriveTable::Current().ToWindowsPath(folder), true,
                                mode == TKXExplorerDropMode::edmMove ? kxMoveDlg : kxCopyDlg, &FWindow);
     };

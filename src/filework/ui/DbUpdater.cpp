@@ -1,6 +1,7 @@
 #include "filework/ui/DbUpdater.h"
 
 #include "controls/KXIconTheme.h"
+#include "filework/ui/KXTips.h"
 #include "filework/ui/KXUpdateSession.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ TDbUpdater::TDbUpdater(TKXUpdateSession& session, QWidget* parent)
       Label1(new QLabel(this)), AbortBaton(new QPushButton(QStringLiteral("Отмена"), this)),
       Button1(new QPushButton(QStringLiteral("В фоне"), this)),
       CheckBox1(new QCheckBox(QStringLiteral("Не показывать этот диалог в дальнейшем (фоновый режим по умолчанию)"), this)),
-      FSession(session), Timer1(new QTimer(this))
+      Tips(new TKXTips(this)), FSession(session), Timer1(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(session.Caption());
@@ -58,7 +59,12 @@ TDbUpdater::TDbUpdater(TKXUpdateSession& session, QWidget* parent)
     layout->addWidget(ProgressBar1);
     layout->addLayout(counts);
     layout->addLayout(buttons);
+    layout->addWidget(Tips);
     layout->addWidget(CheckBox1);
+    if (Tips->CanUse())
+        Tips->setFixedHeight(TKXTips::ProgressWindowHeight);
+    else
+        Tips->setFixedHeight(0);
 
     connect(AbortBaton, &QPushButton::clicked, this, [this] { close(); });
     connect(Button1, &QPushButton::clicked, this, [this] { HideView(); });

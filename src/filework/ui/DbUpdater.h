@@ -2,7 +2,8 @@
 // TDbUpdater: the progress window of one update run (TKXUpdateSession). It copies the run's
 // last reported progress every 100 ms, so a report never waits for a repaint; "Отмена" and
 // the window's close box cancel the run, "В фоне" hides the window (the background-tasks popup
-// can bring it back), and the check box makes later runs of its caption start hidden.
+// can bring it back), and the check box makes later runs of its caption start hidden. Usage
+// tips run below the progress while the window is up.
 //
 // Thread rules: main thread only.
 
@@ -15,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class TKXTips;
 class TKXUpdateSession;
 
 class TDbUpdater final : public QDialog, public IKXUpdateView
@@ -43,6 +45,7 @@ public:
     QPushButton* AbortBaton;
     QPushButton* Button1;
     QCheckBox* CheckBox1;
+    TKXTips* Tips;         // collapsed when there is no tip to show
 
 protected:
     void closeEvent(QCloseEvent* event) override;

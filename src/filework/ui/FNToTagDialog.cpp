@@ -1,6 +1,7 @@
 #include "filework/ui/FNToTagDialog.h"
 
 #include "controls/KXIconTheme.h"
+#include "controls/NotificationHost.h"
 #include "controls/KXVCLTools.h"
 #include "platform/FileOps.h"
 #include "platform/RegIniFile.h"
@@ -46,7 +47,7 @@ TFNToTagDialog::TFNToTagDialog(TFNToTagForm form, const QStringList& templates, 
       FSelColumns(new QCheckBox(QStringLiteral("Изменять значения только в выделенных столбцах"), this)),
       FRemoveSpaces(new QCheckBox(QStringLiteral("Удалять лишние пробелы"), this)),
       FApplyToAll(new QCheckBox(QStringLiteral("Применить ко всем редактируемым"), this)),
-      FOk(new QPushButton(QStringLiteral("Ok"), this))
+      FOk(new QPushButton(QStringLiteral("Ok"), this)), FApply(new QPushButton(QStringLiteral("Применить"), this))
 {
     setWindowTitle(form == fnfFileNameTemplates ? QStringLiteral("Шаблоны имени файла")
                                                 : QStringLiteral("Получить тег используя шаблон"));
@@ -77,7 +78,12 @@ TFNToTagDialog::TFNToTagDialog(TFNToTagForm form, const QStringList& templates, 
     FList->setMinimumSize(420, 160);
     connect(FList->model(), &QAbstractItemModel::rowsMoved, this, &TFNToTagDialog::SyncFromList);
     connect(FList, &QListWidget::currentRowChanged, this, &TFNToTagDialog::UpdateStates);
-    connect(FList, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(FList, &QListWidget::itemDoubleClicked, this, [this] {
+        if (FApplyTemplate)
+            ApplySelected();
+        else
+            accept();
+    });
     auto* groupLayout = new QVBoxLayout(FGroup);
     groupLayout->addWidget(tools);
     groupLayout->addWidget(FList);
@@ -86,16 +92,23 @@ TFNToTagDialog::TFNToTagDialog(TFNToTagForm form, const QStringList& templates, 
         FFields->addItem(FieldCaption(field), int(field));
     FFields->setCurrentIndex(FieldDisplayIndex(fkxFilePath));
     FRemoveSpaces->setChecked(true);
-    FSelColumns->hide();
+    FSelColumns->setVisible(form == fnfListTool);
     FApplyToAll->setVisible(form == fnfTagEditor);
+    FApply->setVisible(form == fnfListTool);
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
     FOk->setDefault(true);
-    connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(FOk, &QPushButton::clicked, this, [this] {
+        if (FApplyTemplate)
+            ApplySelected();
+        accept();
+    });
+    connect(FApply, &QPushButton::clicked, this, &TFNToTagDialog::ApplySelected);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(FOk);
+    buttons->addWidget(FApply);
     buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
@@ -281,6 +294,33 @@ void TFNToTagDialog::WriteSettings()
     reg.WriteBool(section, QStringLiteral("ch1"), FSelColumns->isChecked());
     reg.WriteBool(section, QStringLiteral("ch3"), FRemoveSpaces->isChecked());
     reg.WriteInteger(section, QStringLiteral("fieldidx"), FFields->currentIndex());
+}
+
+void TFNToTagDialog::SetTool(QStringList* sourceList, TApplyFNTemplate apply)
+{
+    SourceList = sourceList;
+    FApplyTemplate = std::move(apply);
+}
+
+void TFNToTagDialog::ApplySelected()
+{
+    if (SourceList)
+        *SourceList = FResult;
+    const int row = FList->currentRow();
+    if (row < 0 || row >= FResult.size() || !FApplyTemplate)
+        return;
+    if (!FApplyTemplate(FResult[row], FieldOrNull(SelectedField()), FSelColumns->isChecked(), FRemoveSpaces->isChecked()))
+        ShowNotification(QStringLiteral("Во время операции произошли ошибки."), 1);
+}
+
+TFNToTagDialog* ShowFNToTagDialog(QStringList& templates, TApplyFNTemplate apply, QWidget* owner)
+{
+    auto* dialog = new TFNToTagDialog(fnfListTool, templates, owner);
+    dialog->setWindowFlag(Qt::Tool);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->SetTool(&templates, std::move(apply));
+    dialog->show();
+    return dialog;
 }
 
 int ShowFileNameTemplates(QStringList& templates)

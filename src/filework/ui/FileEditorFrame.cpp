@@ -2,6 +2,7 @@
 
 #include "controls/KXIconTheme.h"
 #include "filework/KXViewServices.h"
+#include "filework/ui/FNToTagDialog.h"
 #include "filework/ui/StringCutDlg.h"
 #include "platform/Registry.h"
 
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,10 +19,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QStringListModel>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -122,13 +127,18 @@ void TFileEditorFrame::BuildToolBar()
     add("edit-copy", QStringLiteral("Копировать"), onFocusedEditor("copy"));
     add("edit-paste", QStringLiteral("Вставить"), onFocusedEditor("paste"));
     FToolBar->addSeparator();
-    QAction* fnToTag = add("document-import", QStringLiteral("Получить тег из имени файла"), [] {});
+    FTagTemplates = FModel->DataSet().TagFormatList();
+    QAction* fnToTag = add("document-import", QStringLiteral("Получить тег из имени файла"), [this] { PickFNToTag(); });
     auto* templates = new QMenu(this);
-    for (const QString& shablon : FModel->DataSet().TagFormatList())
-        connect(templates->addAction(shablon), &QAction::triggered, this,
-                [this, shablon] { DoFNToTag(shablon, fkxFilePath, false); });
+    connect(templates, &QMenu::aboutToShow, this, [this, templates] {
+        templates->clear();
+        for (const QString& shablon : FTagTemplates)
+            connect(templates->addAction(shablon), &QAction::triggered, this,
+                    [this, shablon] { DoFNToTag(shablon, fkxFilePath, false); });
+    });
     fnToTag->setMenu(templates);
-    fnToTag->setEnabled(!templates->isEmpty());
+    if (auto* button = qobject_cast<QToolButton*>(FToolBar->widgetForAction(fnToTag)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
     QAction* find = add("edit-find", QStringLiteral("Найти"), [this] { Find(false); });
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     QAction* replace = add("edit-find-replace", QStringLiteral("Найти и заменить"), [this] { Find(true); });
@@ -168,7 +178,7 @@ void TFileEditorFrame::BuildSelector()
     bar->addWidget(FGroupLabel);
     QAction* explorer = bar->addAction(ThemeIcon(QStringLiteral("system-file-manager")), QStringLiteral("Показать в проводнике"));
     connect(explorer, &QAction::triggered, this, [this] {
-        if (FCurItemIndex >= 0 && !FModel->ShowInExplorer(FCurItemIndex)) {
+        if (FCurItemIndex >= 0 && FModel->ShowInExplorer(FCurItemIndex) == TFileEditorModel::erMissing) {
             TKXMessage message;
             message.Text = QStringLiteral("Файл не найден");
             message.Caption = QStringLiteral("Ошибка запуска проводника");
@@ -215,6 +225,12 @@ void TFileEditorFrame::BuildEditor(const TFieldSet& fields)
             if (IsNumericEditorField(field))
                 line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), line));
             connect(line, &QLineEdit::textChanged, this, typed);
+            if (OffersValueList(field)) {
+                auto* completer = new QCompleter(new QStringListModel(line), line);
+                completer->setCaseSensitivity(Qt::CaseInsensitive);
+                completer->setFilterMode(Qt::MatchStartsWith);
+                line->setCompleter(completer);
+            }
             r->Editor = line;
         }
         r->Editor->installEventFilter(this);
@@ -496,22 +512,69 @@ void TFileEditorFrame::Find(bool replace)
             return;
         FReplaceString = *with;
     }
+    const TFileEditorModel::TFindPlace start = FindReplaceOptions.FromCursor ? CursorPlace()
+                                                                             : TFileEditorModel::TFindPlace{};
     UpdateSource();
     FFindStart = FCurItemIndex;
-    FFindPlace = {std::max(0, FCurItemIndex), 0, 0};
+    FFindPlace = start;
     if (!replace) {
         FindNext();
         return;
     }
-    ReplaceWithPrompt();
+    if (FindReplaceOptions.ReplacePrompt) {
+        ReplaceWithPrompt();
+    } else if (FModel->ReplaceAll(FFindString, FReplaceString, FindReplaceOptions.CaseSens,
+                                  FindReplaceOptions.WholeWord, EnabledFields(), FFindPlace.Group)) {
+        SetDataIsChanged(true);
+        UpdateEditors();
+    }
     SetCurItemIndex(FFindStart);
+}
+
+TFileEditorModel::TFindPlace TFileEditorFrame::CursorPlace() const
+{
+    TFileEditorModel::TFindPlace place{std::max(0, FCurItemIndex), 0, 0};
+    const TFieldEditorRow* row = FocusedRow();
+    if (!row)
+        return place;
+    const TFieldSet fields = EnabledFields();
+    const auto at = std::find(fields.begin(), fields.end(), row->Field);
+    if (at == fields.end())
+        return place;
+    place.Field = int(at - fields.begin());
+    if (auto* line = qobject_cast<QLineEdit*>(row->Editor))
+        place.Pos = line->hasSelectedText() ? line->selectionEnd() : line->cursorPosition();
+    else
+        place.Pos = static_cast<QPlainTextEdit*>(row->Editor)->textCursor().selectionEnd();
+    return place;
+}
+
+void TFileEditorFrame::PrepareCompletion(TFieldEditorRow& row)
+{
+    auto* line = qobject_cast<QLineEdit*>(row.Editor);
+    QCompleter* completer = line ? line->completer() : nullptr;
+    if (!completer || completer->property("filled").toBool())
+        return;
+    static_cast<QStringListModel*>(completer->model())->setStringList(FModel->FieldValues(row.Field));
+    completer->setProperty("filled", true);
+}
+
+void TFileEditorFrame::PickFNToTag()
+{
+    if (FCurItemIndex < 0)
+        return;
+    TFields fromField = fkxFilePath;
+    bool applyToAll = false;
+    const int chosen = ShowFNToTagForEditor(FTagTemplates, fromField, applyToAll);
+    if (chosen >= 0 && chosen < FTagTemplates.size())
+        DoFNToTag(FTagTemplates[chosen], fromField, applyToAll);
 }
 
 bool TFileEditorFrame::ShowNextOccurrence()
 {
     UpdateSource();
     const TFieldSet fields = EnabledFields();
-    if (!FModel->FindNext(FFindString, false, false, fields, FFindPlace))
+    if (!FModel->FindNext(FFindString, FindReplaceOptions.CaseSens, FindReplaceOptions.WholeWord, fields, FFindPlace))
         return false;
     SetCurItemIndex(FFindPlace.Group);
     TFieldEditorRow* row = GetEditor(fields[size_t(FFindPlace.Field)]);
@@ -555,7 +618,8 @@ void TFileEditorFrame::ReplaceWithPrompt()
             FFindPlace.Pos += int(FFindString.size());
         } else {
             if (answer == mrYesToAll &&
-                FModel->ReplaceAll(FFindString, FReplaceString, false, false, EnabledFields(), FFindPlace.Group))
+                FModel->ReplaceAll(FFindString, FReplaceString, FindReplaceOptions.CaseSens,
+                                   FindReplaceOptions.WholeWord, EnabledFields(), FFindPlace.Group))
                 SetDataIsChanged(true);
             break;
         }
@@ -620,6 +684,9 @@ void TFileEditorFrame::MoveFocus(const TFieldEditorRow& row, int step)
 
 bool TFileEditorFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn)
+        if (TFieldEditorRow* row = RowOf(watched))
+            PrepareCompletion(*row);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     TFieldEditorRow* row = RowOf(watched);

@@ -34,6 +34,15 @@ class QToolBar;
 class QToolButton;
 class QAction;
 
+// The options of find and replace (the list's find dialogs set them; Find clears DoReplace).
+struct TFindReplaceOptions
+{
+    bool FromCursor = false;   // start in the focused editor after its selection
+    bool WholeWord = false;    // the whole value must equal the text
+    bool CaseSens = false;
+    bool ReplacePrompt = true; // ask at each occurrence; else every one is replaced at once
+};
+
 struct TFieldEditorRow
 {
     TFields Field = fkxNull;
@@ -81,8 +90,15 @@ public:
     // Writes the edited values into the files; failures are reported by file name.
     void WriteTags();
     void UndoWrite();
-    // Asks what to find (and to replace with) and runs the search from the shown group.
+    // Asks what to find (and to replace with) and runs the search from the first group (or,
+    // with FromCursor, from the focused editor's selection), by FindReplaceOptions.
     void Find(bool replace);
+    TFindReplaceOptions FindReplaceOptions;
+    // The file-name-to-tag button: the template list in its tag-editor form, then the chosen
+    // template applied to the shown group or every group. Edits of the list stay with the
+    // frame.
+    void PickFNToTag();
+    const QStringList& TagTemplates() const { return FTagTemplates; }
     // The next occurrence (F3); after the last one the group where the search began is shown.
     void FindNext();
 
@@ -116,6 +132,10 @@ private:
     void MoveFocus(const TFieldEditorRow& row, int step);
     TFieldEditorRow* RowOf(QObject* editor) const;
     TFieldEditorRow* FocusedRow() const;
+    // Fills the completion list of a row's editor with the catalogue's values, once.
+    void PrepareCompletion(TFieldEditorRow& row);
+    // The place after the focused editor's selection, in the shown group.
+    TFileEditorModel::TFindPlace CursorPlace() const;
     QString ConfigKey() const;
     TModalResult AskAt(QWidget* at, const QString& text, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) const;
 
@@ -136,4 +156,5 @@ private:
     QString FReplaceString;
     TFileEditorModel::TFindPlace FFindPlace;
     int FFindStart = -1;
+    QStringList FTagTemplates;
 };

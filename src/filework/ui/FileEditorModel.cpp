@@ -15,6 +15,7 @@
 #include "util/Vardo_String.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -53,6 +54,13 @@ bool IsDateEditorField(TFields field)
 bool IsMultiLineEditorField(TFields field)
 {
     return IsMultiLineField(field);
+}
+
+bool OffersValueList(TFields field)
+{
+    return InList({fkxArtist, fkxAlbumArtist, fkxAlbum, fkxGenre, fkxLang, fkxDate, fkxTempo, fkxMod,
+                   fkxFullAlbumName, fkxAlbumType, fkxPublisher, fkxComposer},
+                  field);
 }
 
 bool IsEditableEditorField(TFields field)
@@ -477,20 +485,44 @@ bool TFileEditorModel::EditAlbumArt(int group)
     return false;
 }
 
-bool TFileEditorModel::ShowInExplorer(int group)
+TFileEditorModel::TExplorerResult TFileEditorModel::ShowInExplorer(int group)
 {
     const TDBFieldIDList& items = GroupItems(group);
     if (items.empty())
-        return false;
-    const QString path = FBuffer->AbsPath(items.front());
+        return erNoItem;
+    const TDBFieldID source = SourceOf(items.front());
+    QString path;
+    if (source && source->BinData.DiscSN != 0) {
+        TKXMultiQueryParam query;
+        FBuffer->Parent().GetRealFileName(source, query, path, nullptr);
+        if (path.isEmpty())
+            return erNoDisc;
+    } else {
+        path = FBuffer->AbsPath(items.front());
+    }
     const QString host = TDriveTable::Current().ToHostPath(path);
-    if (!host.isEmpty() && QFileInfo::exists(host))
-    {
+    if (!host.isEmpty() && QFileInfo::exists(host)) {
         ShowFileInExplorer(path); // the file is there, whether or not a file manager could start
-        return true;
+        return erShown;
     }
     FBuffer->SetBrokenLinkSilent(items.front(), true);
-    if (const TDBFieldID source = SourceOf(items.front()))
+    if (source)
         FBuffer->Parent().SetBrokenLinkSilent(source, true);
-    return false;
+    return erMissing;
+}
+
+QStringList TFileEditorModel::FieldValues(TFields field) const
+{
+    const TKXDataBase& catalogue = FBuffer->Parent();
+    QSet<QString> seen;
+    QStringList values;
+    for (int i = 0; i < catalogue.Count(); ++i) {
+        const QString value = catalogue.FieldAsString(field, catalogue.Items(i), true);
+        if (!value.isEmpty() && !seen.contains(value)) {
+            seen.insert(value);
+            values << value;
+        }
+    }
+    values.sort(Qt::CaseInsensitive);
+    return values;
 }

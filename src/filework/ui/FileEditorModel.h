@@ -39,6 +39,8 @@ bool IsNumericEditorField(TFields field);
 bool IsDateEditorField(TFields field);
 bool IsMultiLineEditorField(TFields field);
 bool IsEditableEditorField(TFields field);
+// Fields whose editors complete the typed text from the values the catalogue already holds.
+bool OffersValueList(TFields field);
 
 struct TFileEditorWriteResult
 {
@@ -133,9 +135,15 @@ public:
     bool Reread(int group, std::function<void()> onDone);
     // Hands the group's items to the plug-ins' album-art editor; false when none has one.
     bool EditAlbumArt(int group);
-    // Shows the group's first file in the file manager; false when the file is missing, and
-    // its item is then flagged as a broken link.
-    bool ShowInExplorer(int group);
+    // Shows the group's first file in the file manager. A missing file is flagged as a broken
+    // link. A file on a removable disc that no drive holds is asked for through the
+    // catalogue's insert-disc question first; when the disc is not inserted nothing is
+    // flagged, since the file may well be on it.
+    enum TExplorerResult : uint8_t { erShown, erMissing, erNoDisc, erNoItem };
+    TExplorerResult ShowInExplorer(int group);
+    // The distinct non-empty values of the field over the whole catalogue, sorted without
+    // regard to case.
+    QStringList FieldValues(TFields field) const;
 
     // After the catalogue changed values of the edited items: fields nobody edited here have
     // taken the catalogue's new values.

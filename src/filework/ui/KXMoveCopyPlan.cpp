@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_set>
 
 namespace {
 
@@ -15,18 +16,23 @@ bool LessCI(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
+// Adds the item's unique path in folder to the plan, keeping the paths sorted.
+void PlanInto(TMoveCopyPlan& plan, TKXDataBase& db, TDBFieldID id, const QString& folder, const TMoveCopyOptions& options)
+{
+    const QString name = MoveCopyFileName(db, id, options.RenameFiles, options.Naming);
+    const QString path = folder + UniqueFileName(folder, name, plan.Paths);
+    const auto at = std::upper_bound(plan.Paths.begin(), plan.Paths.end(), path, LessCI);
+    const auto index = at - plan.Paths.begin();
+    plan.Paths.insert(index, path);
+    plan.Items.insert(plan.Items.begin() + index, id);
+}
+
 TMoveCopyPlan PlanFlat(TKXDataBase& db, const TDBFieldIDList& items, const TMoveCopyOptions& options)
 {
     TMoveCopyPlan plan;
     const QString folder = AddBackslash(options.Destination);
-    for (const TDBFieldID id : items) {
-        const QString name = MoveCopyFileName(db, id, options.RenameFiles, options.Naming);
-        const QString path = folder + UniqueFileName(folder, name, plan.Paths);
-        const auto at = std::upper_bound(plan.Paths.begin(), plan.Paths.end(), path, LessCI);
-        const auto index = at - plan.Paths.begin();
-        plan.Paths.insert(index, path);
-        plan.Items.insert(plan.Items.begin() + index, id);
-    }
+    for (const TDBFieldID id : items)
+        PlanInto(plan, db, id, folder, options);
     plan.DriveType = PathDriveType(folder);
     return plan;
 }
@@ -57,6 +63,42 @@ TMoveCopyPlan PlanSmart(TKXDataBase& db, const TDBFieldIDList& items, const TMov
 }
 
 } // namespace
+
+TMoveCopyPlan PlanByLeaves(TKXDataBase& db, const TDBFieldIDList& items, const std::vector<TMoveCopyLeaf>& leaves,
+                           const TMoveCopyOptions& options, const std::function<void(const QString&)>& progress)
+{
+    constexpr int ProgressEvery = 1024;
+    TMoveCopyPlan plan;
+    const QString root = AddBackslash(options.Destination);
+    const std::unordered_set<TDBFieldID> wanted(items.begin(), items.end());
+    std::unordered_set<TDBFieldID> planned;
+    db.BeginUpdate();
+    try {
+        for (const TMoveCopyLeaf& leaf : leaves) {
+            QString folder = root;
+            for (const QString& title : leaf.Titles) {
+                const QString name = MoveCopyFolderName(title, options.FolderStrProcess, options.Naming);
+                folder += AddBackslash(name.isEmpty() ? QStringLiteral("_") : name); // never "" or ".."
+            }
+            int done = 0;
+            for (const TDBFieldID id : leaf.Items) {
+                if (!wanted.contains(id) || planned.contains(id))
+                    continue;
+                if (progress && done++ % ProgressEvery == 0)
+                    progress(folder);
+                planned.insert(id);
+                PlanInto(plan, db, id, folder, options);
+            }
+        }
+    } catch (...) {
+        db.EndUpdate();
+        throw;
+    }
+    db.EndUpdate();
+    plan.DriveType = PathDriveType(root);
+    plan.Complete = plan.Paths.size() == qsizetype(items.size()) && !items.empty();
+    return plan;
+}
 
 QString ResolveDiscDestination(TKXDataBase& db, const QString& destination, void* owner)
 {

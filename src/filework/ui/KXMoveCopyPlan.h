@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class TKXDataBase;
 
@@ -30,6 +31,14 @@ struct TMoveCopyOptions
     TFileNamingRules Naming;
 };
 
+// One folder of a tree page's structure: the titles of its nodes from the top level down, and
+// the items of its last node (a node without children).
+struct TMoveCopyLeaf
+{
+    QStringList Titles;
+    TDBFieldIDList Items;
+};
+
 struct TMoveCopyPlan
 {
     QStringList Paths;     // sorted without regard to case
@@ -44,6 +53,15 @@ struct TMoveCopyPlan
 // catalogue's insert-disc question is asked until it is there or the user skips or aborts.
 // Anything else, and a disc nothing is known of, comes back unchanged.
 QString ResolveDiscDestination(TKXDataBase& db, const QString& destination, void* owner);
+
+// The plan that repeats a tree page's structure: each leaf's items go into the folder made of
+// its titles (each made safe as a path part, processed like folder names) below the
+// destination. An item the page shows in several leaves is planned once, at its first leaf.
+// Complete only when every item of items got a path; a page that leaves items out (filters,
+// the kind of page) gives an incomplete plan whose Items are those it planned.
+// progress: the folder being planned.
+TMoveCopyPlan PlanByLeaves(TKXDataBase& db, const TDBFieldIDList& items, const std::vector<TMoveCopyLeaf>& leaves,
+                           const TMoveCopyOptions& options, const std::function<void(const QString&)>& progress = {});
 
 // progress: the folder being planned (empty while the statistics are built).
 TMoveCopyPlan PlanMoveCopy(TKXDataBase& db, const TDBFieldIDList& items, const TMoveCopyOptions& options,

@@ -5,6 +5,7 @@
 #include "controls/KXIconTheme.h"
 #include "controls/KXVCLTools.h"
 #include "filework/ui/FileOpThreadStatus.h"
+#include "filework/ui/KXTreePageLeaves.h"
 #include "filework/ui/MoveCopyPrvDlg.h"
 #include "filework/ui/RenameFrame.h"
 #include "filework/ui/SampleStatus.h"
@@ -27,10 +28,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -101,6 +104,8 @@ TMoveCopyDlg::TMoveCopyDlg(const TKXFileWorkDocument& document, const TDBFieldID
       FHideDlg(new QCheckBox(QStringLiteral("Не показывать этот диалог при перетаскивании файлов "), this)),
       FHideNote(new QLabel(QStringLiteral("(Использовать текущие настройки по умолчанию, при перетаскивании файлов)"), this)),
       FSmart(new QRadioButton(QStringLiteral("\"Умная\" группировка"), this)),
+      FTreePage(new QRadioButton(QStringLiteral("Повторяющая структуру страницы дерева"), this)),
+      FTreePageLink(new QToolButton(this)),
       FOtherLabel(new QLabel(QStringLiteral("Имя папки для сборников и одиночных элементов"), this)),
       FOtherFolder(new QLineEdit(this)), FAlbumLimit(new TIntValueEditor(this)), FArtistLimit(new TIntValueEditor(this)),
       FFrame(new TRenameFrame(this)), FPreview(new QPushButton(QStringLiteral("Предпросмотр"), this)),
@@ -151,6 +156,7 @@ TMoveCopyDlg::TMoveCopyDlg(const TKXFileWorkDocument& document, const TDBFieldID
     for (QCheckBox* check : {FSortFiles, FArtistPref})
         connect(check, &QCheckBox::toggled, this, &TMoveCopyDlg::UpdateStates);
     connect(FSmart, &QRadioButton::toggled, this, &TMoveCopyDlg::UpdateStates);
+    connect(FTreePage, &QRadioButton::toggled, this, &TMoveCopyDlg::UpdateStates);
     connect(FCopy, &QPushButton::clicked, this, [this] { Run(mfoCopy); });
     connect(FMove, &QPushButton::clicked, this, [this] { Run(mfoMove); });
     connect(FPreview, &QPushButton::clicked, this, [this] { Preview(); });
@@ -178,6 +184,19 @@ QWidget* TMoveCopyDlg::BuildOptions()
     auto* groupingLayout = new QVBoxLayout(grouping);
     groupingLayout->addWidget(FSmart);
     FSmart->setChecked(true);
+    auto* treeRow = new QHBoxLayout;
+    treeRow->addWidget(FTreePage);
+    treeRow->addWidget(FTreePageLink);
+    treeRow->addStretch();
+    groupingLayout->addLayout(treeRow);
+    FTreePageLink->setAutoRaise(true);
+    FTreePageLink->setPopupMode(QToolButton::InstantPopup);
+    FTreePageLink->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FTreePageLink->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); text-decoration: underline; }"));
+    // Without a document there are no tree pages to follow.
+    FTreePage->setVisible(FDocument.Document != nullptr);
+    FTreePageLink->setVisible(FDocument.Document != nullptr);
+    BuildTreePageMenu();
 
     auto* smart = new QGroupBox(QStringLiteral("Параметры \"Умной\" группировки файлов"), page);
     auto* smartLayout = new QVBoxLayout(smart);
@@ -233,6 +252,8 @@ void TMoveCopyDlg::UpdateStates()
         button->setEnabled(destination);
     const bool sort = FSortFiles->isChecked();
     FSmart->setEnabled(sort);
+    FTreePage->setEnabled(sort);
+    FTreePageLink->setEnabled(sort && FTreePage->isChecked());
     FArtistPref->setEnabled(sort && FSmart->isChecked());
     for (QWidget* control : std::initializer_list<QWidget*>{FAlbumLimit, FArtistLimit, FOtherLabel, FOtherFolder})
         control->setEnabled(FArtistPref->isEnabled());
@@ -282,7 +303,9 @@ void TMoveCopyDlg::ReadSettings()
     FRenameFiles->setChecked(reg.ReadBool(section, QStringLiteral("RenameFiles"), false));
     FFolderStrProcess->setChecked(reg.ReadBool(section, QStringLiteral("FolderStrProcess"), true));
     FHideDlg->setChecked(reg.ReadBool(section, QStringLiteral("HideDlg"), false));
-    FSmart->setChecked(true); // the tree-page grouping is not offered here
+    const bool smart = reg.ReadBool(section, QStringLiteral("SmartSort"), true) || !FDocument.Document;
+    (smart ? FSmart : FTreePage)->setChecked(true);
+    SetTreePageIndex(reg.ReadInteger(section, QStringLiteral("SourceTreePageIdx"), 0));
     FArtistPref->setChecked(reg.ReadBool(section, QStringLiteral("ArtistPref"), false));
     FAlbumLimit->SetValue(std::clamp(reg.ReadInteger(section, QStringLiteral("AlbumLimit"), 3), 0, 100));
     FArtistLimit->SetValue(std::clamp(reg.ReadInteger(section, QStringLiteral("ArtistLimit"), 3), 0, 100));
@@ -303,6 +326,7 @@ void TMoveCopyDlg::WriteSettings()
     reg.WriteBool(section, QStringLiteral("FolderStrProcess"), FFolderStrProcess->isChecked());
     reg.WriteBool(section, QStringLiteral("HideDlg"), FHideDlg->isChecked());
     reg.WriteBool(section, QStringLiteral("SmartSort"), FSmart->isChecked());
+    reg.WriteInteger(section, QStringLiteral("SourceTreePageIdx"), FPageIndex);
     reg.WriteBool(section, QStringLiteral("ArtistPref"), FArtistPref->isChecked());
     reg.WriteInteger(section, QStringLiteral("AlbumLimit"), FAlbumLimit->Value());
     reg.WriteInteger(section, QStringLiteral("ArtistLimit"), FArtistLimit->Value());
@@ -358,13 +382,68 @@ TMoveCopyPlan TMoveCopyDlg::Plan()
     };
     TMoveCopyPlan plan;
     try {
-        plan = PlanMoveCopy(*FDocument.DataBase, FSource, options, progress);
+        if (options.SortFiles || !FSortFiles->isChecked() || !FDocument.Document)
+            plan = PlanMoveCopy(*FDocument.DataBase, FSource, options, progress);
+        else
+            plan = PlanByTreePage(options, progress);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
     QApplication::restoreOverrideCursor();
     return plan;
+}
+
+TMoveCopyPlan TMoveCopyDlg::PlanByTreePage(const TMoveCopyOptions& options,
+                                           const std::function<void(const QString&)>& progress)
+{
+    const std::vector<TMoveCopyLeaf> leaves = TreePageLeaves(*FDocument.Document, FPageIndex, FSource);
+    TMoveCopyPlan plan = PlanByLeaves(*FDocument.DataBase, FSource, leaves, options, progress);
+    if (plan.Complete || plan.Items.empty())
+        return plan;
+    TKXMessage question;
+    question.Text = QStringLiteral("Возможно по причине применения фильтров, либо из-за специфики выбранной страницы число "
+                                   "файлов в полученой странице не соответствует числу файлов заданых в обработке. Вы всё "
+                                   "равно желаете продолжить?");
+    question.Caption = QStringLiteral("Ошибка согласования");
+    question.Type = mtConfirmation;
+    question.Buttons = mbYes | mbNo;
+    question.DefaultButton = mbYes;
+    QApplication::restoreOverrideCursor();
+    const TModalResult answer = Questions().AskMessage(question);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (answer == mrNo)
+        return plan;
+    // The items the page shows are what goes.
+    FSource = plan.Items;
+    UpdateStatus();
+    plan.Complete = true;
+    return plan;
+}
+
+void TMoveCopyDlg::SetTreePageIndex(int index)
+{
+    const std::vector<TTreePageChoice> pages =
+        FDocument.Document ? GroupingTreePages(*FDocument.Document) : std::vector<TTreePageChoice>{};
+    const auto chosen = std::find_if(pages.begin(), pages.end(), [index](const TTreePageChoice& page) {
+        return page.Index == index;
+    });
+    FPageIndex = chosen != pages.end() ? index : 0;
+    const auto shown = std::find_if(pages.begin(), pages.end(), [this](const TTreePageChoice& page) {
+        return page.Index == FPageIndex;
+    });
+    FTreePageLink->setText(shown != pages.end() ? shown->Name : QString());
+}
+
+void TMoveCopyDlg::BuildTreePageMenu()
+{
+    auto* menu = new QMenu(FTreePageLink);
+    if (FDocument.Document)
+        for (const TTreePageChoice& page : GroupingTreePages(*FDocument.Document))
+            connect(menu->addAction(page.Name), &QAction::triggered, this,
+                    [this, index = page.Index] { SetTreePageIndex(index); });
+    delete FTreePageLink->menu();
+    FTreePageLink->setMenu(menu);
 }
 
 TMoveCopyPrvDlg* TMoveCopyDlg::Preview()

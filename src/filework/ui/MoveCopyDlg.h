@@ -1,7 +1,7 @@
 #pragma once
 // TMoveCopyDlg ("Операции с файлами"): copies or moves catalogue items into a destination
-// folder, straight in or sorted by the smart grouping, optionally renamed by the rename
-// frame's rules. It plans one path per item (KXMoveCopyPlan.h), shows the plan in a preview
+// folder, straight in or sorted by the smart grouping or by the structure of a tree page of
+// the document, optionally renamed by the rename frame's rules. It plans one path per item (KXMoveCopyPlan.h), shows the plan in a preview
 // tree on request and hands it to the file operator with a progress window. Three forms: the
 // menus' dialog, the dialog of a drop on a folder (options shown at once, "do not show"
 // option) and the drop settings ("Ok" only).
@@ -9,7 +9,8 @@
 // Settings: "Software\BROX\Korvex\TMoveCopyDlg" ("UsedPathLen", "LastUsedPath") and the binary
 // "UsedPath" (recent folders, UTF-16LE, one a line) for all forms; the options under
 // "...\TMoveCopyDlg" (menu) or "...\DD\TMoveCopyDlg" (drop forms); the rename frame under
-// "...\TMoveCopyDlg" + the modificator.
+// "...\TMoveCopyDlg" + the modificator. "SmartSort" False and "SourceTreePageIdx" choose
+// the grouping by a tree page.
 //
 // Thread rules: main thread.
 
@@ -19,6 +20,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -26,6 +29,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QToolButton;
 class TIntValueEditor;
 class TRenameFrame;
 class TShellFolderTree;
@@ -62,6 +66,12 @@ public:
     QCheckBox* ArtistPrefCheck() const { return FArtistPref; }
     QCheckBox* HideCheck() const { return FHideDlg; }
     QRadioButton* SmartRadio() const { return FSmart; }
+    QRadioButton* TreePageRadio() const { return FTreePage; }
+    // The link that shows the chosen tree page and opens the menu of pages.
+    QToolButton* TreePageLink() const { return FTreePageLink; }
+    int TreePageIndex() const { return FPageIndex; }
+    // Chooses a tree page of the document (an index outside its pages becomes 0).
+    void SetTreePageIndex(int index);
     QLineEdit* OtherFolderEdit() const { return FOtherFolder; }
     TIntValueEditor* AlbumLimitEditor() const { return FAlbumLimit; }
     TIntValueEditor* ArtistLimitEditor() const { return FArtistLimit; }
@@ -79,6 +89,10 @@ protected:
 private:
     // The plan of the current options, with the wait window up while it is made.
     TMoveCopyPlan Plan();
+    // The plan that repeats the chosen tree page; asks before going on when the page leaves
+    // items out.
+    TMoveCopyPlan PlanByTreePage(const TMoveCopyOptions& options, const std::function<void(const QString&)>& progress);
+    void BuildTreePageMenu();
     QWidget* BuildOptions();
     QWidget* BuildFolderTree();
     void UpdateStates();
@@ -103,6 +117,9 @@ private:
     QCheckBox* FHideDlg;
     QLabel* FHideNote;
     QRadioButton* FSmart;
+    QRadioButton* FTreePage;
+    QToolButton* FTreePageLink;
+    int FPageIndex = 0;
     QLabel* FOtherLabel;
     QLineEdit* FOtherFolder;
     TIntValueEditor* FAlbumLimit;

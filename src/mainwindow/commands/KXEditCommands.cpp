@@ -156,9 +156,7 @@ void TKXEditCommands::RenameSelection(QObject* sender)
     IKXControlWithDBItems* target = FHost.QueryKXControlInterface(sender);
     if (!target || !target->GetDataSet())
         return;
-    TKXFileWorkDocument work;
-    work.DataBase = &target->GetDataSet()->DataBase();
-    ShowRenameDialog(FWindow, work, target->GetSelectedItems());
+    ShowRenameDialog(FWindow, FHost.FileWorkFor(target->GetDataSet()->DataBase()), target->GetSelectedItems());
 }
 
 void TKXEditCommands::BuildActions()
@@ -391,9 +389,7 @@ void TKXEditCommands::BuildFilesMenu()
     QMenu* m = FFilesMenu;
     Item(m, QStringLiteral("Проводник"), QStringLiteral("system-file-manager"), {}, 2, run(&TMenuHost::_BroviseFolder));
     Item(m, QStringLiteral("Параметры перетаскивания"), QStringLiteral("configure"), {}, 0, [this](QObject*) {
-        TKXFileWorkDocument work;
-        work.DataBase = &FHost.Document().DataBase();
-        ShowMoveCopyDefaults(work, FWindow);
+        ShowMoveCopyDefaults(FHost.FileWorkFor(FHost.Document().DataBase()), FWindow);
     });
     m->addSeparator();
     Item(m, QStringLiteral("Удалить с диска"), QStringLiteral("edit-delete"), QStringLiteral("Shift+Del"), 1,

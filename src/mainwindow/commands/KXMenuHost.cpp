@@ -998,15 +998,25 @@ void TMenuHost::_WriteTag_ChangedOnly_FullDB(QObject* sender)
                        QStringLiteral("В базе данных нет файлов для которых требуется перезапись тегов."));
 }
 
+TKXFileWorkDocument TMenuHost::FileWorkFor(TKXDataBase& dataBase) const
+{
+    TKXFileWorkDocument work;
+    work.DataBase = &dataBase;
+    work.Player = Player;
+    if (&dataBase == &FDocument.DataBase()) {
+        work.Document = &FDocument;
+        work.RenamePaterns = &FDocument.RenamePaterns();
+    }
+    return work;
+}
+
 void TMenuHost::StartMoveCopy(QObject* sender, int mode)
 {
     IKXControlWithDBItems* target = QueryKXControlInterface(sender);
     TKXDataBase* db = CatalogueOf(target);
     if (!db)
         return;
-    TKXFileWorkDocument work;
-    work.DataBase = db;
-    ShowMoveCopyDialog(work, target->GetSelectedItems(), TCopyMoveDialogMode(mode), OwnerForm(target));
+    ShowMoveCopyDialog(FileWorkFor(*db), target->GetSelectedItems(), TCopyMoveDialogMode(mode), OwnerForm(target));
 }
 
 void TMenuHost::_MoveCopy(QObject* sender) { StartMoveCopy(sender, kxCopyMove); }

@@ -15,6 +15,7 @@
 // Thread rules: main thread only.
 
 #include "items/KXIDLists.h"
+#include "filework/ui/KXFileWorkDocument.h"
 #include "mainwindow/commands/KXFileManagerCall.h"
 #include "mainwindow/commands/KXMenus.h"
 
@@ -49,6 +50,10 @@ public:
     std::function<void(const QStringList& paths)> StartAddPaths;
     // The user's file manager settings at the time a file is shown; unset: the desktop's.
     std::function<TKXFileManagerSettings()> FileManager;
+
+    // What the file dialogs need of a catalogue: its document's templates and tree pages when
+    // it is this host's, and the player to pause around a playing file.
+    TKXFileWorkDocument FileWorkFor(TKXDataBase& dataBase) const;
 
     // --- the target search ---
     IKXControlWithDBItems* QueryKXControlInterface(QObject* sender) const;

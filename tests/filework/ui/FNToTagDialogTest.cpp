@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -75,6 +76,45 @@ TEST(FNToTagDialog, TagEditorFormGivesItsFieldAndCheckAlsoWhenCancelled)
     EXPECT_EQ(ShowFNToTagForEditor(templates, field, applyToAll), -10);
     EXPECT_EQ(field, fkxComment);
     EXPECT_FALSE(applyToAll);
+}
+
+TEST(FNToTagDialog, TheListsToolWindowAppliesAndWritesTheDocumentsListAtEachApply)
+{
+    QStringList templates = {QStringLiteral("%2 - %1")};
+    struct TCall { QString Shablon; TFields Field; bool SelColOnly; bool RemoveSpaces; };
+    std::vector<TCall> calls;
+    QPointer<TFNToTagDialog> dialog = ShowFNToTagDialog(
+        templates,
+        [&calls](const QString& shablon, TFields field, bool selColOnly, bool removeSpaces) {
+            calls.push_back({shablon, field, selColOnly, removeSpaces});
+            return true;
+        },
+        nullptr);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible()) << "shown without waiting";
+    EXPECT_FALSE(dialog->ApplyButton()->isHidden());
+    EXPECT_FALSE(dialog->SelColumnsCheck()->isHidden());
+    EXPECT_TRUE(dialog->ApplyToAllCheck()->isHidden());
+
+    dialog->EditTemplateText = [](const QString&) { return std::optional<QString>(QStringLiteral("%n. %1")); };
+    dialog->NewTemplate();
+    dialog->TemplateList()->setCurrentRow(1);
+    dialog->FieldSelector()->setCurrentIndex(FieldDisplayIndex(fkxComment));
+    dialog->SelColumnsCheck()->setChecked(true);
+    dialog->ApplyButton()->click();
+    EXPECT_EQ(templates, (QStringList{QStringLiteral("%2 - %1"), QStringLiteral("%n. %1")}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Shablon, QStringLiteral("%n. %1"));
+    EXPECT_EQ(calls[0].Field, fkxComment);
+    EXPECT_TRUE(calls[0].SelColOnly);
+    EXPECT_TRUE(dialog->isVisible()) << "the window stays after applying";
+    SaveScreenshot(*dialog, QStringLiteral("FNToTagDialogTool"));
+
+    dialog->DeleteSelected();
+    dialog->reject();
+    EXPECT_EQ(templates.size(), 2) << "cancel keeps what the last apply wrote";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog) << "freed when closed";
 }
 
 TEST(FNToTagDialog, WithoutStoredSettingsRemoveSpacesIsOnAndTheFilePathIsChosen)

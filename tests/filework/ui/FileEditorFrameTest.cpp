@@ -2,6 +2,7 @@
 // typed values into the files; and its picture with Cyrillic values.
 #include "filework/ui/FileEditorFrame.h"
 
+#include "filework/ui/FNToTagDialog.h"
 #include "filework/ui/StringCutDlg.h"
 #include "controls/IntValueEditor.h"
 #include "platform/Registry.h"
@@ -9,9 +10,13 @@
 #include "ScriptedQuestions.h"
 #include "TagEditorTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +51,12 @@ protected:
             loop.exec();
     }
     QString Host(const QString& name) const { return FSongs.Host(name); }
+    // Three songs where "Звезда" stands as a whole title twice and inside an album once.
+    TDBFieldIDList StarSongs()
+    {
+        return {AddSong("a.mp3", "Кино", "Группа крови", "Звезда"), AddSong("b.mp3", "Кино", "Звезда по имени Солнце", "Звезда"),
+                AddSong("c.mp3", "ДДТ", "Это всё", "Осень")};
+    }
 
     TTestDataSet FDataSet;
     TSongFolder FSongs{FDataSet};
@@ -208,9 +219,7 @@ TEST_F(FileEditorFrame, Screenshot)
 
 TEST_F(FileEditorFrame, FindGoesThroughTheGroupsAndReplaceAsksAtEachOccurrence)
 {
-    const TDBFieldIDList items{AddSong("a.mp3", "Кино", "Группа крови", "Звезда"),
-                               AddSong("b.mp3", "Кино", "Звезда по имени Солнце", "Звезда"),
-                               AddSong("c.mp3", "ДДТ", "Это всё", "Осень")};
+    const TDBFieldIDList items = StarSongs();
     TFileEditorFrame frame(FDataSet, items, fkxFilePath, {fkxAlbum, fkxTitle});
     frame.show();
     TScriptedQuestions questions;
@@ -244,4 +253,91 @@ TEST_F(FileEditorFrame, FindGoesThroughTheGroupsAndReplaceAsksAtEachOccurrence)
     frame.Find(true);
     EXPECT_EQ(model.Value(0, fkxTitle), "Луна");
     EXPECT_EQ(model.Value(1, fkxTitle), "Луна");
+}
+
+TEST_F(FileEditorFrame, FindOptionsChooseCaseWholeValuesTheStartAndWhetherToAsk)
+{
+    const TDBFieldIDList items = StarSongs();
+    TFileEditorFrame frame(FDataSet, items, fkxFilePath, {fkxAlbum, fkxTitle});
+    frame.show();
+    TScriptedQuestions questions;
+    auto selected = [&frame](TFields field) {
+        return qobject_cast<QLineEdit*>(frame.GetEditor(field)->Editor)->selectedText();
+    };
+
+    frame.FindReplaceOptions.CaseSens = true;
+    questions.Answer(std::optional<QString>(QStringLiteral("звезда")));
+    frame.Find(false);
+    EXPECT_TRUE(selected(fkxTitle).isEmpty()) << "no value holds the lower-case text";
+
+    frame.FindReplaceOptions.CaseSens = false;
+    frame.FindReplaceOptions.WholeWord = true;
+    questions.Answer(std::optional<QString>(QStringLiteral("звезда")));
+    frame.Find(false);
+    frame.FindNext();
+    EXPECT_EQ(frame.CurItemIndex(), 1);
+    EXPECT_EQ(selected(fkxTitle), "Звезда") << "the album only starts with the text";
+
+    // From the cursor: the search begins in the focused editor of the shown group.
+    frame.FindReplaceOptions.WholeWord = false;
+    frame.FindReplaceOptions.FromCursor = true;
+    frame.SetCurItemIndex(1);
+    auto* album = qobject_cast<QLineEdit*>(frame.GetEditor(fkxAlbum)->Editor);
+    album->setFocus();
+    album->setCursorPosition(1);
+    questions.Answer(std::optional<QString>(QStringLiteral("звезда")));
+    frame.Find(false);
+    EXPECT_EQ(frame.CurItemIndex(), 1);
+    EXPECT_EQ(selected(fkxTitle), "Звезда") << "the album's occurrence lies before the cursor";
+
+    // Without the prompt every occurrence goes at once, from the first group.
+    frame.FindReplaceOptions.FromCursor = false;
+    frame.FindReplaceOptions.ReplacePrompt = false;
+    questions.Answer(std::optional<QString>(QStringLiteral("звезда")));
+    questions.Answer(std::optional<QString>(QStringLiteral("Луна")));
+    const int asked = int(questions.Asked.size());
+    frame.Find(true);
+    EXPECT_EQ(int(questions.Asked.size()), asked + 2) << "only the two texts were asked";
+    EXPECT_EQ(frame.Model().Value(0, fkxTitle), "Луна");
+    EXPECT_EQ(frame.Model().Value(1, fkxAlbum), "Луна по имени Солнце");
+}
+
+TEST_F(FileEditorFrame, ArtistAndAlbumEditorsCompleteFromTheCataloguesValues)
+{
+    AddSong("x.mp3", "Кипелов", "Реки времён", "Я свободен");
+    AddSong("y.mp3", "Кино", "Группа крови", "Кукушка");
+    const TDBFieldIDList items{AddSong("a.mp3", "ДДТ", "Осень", "Осень")};
+    TFileEditorFrame frame(FDataSet, items, fkxFilePath, {fkxArtist, fkxAlbum, fkxTitle});
+    frame.show();
+    auto* artist = qobject_cast<QLineEdit*>(frame.GetEditor(fkxArtist)->Editor);
+    ASSERT_NE(artist->completer(), nullptr);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(frame.GetEditor(fkxTitle)->Editor)->completer(), nullptr);
+    artist->setFocus();
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(artist, &focusIn);
+    artist->completer()->setCompletionPrefix(QStringLiteral("ки"));
+    EXPECT_EQ(artist->completer()->completionCount(), 2);
+    EXPECT_EQ(artist->completer()->currentCompletion(), "Кино");
+}
+
+TEST_F(FileEditorFrame, TheFileNameButtonAppliesThePickedTemplateToEveryGroup)
+{
+    FDataSet.TagFormats = {QStringLiteral("%1"), QStringLiteral("%2 - %1")};
+    const TDBFieldIDList items{AddSong("Кино - Звезда.mp3", "", "", ""), AddSong("ДДТ - Осень.mp3", "", "", "")};
+    TFileEditorFrame frame(FDataSet, items, fkxFilePath, {fkxArtist, fkxTitle});
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<TFNToTagDialog*>(widget); dialog && dialog->isVisible()) {
+                dialog->TemplateList()->setCurrentRow(1);
+                dialog->FieldSelector()->setCurrentIndex(FieldDisplayIndex(fkxFilePath));
+                dialog->ApplyToAllCheck()->setChecked(true);
+                dialog->OkButton()->click();
+            }
+    });
+    frame.PickFNToTag();
+    QStringList filled;
+    for (int group = 0; group < 2; ++group)
+        filled << frame.Model().Value(group, fkxArtist) + u'/' + frame.Model().Value(group, fkxTitle);
+    filled.sort();
+    EXPECT_EQ(filled, (QStringList{QStringLiteral("ДДТ/Осень"), QStringLiteral("Кино/Звезда")}));
 }

@@ -192,7 +192,7 @@ TEST_F(FileEditorModel, AnEmptySelectionHasNoGroupAndWritesNothing)
     EXPECT_EQ(model.Value(0, fkxTitle), "");
     EXPECT_FALSE(model.SetValue(0, fkxTitle, QStringLiteral("x")));
     EXPECT_FALSE(model.Write([](const TFileEditorWriteResult&) {}));
-    EXPECT_FALSE(model.ShowInExplorer(0));
+    EXPECT_EQ(model.ShowInExplorer(0), TFileEditorModel::erNoItem);
 }
 
 TEST_F(FileEditorModel, AMissingFileIsNotShownAndIsFlaggedAsABrokenLink)
@@ -201,8 +201,39 @@ TEST_F(FileEditorModel, AMissingFileIsNotShownAndIsFlaggedAsABrokenLink)
     const TDBFieldID song = AddSong("a.mp3", "Кино", "Группа крови", "Звезда");
     ASSERT_TRUE(QFile::remove(Host("a.mp3")));
     TFileEditorModel model(FDataSet, {song});
-    EXPECT_FALSE(model.ShowInExplorer(0));
+    EXPECT_EQ(model.ShowInExplorer(0), TFileEditorModel::erMissing);
     EXPECT_TRUE(db.BrokenLink(song));
+}
+
+TEST_F(FileEditorModel, AFileOnAnAbsentDiscIsAskedForAndNotFlaggedWhenTheDiscStaysOut)
+{
+    TKXDataBase& db = FDataSet.DataBase();
+    const TDBFieldID song = db.NewItem();
+    db.RelocateItem(song, QStringLiteral("[Кино]:\\Группа крови\\Звезда.mp3"));
+    song->BinData.DiscSN = 0x5A17;
+    QStringList asked;
+    db.OnDataQuery = [&](TKXDataBase*, uint32_t reason, TKXMultiQueryParam& param, void* data) {
+        if (reason == kxqInsertDisc)
+            asked << static_cast<TDiskQueryData*>(data)->DiskName;
+        param.SkipCurrent = true;
+    };
+    TFileEditorModel model(FDataSet, {song});
+    EXPECT_EQ(model.ShowInExplorer(0), TFileEditorModel::erNoDisc);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("[Кино]"))) << asked[0].toStdString();
+    EXPECT_FALSE(db.BrokenLink(song));
+    db.OnDataQuery = nullptr;
+}
+
+TEST_F(FileEditorModel, FieldValuesAreTheCataloguesDistinctValuesInAlphabeticalOrder)
+{
+    AddSong("a.mp3", "Кино", "Группа крови", "Звезда");
+    AddSong("b.mp3", "ДДТ", "Осень", "Осень");
+    AddSong("c.mp3", "Кино", "Звезда по имени Солнце", "Кукушка");
+    const TDBFieldID other = AddSong("d.mp3", "", "Без исполнителя", "Тишина");
+    TFileEditorModel model(FDataSet, {other});
+    EXPECT_EQ(model.FieldValues(fkxArtist), (QStringList{QStringLiteral("ДДТ"), QStringLiteral("Кино")}));
+    EXPECT_EQ(model.FieldValues(fkxAlbum).size(), 4);
 }
 
 TEST_F(FileEditorModel, RereadingAGroupTakesTheValuesOfItsFilesAgain)

@@ -9,6 +9,7 @@
 #include "discs/KXDriveList.h"
 #include "filework/ui/DbUpdater.h"
 #include "filework/ui/DeadViewerDlg.h"
+#include "filework/ui/KXTips.h"
 #include "filework/ui/TagWriteQueryDlg.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTextBrowser>
 #include <QTreeView>
 
 namespace {
@@ -212,6 +214,8 @@ TEST_F(RunResults, Screenshots)
     EXPECT_EQ(updater.StaticText2->text(), QStringLiteral("Чтение тега"));
     EXPECT_EQ(updater.StaticText1->text(), QStringLiteral("Файл 45 из 120"));
     EXPECT_EQ(updater.ProgressBar1->value(), 45);
+    EXPECT_GT(updater.Tips->height(), 0) << "the program has tips to show";
+    EXPECT_TRUE(updater.Tips->Pane()->toPlainText().contains(QStringLiteral("А знаете ли вы что...")));
     SaveScreenshot(updater, QStringLiteral("DbUpdater"));
     updater.hide();
 }
