@@ -47,6 +47,8 @@ class TKXImageList;
 class TMToolbar;
 class TMToolButton;
 class TKXDBUndoList;
+class TKXListFilterRun;
+class QTimer;
 
 enum TGroupHlType { hlFill, hlSeparator };
 enum TKXListWorkMode { wmPlayList, wmEditor };
@@ -193,6 +195,10 @@ public:
     TFieldSet ColumnFields() const;
     // The type-to-filter box while it is shown.
     QWidget* FilterField() const;
+    // A filter text shows the first screenful of its rows at once and finds the others
+    // between events; true while it still looks. CompleteFilter finds them at once.
+    bool FilterPending() const { return FFilterRun != nullptr; }
+    void CompleteFilter();
 
     // --- row edits (KXListEditing.cpp) ---
     void DetachFilling();
@@ -363,6 +369,17 @@ private:
     void ApplyCatalogueVisibility();
     void StepPlayListHistory(bool forward);
     void ApplyFilterText();
+    // The filter's run through the entries (KXListFiltering.cpp).
+    void StartFilterRuns();
+    std::vector<char> ShownByLastFilter() const;
+    TBaseList SelectionToKeep(int& focused) const;
+    void ShowAllFilteredRows();
+    int ScreenRowCount() const;
+    void ShowFilterRows(const std::vector<int32_t>& entries, bool replace);
+    void FilterStep();
+    void FinishFilterRun();
+    void StopFilterRun();
+    void FilterApplied();
 
     TCustomKXDocument* FDataSet;
     TKXDataBase* FDataBase;
@@ -418,4 +435,8 @@ private:
     TAbstractListFillHistory* FFillHistory = nullptr;
     TDropFileSource FDropFileSource;
     QObject* FTypeToFilter = nullptr;
+    std::unique_ptr<TKXListFilterRun> FFilterRun;
+    QTimer* FFilterStepTimer = nullptr;
+    bool FFilterScrollToFocus = false;
+    bool FFilterRowsChanging = false;
 };

@@ -5,6 +5,7 @@
 #include "browse/KXFilterList.h"
 #include "browse/KXFilters.h"
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXFieldCompare.h"
 #include "views/document/KXDataSet.h"
 #include "views/models/KXListModel.h"
 
@@ -47,15 +48,28 @@ std::vector<TCustomDBPlayList*> TKXList::SelectedPlayLists() const
     return {};
 }
 
+namespace {
+
+// The first filter whose name equals name ignoring case, of every alphabet: users name their
+// filters in Cyrillic, which the filter list's own look-up folds only for A to Z.
+TKXFilter* FilterNamed(const TFilterList& filters, const QString& name)
+{
+    for (int i = 0; i < filters.Count(); ++i)
+        if (UpperCasedEqual(filters.GetFilter(i)->FilterName(), name))
+            return filters.GetFilter(i);
+    return nullptr;
+}
+
+} // namespace
+
 // Prepares the named filter of the document and calls passed for every visible row, in row
 // order, whose record passes it; false when the document holds no such filter.
 bool TKXList::ForFilteredRows(const QString& filterName, const std::function<void(int row, TDBFieldID item)>& passed)
 {
     TFilterList* filters = FDataSet ? FDataSet->FilterList() : nullptr;
-    const int index = filters ? filters->IndexOf(filterName) : -1;
-    if (index < 0 || !FDataBase)
+    TKXFilter* filter = filters ? FilterNamed(*filters, filterName) : nullptr;
+    if (!filter || !FDataBase)
         return false;
-    TKXFilter* filter = filters->GetFilter(index);
     filter->Refresh();
     for (int row = 0; row < FModel->rowCount(); ++row) {
         const TDBFieldID item = FModel->RowItem(row);

@@ -19,6 +19,7 @@ void TKXListModel::SetItems(TDBFieldIDList items)
 void TKXListModel::SetItems(TDBFieldIDList items, std::vector<uint8_t> marks)
 {
     beginResetModel();
+    ++FGeneration;
     FItems = std::move(items);
     FMarks = std::move(marks);
     FMarks.resize(FItems.size(), 0);
@@ -58,6 +59,7 @@ bool TKXListModel::RemoveEntries(const std::function<bool(TDBFieldID)>& drop)
         for (int32_t entry : FVisible)
             if (newEntryOfOld[size_t(entry)] >= 0)
                 visible.push_back(newEntryOfOld[size_t(entry)]);
+    ++FGeneration;
     ChangeRows(
         [&] {
             FItems = std::move(kept);
@@ -94,6 +96,35 @@ void TKXListModel::SetVisibility(const std::function<bool(int entry, TDBFieldID 
             FVisible = all ? std::vector<int32_t>{} : std::move(rows);
         },
         [](int oldEntry) { return oldEntry; });
+}
+
+void TKXListModel::ShowEntries(std::vector<int32_t> entries)
+{
+    const bool all = entries.size() == FItems.size();
+    if (all && FAllVisible)
+        return;
+    if (!all && !FAllVisible && entries == FVisible)
+        return;
+    ChangeRows(
+        [&] {
+            FAllVisible = all;
+            FVisible = all ? std::vector<int32_t>{} : std::move(entries);
+        },
+        [](int oldEntry) { return oldEntry; });
+}
+
+void TKXListModel::AppendRows(const std::vector<int32_t>& entries)
+{
+    if (entries.empty())
+        return;
+    if (FAllVisible) {
+        // Every entry is a row already; only a filter that found them all appends so.
+        return;
+    }
+    const int first = int(FVisible.size());
+    beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+    FVisible.insert(FVisible.end(), entries.begin(), entries.end());
+    endInsertRows();
 }
 
 void TKXListModel::ChangeRows(const std::function<void()>& change, const std::function<int(int)>& newEntryOfOld)

@@ -74,6 +74,14 @@ public:
     TDBFieldID RowItem(int row) const { return FItems[size_t(EntryOfRow(row))]; }
     // Shows exactly the entries for which visible says so; every entry without a function.
     void SetVisibility(const std::function<bool(int entry, TDBFieldID item)>& visible);
+    // Shows exactly the given entries (ascending), as SetVisibility does.
+    void ShowEntries(std::vector<int32_t> entries);
+    // Appends rows of entries (ascending, after every visible entry) without touching the
+    // rows before them: a filter that goes on through the entries shows what it found.
+    void AppendRows(const std::vector<int32_t>& entries);
+    // Grows whenever the filling or the entry numbers change (SetItems, RemoveEntries): work
+    // that holds entry numbers checks it.
+    uint64_t Generation() const { return FGeneration; }
 
     // --- group marks ---
     uint8_t GroupMark(int entry) const { return FMarks[size_t(entry)]; }
@@ -115,6 +123,7 @@ private:
     std::vector<uint8_t> FMarks;
     bool FAllVisible = true;
     std::vector<int32_t> FVisible; // ascending entries, while not all are visible
+    uint64_t FGeneration = 0;
     std::vector<TKXModelColumn> FColumns;
     bool FControlColumnsShowText = false;
 };

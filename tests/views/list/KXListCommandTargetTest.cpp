@@ -98,6 +98,16 @@ TEST_F(ListCommandTargetTest, AFilterNameTheDocumentLacksChangesNothing)
     EXPECT_EQ(list->SelectedItems(), TDBFieldIDList{ids[1]});
 }
 
+TEST_F(ListCommandTargetTest, FilterNamesMatchIgnoringTheCaseOfCyrillicLetters)
+{
+    document->FilterList()->Add("Ёлки Ария")->AddFrame(fkxArtist, "Ария", 0, 0, 0, 0, 5, false, false);
+    EXPECT_TRUE(list->SelForFilter("ёлки арИЯ"));
+    EXPECT_EQ(list->SelectedItems(), TDBFieldIDList{ids[3]});
+    EXPECT_TRUE(list->Filtrate("КИНО"));
+    EXPECT_EQ(list->Items(), (TDBFieldIDList{ids[0], ids[2], ids[4]}));
+    EXPECT_FALSE(list->Filtrate("Кин"));
+}
+
 TEST_F(ListCommandTargetTest, SelectingByFilterOrFlagReplacesTheSelectionOnlyWhenARowPasses)
 {
     list->selectionModel()->select(list->Model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -1,0 +1,83 @@
+#include "views/list/KXListFilterRun.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t FirstBlock = 1024;
+
+} // namespace
+
+size_t& TKXListFilterRun::MaxBlock()
+{
+    static size_t block = size_t(1) << 20;
+    return block;
+}
+
+TKXListFilterRun::TKXListFilterRun(std::unique_ptr<TKXListFilterPass> pass, const TDBFieldIDList& items,
+                                   std::vector<char> shownBefore, uint64_t generation)
+    : FPass(std::move(pass)), FItems(items), FShownBefore(std::move(shownBefore)),
+      FShown(FItems.size(), 0), FGeneration(generation)
+{
+}
+
+std::vector<int32_t> TKXListFilterRun::Scan(size_t wanted, std::chrono::nanoseconds slice)
+{
+    std::vector<int32_t> found;
+    QElapsedTimer timer;
+    timer.start();
+    while (!Finished() && !FFailed && found.size() < wanted) {
+        const qint64 before = timer.nsecsElapsed();
+        const size_t block = std::min({FBlock, MaxBlock(), FItems.size() - FNext});
+        if (!TestBlock(block, found))
+            break;
+        const qint64 now = timer.nsecsElapsed();
+        const qint64 left = qint64(slice.count()) - now;
+        if (left <= 0)
+            break;
+        // The next block takes about the time left of the slice at the rate of this one, and
+        // grows at most fourfold, so a slice that finds its rows soon stops soon.
+        const double perEntry = double(std::max<qint64>(now - before, 1)) / double(block);
+        const double fits = double(left) / perEntry;
+        FBlock = std::clamp(size_t(std::min(fits, double(block) * 4)), FirstBlock, size_t(1) << 22);
+    }
+    return found;
+}
+
+bool TKXListFilterRun::TestBlock(size_t count, std::vector<int32_t>& found)
+{
+    const size_t from = FNext;
+    const size_t to = from + count;
+    if (!FPass->Test(FItems, from, to, FShownBefore.empty() ? nullptr : &FShownBefore, FShown)) {
+        FFailed = true;
+        FNext = FItems.size();
+        std::fill(FShown.begin(), FShown.end(), 0);
+        return false;
+    }
+    for (size_t entry = from; entry < to; ++entry)
+        if (FShown[entry])
+            found.push_back(int32_t(entry));
+    FNext = to;
+    return true;
+}
+
+void TKXListFilterRun::RememberSelection(const std::vector<int32_t>& selectedEntries, int focusedEntry)
+{
+    FSelected.clear();
+    if (!selectedEntries.empty())
+        FSelected.assign(FItems.size(), 0);
+    for (int32_t entry : selectedEntries)
+        if (entry >= 0 && size_t(entry) < FSelected.size())
+            FSelected[size_t(entry)] = 1;
+    FFocused = focusedEntry;
+    FKeepSelection = true;
+}
+
+void TKXListFilterRun::ForgetSelection()
+{
+    FKeepSelection = false;
+    FSelected = {};
+    FFocused = -1;
+}
