@@ -29,6 +29,7 @@
 #include "views/list/KXListColumnSet.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -436,7 +437,8 @@ private:
     TDropFileSource FDropFileSource;
     QObject* FTypeToFilter = nullptr;
     std::unique_ptr<TKXListFilterRun> FFilterRun;
-    QTimer* FFilterStepTimer = nullptr;
+    std::vector<int32_t> FFilterFound; // found by the run, not shown yet
+    QElapsedTimer FFilterShownAt;    QTimer* FFilterStepTimer = nullptr;
     bool FFilterScrollToFocus = false;
     bool FFilterRowsChanging = false;
 };

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr size_t ChunkSize = 16384;
+constexpr size_t SmallChunk = 512; // fewer entries are tested on the calling thread
 
 } // namespace
 
@@ -102,12 +103,15 @@ bool TKXListFilterPass::Test(const TDBFieldIDList& items, size_t from, size_t to
         }
     };
     try {
-        if (to - from <= ChunkSize) {
+        const int helpers = TKXTaskGroup::MachineHelpers();
+        if (to - from <= SmallChunk || helpers == 0) {
             testChunk(from, to, false);
         } else {
-            TKXTaskGroup group(TKXTaskGroup::MachineHelpers());
-            for (size_t first = from; first < to; first += ChunkSize) {
-                const size_t last = std::min(to, first + ChunkSize);
+            // A few chunks per thread, so that threads that finish early take over.
+            const size_t chunk = std::clamp((to - from) / (size_t(helpers + 1) * 3), SmallChunk, ChunkSize);
+            TKXTaskGroup group(helpers);
+            for (size_t first = from; first < to; first += chunk) {
+                const size_t last = std::min(to, first + chunk);
                 group.Run([&, first, last] {
                     try {
                         testChunk(first, last, true);

@@ -29,19 +29,21 @@ std::vector<int32_t> TKXListFilterRun::Scan(size_t wanted, std::chrono::nanoseco
     QElapsedTimer timer;
     timer.start();
     while (!Finished() && !FFailed && found.size() < wanted) {
-        const qint64 before = timer.nsecsElapsed();
-        const size_t block = std::min({FBlock, MaxBlock(), FItems.size() - FNext});
-        if (!TestBlock(block, found))
-            break;
-        const qint64 now = timer.nsecsElapsed();
-        const qint64 left = qint64(slice.count()) - now;
+        // A block takes most of the time left of the slice at the rate seen so far and grows
+        // at most fourfold, so that a slice that finds its rows soon stops soon and one on a
+        // busy machine ends near its time.
+        const double left = double(slice.count() - timer.nsecsElapsed());
         if (left <= 0)
             break;
-        // The next block takes about the time left of the slice at the rate of this one, and
-        // grows at most fourfold, so a slice that finds its rows soon stops soon.
-        const double perEntry = double(std::max<qint64>(now - before, 1)) / double(block);
-        const double fits = double(left) / perEntry;
-        FBlock = std::clamp(size_t(std::min(fits, double(block) * 4)), FirstBlock, size_t(1) << 22);
+        size_t block = FirstBlock;
+        if (FNsPerEntry > 0)
+            block = size_t(std::clamp(left * 0.8 / FNsPerEntry, double(FirstBlock), double(FLastBlock) * 4));
+        block = std::min({block, MaxBlock(), FItems.size() - FNext});
+        const qint64 before = timer.nsecsElapsed();
+        if (!TestBlock(block, found))
+            break;
+        FNsPerEntry = double(std::max<qint64>(timer.nsecsElapsed() - before, 1)) / double(block);
+        FLastBlock = block;
     }
     return found;
 }

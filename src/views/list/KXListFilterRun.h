@@ -64,7 +64,8 @@ private:
     std::vector<char> FShownBefore;
     std::vector<char> FShown;
     size_t FNext = 0;
-    size_t FBlock = 1024;
+    double FNsPerEntry = 0; // of the last block
+    size_t FLastBlock = 0;
     bool FFailed = false;
     uint64_t FGeneration = 0;
     std::vector<char> FSelected;

@@ -13,8 +13,9 @@ namespace {
 
 // The first screenful is looked for at most this long before it is shown with what was found;
 // each later slice holds the window about this long.
-constexpr std::chrono::milliseconds FirstFilterSlice{30};
+constexpr std::chrono::milliseconds FirstFilterSlice{20};
 constexpr std::chrono::milliseconds FilterStepSlice{12};
+constexpr std::chrono::milliseconds FilterRowsInterval{250};
 
 } // namespace
 
@@ -115,7 +116,8 @@ void TKXList::ApplyFilterText()
         return;
     const TListFilterSetting& setting = ListFilterSetting();
     auto pass = std::make_unique<TKXListFilterPass>(*FDataBase, FFilter, setting, ColumnFields());
-    if (!pass->HasFrames()) {
+    if (!pass->HasFrames() || FFilter.isEmpty()) {
+        // An empty text matches every record the catalogue shows.
         ShowAllFilteredRows();
         FOldFilter = FFilter;
         FilterApplied();
@@ -133,6 +135,7 @@ void TKXList::ApplyFilterText()
     FFilterRun->RememberSelection(selected, focused);
     FOldFilter = FFilter;
     ShowFilterRows(FFilterRun->Scan(size_t(ScreenRowCount()), FirstFilterSlice), true);
+    FFilterShownAt.start();
     if (FFilterRun->Finished())
         FinishFilterRun();
     else
@@ -239,11 +242,19 @@ void TKXList::FilterStep()
         return;
     if (FFilterRun->Generation() != FModel->Generation()) {
         // The filling changed under the run: its rows say nothing about the text any more.
-        FFilterRun.reset();
+        StopFilterRun();
         FOldFilter.clear();
         return;
     }
-    ShowFilterRows(FFilterRun->Scan(SIZE_MAX, FilterStepSlice), false);
+    std::vector<int32_t> found = FFilterRun->Scan(SIZE_MAX, FilterStepSlice);
+    FFilterFound.insert(FFilterFound.end(), found.begin(), found.end());
+    // Every change of the rows lays all of them out again: the rows found are shown now and
+    // then, and when the run is finished.
+    if (FFilterRun->Finished() || FFilterShownAt.hasExpired(FilterRowsInterval.count())) {
+        ShowFilterRows(FFilterFound, false);
+        FFilterFound.clear();
+        FFilterShownAt.start();
+    }
     if (FFilterRun->Finished())
         FinishFilterRun();
     else
@@ -258,7 +269,10 @@ void TKXList::CompleteFilter()
         FilterStep(); // drops the run
         return;
     }
-    ShowFilterRows(FFilterRun->ScanAll(), false);
+    std::vector<int32_t> found = std::move(FFilterFound);
+    const std::vector<int32_t> rest = FFilterRun->ScanAll();
+    found.insert(found.end(), rest.begin(), rest.end());
+    ShowFilterRows(found, false);
     FinishFilterRun();
 }
 
@@ -273,6 +287,7 @@ void TKXList::FinishFilterRun()
         FFilterRowsChanging = wasChanging;
     }
     FFilterRun.reset();
+    FFilterFound.clear();
     FilterApplied();
 }
 
@@ -281,6 +296,7 @@ void TKXList::StopFilterRun()
     if (FFilterStepTimer)
         FFilterStepTimer->stop();
     FFilterRun.reset();
+    FFilterFound.clear();
 }
 
 void TKXList::FilterApplied()
