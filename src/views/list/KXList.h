@@ -320,6 +320,9 @@ public:
     void cbUndo() override;
     void cbRedo() override;
     std::vector<TCustomDBPlayList*> SelectedPlayLists() const override;
+    // A new list over the same document, a child of parent, with this list's filling, rows,
+    // columns, sort, filter, kind, undo history, selection, focus and scroll position.
+    TKXList* MakeClone(QWidget* parent);
     bool Filtrate(const QString& filterName);
     bool SelForFilter(const QString& filterName);
     bool SelForUserFlag();

@@ -7,7 +7,10 @@
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXFieldCompare.h"
 #include "views/document/KXDataSet.h"
+#include "views/list/VTHighLightOptions.h"
 #include "views/models/KXListModel.h"
+
+#include <QScrollBar>
 
 TDBFieldIDList TKXList::GetSelectedItems() const
 {
@@ -136,4 +139,85 @@ bool TKXList::SelForUserFlag()
             selector.Pass(row);
     }
     return selector.Any();
+}
+
+TKXList* TKXList::MakeClone(QWidget* parent)
+{
+    CompleteFilter(); // the clone starts from every row of the filter text
+    auto* clone = new TKXList(FDataSet, parent);
+    clone->SetColumnSet(ColumnSet());
+    clone->SetWorkMode(FWorkMode);
+    clone->FData = FData;
+    clone->FItemType = FItemType;
+    clone->FOldItemType = FOldItemType;
+    clone->FTitle = FTitle;
+    clone->FOldTitle = FOldTitle;
+    clone->FImageIndex = FImageIndex;
+    clone->FOldImageIndex = FOldImageIndex;
+    clone->FGroupHlType = FGroupHlType;
+    clone->FHighLightGroupColor = FHighLightGroupColor;
+    clone->FNPHighLightColor = FNPHighLightColor;
+    clone->FFilter = FFilter;
+    clone->FOldFilter = FOldFilter;
+    clone->FSortDirection = FSortDirection;
+    clone->FSortField = FSortField;
+    clone->FSortColumn = FSortColumn;
+    clone->FHeaderSortColumn = FHeaderSortColumn;
+    clone->FHeaderSortOrder = FHeaderSortOrder;
+    clone->FComplexColumnSort = FComplexColumnSort;
+    clone->FSorted = FSorted;
+    clone->FPlayListUndo.Assign(&FPlayListUndo);
+    clone->FFromTree = FFromTree;
+    clone->FNPIdxBuf = FNPIdxBuf;
+    clone->FSelectedColumns = FSelectedColumns;
+    clone->IsInternalFocusedChange = IsInternalFocusedChange;
+    clone->FHotState.HotRateValue = FHotState.HotRateValue;
+    clone->FKeepPlaylist = FKeepPlaylist;
+    clone->FTemporalyKeepPlayList = FTemporalyKeepPlayList;
+    clone->FNoSortItems = FNoSortItems;
+    clone->FAutoScrollToNowPlayning = FAutoScrollToNowPlayning;
+    clone->FGroupField = FGroupField;
+    clone->InternalSerchRedirect = InternalSerchRedirect;
+    clone->HeaderPopUp = HeaderPopUp;
+    // The owner's links: events, and the player the window hooked up.
+    clone->OnItemChanged = OnItemChanged;
+    clone->OnBeforeFill = OnBeforeFill;
+    clone->NowPlayingIndex = NowPlayingIndex;
+    clone->PlayerPlayList = PlayerPlayList;
+    clone->PlayerPlay = PlayerPlay;
+    clone->PlayerStop = PlayerStop;
+    clone->CanUsePlayer = CanUsePlayer;
+    clone->PlayPlayerIndex = PlayPlayerIndex;
+    clone->PlayPlayList = PlayPlayList;
+    clone->PlayItems = PlayItems;
+    clone->SeekBack = SeekBack;
+    clone->SeekForward = SeekForward;
+    clone->AskForDisc = AskForDisc;
+    // The fill history stays with this list: a history follows the one list it is attached to.
+    if (const TVTHighLightOptions* from = HighLightOptions()) {
+        TVTHighLightOptions* to = clone->HighLightOptions();
+        to->SetHighLightText(from->HighLightText());
+        to->SetCaseSens(from->CaseSens());
+        to->SetFirstOnly(from->FirstOnly());
+        to->SetSelectionOnly(from->SelectionOnly());
+        to->SetNeedHighLight(from->NeedHighLight());
+    }
+
+    clone->FModel->CopyRowsFrom(*FModel);
+    clone->ShowSortIndicator(FSortGlyphShown);
+    if (GroupMarksPending())
+        clone->UpdateGroupMarks();
+    clone->SetSelectionByIdx(SelectedIndexs());
+    if (currentIndex().isValid())
+        clone->selectionModel()->setCurrentIndex(clone->FModel->index(currentIndex().row(), currentIndex().column()),
+                                                 QItemSelectionModel::NoUpdate);
+    clone->resize(size());
+    if (parent && parent->isVisible())
+        clone->show(); // a child of a shown window shows at once, as the copy of a shown list
+    clone->DoItemChanged();
+    clone->executeDelayedItemsLayout();
+    clone->updateGeometries();
+    clone->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    clone->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    return clone;
 }

@@ -28,6 +28,17 @@ void TKXListModel::SetItems(TDBFieldIDList items, std::vector<uint8_t> marks)
     endResetModel();
 }
 
+void TKXListModel::CopyRowsFrom(const TKXListModel& source)
+{
+    beginResetModel();
+    ++FGeneration;
+    FItems = source.FItems;
+    FMarks = source.FMarks;
+    FAllVisible = source.FAllVisible;
+    FVisible = source.FVisible;
+    endResetModel();
+}
+
 int TKXListModel::RowOfEntry(int entry) const
 {
     if (entry < 0 || entry >= EntryCount())

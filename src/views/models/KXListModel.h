@@ -63,6 +63,8 @@ public:
     // A new filling: all entries visible, all marks 0 (or the given marks, one per entry).
     void SetItems(TDBFieldIDList items);
     void SetItems(TDBFieldIDList items, std::vector<uint8_t> marks);
+    // The filling, marks and rows of another model (a copy of a list).
+    void CopyRowsFrom(const TKXListModel& source);
     // Removes the entries for which drop says so, keeping the others' order and marks.
     bool RemoveEntries(const std::function<bool(TDBFieldID)>& drop);
 
