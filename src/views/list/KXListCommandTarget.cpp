@@ -69,6 +69,7 @@ TKXFilter* FilterNamed(const TFilterList& filters, const QString& name)
 // order, whose record passes it; false when the document holds no such filter.
 bool TKXList::ForFilteredRows(const QString& filterName, const std::function<void(int row, TDBFieldID item)>& passed)
 {
+    CompleteFilter(); // the rows walked are every row of the filter text
     TFilterList* filters = FDataSet ? FDataSet->FilterList() : nullptr;
     TKXFilter* filter = filters ? FilterNamed(*filters, filterName) : nullptr;
     if (!filter || !FDataBase)
@@ -130,6 +131,7 @@ bool TKXList::SelForFilter(const QString& filterName)
 
 bool TKXList::SelForUserFlag()
 {
+    CompleteFilter();
     TRowSelector selector(*this);
     if (!FDataBase)
         return false;

@@ -12,8 +12,11 @@
 // without end is stopped by the per-match limits of the expression and by the pass's time
 // budget, after which the pass shows nothing instead of holding the window.
 //
-// Thread rules: the setting and Run on the main thread; Run spreads the tests over helper
-// threads that read the catalogue under its read lock.
+// A list runs a pass through its entries a slice at a time (TKXListFilterRun, Test over a
+// range of entries), showing the first screenful of rows at once.
+//
+// Thread rules: the setting, Run and Test on the main thread; they spread the tests over
+// helper threads that read the catalogue under its read lock.
 
 #include "browse/KXFilters.h"
 #include "browse/KXFinder.h"

@@ -137,6 +137,20 @@ TEST_F(ListFilterRunTest, AChoiceMadeDuringThePassIsNotUndoneByIt)
     EXPECT_EQ(list->SelectedItems(), TDBFieldIDList{chosen});
 }
 
+TEST_F(ListFilterRunTest, ACommandDuringThePassActsOnEveryRowOfTheText)
+{
+    SelectRow(2);
+    SelectRow(399); // both artists have an "и"
+    list->SetFilterStr("и");
+    ASSERT_TRUE(list->FilterPending());
+    list->DeleteSelection(true);
+    EXPECT_FALSE(list->FilterPending());
+    const TDBFieldIDList left = list->Items();
+    EXPECT_EQ(left.size(), ids.size() - 2);
+    EXPECT_EQ(std::count(left.begin(), left.end(), ids[399]), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), ids[2]), 0);
+}
+
 TEST_F(ListFilterRunTest, ARefillOrAnEmptyTextDuringThePassShowsTheRightRows)
 {
     list->SetFilterStr("к");
