@@ -97,21 +97,17 @@ void TKXListModel::SetVisibility(const std::function<bool(int entry, TDBFieldID 
                 rows.push_back(before);
         }
     }
-    if (all && FAllVisible)
-        return;
-    if (!all && !FAllVisible && rows == FVisible)
-        return;
-    ChangeRows(
-        [&] {
-            FAllVisible = all;
-            FVisible = all ? std::vector<int32_t>{} : std::move(rows);
-        },
-        [](int oldEntry) { return oldEntry; });
+    ShowRows(all, std::move(rows)); // rows stays empty while every entry is visible
 }
 
 void TKXListModel::ShowEntries(std::vector<int32_t> entries)
 {
     const bool all = entries.size() == FItems.size();
+    ShowRows(all, all ? std::vector<int32_t>{} : std::move(entries));
+}
+
+void TKXListModel::ShowRows(bool all, std::vector<int32_t> entries)
+{
     if (all && FAllVisible)
         return;
     if (!all && !FAllVisible && entries == FVisible)

@@ -117,6 +117,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // Shows every entry, or exactly entries (ascending).
+    void ShowRows(bool all, std::vector<int32_t> entries);
     // Changes which entries are rows; persistent indexes follow their entries.
     void ChangeRows(const std::function<void()>& change, const std::function<int(int)>& newEntryOfOld);
 
