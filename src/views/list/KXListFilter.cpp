@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -84,7 +85,7 @@ std::vector<char> TKXListFilterPass::Run(const TDBFieldIDList& items, const std:
 }
 
 bool TKXListFilterPass::Test(const TDBFieldIDList& items, size_t from, size_t to, const std::vector<char>* shownBefore,
-                             std::vector<char>& shown) const
+                             std::vector<char>& shown, TKXTaskGroup* group) const
 {
     to = std::min(to, items.size());
     if (from >= to)
@@ -103,16 +104,20 @@ bool TKXListFilterPass::Test(const TDBFieldIDList& items, size_t from, size_t to
         }
     };
     try {
-        const int helpers = TKXTaskGroup::MachineHelpers();
+        const int helpers = group ? group->Helpers() : TKXTaskGroup::MachineHelpers();
         if (to - from <= SmallChunk || helpers == 0) {
             testChunk(from, to, false);
         } else {
             // A few chunks per thread, so that threads that finish early take over.
             const size_t chunk = std::clamp((to - from) / (size_t(helpers + 1) * 3), SmallChunk, ChunkSize);
-            TKXTaskGroup group(helpers);
+            std::unique_ptr<TKXTaskGroup> own;
+            if (!group) {
+                own = std::make_unique<TKXTaskGroup>(helpers);
+                group = own.get();
+            }
             for (size_t first = from; first < to; first += chunk) {
                 const size_t last = std::min(to, first + chunk);
-                group.Run([&, first, last] {
+                group->Run([&, first, last] {
                     try {
                         testChunk(first, last, true);
                     } catch (...) {
@@ -121,7 +126,7 @@ bool TKXListFilterPass::Test(const TDBFieldIDList& items, size_t from, size_t to
                     }
                 });
             }
-            group.Wait();
+            group->Wait();
         }
     } catch (const EKXError&) {
         return false; // the regular expressions ran out of the pass's time

@@ -30,6 +30,7 @@
 #include <vector>
 
 class TKXDataBase;
+class TKXTaskGroup;
 
 struct TListFilterSetting
 {
@@ -61,10 +62,11 @@ public:
     // that was hidden stays hidden without a test.
     std::vector<char> Run(const TDBFieldIDList& items, const std::vector<char>* shownBefore = nullptr) const;
     // Run over the entries from..to-1 only, into their flags of shown (one per entry of
-    // items); a large range is spread over the helper threads. False when the regular
-    // expressions ran out of the pass's time: then nothing of the pass may be shown.
+    // items); a large range is spread over the helpers of group (or of a group of its own).
+    // False when the regular expressions ran out of the pass's time: then nothing of the pass
+    // may be shown.
     bool Test(const TDBFieldIDList& items, size_t from, size_t to, const std::vector<char>* shownBefore,
-              std::vector<char>& shown) const;
+              std::vector<char>& shown, TKXTaskGroup* group = nullptr) const;
 
 private:
     // Modes "contains" and "begins with" of a one-line text compare in place, without the

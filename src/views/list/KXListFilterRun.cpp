@@ -1,5 +1,7 @@
 #include "views/list/KXListFilterRun.h"
 
+#include "util/KXTaskGroup.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -23,27 +25,35 @@ TKXListFilterRun::TKXListFilterRun(std::unique_ptr<TKXListFilterPass> pass, cons
 {
 }
 
+TKXListFilterRun::~TKXListFilterRun() = default;
+
 std::vector<int32_t> TKXListFilterRun::Scan(size_t wanted, std::chrono::nanoseconds slice)
 {
     std::vector<int32_t> found;
     QElapsedTimer timer;
     timer.start();
+    bool tested = false;
     while (!Finished() && !FFailed && found.size() < wanted) {
         // A block takes most of the time left of the slice at the rate seen so far and grows
         // at most fourfold, so that a slice that finds its rows soon stops soon and one on a
-        // busy machine ends near its time.
+        // busy machine ends near its time; the end of a slice too short for a block is left.
         const double left = double(slice.count() - timer.nsecsElapsed());
         if (left <= 0)
             break;
-        size_t block = FirstBlock;
-        if (FNsPerEntry > 0)
-            block = size_t(std::clamp(left * 0.8 / FNsPerEntry, double(FirstBlock), double(FLastBlock) * 4));
+        double fits = double(FirstBlock);
+        if (FNsPerEntry > 0) {
+            fits = left * 0.8 / FNsPerEntry;
+            if (tested && fits < double(FirstBlock))
+                break;
+        }
+        size_t block = size_t(std::clamp(fits, double(FirstBlock), double(std::max(FLargestBlock, FirstBlock)) * 4));
         block = std::min({block, MaxBlock(), FItems.size() - FNext});
         const qint64 before = timer.nsecsElapsed();
         if (!TestBlock(block, found))
             break;
+        tested = true;
         FNsPerEntry = double(std::max<qint64>(timer.nsecsElapsed() - before, 1)) / double(block);
-        FLastBlock = block;
+        FLargestBlock = std::max(FLargestBlock, block);
     }
     return found;
 }
@@ -52,7 +62,9 @@ bool TKXListFilterRun::TestBlock(size_t count, std::vector<int32_t>& found)
 {
     const size_t from = FNext;
     const size_t to = from + count;
-    if (!FPass->Test(FItems, from, to, FShownBefore.empty() ? nullptr : &FShownBefore, FShown)) {
+    if (!FGroup && count > FirstBlock && TKXTaskGroup::MachineHelpers() > 0)
+        FGroup = std::make_unique<TKXTaskGroup>(TKXTaskGroup::MachineHelpers());
+    if (!FPass->Test(FItems, from, to, FShownBefore.empty() ? nullptr : &FShownBefore, FShown, FGroup.get())) {
         FFailed = true;
         FNext = FItems.size();
         std::fill(FShown.begin(), FShown.end(), 0);

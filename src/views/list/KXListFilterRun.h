@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class TKXTaskGroup;
+
 class TKXListFilterRun
 {
 public:
@@ -26,6 +28,7 @@ public:
     // empty to test every entry.
     TKXListFilterRun(std::unique_ptr<TKXListFilterPass> pass, const TDBFieldIDList& items,
                      std::vector<char> shownBefore, uint64_t generation);
+    ~TKXListFilterRun();
 
     // Tests further entries until wanted matches were found in this call, the slice of time
     // is used or every entry was tested; gives the entries found, ascending.
@@ -65,7 +68,8 @@ private:
     std::vector<char> FShown;
     size_t FNext = 0;
     double FNsPerEntry = 0; // of the last block
-    size_t FLastBlock = 0;
+    size_t FLargestBlock = 0;
+    std::unique_ptr<TKXTaskGroup> FGroup; // the helpers of the run's slices, started once
     bool FFailed = false;
     uint64_t FGeneration = 0;
     std::vector<char> FSelected;

@@ -14,7 +14,7 @@ namespace {
 // The first screenful is looked for at most this long before it is shown with what was found;
 // each later slice holds the window about this long.
 constexpr std::chrono::milliseconds FirstFilterSlice{20};
-constexpr std::chrono::milliseconds FilterStepSlice{12};
+constexpr std::chrono::milliseconds FilterStepSlice{20};
 constexpr std::chrono::milliseconds FilterRowsInterval{250};
 
 } // namespace
