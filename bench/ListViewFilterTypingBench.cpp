@@ -1,8 +1,10 @@
 // Filtering a catalogue list of a million items by typing, as the user types into the list's
 // filter box with the shared default fields (artist, album, path, title, genre, year, comment):
-// - each keystroke from the new text to the first rows painted (target: under 100 ms), for a
-//   word typed letter by letter (the list narrows), a deleted letter (every row is tested
-//   again) and a regular expression (every keystroke tests every row);
+// - each keystroke from the new text until the viewport has painted its first rows (target:
+//   under 100 ms), with the events served as the window's loop serves them, for a word typed
+//   letter by letter (the list narrows), a deleted letter (every row is tested again) and
+//   regular expressions (every keystroke tests every row); beside it, the time until every
+//   row was tested and the longest time the window served no event meanwhile;
 // - the floor: the same texts already held in memory, upper-cased, searched with
 //   QString::contains on the same number of threads, which is what a pass cannot beat.
 #include "views/list/KXList.h"
