@@ -12,6 +12,12 @@ constexpr size_t FirstBlock = 1024;
 
 } // namespace
 
+std::chrono::nanoseconds& TKXListFilterRun::StepSlice()
+{
+    static std::chrono::nanoseconds slice = std::chrono::milliseconds(20);
+    return slice;
+}
+
 size_t& TKXListFilterRun::MaxBlock()
 {
     static size_t block = size_t(1) << 20;
@@ -38,10 +44,10 @@ std::vector<int32_t> TKXListFilterRun::Scan(size_t wanted, std::chrono::nanoseco
         // at most fourfold, so that a slice that finds its rows soon stops soon and one on a
         // busy machine ends near its time; the end of a slice too short for a block is left.
         const double left = double(slice.count() - timer.nsecsElapsed());
-        if (left <= 0)
+        if (tested && left <= 0)
             break;
         double fits = double(FirstBlock);
-        if (FNsPerEntry > 0) {
+        if (FNsPerEntry > 0 && left > 0) {
             fits = left * 0.8 / FNsPerEntry;
             if (tested && fits < double(FirstBlock))
                 break;

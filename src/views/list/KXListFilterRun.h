@@ -31,7 +31,8 @@ public:
     ~TKXListFilterRun();
 
     // Tests further entries until wanted matches were found in this call, the slice of time
-    // is used or every entry was tested; gives the entries found, ascending.
+    // is used or every entry was tested (one block at least); gives the entries found,
+    // ascending.
     std::vector<int32_t> Scan(size_t wanted, std::chrono::nanoseconds slice);
     // Tests every entry left.
     std::vector<int32_t> ScanAll() { return Scan(SIZE_MAX, std::chrono::hours(24)); }
@@ -44,8 +45,10 @@ public:
     const std::vector<char>& Shown() const { return FShown; }
     // The model generation of the filling the run tests.
     uint64_t Generation() const { return FGeneration; }
-    // The most entries one slice tests at once (tests make passes of small lists go slowly).
+    // The most entries one block tests at once, and the time of a slice after the first
+    // screenful (tests make passes of small lists go slowly).
     static size_t& MaxBlock();
+    static std::chrono::nanoseconds& StepSlice();
 
     // --- the selection to give back ---
     void RememberSelection(const std::vector<int32_t>& selectedEntries, int focusedEntry);

@@ -11,10 +11,9 @@
 
 namespace {
 
-// The first screenful is looked for at most this long before it is shown with what was found;
-// each later slice holds the window about this long.
+// The first screenful is looked for at most this long before it is shown with what was found
+// (each later slice holds the window for TKXListFilterRun::StepSlice).
 constexpr std::chrono::milliseconds FirstFilterSlice{20};
-constexpr std::chrono::milliseconds FilterStepSlice{20};
 constexpr std::chrono::milliseconds FilterRowsInterval{250};
 
 } // namespace
@@ -149,11 +148,19 @@ TBaseList TKXList::SelectionToKeep(int& focused) const
     TBaseList selected = SelectedIndexs();
     focused = currentIndex().isValid() ? FModel->EntryOfRow(currentIndex().row()) : -1;
     if (FFilterRun && FFilterRun->Generation() == FModel->Generation() && FFilterRun->SelectionRemembered()) {
+        // Still to give back: the entries found and not shown yet, and those not tested yet.
+        const int focus = FFilterRun->FocusedEntry();
+        for (int32_t entry : FFilterFound) {
+            if (FFilterRun->WasSelected(entry))
+                selected.push_back(entry);
+            if (focused < 0 && entry == focus)
+                focused = focus;
+        }
         for (size_t entry = FFilterRun->Tested(); entry < size_t(FModel->EntryCount()); ++entry)
             if (FFilterRun->WasSelected(int32_t(entry)))
                 selected.push_back(int32_t(entry));
-        if (focused < 0 && FFilterRun->FocusedEntry() >= 0 && size_t(FFilterRun->FocusedEntry()) >= FFilterRun->Tested())
-            focused = FFilterRun->FocusedEntry();
+        if (focused < 0 && focus >= 0 && size_t(focus) >= FFilterRun->Tested())
+            focused = focus;
     }
     return selected;
 }
@@ -246,7 +253,7 @@ void TKXList::FilterStep()
         FOldFilter.clear();
         return;
     }
-    std::vector<int32_t> found = FFilterRun->Scan(SIZE_MAX, FilterStepSlice);
+    std::vector<int32_t> found = FFilterRun->Scan(SIZE_MAX, TKXListFilterRun::StepSlice());
     FFilterFound.insert(FFilterFound.end(), found.begin(), found.end());
     // Every change of the rows lays all of them out again: the rows found are shown now and
     // then, and when the run is finished.

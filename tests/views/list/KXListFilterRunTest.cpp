@@ -18,6 +18,7 @@ protected:
     {
         ListFilterSetting() = TListFilterSetting{{fkxArtist}, fmoContains, false};
         savedBlock = TKXListFilterRun::MaxBlock();
+        savedSlice = TKXListFilterRun::StepSlice();
         TKXListFilterRun::MaxBlock() = 8; // a slice stops soon after the screenful is found
         document = NewListDocument(dir);
         const QStringList artists{"Кино", "ДДТ", "Аквариум", "Кинчев", "Ария", "Пикник"};
@@ -32,7 +33,11 @@ protected:
         list->SetItems(ids, kxlkAll, nullptr, "Все");
         QApplication::processEvents();
     }
-    void TearDown() override { TKXListFilterRun::MaxBlock() = savedBlock; }
+    void TearDown() override
+    {
+        TKXListFilterRun::MaxBlock() = savedBlock;
+        TKXListFilterRun::StepSlice() = savedSlice;
+    }
 
     TKXDataBase& db() { return document->DataBase(); }
     TDBFieldIDList Rows() const
@@ -67,6 +72,7 @@ protected:
     }
 
     size_t savedBlock = 0;
+    std::chrono::nanoseconds savedSlice{};
     QTemporaryDir dir;
     std::unique_ptr<TKXDataSet> document;
     TDBFieldIDList ids;
@@ -123,6 +129,22 @@ TEST_F(ListFilterRunTest, RowsSelectedFarDownComeBackSelectedAsTheyArrive)
     EXPECT_EQ(list->SelectedItems(), selected);
     if (std::find(kept.begin(), kept.end(), ids[399]) != kept.end())
         EXPECT_EQ(list->GetFocusedID(), ids[399]);
+}
+
+TEST_F(ListFilterRunTest, ANewTextKeepsTheSelectionTheUnfinishedPassStillHeld)
+{
+    TKXListFilterRun::StepSlice() = std::chrono::nanoseconds(0); // one block a step
+    SelectRow(2);
+    SelectRow(60);
+    SelectRow(390);
+    list->selectionModel()->setCurrentIndex(list->Model().index(60, 0), QItemSelectionModel::NoUpdate);
+    list->SetFilterStr("и");
+    for (int step = 0; step < 8; ++step)
+        QApplication::processEvents(); // found further rows, not shown yet
+    ASSERT_TRUE(list->FilterPending());
+    list->SetFilterStr("");
+    EXPECT_EQ(list->SelectedItems(), (TDBFieldIDList{ids[2], ids[60], ids[390]}));
+    EXPECT_EQ(list->GetFocusedID(), ids[60]);
 }
 
 TEST_F(ListFilterRunTest, AChoiceMadeDuringThePassIsNotUndoneByIt)
