@@ -60,6 +60,12 @@ TKXListFilterPass::TKXListFilterPass(TKXDataBase& db, const QString& text, const
     }
 }
 
+void TKXListFilterPass::BudgetFor(size_t entries)
+{
+    const auto texts = int64_t(entries) * int64_t(std::max<size_t>(FFields.size(), 1));
+    FFilter.SetRegExpPassBudget(RegExpBudget + RegExpBudgetPerText * texts);
+}
+
 bool TKXListFilterPass::MatchesInPlace(TDBFieldID item) const
 {
     if (!FDataBase.ItemVisible(item))

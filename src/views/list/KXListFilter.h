@@ -52,12 +52,18 @@ class TKXListFilterPass
 {
 public:
     static constexpr std::chrono::milliseconds RegExpBudget{1000};
+    // What a pass over many entries may spend beyond RegExpBudget per field text it tests: a
+    // fixed budget runs out on a plain pattern over a million records on a busy machine.
+    static constexpr std::chrono::nanoseconds RegExpBudgetPerText{1000};
 
     // columnFields: the list's field columns, used when the shared field set is empty.
     TKXListFilterPass(TKXDataBase& db, const QString& text, const TListFilterSetting& setting,
                       const TFieldSet& columnFields);
 
     bool HasFrames() const { return FFilter.Count() > 0; }
+    // Gives the regular expressions of a pass over entries entries their time (before the
+    // first test).
+    void BudgetFor(size_t entries);
     // One flag per entry of items. With shownBefore (narrowing: one flag per entry), an entry
     // that was hidden stays hidden without a test.
     std::vector<char> Run(const TDBFieldIDList& items, const std::vector<char>* shownBefore = nullptr) const;

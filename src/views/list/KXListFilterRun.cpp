@@ -29,6 +29,7 @@ TKXListFilterRun::TKXListFilterRun(std::unique_ptr<TKXListFilterPass> pass, cons
     : FPass(std::move(pass)), FItems(items), FShownBefore(std::move(shownBefore)),
       FShown(FItems.size(), 0), FGeneration(generation)
 {
+    FPass->BudgetFor(FItems.size());
 }
 
 TKXListFilterRun::~TKXListFilterRun() = default;
