@@ -1,8 +1,10 @@
 // Filtering a catalogue list of a million items by typing, as the user types into the list's
 // filter box with the shared default fields (artist, album, path, title, genre, year, comment):
-// - each keystroke from the new text to the first rows painted (target: under 100 ms), for a
-//   word typed letter by letter (the list narrows), a deleted letter (every row is tested
-//   again) and a regular expression (every keystroke tests every row);
+// - each keystroke from the new text until the viewport has painted its first rows (target:
+//   under 100 ms), with the events served as the window's loop serves them, for a word typed
+//   letter by letter (the list narrows), a deleted letter (every row is tested again) and
+//   regular expressions (every keystroke tests every row); beside it, the time until every
+//   row was tested and the longest time the window served no event meanwhile;
 // - the floor: the same texts already held in memory, upper-cased, searched with
 //   QString::contains on the same number of threads, which is what a pass cannot beat.
 #include "views/list/KXList.h"
@@ -23,6 +25,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -47,35 +50,116 @@ std::unique_ptr<TKXList> NewFilledList()
     return list;
 }
 
-// Types each text in turn; the time of one keystroke runs until the rows are painted.
+// Notes when a widget has finished painting: the paint runs inside the filter, so that the
+// time is taken once the rows are on the screen.
+class TPaintWatch : public QObject
+{
+public:
+    TPaintWatch(QWidget* widget, std::function<int()> rows) : FWidget(widget), FRows(std::move(rows))
+    {
+        widget->installEventFilter(this);
+    }
+    int Paints = 0;
+    int RowsAtPaint = 0;
+    qint64 LastPaintEnd = 0; // ns on Clock
+    QElapsedTimer Clock;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FWidget || event->type() != QEvent::Paint)
+            return false;
+        FWidget->removeEventFilter(this);
+        QCoreApplication::sendEvent(FWidget, event);
+        FWidget->installEventFilter(this);
+        ++Paints;
+        RowsAtPaint = FRows();
+        LastPaintEnd = Clock.isValid() ? Clock.nsecsElapsed() : 0;
+        return true;
+    }
+
+private:
+    QWidget* FWidget;
+    std::function<int()> FRows;
+};
+
+struct TKeystroke
+{
+    double FirstPaintMs = 0; // from the new text until the viewport has painted
+    double FinishedMs = 0;   // until the filter has tested every row
+    double HeldMs = 0;       // the longest time the window served no event meanwhile
+    int FirstRows = 0;       // rows the first paint could show
+    int Rows = 0;            // rows once every row was tested
+};
+
+// Sets the text as the filter box does and serves the window's events, as its event loop
+// would, until the viewport has painted and then until the filter has tested every row.
+TKeystroke Type(TKXList& list, TPaintWatch& paints, const QString& text)
+{
+    TKeystroke stroke;
+    const int paintsBefore = paints.Paints;
+    QElapsedTimer& timer = paints.Clock;
+    timer.start();
+    list.SetFilterStr(text);
+    stroke.HeldMs = timer.nsecsElapsed() / 1e6;
+    bool painted = false;
+    while (!painted || list.FilterPending()) {
+        const qint64 before = timer.nsecsElapsed();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const qint64 after = timer.nsecsElapsed();
+        stroke.HeldMs = std::max(stroke.HeldMs, (after - before) / 1e6);
+        if (!painted && paints.Paints > paintsBefore) {
+            painted = true;
+            stroke.FirstPaintMs = paints.LastPaintEnd / 1e6;
+            stroke.FirstRows = paints.RowsAtPaint;
+        }
+    }
+    stroke.FinishedMs = timer.nsecsElapsed() / 1e6;
+    stroke.Rows = list.Model().rowCount();
+    return stroke;
+}
+
+// Types each text in turn, each once the one before has been tested on every row.
 void TypeTexts(benchmark::State& state, const QStringList& texts, uint8_t mode, const char* what)
 {
     ListFilterSetting() = TListFilterSetting{DefaultListFilterFields(), mode, false};
     auto list = NewFilledList();
-    std::vector<double> worst(size_t(texts.size()), 0);
+    TPaintWatch paints(list->viewport(), [&list] { return list->Model().rowCount(); });
+    std::vector<TKeystroke> worst(size_t(texts.size()));
     for (auto _ : state) {
         list->SetFilterStr(QString());
+        while (list->FilterPending())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the whole list laid out and painted again
+        list->viewport()->repaint();
         double total = 0;
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            list->SetFilterStr(texts[i]);
-            list->viewport()->repaint();
-            const double ms = timer.nsecsElapsed() / 1e6;
-            worst[size_t(i)] = std::max(worst[size_t(i)], ms);
-            total += ms;
+            const TKeystroke stroke = Type(*list, paints, texts[i]);
+            TKeystroke& w = worst[size_t(i)];
+            w.FirstPaintMs = std::max(w.FirstPaintMs, stroke.FirstPaintMs);
+            w.FinishedMs = std::max(w.FinishedMs, stroke.FinishedMs);
+            w.HeldMs = std::max(w.HeldMs, stroke.HeldMs);
+            w.FirstRows = stroke.FirstRows;
+            w.Rows = stroke.Rows;
+            total += stroke.FirstPaintMs;
         }
         state.SetIterationTime(total / 1e3);
     }
     double slowest = 0;
-    std::printf("%s:", what);
+    double held = 0;
+    std::printf("%s:\n", what);
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        std::printf(" \"%s\" %.1f ms%s", texts[i].toUtf8().constData(), worst[size_t(i)],
-                    i + 1 == texts.size() ? "" : ",");
-        slowest = std::max(slowest, worst[size_t(i)]);
+        const TKeystroke& w = worst[size_t(i)];
+        std::printf("  \"%s\": first rows painted %.1f ms (%d rows), every row tested %.1f ms (%d rows), "
+                    "window held at most %.1f ms\n",
+                    texts[i].toUtf8().constData(), w.FirstPaintMs, w.FirstRows, w.FinishedMs, w.Rows, w.HeldMs);
+        slowest = std::max(slowest, w.FirstPaintMs);
+        held = std::max(held, w.HeldMs);
     }
-    std::printf("; %d rows left; slowest keystroke %.1f ms (target 100 ms)\n", list->Model().rowCount(), slowest);
+    std::printf("  %d rows left; slowest keystroke to the first painted rows %.1f ms (target 100 ms)%s\n",
+                list->Model().rowCount(), slowest, slowest < 100 ? "" : " -- MISSED");
     state.counters["slowest_keystroke_ms"] = slowest;
+    state.counters["longest_hold_ms"] = held;
     state.counters["rows_left"] = list->Model().rowCount();
 }
 
@@ -99,6 +183,13 @@ void BM_TypeARegularExpression(benchmark::State& state)
               "typing a regular expression, every row tested each time");
 }
 BENCHMARK(BM_TypeARegularExpression)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_TypeAMatchingRegularExpression(benchmark::State& state)
+{
+    TypeTexts(state, {QStringLiteral("^р"), QStringLiteral("^ро")}, fmoRegExp,
+              "typing a regular expression that matches, every row tested each time");
+}
+BENCHMARK(BM_TypeAMatchingRegularExpression)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The floor: the upper-cased texts of the same fields held in memory, searched on the same
 // threads as a pass uses.

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <memory>
 
@@ -61,24 +62,33 @@ int VisibleRows(QTreeView& view)
     return top.isValid() && bottom.isValid() ? bottom.row() - top.row() + 1 : 0;
 }
 
-void TimeFrames(benchmark::State& state, QTreeView& view, const char* what)
+// heldToTarget: the program's own list, which must paint a frame in under 5 ms; the peer is
+// timed for comparison only.
+void TimeFrames(benchmark::State& state, QTreeView& view, const char* what, bool heldToTarget)
 {
-    double worst = 0;
-    double total = 0;
+    std::vector<double> frames;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         view.viewport()->repaint();
         const double ms = timer.nsecsElapsed() / 1e6;
-        worst = std::max(worst, ms);
-        total += ms;
+        frames.push_back(ms);
         state.SetIterationTime(ms / 1e3);
     }
     const int rows = VisibleRows(view);
+    double total = 0;
+    for (double ms : frames)
+        total += ms;
+    const double average = frames.empty() ? 0 : total / double(frames.size());
+    std::sort(frames.begin(), frames.end());
+    const double median = frames.empty() ? 0 : frames[frames.size() / 2];
+    const double worst = frames.empty() ? 0 : frames.back();
     state.counters["rows"] = rows;
+    state.counters["median_ms"] = median;
     state.counters["worst_ms"] = worst;
-    std::printf("%s: %d rows, %.2f ms a frame on average, worst %.2f ms (target under 5 ms)\n", what, rows,
-                total / double(state.iterations()), worst);
+    std::printf("%s: %d rows, %.2f ms a frame on average, median %.2f ms, worst %.2f ms%s\n", what, rows, average,
+                median, worst,
+                !heldToTarget ? "" : average < 5 ? " (target under 5 ms)" : " (target under 5 ms) -- MISSED");
 }
 
 void BM_PaintSixtyRowsOfEveryCellKind(benchmark::State& state)
@@ -116,7 +126,7 @@ void BM_PaintSixtyRowsOfEveryCellKind(benchmark::State& state)
         state.SkipWithError("the rating strip is not hot");
     if (list.GetItemsCount() != ItemCount || VisibleRows(list) < VisibleRowCount)
         state.SkipWithError("the list does not show 60 rows of a million items");
-    TimeFrames(state, list, "catalogue list, every cell kind");
+    TimeFrames(state, list, "catalogue list, every cell kind", true);
 }
 BENCHMARK(BM_PaintSixtyRowsOfEveryCellKind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
@@ -140,7 +150,7 @@ void BM_PeerPaintSixtyStoredRows(benchmark::State& state)
     QCoreApplication::processEvents();
     view.resize(1130, HeightForRows(view, VisibleRowCount));
     QCoreApplication::processEvents();
-    TimeFrames(state, view, "plain tree view over stored texts");
+    TimeFrames(state, view, "plain tree view over stored texts", false);
 }
 BENCHMARK(BM_PeerPaintSixtyStoredRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 

@@ -228,6 +228,19 @@ void TFixItemDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& 
     QStyledItemDelegate::paint(painter, option, index);
 }
 
+QRect TFixItemDelegate::CellTextRect(const QStyleOptionViewItem& option) const
+{
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    if (style != FMarginStyle) {
+        FMarginStyle = style;
+        FTextMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    }
+    const bool textOnly = !(option.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator));
+    const QRect text = textOnly ? option.rect : style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+    return text.adjusted(FTextMargin, 0, -FTextMargin, 0);
+}
+
 void TFixItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     PaintCell(painter, option, index);
@@ -248,15 +261,12 @@ void TFixItemDelegate::PaintHighLight(QPainter* painter, const QStyleOptionViewI
     const std::vector<int> matches = options->Matches(text);
     if (matches.empty())
         return;
-    const QWidget* widget = opt.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+    const QRect textRect = CellTextRect(opt);
     const QFontMetrics metrics(opt.font);
     // The cell shows the text cut with an ellipsis when it does not fit; matches are drawn only
     // over the characters before the ellipsis.
-    const QString shown = metrics.elidedText(text, opt.textElideMode, textRect.width());
-    const int visibleLength = shown == text ? int(text.size()) : std::max(0, int(shown.size()) - 1);
+    int visibleLength = 0;
+    const QString shown = FTextCache.Elided(text, opt.font, opt.textElideMode, textRect.width(), &visibleLength);
     int x = textRect.left();
     if (opt.displayAlignment & Qt::AlignHCenter)
         x = textRect.left() + textRect.width() / 2 - metrics.horizontalAdvance(shown) / 2;
@@ -280,7 +290,7 @@ void TFixItemDelegate::PaintHighLight(QPainter* painter, const QStyleOptionViewI
         // A match on an unselected row sits on a pale blend, where the selection's white text
         // would vanish: it keeps the list's own text colour there.
         painter->setPen(current ? QColor(Qt::yellow) : selectedLook ? colors.clKXSelectedText : colors.clKXFont);
-        painter->drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text.mid(span.Start, span.Length));
+        FTextCache.Draw(*painter, box, Qt::AlignLeft | Qt::AlignVCenter, text.mid(span.Start, span.Length), Qt::ElideNone);
         if (current)
             options->SetInFocus(left + (right - left) / 2);
     }

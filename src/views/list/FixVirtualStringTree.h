@@ -13,6 +13,7 @@
 //
 // Thread rules: main thread only.
 
+#include "views/list/KXCellTextCache.h"
 #include "views/list/VTHighLightOptions.h"
 
 #include <QPixmap>
@@ -88,11 +89,19 @@ public:
 protected:
     // The cell without the highlight: the style's item painting.
     virtual void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Where the style draws a cell's text, inside its focus-frame margins. A cell of text
+    // alone (no icon, no check box) gives its text the whole cell: the style would lay the
+    // text out only to find that.
+    QRect CellTextRect(const QStyleOptionViewItem& option) const;
+    TKXCellTextCache& TextCache() const { return FTextCache; }
 
 private:
     void PaintHighLight(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     TFixVirtualStringTree* FTree;
+    mutable TKXCellTextCache FTextCache;
+    mutable const QStyle* FMarginStyle = nullptr;
+    mutable int FTextMargin = 0;
 };
 
 // --- the shared background picture ---

@@ -10,6 +10,7 @@
 #include "views/list/KXListDelegate.h"
 #include "views/list/KXListFilter.h"
 #include "views/list/KXListFilterFrame.h"
+#include "views/list/KXListFilterRun.h"
 #include "views/list/KXListImages.h"
 #include "views/list/KXListInput.h"
 #include "views/list/KXListTopInfoLine.h"
@@ -120,13 +121,14 @@ TKXList::TKXList(TCustomKXDocument* dataSet, QWidget* parent)
     FInput = new TKXListInput(this);
     StartTopInfoLine();
     FTypeToFilter = new TListTypeToFilter(this);
+    StartFilterRuns();
     StartCellSelection(); // its keys go first: typing into a cell edits it rather than filters
-
 }
 
 TKXList::~TKXList()
 {
     delete FEditLink; // it reaches back into the list
+    FFilterRun.reset();
     SetFillHistory(nullptr);
     KillFillThread(true);
     for (const QPointer<TFillListTread>& worker : FStoppedWorkers) {
@@ -527,6 +529,7 @@ void TKXList::DropPendingMarks()
 
 void TKXList::RefillItems(const TDBFieldIDList& items, const std::shared_ptr<TFillRequest>& marksComing)
 {
+    CompleteFilter(); // the selection to keep holds rows it has not shown yet
     DropPendingMarks();
     FMarksRequest = marksComing;
     const bool wasInternal = IsInternalFocusedChange;
@@ -585,14 +588,13 @@ void TKXList::ApplyFilter(bool scrollToFocus)
 {
     if (HighLightOptions())
         HighLightOptions()->SetSelectionOnly(false);
-    if (!FFilter.isEmpty() || !FOldFilter.isEmpty())
-        ApplyFilterText();
-    else
-        ApplyCatalogueVisibility();
-    if (scrollToFocus && currentIndex().isValid())
-        scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
-    if (SortGlyphShown())
-        UpdateGroupMarks();
+    FFilterScrollToFocus = scrollToFocus;
+    if (!FFilter.isEmpty() || !FOldFilter.isEmpty()) {
+        ApplyFilterText(); // it ends with FilterApplied, at once or when its run is finished
+        return;
+    }
+    ShowAllFilteredRows();
+    FilterApplied();
 }
 
 void TKXList::ApplyCatalogueVisibility()
@@ -603,29 +605,6 @@ void TKXList::ApplyCatalogueVisibility()
         TKXDataBase* db = FDataBase;
         FModel->SetVisibility([db](int, TDBFieldID item) { return !item || db->ItemVisible(item); });
     }
-}
-
-void TKXList::ApplyFilterText()
-{
-    if (!FDataBase)
-        return;
-    const TListFilterSetting& setting = ListFilterSetting();
-    const TKXListFilterPass pass(*FDataBase, FFilter, setting, ColumnFields());
-    if (!pass.HasFrames()) {
-        ApplyCatalogueVisibility();
-    } else {
-        const bool narrowing = !FFilter.isEmpty() && FFilter.startsWith(FOldFilter, Qt::CaseSensitive)
-                               && ListFilterModeNarrows(setting.Mode);
-        std::vector<char> shownBefore;
-        if (narrowing) {
-            shownBefore.assign(size_t(FModel->EntryCount()), 0);
-            for (int row = 0; row < FModel->rowCount(); ++row)
-                shownBefore[size_t(FModel->EntryOfRow(row))] = 1;
-        }
-        const std::vector<char> shown = pass.Run(FModel->Items(), narrowing ? &shownBefore : nullptr);
-        FModel->SetVisibility([&shown](int entry, TDBFieldID) { return shown[size_t(entry)] != 0; });
-    }
-    FOldFilter = FFilter;
 }
 
 void TKXList::ContentChanged()

@@ -30,6 +30,7 @@
 #include "views/list/KXListFindOptions.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -51,6 +52,8 @@ class TKXDBUndoList;
 class TDBEditLink;
 class TFindReplaceSet;
 class TKXListCellInput;
+class TKXListFilterRun;
+class QTimer;
 
 enum TGroupHlType { hlFill, hlSeparator };
 enum TKXListWorkMode { wmPlayList, wmEditor };
@@ -248,6 +251,10 @@ public:
     TFieldSet ColumnFields() const;
     // The type-to-filter box while it is shown.
     QWidget* FilterField() const;
+    // A filter text shows the first screenful of its rows at once and finds the others
+    // between events; true while it still looks. CompleteFilter finds them at once.
+    bool FilterPending() const { return FFilterRun != nullptr; }
+    void CompleteFilter();
 
     // --- row edits (KXListEditing.cpp) ---
     void DetachFilling();
@@ -368,6 +375,9 @@ public:
     void cbUndo() override;
     void cbRedo() override;
     std::vector<TCustomDBPlayList*> SelectedPlayLists() const override;
+    // A new list over the same document, a child of parent, with this list's filling, rows,
+    // columns, sort, filter, kind, undo history, selection, focus and scroll position.
+    TKXList* MakeClone(QWidget* parent);
     bool Filtrate(const QString& filterName);
     bool SelForFilter(const QString& filterName);
     bool SelForUserFlag();
@@ -434,6 +444,17 @@ private:
     void ApplyFindOptions(const TFindReplaceOptions& options, int position, bool found);
     bool ReplaceWithQuestions(TFindReplaceOptions options);
     int NextSearchRow(int row, bool selOnly) const;
+    // The filter's run through the entries (KXListFiltering.cpp).
+    void StartFilterRuns();
+    std::vector<char> ShownByLastFilter() const;
+    TBaseList SelectionToKeep(int& focused) const;
+    void ShowAllFilteredRows();
+    int ScreenRowCount() const;
+    void ShowFilterRows(const std::vector<int32_t>& entries, bool replace);
+    void FilterStep();
+    void FinishFilterRun();
+    void StopFilterRun();
+    void FilterApplied();
 
     TCustomKXDocument* FDataSet;
     TKXDataBase* FDataBase;
@@ -496,4 +517,9 @@ private:
     TAbstractListFillHistory* FFillHistory = nullptr;
     TDropFileSource FDropFileSource;
     QObject* FTypeToFilter = nullptr;
+    std::unique_ptr<TKXListFilterRun> FFilterRun;
+    std::vector<int32_t> FFilterFound; // found by the run, not shown yet
+    QElapsedTimer FFilterShownAt;    QTimer* FFilterStepTimer = nullptr;
+    bool FFilterScrollToFocus = false;
+    bool FFilterRowsChanging = false;
 };

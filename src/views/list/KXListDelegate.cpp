@@ -27,7 +27,12 @@ void TKXListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
     }
     if (db->BrokenLink(item))
         option->palette.setColor(QPalette::Text, colors.clKXNotAvaliableFontColor);
-    option->palette.setColor(QPalette::HighlightedText, colors.clKXSelectedText);
+    // The list's palette has the colour already; setting it again would copy the palette.
+    const QPalette& palette = option->palette;
+    if (palette.color(QPalette::Active, QPalette::HighlightedText) != colors.clKXSelectedText
+        || palette.color(QPalette::Inactive, QPalette::HighlightedText) != colors.clKXSelectedText
+        || palette.color(QPalette::Disabled, QPalette::HighlightedText) != colors.clKXSelectedText)
+        option->palette.setColor(QPalette::HighlightedText, colors.clKXSelectedText);
     const TKXListHotState& hot = FList->HotState();
     if (hot.FHotShearch && hot.FMouseInTextArea && QModelIndex(hot.FULNodeBuf).row() == index.row()
         && FList->HotSearchColumn() == index.column())
@@ -48,16 +53,14 @@ void TKXListDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& o
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
     if (!opt.text.isEmpty()) {
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        const QRect textRect = CellTextRect(opt);
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : (opt.state & QStyle::State_Active) ? QPalette::Normal
                                                                                 : QPalette::Inactive;
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const QString shown = QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width());
-        painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, shown);
+        TextCache().Draw(*painter, textRect, opt.displayAlignment, opt.text, opt.textElideMode);
         painter->restore();
     }
     if (opt.state & QStyle::State_HasFocus) {
@@ -118,12 +121,44 @@ void TKXListDelegate::PaintControl(QPainter* painter, const QStyleOptionViewItem
         box.state |= checked ? QStyle::State_On : QStyle::State_Off;
         if (hotRow && hot.FMouseInCheck == TFields(field))
             box.state |= QStyle::State_MouseOver;
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+        painter->drawPixmap(box.rect.topLeft(), CheckBoxPicture(box, painter->device()->devicePixelRatioF()));
         break;
     }
     case cckNone:
         break;
     }
+}
+
+const QPixmap& TKXListDelegate::CheckBoxPicture(const QStyleOptionViewItem& box, qreal pixelRatio) const
+{
+    const QWidget* widget = box.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // Laid out without padding, so that equal boxes give equal bytes.
+    struct
+    {
+        quint64 Style;
+        qint64 Palette;
+        qreal Ratio;
+        quint32 State;
+        qint32 Width;
+        qint32 Height;
+        qint32 Unused;
+    } const what{quint64(quintptr(style)), qint64(box.palette.cacheKey()), pixelRatio, quint32(box.state),
+                 box.rect.width(), box.rect.height(), 0};
+    static_assert(sizeof what == 40);
+    const QByteArray key(reinterpret_cast<const char*>(&what), sizeof what);
+    auto found = FCheckBoxes.constFind(key);
+    if (found != FCheckBoxes.cend())
+        return *found;
+    if (FCheckBoxes.size() >= 64)
+        FCheckBoxes.clear();
+    QPixmap picture(box.rect.size() * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QStyleOptionViewItem at = box;
+    at.rect = QRect(QPoint(0, 0), box.rect.size());
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &at, &painter, widget);
+    painter.end();
+    return *FCheckBoxes.insert(key, picture);
 }

@@ -9,6 +9,9 @@
 
 #include "views/list/FixVirtualStringTree.h"
 
+#include <QHash>
+#include <QPixmap>
+
 class TKXList;
 
 class TKXListDelegate : public TFixItemDelegate
@@ -28,6 +31,10 @@ protected:
 
 private:
     void PaintControl(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The style's check box of box's state, size and colours, drawn once into a picture: a
+    // style draws every box of every frame anew from gradients.
+    const QPixmap& CheckBoxPicture(const QStyleOptionViewItem& box, qreal pixelRatio) const;
 
     TKXList* FList;
+    mutable QHash<QByteArray, QPixmap> FCheckBoxes;
 };

@@ -80,6 +80,7 @@ void TKXList::DetachFilling()
 
 void TKXList::DeleteSelection(bool listUpdate)
 {
+    CompleteFilter(); // rows still to come may be selected
     const TBaseList selected = SelectedIndexs();
     if (selected.empty())
         return;
@@ -127,6 +128,7 @@ void TKXList::DeleteSelection(bool listUpdate)
 
 void TKXList::CropSelection()
 {
+    CompleteFilter();
     DetachFilling();
     AddCurStateToUndo(QStringLiteral("Удаление"));
     std::vector<char> drop(size_t(FModel->EntryCount()), 0);
@@ -214,6 +216,7 @@ bool TKXList::cbCanPaste() const
 
 void TKXList::cbCopy()
 {
+    CompleteFilter();
     if (FWorkMode == wmEditor) {
         EditorCopy();
         return;
@@ -229,6 +232,7 @@ void TKXList::cbCopy()
 
 void TKXList::cbCut()
 {
+    CompleteFilter();
     if (FWorkMode == wmEditor) {
         EditorCopy();
         emClearSelection();

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace {
 
 constexpr size_t ChunkSize = 16384;
+constexpr size_t SmallChunk = 512; // fewer entries are tested on the calling thread
 
 } // namespace
 
@@ -58,6 +60,12 @@ TKXListFilterPass::TKXListFilterPass(TKXDataBase& db, const QString& text, const
     }
 }
 
+void TKXListFilterPass::BudgetFor(size_t entries)
+{
+    const auto texts = int64_t(entries) * int64_t(std::max<size_t>(FFields.size(), 1));
+    FFilter.SetRegExpPassBudget(RegExpBudget + RegExpBudgetPerText * texts);
+}
+
 bool TKXListFilterPass::MatchesInPlace(TDBFieldID item) const
 {
     if (!FDataBase.ItemVisible(item))
@@ -77,41 +85,57 @@ bool TKXListFilterPass::MatchesInPlace(TDBFieldID item) const
 std::vector<char> TKXListFilterPass::Run(const TDBFieldIDList& items, const std::vector<char>* shownBefore) const
 {
     std::vector<char> shown(items.size(), 0);
-    if (items.empty())
-        return shown;
+    if (!Test(items, 0, items.size(), shownBefore, shown))
+        std::fill(shown.begin(), shown.end(), 0);
+    return shown;
+}
+
+bool TKXListFilterPass::Test(const TDBFieldIDList& items, size_t from, size_t to, const std::vector<char>* shownBefore,
+                             std::vector<char>& shown, TKXTaskGroup* group) const
+{
+    to = std::min(to, items.size());
+    if (from >= to)
+        return true;
     const bool narrowing = shownBefore && shownBefore->size() == items.size();
     std::atomic<bool> failed{false};
-    auto testChunk = [&](size_t from, size_t to, bool locked) {
+    auto testChunk = [&](size_t first, size_t last, bool locked) {
         std::shared_lock<TKXCatalogueLock> lock;
         if (locked)
             lock = FDataBase.ReadLock();
-        for (size_t entry = from; entry < to && !failed.load(std::memory_order_relaxed); ++entry) {
+        for (size_t entry = first; entry < last && !failed.load(std::memory_order_relaxed); ++entry) {
             const TDBFieldID item = items[entry];
+            shown[entry] = 0;
             if (item && (!narrowing || (*shownBefore)[entry]))
                 shown[entry] = (FInPlace ? MatchesInPlace(item) : FFilter.CalculateOR(FDataBase, item)) ? 1 : 0;
         }
     };
     try {
-        if (items.size() <= ChunkSize) {
-            testChunk(0, items.size(), false);
+        const int helpers = group ? group->Helpers() : TKXTaskGroup::MachineHelpers();
+        if (to - from <= SmallChunk || helpers == 0) {
+            testChunk(from, to, false);
         } else {
-            TKXTaskGroup group(TKXTaskGroup::MachineHelpers());
-            for (size_t from = 0; from < items.size(); from += ChunkSize) {
-                const size_t to = std::min(items.size(), from + ChunkSize);
-                group.Run([&, from, to] {
+            // A few chunks per thread, so that threads that finish early take over.
+            const size_t chunk = std::clamp((to - from) / (size_t(helpers + 1) * 3), SmallChunk, ChunkSize);
+            std::unique_ptr<TKXTaskGroup> own;
+            if (!group) {
+                own = std::make_unique<TKXTaskGroup>(helpers);
+                group = own.get();
+            }
+            for (size_t first = from; first < to; first += chunk) {
+                const size_t last = std::min(to, first + chunk);
+                group->Run([&, first, last] {
                     try {
-                        testChunk(from, to, true);
+                        testChunk(first, last, true);
                     } catch (...) {
                         failed = true;
                         throw;
                     }
                 });
             }
-            group.Wait();
+            group->Wait();
         }
     } catch (const EKXError&) {
-        // The regular expressions ran out of the pass's time: nothing matches.
-        std::fill(shown.begin(), shown.end(), 0);
+        return false; // the regular expressions ran out of the pass's time
     }
-    return shown;
+    return true;
 }

@@ -12,8 +12,11 @@
 // without end is stopped by the per-match limits of the expression and by the pass's time
 // budget, after which the pass shows nothing instead of holding the window.
 //
-// Thread rules: the setting and Run on the main thread; Run spreads the tests over helper
-// threads that read the catalogue under its read lock.
+// A list runs a pass through its entries a slice at a time (TKXListFilterRun, Test over a
+// range of entries), showing the first screenful of rows at once.
+//
+// Thread rules: the setting, Run and Test on the main thread; they spread the tests over
+// helper threads that read the catalogue under its read lock.
 
 #include "browse/KXFilters.h"
 #include "browse/KXFinder.h"
@@ -27,6 +30,7 @@
 #include <vector>
 
 class TKXDataBase;
+class TKXTaskGroup;
 
 struct TListFilterSetting
 {
@@ -48,15 +52,27 @@ class TKXListFilterPass
 {
 public:
     static constexpr std::chrono::milliseconds RegExpBudget{1000};
+    // What a pass over many entries may spend beyond RegExpBudget per field text it tests: a
+    // fixed budget runs out on a plain pattern over a million records on a busy machine.
+    static constexpr std::chrono::nanoseconds RegExpBudgetPerText{1000};
 
     // columnFields: the list's field columns, used when the shared field set is empty.
     TKXListFilterPass(TKXDataBase& db, const QString& text, const TListFilterSetting& setting,
                       const TFieldSet& columnFields);
 
     bool HasFrames() const { return FFilter.Count() > 0; }
+    // Gives the regular expressions of a pass over entries entries their time (before the
+    // first test).
+    void BudgetFor(size_t entries);
     // One flag per entry of items. With shownBefore (narrowing: one flag per entry), an entry
     // that was hidden stays hidden without a test.
     std::vector<char> Run(const TDBFieldIDList& items, const std::vector<char>* shownBefore = nullptr) const;
+    // Run over the entries from..to-1 only, into their flags of shown (one per entry of
+    // items); a large range is spread over the helpers of group (or of a group of its own).
+    // False when the regular expressions ran out of the pass's time: then nothing of the pass
+    // may be shown.
+    bool Test(const TDBFieldIDList& items, size_t from, size_t to, const std::vector<char>* shownBefore,
+              std::vector<char>& shown, TKXTaskGroup* group = nullptr) const;
 
 private:
     // Modes "contains" and "begins with" of a one-line text compare in place, without the

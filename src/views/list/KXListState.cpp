@@ -126,6 +126,7 @@ bool TKXList::LoadState(const QString& regKey)
 
 void TKXList::SaveCurStateTo(TPlayListHistoryData& data, bool atributeOnly, bool linkPlayList)
 {
+    CompleteFilter(); // the state holds the selection of every row
     const QModelIndex top = indexAt(QPoint(1, 1));
     data.Focused = currentIndex().isValid() ? FModel->EntryOfRow(currentIndex().row()) : -1;
     data.Top = top.isValid() ? FModel->EntryOfRow(top.row()) : -1;

@@ -19,11 +19,23 @@ void TKXListModel::SetItems(TDBFieldIDList items)
 void TKXListModel::SetItems(TDBFieldIDList items, std::vector<uint8_t> marks)
 {
     beginResetModel();
+    ++FGeneration;
     FItems = std::move(items);
     FMarks = std::move(marks);
     FMarks.resize(FItems.size(), 0);
     FAllVisible = true;
     FVisible = {};
+    endResetModel();
+}
+
+void TKXListModel::CopyRowsFrom(const TKXListModel& source)
+{
+    beginResetModel();
+    ++FGeneration;
+    FItems = source.FItems;
+    FMarks = source.FMarks;
+    FAllVisible = source.FAllVisible;
+    FVisible = source.FVisible;
     endResetModel();
 }
 
@@ -58,6 +70,7 @@ bool TKXListModel::RemoveEntries(const std::function<bool(TDBFieldID)>& drop)
         for (int32_t entry : FVisible)
             if (newEntryOfOld[size_t(entry)] >= 0)
                 visible.push_back(newEntryOfOld[size_t(entry)]);
+    ++FGeneration;
     ChangeRows(
         [&] {
             FItems = std::move(kept);
@@ -84,16 +97,41 @@ void TKXListModel::SetVisibility(const std::function<bool(int entry, TDBFieldID 
                 rows.push_back(before);
         }
     }
+    ShowRows(all, std::move(rows)); // rows stays empty while every entry is visible
+}
+
+void TKXListModel::ShowEntries(std::vector<int32_t> entries)
+{
+    const bool all = entries.size() == FItems.size();
+    ShowRows(all, all ? std::vector<int32_t>{} : std::move(entries));
+}
+
+void TKXListModel::ShowRows(bool all, std::vector<int32_t> entries)
+{
     if (all && FAllVisible)
         return;
-    if (!all && !FAllVisible && rows == FVisible)
+    if (!all && !FAllVisible && entries == FVisible)
         return;
     ChangeRows(
         [&] {
             FAllVisible = all;
-            FVisible = all ? std::vector<int32_t>{} : std::move(rows);
+            FVisible = all ? std::vector<int32_t>{} : std::move(entries);
         },
         [](int oldEntry) { return oldEntry; });
+}
+
+void TKXListModel::AppendRows(const std::vector<int32_t>& entries)
+{
+    if (entries.empty())
+        return;
+    if (FAllVisible) {
+        // Every entry is a row already; only a filter that found them all appends so.
+        return;
+    }
+    const int first = int(FVisible.size());
+    beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+    FVisible.insert(FVisible.end(), entries.begin(), entries.end());
+    endInsertRows();
 }
 
 void TKXListModel::ChangeRows(const std::function<void()>& change, const std::function<int(int)>& newEntryOfOld)

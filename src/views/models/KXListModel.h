@@ -63,6 +63,8 @@ public:
     // A new filling: all entries visible, all marks 0 (or the given marks, one per entry).
     void SetItems(TDBFieldIDList items);
     void SetItems(TDBFieldIDList items, std::vector<uint8_t> marks);
+    // The filling, marks and rows of another model (a copy of a list).
+    void CopyRowsFrom(const TKXListModel& source);
     // Removes the entries for which drop says so, keeping the others' order and marks.
     bool RemoveEntries(const std::function<bool(TDBFieldID)>& drop);
 
@@ -74,6 +76,14 @@ public:
     TDBFieldID RowItem(int row) const { return FItems[size_t(EntryOfRow(row))]; }
     // Shows exactly the entries for which visible says so; every entry without a function.
     void SetVisibility(const std::function<bool(int entry, TDBFieldID item)>& visible);
+    // Shows exactly the given entries (ascending), as SetVisibility does.
+    void ShowEntries(std::vector<int32_t> entries);
+    // Appends rows of entries (ascending, after every visible entry) without touching the
+    // rows before them: a filter that goes on through the entries shows what it found.
+    void AppendRows(const std::vector<int32_t>& entries);
+    // Grows whenever the filling or the entry numbers change (SetItems, RemoveEntries): work
+    // that holds entry numbers checks it.
+    uint64_t Generation() const { return FGeneration; }
 
     // --- group marks ---
     uint8_t GroupMark(int entry) const { return FMarks[size_t(entry)]; }
@@ -107,6 +117,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // Shows every entry, or exactly entries (ascending).
+    void ShowRows(bool all, std::vector<int32_t> entries);
     // Changes which entries are rows; persistent indexes follow their entries.
     void ChangeRows(const std::function<void()>& change, const std::function<int(int)>& newEntryOfOld);
 
@@ -115,6 +127,7 @@ private:
     std::vector<uint8_t> FMarks;
     bool FAllVisible = true;
     std::vector<int32_t> FVisible; // ascending entries, while not all are visible
+    uint64_t FGeneration = 0;
     std::vector<TKXModelColumn> FColumns;
     bool FControlColumnsShowText = false;
 };

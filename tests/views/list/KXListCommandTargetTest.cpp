@@ -6,6 +6,8 @@
 #include "browse/KXFilters.h"
 #include "views/list/KXControlWithDBItems.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,16 @@ TEST_F(ListCommandTargetTest, AFilterNameTheDocumentLacksChangesNothing)
     EXPECT_EQ(list->SelectedItems(), TDBFieldIDList{ids[1]});
 }
 
+TEST_F(ListCommandTargetTest, FilterNamesMatchIgnoringTheCaseOfCyrillicLetters)
+{
+    document->FilterList()->Add("Ёлки Ария")->AddFrame(fkxArtist, "Ария", 0, 0, 0, 0, 5, false, false);
+    EXPECT_TRUE(list->SelForFilter("ёлки арИЯ"));
+    EXPECT_EQ(list->SelectedItems(), TDBFieldIDList{ids[3]});
+    EXPECT_TRUE(list->Filtrate("КИНО"));
+    EXPECT_EQ(list->Items(), (TDBFieldIDList{ids[0], ids[2], ids[4]}));
+    EXPECT_FALSE(list->Filtrate("Кин"));
+}
+
 TEST_F(ListCommandTargetTest, SelectingByFilterOrFlagReplacesTheSelectionOnlyWhenARowPasses)
 {
     list->selectionModel()->select(list->Model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -111,6 +123,72 @@ TEST_F(ListCommandTargetTest, SelectingByFilterOrFlagReplacesTheSelectionOnlyWhe
     db().SetUserFlag(ids[3], true);
     EXPECT_TRUE(list->SelForUserFlag());
     EXPECT_EQ(list->SelectedItems(), TDBFieldIDList{ids[3]});
+}
+
+TEST_F(ListCommandTargetTest, ACloneShowsTheSameRowsInTheSameStateAndGoesItsOwnWay)
+{
+    std::vector<TSong> more;
+    for (int i = 0; i < 60; ++i)
+        more.push_back({i % 2 ? "Кино" : "Аквариум", QStringLiteral("Песня %1").arg(i)});
+    const TDBFieldIDList added = AddSongs(db(), more);
+    TDBFieldIDList all = ids;
+    all.insert(all.end(), added.begin(), added.end());
+    QWidget host;
+    host.resize(520, 300);
+    list->setParent(&host);
+    list->setGeometry(0, 0, 500, 300);
+    host.show();
+    TCustomDBPlayList shown(&db(), idumDelete, nullptr, all);
+    list->SetItems(all, kxlkPlayList, &shown, "Любимое", false, 7);
+    list->SetWorkMode(wmEditor);
+    list->AddUndoStep("Удаление");
+    list->SetFilterStr("кино");
+    list->CompleteFilter();
+    list->HeaderClick(1); // sorted by title
+    ASSERT_TRUE(WaitForFill(*list));
+    list->selectionModel()->select(list->Model().index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->setCurrentIndex(list->Model().index(20, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->verticalScrollBar()->setValue(7);
+    QApplication::processEvents();
+
+    std::unique_ptr<TKXList> clone(list->MakeClone(&host));
+    EXPECT_EQ(clone->parentWidget(), &host);
+    EXPECT_TRUE(clone->objectName().isEmpty());
+    EXPECT_EQ(clone->DataSet(), document.get());
+    EXPECT_EQ(clone->Items(), list->Items());
+    EXPECT_EQ(Column(*clone, 1), Column(*list, 1));
+    EXPECT_EQ(clone->ColumnSet().size(), list->ColumnSet().size());
+    EXPECT_EQ(clone->FilterStr(), "кино");
+    EXPECT_EQ(clone->ItemType(), kxlkPlayList);
+    EXPECT_EQ(clone->Data(), &shown);
+    EXPECT_EQ(clone->Title(), "Любимое");
+    EXPECT_EQ(clone->ImageIndex(), 7);
+    EXPECT_EQ(clone->WorkMode(), wmEditor);
+    EXPECT_EQ(clone->Sorted(), list->Sorted());
+    EXPECT_EQ(clone->SortColumn(), list->SortColumn());
+    EXPECT_EQ(clone->SortDirection(), list->SortDirection());
+    EXPECT_EQ(clone->SortGlyphShown(), list->SortGlyphShown());
+    for (int row = 0; row < list->Model().rowCount(); ++row)
+        EXPECT_EQ(clone->Model().GroupMark(clone->Model().EntryOfRow(row)), list->Model().GroupMark(list->Model().EntryOfRow(row)));
+    EXPECT_EQ(clone->SelectedItems(), list->SelectedItems());
+    EXPECT_EQ(clone->GetFocusedID(), list->GetFocusedID());
+    EXPECT_EQ(clone->currentIndex().column(), 1);
+    EXPECT_EQ(clone->verticalScrollBar()->value(), 7);
+    EXPECT_TRUE(clone->CanUndoPlayListChange());
+    EXPECT_EQ(clone->FillHistory(), nullptr);
+
+    // Its own way: its filter, sort and undo history are its own (the play list both show
+    // is one, so edits of its rows show in both).
+    clone->SetFilterStr("");
+    clone->HeaderClick(0);
+    ASSERT_TRUE(WaitForFill(*clone));
+    clone->PlayListUndo().Clear();
+    EXPECT_EQ(clone->Model().rowCount(), 65);
+    EXPECT_EQ(list->FilterStr(), "кино");
+    EXPECT_EQ(list->Model().rowCount(), 33);
+    EXPECT_EQ(list->SortColumn(), 1);
+    EXPECT_TRUE(list->CanUndoPlayListChange());
+    list->setParent(nullptr);
 }
 
 } // namespace
