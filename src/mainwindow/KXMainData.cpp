@@ -1,6 +1,7 @@
 #include "mainwindow/KXMainData.h"
 
 #include "browse/KXTreePages.h"
+#include "controls/KXIconTheme.h"
 #include "controls/XPImageList.h"
 #include "mainwindow/KXTreeIconNames.h"
 #include "players/KXPlayer.h"
@@ -26,6 +27,7 @@ const QStringList ToolIconNames = {
 
 std::unique_ptr<TXPImageList> IconList(int size, const QStringList& names)
 {
+    UseProgramIconTheme(); // the data is made before any window has asked for an icon
     auto list = std::make_unique<TXPImageList>(size, size);
     list->AddThemeIcons(names);
     return list;

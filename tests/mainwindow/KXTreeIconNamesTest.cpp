@@ -5,6 +5,7 @@
 #include "catalogue/KXPlayLists.h"
 #include "controls/KXIconTheme.h"
 #include "controls/XPImageList.h"
+#include "mainwindow/KXMainData.h"
 #include "mainwindow/KXQuickFind.h"
 
 #include <QPainter>
@@ -84,6 +85,17 @@ TEST(KXTreeIconNamesTest, NeighboursOfDifferentMeaningLookDifferent)
             EXPECT_NE(names[index], names[index - 1]) << index;
         }
     }
+}
+
+TEST(KXTreeIconNamesTest, TheMainDataLoadsThePicturesOfTheProgramTheme)
+{
+    // Made before anything else has chosen the icon theme, as at the start of the program.
+    const TXPImageList& loaded = TKXMainData::Instance().TreeImages();
+    UseProgramIconTheme();
+    TXPImageList expected(IconSize, IconSize);
+    expected.AddThemeIcons(TreeIconNames());
+    EXPECT_EQ(loaded.Count(), TreeIconNames().size());
+    EXPECT_TRUE(loaded.Images() == expected.Images());
 }
 
 // All pictures in rows of ten, each with its index, as the tree image list draws them.
