@@ -1,7 +1,9 @@
 #include "mainwindow/KXMainData.h"
 
 #include "browse/KXTreePages.h"
+#include "controls/KXIconTheme.h"
 #include "controls/XPImageList.h"
+#include "mainwindow/KXTreeIconNames.h"
 #include "players/KXPlayer.h"
 
 #include "platform/Registry.h"
@@ -22,14 +24,9 @@ const QStringList ToolIconNames = {
     QStringLiteral("folder-open"),    QStringLiteral("list-add"),       QStringLiteral("view-refresh"),
 };
 
-const QStringList TreeIconNames = {
-    QStringLiteral("folder"), QStringLiteral("folder-open"), QStringLiteral("audio-x-generic"),
-    QStringLiteral("media-optical-audio"), QStringLiteral("view-media-playlist"), QStringLiteral("view-history"),
-    QStringLiteral("user-identity"), QStringLiteral("view-media-artist"), QStringLiteral("media-album-cover"),
-};
-
 std::unique_ptr<TXPImageList> IconList(int size, const QStringList& names)
 {
+    UseProgramIconTheme(); // the data is made before any window has asked for an icon
     auto list = std::make_unique<TXPImageList>(size, size);
     list->AddThemeIcons(names);
     return list;
@@ -41,9 +38,9 @@ TKXMainData::TKXMainData()
     : FDataSet(std::make_unique<TKXDataSet>()),
       FPlayer(std::make_unique<TKXPlayer>(&FDataSet->DataBase())),
       FToolImages(IconList(16, ToolIconNames)),
-      FTreeImages(IconList(16, TreeIconNames)),
+      FTreeImages(IconList(16, TreeIconNames())),
       FRateImages(IconList(14, {QStringLiteral("rating"), QStringLiteral("rating-unrated")})),
-      FSmall(IconList(16, TreeIconNames)),
+      FSmall(IconList(16, TreeIconNames())),
       FMiniToolImg(IconList(12, {QStringLiteral("view-filter"), QStringLiteral("edit-find"),
                                  QStringLiteral("view-sort-ascending"), QStringLiteral("tab-close")}))
 {
