@@ -85,11 +85,13 @@ int32_t ReadTag(TKXExportData& Record)
 
 QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
 {
-    const QString name = FormatName(AudioFile.Format);
-    const QString numbers = QStringLiteral(", %1 bit, %2 ch").arg(AudioFile.BitsPerSample).arg(AudioFile.Channels);
-    if (Encoder.isEmpty())
-        return name + numbers;
-    return QStringLiteral("%1 (%2)").arg(name, Encoder) + numbers;
+    // Put together piece by piece: this runs for every file read, and arg() is slow.
+    QString text = FormatName(AudioFile.Format);
+    if (!Encoder.isEmpty())
+        text += QLatin1String(" (") + Encoder + QLatin1Char(')');
+    text += QLatin1String(", ") + QString::number(AudioFile.BitsPerSample) + QLatin1String(" bit, ")
+        + QString::number(AudioFile.Channels) + QLatin1String(" ch");
+    return text;
 }
 
 void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
