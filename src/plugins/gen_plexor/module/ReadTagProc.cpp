@@ -40,7 +40,7 @@ void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
     Record.rwSampleRate = uint16_t(AudioFile.SampleRate);
     Record.rwState |= esNoTag;
     const QString mode = ChannelModeTextOf(AudioFile);
-    if (!mode.isEmpty() && mode != RecordText(Record, offsetof(TKXExportData, rwFileChanelMode)))
+    if (!mode.isEmpty() && mode != RecordTextView(Record, offsetof(TKXExportData, rwFileChanelMode)))
         AllocHostString(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
 }
 
@@ -101,7 +101,7 @@ void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
         if (!row.Always && !Tag.Supports(row.Field))
             continue;
         const QString value = QString::fromUtf8(Tag.GetField(row.Field));
-        if (!value.isEmpty() && value != RecordText(Record, row.Offset))
+        if (!value.isEmpty() && value != RecordTextView(Record, row.Offset))
             AllocHostString(Record, row.Offset, value);
     }
     if (Tag.Supports(tfBPM)) {
