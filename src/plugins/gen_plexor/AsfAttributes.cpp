@@ -30,7 +30,16 @@ QString NameText(const TByteView& Bytes)
             units = i;
             break;
         }
-    return QString::fromUtf8(Utf16ToUtf8(Bytes.Slice(0, units * 2).ToView(), TByteOrder::boLittleEndian));
+    // Names without surrogates and byte-order marks (all that players write) are taken unit by
+    // unit; the rest go the long way, which settles unpaired surrogates.
+    QString name(units, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units; ++i) {
+        const uint16_t unit = Bytes.U16LE(2 * i);
+        if ((unit >= 0xD800 && unit <= 0xDFFF) || unit == 0xFEFF)
+            return QString::fromUtf8(Utf16ToUtf8(Bytes.Slice(0, units * 2).ToView(), TByteOrder::boLittleEndian));
+        name[i] = QChar(unit);
+    }
+    return name;
 }
 
 QByteArray Word(uint32_t Value) { return AsfNumberBytes(Value, 2); }
