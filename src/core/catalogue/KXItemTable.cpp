@@ -68,29 +68,9 @@ size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, b
     return lo;
 }
 
-void TKXItemTable::SetFirstKey(Chunk& chunk, QString folded)
-{
-    chunk.HeadLength = int(std::min<qsizetype>(folded.size(), Chunk::HeadUnits));
-    std::copy_n(folded.utf16(), chunk.HeadLength, chunk.Head);
-    chunk.FirstKey = std::move(folded);
-}
-
-int TKXItemTable::CompareFirstKey(const Chunk& chunk, QStringView folded)
-{
-    const int n = int(std::min<qsizetype>(chunk.HeadLength, folded.size()));
-    const char16_t* key = folded.utf16();
-    for (int i = 0; i < n; ++i)
-        if (chunk.Head[i] != key[i])
-            return chunk.Head[i] < key[i] ? -1 : 1;
-    const qsizetype keyLength = chunk.FirstKey.size();
-    if (chunk.HeadLength < Chunk::HeadUnits || folded.size() <= n) // one of them ended here
-        return (keyLength > folded.size()) - (keyLength < folded.size());
-    return QStringView(chunk.FirstKey).compare(folded);
-}
-
 void TKXItemTable::RefreshPrints(Chunk& chunk)
 {
-    SetFirstKey(chunk, FoldPath(PathOf(chunk.Items.front())));
+    chunk.FirstKey = FoldPath(PathOf(chunk.Items.front()));
     chunk.PrefixLength = int(CommonFoldedPrefix(chunk.FirstKey, PathOf(chunk.Items.back())));
     chunk.Prints.resize(chunk.Items.size());
     for (size_t i = 0; i < chunk.Items.size(); ++i)
@@ -172,7 +152,7 @@ void TKXItemTable::InsertInChunk(int chunk, int offset, TDBFieldID id)
     if (offset == 0 || offset + 1 == int(c.Items.size())) {
         // A path at either end may share less with the others than the chunk's prefix.
         if (offset == 0)
-            SetFirstKey(c, FoldPath(path));
+            c.FirstKey = FoldPath(path);
         if (CommonFoldedPrefix(c.FirstKey, PathOf(c.Items.back())) < c.PrefixLength) {
             RefreshPrints(c);
         } else {
@@ -201,7 +181,7 @@ void TKXItemTable::RemoveAt(int index)
         return;
     }
     if (offset == 0) // the prefix stays shared by the rest; the first path is another one
-        SetFirstKey(c, FoldPath(PathOf(c.Items.front())));
+        c.FirstKey = FoldPath(PathOf(c.Items.front()));
     AddToTree(chunk, -1);
 }
 
@@ -260,7 +240,7 @@ int TKXItemTable::ChunkOfKey(QStringView folded) const
     size_t lo = 1, hi = FChunks.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (CompareFirstKey(FChunks[mid], folded) <= 0)
+        if (QStringView(FChunks[mid].FirstKey).compare(folded) <= 0)
             lo = mid + 1;
         else
             hi = mid;

@@ -63,17 +63,9 @@ private:
         std::vector<uint64_t> Prints; // PathPrint of each entry at PrefixLength
         QString FirstKey;             // folded path of Items.front()
         int PrefixLength = 0;         // characters every path of the chunk starts with alike
-        // The first characters of FirstKey kept in the chunk itself: the search for a key's
-        // chunk mostly decides on them without reading the text from elsewhere in memory.
-        static constexpr int HeadUnits = 28;
-        int HeadLength = 0;
-        char16_t Head[HeadUnits];
     };
 
     static size_t Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
-    static void SetFirstKey(Chunk& chunk, QString folded);
-    // The sign of chunk's first key against folded.
-    static int CompareFirstKey(const Chunk& chunk, QStringView folded);
     static void RefreshPrints(Chunk& chunk);
     static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last);
 
