@@ -84,8 +84,12 @@ int main(int argc, char** argv)
     TKXPlugInManager manager(&owner, settings.path());
     manager.LoadPlugIns(QStringLiteral(KORVEX_BINARY_DIR "/plugins"));
 
+    // Formats named on the command line alone, for profiling one of them.
+    QStringList only = app.arguments().mid(1);
     std::vector<TFormat> formats;
     for (const char* name : {"mp3", "flac", "ogg", "m4a", "wma"}) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(name)))
+            continue;
         TFormat format{name, {}, {}, {}};
         for (const QString& path : BenchCorpusFiles(QString::fromLatin1(name))) {
             format.WindowsPaths.append(WindowsPathOf(path));

@@ -407,32 +407,32 @@ TKXExportDataHelper::~TKXExportDataHelper()
 // would otherwise free and allocate fifty blocks for each.
 void TKXExportDataHelper::Release()
 {
-    struct TBlock
-    {
-        char16_t* Block;
-        bool Own; // in the saved copy: the host's
-        bool operator<(const TBlock& other) const { return Block < other.Block; }
-    };
-    std::array<TBlock, 2 * KXExportStringCount> blocks{};
-    size_t count = 0;
+    // The saved copy's blocks are the host's own, one for each text (StoreTexts): distinct.
+    // The record holds them too, except where the plug-in put a block of its own; only those
+    // few need looking for repeats (one block in several fields goes once).
+    std::array<char16_t*, KXExportStringCount> own{};
+    std::array<char16_t*, KXExportStringCount> others{};
+    size_t ownCount = 0, otherCount = 0;
     for (int i = 0; i < KXExportStringCount; ++i) {
-        if (char16_t* own = StringAt(FExportBuffer, StringOffset(i)))
-            blocks[count++] = {own, true};
-        if (char16_t* changed = StringAt(FExportData, StringOffset(i)))
-            blocks[count++] = {changed, false};
+        char16_t* saved = StringAt(FExportBuffer, StringOffset(i));
+        if (saved)
+            own[ownCount++] = saved;
+        char16_t* changed = StringAt(FExportData, StringOffset(i));
+        if (changed && changed != saved)
+            others[otherCount++] = changed;
     }
-    std::sort(blocks.begin(), blocks.begin() + count);
-    for (size_t i = 0; i < count; ++i) {
-        bool own = blocks[i].Own;
-        while (i + 1 < count && blocks[i + 1].Block == blocks[i].Block) {
-            ++i; // one block in several fields goes once
-            own = own || blocks[i].Own;
-        }
-        const size_t bytes = KXHostBlockSize(blocks[i].Block);
-        if (own && bytes >= SpareBlockBytes && bytes <= MaxSpareBlockBytes && FSpare.size() < MaxSpareBlocks)
-            FSpare.push_back(blocks[i].Block);
+    const auto contains = [](const auto& blocks, size_t count, const char16_t* block) {
+        return std::find(blocks.begin(), blocks.begin() + count, block) != blocks.begin() + count;
+    };
+    for (size_t i = 0; i < otherCount; ++i)
+        if (!contains(own, ownCount, others[i]) && !contains(others, i, others[i]))
+            KXHostFree(others[i]);
+    for (size_t i = 0; i < ownCount; ++i) {
+        const size_t bytes = KXHostBlockSize(own[i]);
+        if (bytes >= SpareBlockBytes && bytes <= MaxSpareBlockBytes && FSpare.size() < MaxSpareBlocks)
+            FSpare.push_back(own[i]);
         else
-            KXHostFree(blocks[i].Block);
+            KXHostFree(own[i]);
     }
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
     std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);

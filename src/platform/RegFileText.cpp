@@ -210,7 +210,22 @@ private:
     QString FError;
 };
 
-// Joins lines that end in a backslash (hex data wrapped by the editor) with the next one.
+// True when the line ends inside a quoted text (escapes \\ and \" taken into account).
+bool EndsInsideQuotes(QStringView line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted && line[i] == QLatin1Char('\\') && i + 1 < line.size())
+            ++i;
+    }
+    return quoted;
+}
+
+// Joins lines that end in a backslash (hex data wrapped by the editor) with the next one. A
+// backslash inside quoted text is part of the text: a quoted value broken by a raw line break
+// stays broken and is reported, instead of swallowing the next line.
 QStringList LogicalLines(const QString& text, QList<int>& lineNumbers)
 {
     const QStringList physical = text.split(QLatin1Char('\n'));
@@ -221,7 +236,7 @@ QStringList LogicalLines(const QString& text, QList<int>& lineNumbers)
             line.chop(1);
         const int number = i + 1;
         while (!line.startsWith(QLatin1Char('[')) && line.trimmed().endsWith(QLatin1Char('\\')) &&
-               i + 1 < physical.size()) {
+               !EndsInsideQuotes(line) && i + 1 < physical.size()) {
             line = line.trimmed();
             line.chop(1);
             line += physical.at(++i).trimmed();

@@ -211,6 +211,10 @@ TEST_F(RegistryTest, MalformedImportIsRefusedWithItsLineAndChangesNothing)
         {"REGEDIT4\n\"v\"=\"new\"\n", "Строка 2"},
         {"[HKEY_CURRENT_USER\\A]\n", "Строка 1"},
         {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"v\"=dword:123456789\n", "Строка 3"},
+        // A raw line break inside quoted text is no continuation, even after a backslash.
+        {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"v\"=\"C:\\\\\nMusic\"\n\"w\"=\"x\"\n", "Строка 3"},
+        {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"v\"=\"one\\\ntwo\"\n\"w\"=\"x\"\n", "Строка 3"},
+        {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"v\"=\"one\\\n\"w\"=\"x\"\n", "Строка 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -85,3 +85,24 @@ TEST(FolderPictures, EveryEntryButAFolderCounts)
         EXPECT_EQ(FolderHasPictures(Folder(files)), c.Counts);
     }
 }
+
+// Only the four picture extensions count, in any letter case, and only as the last one.
+TEST(FolderPictures, TheNameDecidesByItsLastExtension)
+{
+    const struct {
+        const char* Name;
+        bool Picture;
+    } cases[] = {
+        {"cover.jpg", true},      {"COVER.JPEG", true},  {"обложка.Png", true}, {"a.gif", true},
+        {".png", true},           {"cover.jpegx", false}, {"cover.jpe", false}, {"cover.png.txt", false},
+        {"cover", false},         {"cover.", false},      {"png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestFolder files;
+        files.Write(QStringLiteral("a.mp3"), "x");
+        files.Write(QString::fromUtf8(c.Name), "x");
+        EXPECT_EQ(FolderHasPictures(Folder(files)), c.Picture);
+        EXPECT_EQ(HasPictureExtension(QString::fromUtf8(c.Name)), c.Picture);
+    }
+}

@@ -3,6 +3,7 @@
 #include "HostBinding.h"
 #include "PlexorTestFiles.h"
 #include "PlexorTestHost.h"
+#include "ProcAudioFile.h"
 #include "ReadTagProc.h"
 #include "TagID3v1.h"
 #include "TagID3v2.h"
@@ -368,3 +369,16 @@ TEST_F(ReadWriteProcTest, ReadOnlyFileKeepsItsModeAndChosenTime)
 }
 
 } // namespace
+
+TEST(ProcAudioFile, FolderOfAHostPath)
+{
+    const struct {
+        QString Path, Folder;
+    } cases[] = {
+        {QStringLiteral("/музыка/альбом/01.mp3"), QStringLiteral("/музыка/альбом")},
+        {QStringLiteral("/01.mp3"), QStringLiteral("/")},
+        {QStringLiteral("альбом/01.mp3"), QDir::currentPath() + QStringLiteral("/альбом")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderOfHostPath(c.Path), c.Folder) << c.Path.toStdString();
+}

@@ -148,10 +148,14 @@ public:
         PutLE<int32_t>(out, int32_t(2 + bytes));
         out[4] = char(0xFF);
         out[5] = char(0xFE);
-        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-            std::memcpy(out + 6, text.utf16(), size_t(bytes));
-        else
-            qToLittleEndian<uint16_t>(text.utf16(), text.size(), out + 6);
+        // An empty view may carry no data pointer at all; memcpy from null is undefined even
+        // for zero bytes.
+        if (bytes > 0) {
+            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+                std::memcpy(out + 6, text.utf16(), size_t(bytes));
+            else
+                qToLittleEndian<uint16_t>(text.utf16(), text.size(), out + 6);
+        }
         if (FUsed >= ChunkBytes)
             Flush();
     }

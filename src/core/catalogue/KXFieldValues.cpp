@@ -8,6 +8,7 @@
 
 #include <QLocale>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -507,7 +508,25 @@ void TKXFieldValues::SetIsChanged(TDBFieldID id, bool value)
 
 QString TKXFieldValues::DateText(double value, const QString& format) const
 {
-    return value == 0 ? QString() : FormatDateTime(format, value);
+    if (value == 0)
+        return QString();
+    // Records of many items are filled one after another, and neighbours mostly share their
+    // dates (never played, added in the same run): the last few texts of this thread are kept.
+    struct TDateTextEntry {
+        double Value = 0; // never a kept value: 0 has no text
+        QString Format;
+        QLocale Locale;
+        QString Text;
+    };
+    thread_local std::array<TDateTextEntry, 4> recent;
+    thread_local size_t nextEntry = 0;
+    const QLocale locale;
+    for (const TDateTextEntry& entry : recent)
+        if (entry.Value == value && entry.Format == format && entry.Locale == locale)
+            return entry.Text;
+    TDateTextEntry& entry = recent[nextEntry++ % recent.size()];
+    entry = {value, format, locale, FormatDateTime(format, value, locale)};
+    return entry.Text;
 }
 
 QString TKXFieldValues::TimeStr(TDBFieldID id) const { return SecondsToStr(id->BinData.Time); }

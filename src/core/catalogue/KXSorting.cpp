@@ -106,6 +106,32 @@ std::optional<TFields> NextSortKey(TFields field)
     }
 }
 
+// For each i of list[lo..hi-1], whether the item equals the one after it. Reading the items in
+// sorted order jumps all over memory, so a long range is checked in parts on several threads.
+std::vector<uint8_t> EqualNeighbours(const TDBFieldIDList& list, int lo, int hi, const TFieldEqFunction& equal)
+{
+    const size_t count = size_t(hi - lo);
+    std::vector<uint8_t> result(count);
+    const auto check = [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            result[i] = equal(list[size_t(lo) + i], list[size_t(lo) + i + 1]);
+    };
+    const size_t threads = SortsRunsSideBySide
+                               ? 1
+                               : std::min(size_t(TKXTaskGroup::MachineHelpers()) + 1, count / KeysPerThread + 1);
+    if (threads <= 1) {
+        check(0, count);
+        return result;
+    }
+    const size_t part = (count + threads - 1) / threads;
+    TKXTaskGroup group(int(threads) - 1);
+    for (size_t t = 1; t < threads; ++t)
+        group.Run([&, t] { check(std::min(count, t * part), std::min(count, (t + 1) * part)); });
+    check(0, std::min(count, part));
+    group.Wait();
+    return result;
+}
+
 // Runs of equal neighbours (by the case-sensitive equality of field) are sorted by the next
 // key, and so on down the chain.
 void PostSortRange(const TKXDataBase& db, TDBFieldIDList& list, int lo, int hi, TFields field,
@@ -121,11 +147,12 @@ void PostSortRange(const TKXDataBase& db, TDBFieldIDList& list, int lo, int hi, 
         SortRangeByField(db, list, first, last, *next, direction, abortFlag);
         PostSortRange(db, list, first, last, *next, abortFlag, direction);
     };
+    const std::vector<uint8_t> equalToNext = EqualNeighbours(list, lo, hi, equal);
     std::vector<std::pair<int, int>> runs;
     size_t inRuns = 0;
     int run = 0; // equal neighbours so far in the current run
     for (int i = lo; i < hi; ++i) {
-        if (equal(list[size_t(i)], list[size_t(i) + 1])) {
+        if (equalToNext[size_t(i - lo)]) {
             ++run;
             continue;
         }

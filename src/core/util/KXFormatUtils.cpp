@@ -233,19 +233,30 @@ QDateTime DateTimeToQt(double dateTime)
 
 double NowDateTime()
 {
-    // Called for every changed field of a batch: localtime_r reads the zone rules once per
-    // process, where QDateTime::currentDateTime() rereads them on every call.
+    // Called for every changed field of a batch. The local time of a second is worked out
+    // once (localtime_r reads the zone rules once per process, where
+    // QDateTime::currentDateTime() rereads them on every call); calls within the same second
+    // only add their milliseconds. Zone changes fall on whole seconds, so nothing is lost.
+    struct TSecondStart {
+        std::time_t Seconds = -1;
+        qint64 Days = 0;
+        int MSecs = 0; // of the day, at the second's start
+    };
+    thread_local TSecondStart cached;
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    if (!localtime_r(&seconds, &local))
-        return DateTimeFromQt(QDateTime::currentDateTime());
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
                             now.time_since_epoch()).count() % 1000;
-    // The fields are local time already: no QDateTime, which would look the zone up again.
-    const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    const QTime time(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), int(millis));
-    return double(DayZero.daysTo(date)) + double(time.msecsSinceStartOfDay()) / double(MSecsPerDay);
+    if (seconds != cached.Seconds) {
+        std::tm local{};
+        if (!localtime_r(&seconds, &local))
+            return DateTimeFromQt(QDateTime::currentDateTime());
+        // The fields are local time already: no QDateTime, which would look the zone up again.
+        const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        const QTime time(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
+        cached = {seconds, DayZero.daysTo(date), time.msecsSinceStartOfDay()};
+    }
+    return double(cached.Days) + double(cached.MSecs + int(millis)) / double(MSecsPerDay);
 }
 
 QString FormatDateTime(const QString& format, double dateTime, const QLocale& locale)

@@ -10,6 +10,7 @@ namespace {
 constexpr std::array<const char*, 5> DescriptionNames{"Title", "Author", "Copyright", "Description", "Rating"};
 constexpr qsizetype MaxWordLength = 0xFFFF;
 constexpr qsizetype ExtensionPreamble = 22;
+constexpr uint16_t StoredStringType = 0; // avString as the file stores it
 
 QByteArray WideZ(const QString& Text)
 {
@@ -30,7 +31,16 @@ QString NameText(const TByteView& Bytes)
             units = i;
             break;
         }
-    return QString::fromUtf8(Utf16ToUtf8(Bytes.Slice(0, units * 2).ToView(), TByteOrder::boLittleEndian));
+    // Names without surrogates and byte-order marks (all that players write) are taken unit by
+    // unit; the rest go the long way, which settles unpaired surrogates.
+    QString name(units, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units; ++i) {
+        const uint16_t unit = Bytes.U16LE(2 * i);
+        if ((unit >= 0xD800 && unit <= 0xDFFF) || unit == 0xFEFF)
+            return QString::fromUtf8(Utf16ToUtf8(Bytes.Slice(0, units * 2).ToView(), TByteOrder::boLittleEndian));
+        name[i] = QChar(unit);
+    }
+    return name;
 }
 
 QByteArray Word(uint32_t Value) { return AsfNumberBytes(Value, 2); }
@@ -57,7 +67,9 @@ void LoadDescription(const TAsfObject& Object, std::vector<TAsfAttribute>& Out)
     }
 }
 
-void LoadExtended(const TAsfObject& Object, std::vector<TAsfAttribute>& Out)
+// TextsOnly: attributes of other types are passed over (a reader of the texts has no use for
+// the bytes of a picture).
+void LoadExtended(const TAsfObject& Object, std::vector<TAsfAttribute>& Out, bool TextsOnly)
 {
     const TByteView view(Object.Contents);
     const uint16_t count = view.U16LE(0);
@@ -70,11 +82,13 @@ void LoadExtended(const TAsfObject& Object, std::vector<TAsfAttribute>& Out)
         const uint16_t valueLength = view.U16LE(at + 2);
         const TByteView value = view.Slice(at + 4, valueLength);
         at += 4 + valueLength;
+        if (TextsOnly && type != StoredStringType)
+            continue;
         Out.push_back({NameText(name), type, value.ToByteArray(), TAsfPlace::apExtendedContent});
     }
 }
 
-void LoadMetadata(const TAsfObject& Object, std::vector<TAsfAttribute>& Out)
+void LoadMetadata(const TAsfObject& Object, std::vector<TAsfAttribute>& Out, bool TextsOnly)
 {
     const TByteView view(Object.Contents);
     const uint16_t count = view.U16LE(0);
@@ -90,6 +104,8 @@ void LoadMetadata(const TAsfObject& Object, std::vector<TAsfAttribute>& Out)
             throw EByteRange();
         const TByteView value = view.Slice(at + 12 + nameLength, qsizetype(valueLength));
         at += 12 + nameLength + qsizetype(valueLength);
+        if (TextsOnly && type != StoredStringType)
+            continue;
         Out.push_back({NameText(name), type, value.ToByteArray(), TAsfPlace::apMetadata, stream, reserved});
     }
 }
@@ -141,7 +157,7 @@ QByteArray TAsfAttribute::Utf8() const
     return Utf16ToUtf8(QByteArrayView(Value.constData(), length), TByteOrder::boLittleEndian);
 }
 
-bool TAsfAttributeList::Load(const TAsfHeader& Header)
+bool TAsfAttributeList::Load(const TAsfHeader& Header, bool TextsOnly)
 {
     FAttributes.clear();
     FChanged = 0;
@@ -149,11 +165,11 @@ bool TAsfAttributeList::Load(const TAsfHeader& Header)
         if (const TAsfObject* description = Header.Find(AsfGuids::ContentDescription))
             LoadDescription(*description, FAttributes);
         if (const TAsfObject* extended = Header.Find(AsfGuids::ExtendedContentDescription))
-            LoadExtended(*extended, FAttributes);
+            LoadExtended(*extended, FAttributes, TextsOnly);
         if (const TAsfObject* extension = Header.Find(AsfGuids::HeaderExtension))
             for (const TAsfObject& object : ExtensionObjects(*extension).Objects)
                 if (object.Is(AsfGuids::Metadata)) {
-                    LoadMetadata(object, FAttributes);
+                    LoadMetadata(object, FAttributes, TextsOnly);
                     break;
                 }
     } catch (const EByteRange&) {

@@ -45,7 +45,9 @@ class TAsfAttributeList {
 public:
     // The attributes of Header; false when one of the three objects is damaged, in which case
     // the header must not be written back.
-    bool Load(const TAsfHeader& Header);
+    // TextsOnly: only the text attributes are taken (for reading a tag's fields, not for
+    // writing the header back).
+    bool Load(const TAsfHeader& Header, bool TextsOnly = false);
 
     const std::vector<TAsfAttribute>& Attributes() const { return FAttributes; }
     // The first file-wide attribute named Name (letter case ignored), -1 when none.

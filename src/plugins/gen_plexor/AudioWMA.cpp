@@ -40,7 +40,7 @@ bool ReadWMA(const QByteArray& Name, TAudioFile& AudioFile)
         return false;
     // Both kinds read the one header; a damaged description leaves them what came before it.
     TAsfAttributeList attributes;
-    attributes.Load(*header);
+    attributes.Load(*header, true);
     for (TTagKind kind : {tkExWMA, tkWMA})
         if (auto* tag = dynamic_cast<TTagWMA*>(TagOf(AudioFile, kind)))
             tag->ReadFromAttributes(attributes);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@ TFileHandle::TFileHandle(const QString& Path, TMode Mode)
         Close();
     else if (FDescriptor >= 0)
         FSize = info.st_size;
+    FCached = Mode == fmRead;
 }
 
 TFileHandle::~TFileHandle()
@@ -32,10 +34,14 @@ TFileHandle::~TFileHandle()
     Close();
 }
 
-TFileHandle::TFileHandle(TFileHandle&& Other) noexcept : FDescriptor(Other.FDescriptor), FSize(Other.FSize)
+TFileHandle::TFileHandle(TFileHandle&& Other) noexcept
+    : FDescriptor(Other.FDescriptor), FSize(Other.FSize), FCached(Other.FCached), FHead(std::move(Other.FHead)),
+      FTail(std::move(Other.FTail))
 {
     Other.FDescriptor = -1;
     Other.FSize = -1;
+    Other.FHead = {};
+    Other.FTail = {};
 }
 
 TFileHandle& TFileHandle::operator=(TFileHandle&& Other) noexcept
@@ -44,8 +50,13 @@ TFileHandle& TFileHandle::operator=(TFileHandle&& Other) noexcept
         Close();
         FDescriptor = Other.FDescriptor;
         FSize = Other.FSize;
+        FCached = Other.FCached;
+        FHead = std::move(Other.FHead);
+        FTail = std::move(Other.FTail);
         Other.FDescriptor = -1;
         Other.FSize = -1;
+        Other.FHead = {};
+        Other.FTail = {};
     }
     return *this;
 }
@@ -55,10 +66,47 @@ int64_t TFileHandle::Size() const
     return FDescriptor < 0 ? -1 : FSize;
 }
 
+namespace {
+
+constexpr int64_t HeadWindowBytes = 16384;
+constexpr int64_t TailWindowBytes = 4096;
+
+} // namespace
+
+bool TFileHandle::ServeFromWindow(TWindow& Window, int64_t Start, int64_t Bytes, int64_t Offset, char* Buffer,
+                                  int64_t Length) const
+{
+    if (Bytes <= 0 || Offset < Start || Offset + Length > Start + Bytes)
+        return false;
+    if (Window.Offset < 0) {
+        QByteArray bytes(qsizetype(Bytes), Qt::Uninitialized);
+        if (ReadFromFile(Start, bytes.data(), Bytes) != Bytes)
+            return false;
+        Window = {Start, std::move(bytes)};
+    }
+    if (Length > 0)
+        std::memcpy(Buffer, Window.Bytes.constData() + (Offset - Window.Offset), size_t(Length));
+    return true;
+}
+
 int64_t TFileHandle::ReadInto(int64_t Offset, char* Buffer, int64_t Length) const
 {
     if (FDescriptor < 0 || Offset < 0 || Length < 0)
         return -1;
+    if (FCached && FSize >= 0) {
+        // Reads past the end give what the file holds, as a read from the file does.
+        const int64_t length = std::min(Length, std::max<int64_t>(FSize - Offset, 0));
+        const int64_t head = std::min(HeadWindowBytes, FSize);
+        const int64_t tailStart = std::max<int64_t>(FSize - TailWindowBytes, 0);
+        if (ServeFromWindow(FHead, 0, head, Offset, Buffer, length) ||
+            ServeFromWindow(FTail, tailStart, FSize - tailStart, Offset, Buffer, length))
+            return length;
+    }
+    return ReadFromFile(Offset, Buffer, Length);
+}
+
+int64_t TFileHandle::ReadFromFile(int64_t Offset, char* Buffer, int64_t Length) const
+{
     int64_t done = 0;
     while (done < Length) {
         const ssize_t got = ::pread(FDescriptor, Buffer + done, size_t(Length - done), off_t(Offset + done));
@@ -128,4 +176,6 @@ void TFileHandle::Close()
         ::close(FDescriptor);
     FDescriptor = -1;
     FSize = -1;
+    FHead = {};
+    FTail = {};
 }

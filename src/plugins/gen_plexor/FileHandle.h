@@ -37,6 +37,19 @@ public:
     void Close();
 
 private:
+    // A file opened for reading keeps its first and last few kilobytes once a read touched
+    // them: the readers look at the head and the tail many times over in small pieces.
+    struct TWindow {
+        int64_t Offset = -1; // -1: not read yet
+        QByteArray Bytes;
+    };
+    bool ServeFromWindow(TWindow& Window, int64_t Start, int64_t Bytes, int64_t Offset, char* Buffer,
+                         int64_t Length) const;
+    int64_t ReadFromFile(int64_t Offset, char* Buffer, int64_t Length) const;
+
     int FDescriptor = -1;
     int64_t FSize = -1; // known from the open on; only this handle changes the file meanwhile
+    bool FCached = false;
+    mutable TWindow FHead;
+    mutable TWindow FTail;
 };

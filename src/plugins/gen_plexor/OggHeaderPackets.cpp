@@ -3,6 +3,8 @@
 #include "FileHelpers.h"
 #include "OggPages.h"
 
+#include <algorithm>
+
 namespace {
 
 // Header packets beyond these bounds are not a real stream's; the reading gives up.
@@ -56,7 +58,10 @@ bool CollectPackets(const TFileHandle& File, int64_t At, TOggHeaderPackets& Head
         qsizetype at = 0;
         for (char value : page->Lacing) {
             const int length = uint8_t(value);
-            packet += body.mid(at, length);
+            // A short body (a cut file) gives what it holds, as a slice of it would.
+            const qsizetype take = at < body.size() ? std::min<qsizetype>(length, body.size() - at) : 0;
+            if (take > 0)
+                packet.append(body.constData() + at, take);
             at += length;
             if (length < 255) {
                 if (Headers.Packets.isEmpty())

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,6 +39,28 @@ bool SameTime(const timespec& A, const timespec& B)
     return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
 }
 
+// The same test as HasPictureExtension on a name as the file system gives it: the extensions
+// are ASCII, so the bytes after the last dot decide without decoding the name.
+bool HasPictureExtensionBytes(const char* Name)
+{
+    const char* dot = std::strrchr(Name, '.');
+    if (dot == nullptr)
+        return false;
+    char lower[6] = {};
+    for (int i = 0; i < 5; ++i) {
+        const char c = dot[i];
+        if (c == 0)
+            break;
+        if (i == 4 && dot[5] != 0)
+            return false; // longer than ".jpeg"
+        lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    for (const char* extension : {".gif", ".jpeg", ".jpg", ".png"})
+        if (std::strcmp(lower, extension) == 0)
+            return true;
+    return false;
+}
+
 // Every entry that is not a folder counts, hidden and system ones and broken links too. The
 // name is looked at first: the file system is asked what an entry is only for a picture name
 // whose kind the listing does not tell.
@@ -51,7 +74,7 @@ bool ListHasPictures(const QString& Folder)
         const dirent* entry = ::readdir(entries);
         if (entry == nullptr)
             break;
-        if (entry->d_type == DT_DIR || !HasPictureExtension(QFile::decodeName(entry->d_name)))
+        if (entry->d_type == DT_DIR || !HasPictureExtensionBytes(entry->d_name))
             continue;
         struct stat status {};
         const bool unknown = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;

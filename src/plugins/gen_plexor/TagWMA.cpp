@@ -85,19 +85,25 @@ TTagWMA::TTagWMA(bool Extended)
 {
 }
 
+const char* TTagWMA::AttributeNameLatin1(TTagField Field) const
+{
+    return Extended ? ExtendedName(Field) : PlainName(Field);
+}
+
 QString TTagWMA::AttributeName(TTagField Field) const
 {
-    const char* name = Extended ? ExtendedName(Field) : PlainName(Field);
+    const char* name = AttributeNameLatin1(Field);
     return name ? QString::fromLatin1(name) : QString();
 }
 
 const TExTag* TTagWMA::Entry(TTagField Field) const
 {
-    const QString name = AttributeName(Field);
-    if (name.isEmpty())
+    const char* name = AttributeNameLatin1(Field);
+    if (name == nullptr)
         return nullptr;
+    const QLatin1StringView wanted(name);
     for (const TExTag& entry : Entries)
-        if (entry.Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (entry.Name.compare(wanted, Qt::CaseInsensitive) == 0)
             return &entry;
     return nullptr;
 }
@@ -152,9 +158,11 @@ void TTagWMA::ReadFromAttributes(const TAsfAttributeList& Attributes)
             Exists = true;
             continue;
         }
+        if (a.Place != TAsfPlace::apContentDescription)
+            continue;
         for (int f = 0; f < TagFieldCount; ++f) {
-            const QString name = AttributeName(TTagField(f));
-            if (a.Place == TAsfPlace::apContentDescription && name == a.Name && Fields[size_t(f)].isEmpty()) {
+            const char* name = AttributeNameLatin1(TTagField(f));
+            if (name && a.Name == QLatin1StringView(name) && Fields[size_t(f)].isEmpty()) {
                 Fields[size_t(f)] = a.Utf8();
                 Exists = true;
             }

@@ -50,6 +50,8 @@ public:
 
     // The attribute name behind a field of this kind; empty when it has none.
     QString AttributeName(TTagField Field) const;
+    // The same as it stands in the tables (null where the field has no attribute).
+    const char* AttributeNameLatin1(TTagField Field) const;
 
     const bool Extended;
     std::vector<TExTag> Entries; // ExWMA only

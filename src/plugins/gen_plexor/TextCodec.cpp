@@ -36,9 +36,11 @@ QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order)
     const qsizetype units = bytes.size() / 2;
     QString text(units, Qt::Uninitialized);
     const auto* src = reinterpret_cast<const uchar*>(bytes.data());
-    for (qsizetype i = 0; i < units; ++i)
-        text[i] = QChar(order == TByteOrder::boBigEndian ? qFromBigEndian<quint16>(src + 2 * i)
-                                                         : qFromLittleEndian<quint16>(src + 2 * i));
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    if (order == TByteOrder::boBigEndian)
+        qFromBigEndian<quint16>(src, units, out);
+    else
+        qFromLittleEndian<quint16>(src, units, out);
     return text.toUtf8();
 }
 

@@ -90,6 +90,23 @@ TEST(FieldValues, TextsOfTheFields)
     EXPECT_EQ(db.FieldAsString(QChar(u'1'), id, true), db.Title(id));
 }
 
+// Date texts of neighbouring items are shared, but never across a change of the language.
+TEST(FieldValues, DateTextsFollowTheLanguage)
+{
+    const QLocale before;
+    TKXDataBase db;
+    const TDBFieldID id = db.NewItem();
+    db.SetAddedTime(id, March1st2010());
+    db.FFormatAddedTimeStr = QStringLiteral("mmmm");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QString russian = db.FieldAsString(fkxAddedTime, id, false);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString english = db.FieldAsString(fkxAddedTime, id, false);
+    QLocale::setDefault(before);
+    EXPECT_EQ(english, QStringLiteral("March"));
+    EXPECT_NE(russian, english);
+}
+
 TEST(FieldValues, StateAndDriveTypeWords)
 {
     EXPECT_EQ(StateToStr(0), QString());

@@ -10,11 +10,12 @@
 namespace {
 
 // Paths that share long starts, are starts of each other, and differ only in letter case,
-// so that chunk prefixes grow and shrink as entries come and go.
+// so that chunk prefixes grow and shrink as entries come and go. Half of them start with a
+// folder longer than the part of a chunk's first path that the chunk keeps by itself.
 QString MakePath(QRandomGenerator& random, int i)
 {
     static const char16_t* const parts[] = {u"a", u"A", u"ab", u"Б", u"б", u"\\", u"x", u"Zz", u"ё"};
-    QString path = QStringLiteral("D:\\Music\\");
+    QString path = random.bounded(2) ? QStringLiteral("D:\\Music\\") : QStringLiteral("D:\\Music\\Коллекция\\Исполнитель");
     const int depth = random.bounded(6);
     for (int d = 0; d < depth; ++d)
         path += QString::fromUtf16(parts[random.bounded(9)]);
@@ -69,4 +70,23 @@ TEST(KXItemTable, StaysSortedAndSearchableThroughInsertsAndRemovals)
     ExpectSortedAndFindable(table, live);
     for (TDBFieldID id : live)
         FreeFieldRec(id);
+}
+
+// Every start of a long folder's path is an item of its own: each sorts before the chunks
+// whose first paths it begins, however many characters the two share.
+TEST(KXItemTable, StartsOfLongPathsAreFoundBeforeTheChunksTheyBegin)
+{
+    const QString folder = QStringLiteral("D:\\Музыка\\Коллекция\\Исполнитель\\Альбом\\");
+    TKXItemTable table;
+    std::vector<TDBFieldID> live;
+    const auto add = [&](const QString& path) {
+        const TDBFieldID id = NewFieldRec(path);
+        table.InsertSorted(id);
+        live.push_back(id);
+    };
+    for (int i = 0; i < 3000; ++i)
+        add(folder + QString::number(i).rightJustified(5, u'0'));
+    for (qsizetype length = 3; length < folder.size(); ++length)
+        add(folder.left(length));
+    ExpectSortedAndFindable(table, live);
 }

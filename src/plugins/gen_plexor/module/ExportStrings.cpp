@@ -15,8 +15,13 @@ char* FieldCell(TKXExportData& Record, size_t Offset)
 
 QString RecordText(const TKXExportData& Record, size_t Offset)
 {
+    return RecordTextView(Record, Offset).toString();
+}
+
+QStringView RecordTextView(const TKXExportData& Record, size_t Offset)
+{
     const auto* text = reinterpret_cast<const char16_t*>(KXGetCell(reinterpret_cast<const char*>(&Record) + Offset));
-    return text ? QString::fromUtf16(text) : QString();
+    return text ? QStringView(text) : QStringView();
 }
 
 bool AllocHostString(TKXExportData& Record, size_t Offset, const QString& Text)

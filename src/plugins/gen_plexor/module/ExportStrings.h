@@ -12,6 +12,8 @@
 
 // The text of the field at Offset; a null pointer reads as empty.
 QString RecordText(const TKXExportData& Record, size_t Offset);
+// The same without a copy, valid while the record's block stays.
+QStringView RecordTextView(const TKXExportData& Record, size_t Offset);
 
 // Stores Text (UTF-8) into the field at Offset through a new host block (hcAllocMem with the
 // record's roHandler). The old block is the host's and is left alone. A refused request

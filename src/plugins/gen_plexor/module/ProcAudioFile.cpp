@@ -61,7 +61,17 @@ bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)
     if (const auto* vorbis = dynamic_cast<const TTagVorbis*>(TagOf(AudioFile, tkVorbis)))
         if (vorbis->FlacPictureCount > 0)
             return true;
-    return FolderHasPictures(QFileInfo(FileName).absolutePath());
+    return FolderHasPictures(FolderOfHostPath(FileName));
+}
+
+QString FolderOfHostPath(const QString& FileName)
+{
+    // The read's path is absolute: its folder is what stands before the last separator (the
+    // system takes the path as it is), without building a file information object per file.
+    const qsizetype separator = FileName.lastIndexOf(QLatin1Char('/'));
+    if (!FileName.startsWith(QLatin1Char('/')) || separator < 0)
+        return QFileInfo(FileName).absolutePath();
+    return separator == 0 ? QStringLiteral("/") : FileName.left(separator);
 }
 
 std::optional<QByteArray> CueSheetOf(const TTagBase& Tag)

@@ -29,6 +29,8 @@ TAudioFormat FormatOfPath(const QString& Path);
 // True when the file's ID3v2 tag holds a picture frame, or a picture file lies in the file's
 // folder (PictureFiles.h).
 bool HasPicture(const TAudioFile& AudioFile, const QString& FileName);
+// The folder of a file's host path.
+QString FolderOfHostPath(const QString& FileName);
 
 // The cue sheet item ("CUESHEET") of a tag kind that carries one (APE, Vorbis), as UTF-8;
 // nothing for the other kinds. Kinds without a tag object yet give nothing.

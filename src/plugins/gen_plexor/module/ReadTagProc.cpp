@@ -40,7 +40,7 @@ void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
     Record.rwSampleRate = uint16_t(AudioFile.SampleRate);
     Record.rwState |= esNoTag;
     const QString mode = ChannelModeTextOf(AudioFile);
-    if (!mode.isEmpty() && mode != RecordText(Record, offsetof(TKXExportData, rwFileChanelMode)))
+    if (!mode.isEmpty() && mode != RecordTextView(Record, offsetof(TKXExportData, rwFileChanelMode)))
         AllocHostString(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
 }
 
@@ -85,11 +85,13 @@ int32_t ReadTag(TKXExportData& Record)
 
 QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
 {
-    const QString name = FormatName(AudioFile.Format);
-    const QString numbers = QStringLiteral(", %1 bit, %2 ch").arg(AudioFile.BitsPerSample).arg(AudioFile.Channels);
-    if (Encoder.isEmpty())
-        return name + numbers;
-    return QStringLiteral("%1 (%2)").arg(name, Encoder) + numbers;
+    // Put together piece by piece: this runs for every file read, and arg() is slow.
+    QString text = FormatName(AudioFile.Format);
+    if (!Encoder.isEmpty())
+        text += QLatin1String(" (") + Encoder + QLatin1Char(')');
+    text += QLatin1String(", ") + QString::number(AudioFile.BitsPerSample) + QLatin1String(" bit, ")
+        + QString::number(AudioFile.Channels) + QLatin1String(" ch");
+    return text;
 }
 
 void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
@@ -99,7 +101,7 @@ void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
         if (!row.Always && !Tag.Supports(row.Field))
             continue;
         const QString value = QString::fromUtf8(Tag.GetField(row.Field));
-        if (!value.isEmpty() && value != RecordText(Record, row.Offset))
+        if (!value.isEmpty() && value != RecordTextView(Record, row.Offset))
             AllocHostString(Record, row.Offset, value);
     }
     if (Tag.Supports(tfBPM)) {

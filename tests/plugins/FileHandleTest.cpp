@@ -1,0 +1,64 @@
+// Reads through a handle that keeps the head and the tail of the file: every piece, wherever
+// it falls against the kept parts, gives the file's own bytes.
+#include "FileHandle.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray PatternBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 251) & 0xFF);
+    return bytes;
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("файл.bin"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+    return path;
+}
+
+TEST(FileHandle, PiecesAroundTheKeptHeadAndTailReadTheFilesBytes)
+{
+    QTemporaryDir dir;
+    for (const qsizetype size : {qsizetype(0), qsizetype(100), qsizetype(5000), qsizetype(200000)}) {
+        SCOPED_TRACE(size);
+        const QByteArray bytes = PatternBytes(size);
+        const TFileHandle file(WriteFile(dir, bytes), TFileHandle::fmRead);
+        ASSERT_TRUE(file.IsOpen());
+        const struct {
+            int64_t Offset, Length;
+        } reads[] = {
+            {0, 10},          {0, 10},     {3, 8192},     {16380, 10},  {16384, 4}, {0, 300000},
+            {size - 128, 128}, {size - 143, 15}, {size - 1, 10}, {size, 5},   {size + 7, 5}, {size / 2, 40},
+            {size - 5000, 200},
+        };
+        for (const auto& read : reads) {
+            SCOPED_TRACE(read.Offset);
+            if (read.Offset < 0)
+                continue;
+            const QByteArray expected = bytes.mid(qsizetype(read.Offset), qsizetype(read.Length));
+            EXPECT_EQ(file.Read(read.Offset, read.Length), expected);
+        }
+    }
+}
+
+TEST(FileHandle, AWritingHandleReadsWhatItWrote)
+{
+    QTemporaryDir dir;
+    TFileHandle file(WriteFile(dir, PatternBytes(3000)), TFileHandle::fmReadWrite);
+    ASSERT_EQ(file.Read(0, 4), PatternBytes(4));
+    ASSERT_TRUE(file.Write(0, "abcd"));
+    ASSERT_TRUE(file.Write(2990, "0123456789xyz"));
+    EXPECT_EQ(file.Read(0, 4), QByteArray("abcd"));
+    EXPECT_EQ(file.Read(2995, 100), QByteArray("56789xyz"));
+}
+
+} // namespace
