@@ -73,6 +73,7 @@ bool TKXCatalogueCommands::New()
     if (cancelled)
         return false;
     FDBFileName.clear();
+    FNameOfOpenCatalogue.clear();
     if (OnBeforeLoad)
         OnBeforeLoad();
     FDocument.DataBase().Clear();
@@ -109,12 +110,11 @@ bool TKXCatalogueCommands::Load()
 {
     if (FDBFileName.isEmpty())
         return false;
-    if (OnBeforeLoad)
-        OnBeforeLoad();
     if (!FDocument.LoadDataSetFile(FDBFileName)) {
         HandleDBLoadFailure();
         return false;
     }
+    FNameOfOpenCatalogue = FDBFileName;
     AddRecent(FDBFileName);
     if (OnCaptionChanged)
         OnCaptionChanged();
@@ -147,6 +147,7 @@ bool TKXCatalogueCommands::SaveDataBase(const QString& fileName)
 {
     if (FDocument.SaveDataSetFile(fileName)) {
         FLastSaveTime = TickCount();
+        FNameOfOpenCatalogue = fileName;
         AddRecent(fileName);
         if (OnCaptionChanged)
             OnCaptionChanged();
@@ -172,21 +173,26 @@ void TKXCatalogueCommands::HandleDBLoadFailure()
         OnCaptionChanged();
     const QString backup = BackupFileNameOf(FDBFileName);
     if (!ProgramFileExists(backup)) {
-        FDBFileName.clear();
+        // The catalogue on show is still the one that was open: so is its name.
+        FDBFileName = FNameOfOpenCatalogue;
         Ask(DamagedText, Korvex, mbOK, mbOK);
         if (OnCaptionChanged)
             OnCaptionChanged();
         return;
     }
     if (Ask(DamagedText.chopped(1) + QStringLiteral(".\r\nПопытаться востановить его из резервной копии?"), Korvex,
-            mbYes | mbNo | mbCancel, mbYes) != mrYes)
+            mbYes | mbNo | mbCancel, mbYes) != mrYes) {
+        FDBFileName = FNameOfOpenCatalogue;
+        if (OnCaptionChanged)
+            OnCaptionChanged();
         return;
-    if (OnBeforeLoad)
-        OnBeforeLoad();
-    if (FDocument.LoadDataSetFile(backup))
+    }
+    if (FDocument.LoadDataSetFile(backup)) {
         SaveDataBase(FDBFileName);
-    else
+    } else {
+        FDBFileName = FNameOfOpenCatalogue;
         Ask(QStringLiteral("Файл базы данных не удалось восстановить из резервной копии."), Korvex, mbOK, mbOK);
+    }
     if (OnCaptionChanged)
         OnCaptionChanged();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The commands on the catalogue file and what decides about saving, apart from the window:
 // new, open, load, save, save a copy, the recent files, the backup offered after a failed
-// load, continuous auto-save, the caption and the close query. Questions and the file
+// load, continuous auto-save, the caption and the close query. A file that fails to load
+// leaves the catalogue on show, and the name it is saved under, as they were. Questions and the file
 // choices go through the question service; paths are in the program's form.
 //
 // Thread rules: main thread only.
@@ -66,4 +67,7 @@ private:
     bool AskSaveFirst(bool& cancelled);
 
     TCustomKXDocument& FDocument;
+    // The file the catalogue on show came from (or was last saved to); a failed load, which
+    // leaves that catalogue as it was, gives FDBFileName back to it.
+    QString FNameOfOpenCatalogue;
 };

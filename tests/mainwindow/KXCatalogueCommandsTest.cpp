@@ -169,13 +169,51 @@ TEST_F(KXCatalogueCommandsTest, ADamagedFileIsRestoredFromItsBackupAndRewritten)
     ASSERT_TRUE(Commands.Load()) << "the damaged file was rewritten from the backup";
     EXPECT_EQ(Document.DataBase().Count(), 1);
 
-    // Without a backup the file name is dropped, so the next save asks for one.
+    // Without a backup the open catalogue stays on show under its own name.
     QFile::remove(Dir.filePath(QStringLiteral("Дом.dkbbak")));
     QFile(Dir.filePath(QStringLiteral("Дом.dkb"))).resize(10);
     questions.Answer(mrOk);
     EXPECT_FALSE(Commands.Load());
-    EXPECT_TRUE(Commands.FDBFileName.isEmpty());
+    EXPECT_EQ(Commands.FDBFileName, main);
+    EXPECT_EQ(Document.DataBase().Count(), 1);
     EXPECT_EQ(questions.Asked.last(), QStringLiteral("Файл базы данных поврежден или имеет недопустимый формат."));
+}
+
+TEST_F(KXCatalogueCommandsTest, OpeningABrokenFileKeepsTheOpenCatalogueAndItsName)
+{
+    TScriptedQuestions questions;
+    const QString main = ProgramPath(QStringLiteral("Моя.dkb"));
+    const QString broken = ProgramPath(QStringLiteral("Чужая.dkb"));
+    AddItem(QStringLiteral("Первый"));
+    AddItem(QStringLiteral("Второй"));
+    Commands.FDBFileName = main;
+    ASSERT_TRUE(Commands.Save());
+    {
+        QFile file(Dir.filePath(QStringLiteral("Чужая.dkb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("не база данных");
+    }
+    for (TModalResult onBackup : {mrNo, mrYes}) {
+        questions.Answer(QStringList{broken});
+        questions.Answer(mrOk); // no backup: the damage is told
+        Commands.Open();
+        EXPECT_EQ(Commands.FDBFileName, main);
+        EXPECT_EQ(Document.DataBase().Count(), 2);
+        EXPECT_EQ(Document.DataBase().SourceFile(), main);
+        EXPECT_EQ(Commands.Caption(), main + QStringLiteral(" (2 файлов в базе) - Korvex"));
+
+        // With a backup that is itself broken, or the restore declined, likewise.
+        QFile::copy(Dir.filePath(QStringLiteral("Чужая.dkb")), Dir.filePath(QStringLiteral("Чужая.dkbbak")));
+        questions.Answer(QStringList{broken});
+        questions.Answer(onBackup);
+        if (onBackup == mrYes)
+            questions.Answer(mrOk); // the backup did not restore
+        Commands.Open();
+        EXPECT_EQ(Commands.FDBFileName, main);
+        EXPECT_EQ(Document.DataBase().Count(), 2);
+        QFile::remove(Dir.filePath(QStringLiteral("Чужая.dkbbak")));
+    }
+    EXPECT_FALSE(Commands.FDoDBLoadFailProcess);
 }
 
 } // namespace
