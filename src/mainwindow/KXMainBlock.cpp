@@ -11,7 +11,6 @@
 
 namespace {
 
-const QByteArray TabSignature = QByteArrayLiteral("KXTabSetData_v2");
 const QByteArray AddTreeName = QByteArrayLiteral("AddTreeStateStorage");
 const QByteArray CMTreeName = QByteArrayLiteral("CMTreeStateStorage");
 
@@ -107,16 +106,13 @@ double NowAsDateTime()
     return double(epoch.msecsTo(QDateTime::currentDateTime())) / 86400000.0;
 }
 
-void TKXMainBlock::Write(QIODevice& stream) const
+void TKXMainBlock::Write(QIODevice& stream, const TKXDataBase* dataBase) const
 {
     stream.write(SelectionStates);
     WriteInt(stream, ActiveTreePage);
     WriteBlock(stream, AddTreeState, AddTreeName);
     WriteBlock(stream, CMTreeState, CMTreeName);
-    stream.write(TabSignature);
-    WriteInt(stream, 2);
-    WriteInt(stream, 0);
-    WriteInt(stream, -1);
+    Tabs.Write(stream, dataBase);
     uint64_t bits = 0;
     std::memcpy(&bits, &LastDBUpdate, sizeof bits);
     for (int i = 0; i < 8; ++i)
@@ -124,23 +120,14 @@ void TKXMainBlock::Write(QIODevice& stream) const
     WriteInt(stream, StructTreePage);
 }
 
-bool TKXMainBlock::Read(QIODevice& stream)
+bool TKXMainBlock::Read(QIODevice& stream, TKXDataBase* dataBase, const TKXTabState::TTakePlayerList& takePlayerList)
 {
     try {
         SelectionStates = ReadSelectionStates(stream);
         ActiveTreePage = ReadInt(stream);
         AddTreeState = ReadBlock(stream, AddTreeName);
         CMTreeState = ReadBlock(stream, CMTreeName);
-        const qint64 tabs = stream.pos();
-        if (stream.read(TabSignature.size()) != TabSignature) {
-            stream.seek(tabs);
-        } else {
-            ReadInt(stream); // the version
-            TabCount = ReadCount(stream);
-            ActiveTab = ReadInt(stream);
-            if (TabCount > 0)
-                throw EShortBlock(); // records of lists not restored here yet
-        }
+        Tabs.Read(stream, dataBase, takePlayerList);
     } catch (const std::exception&) {
         LastDBUpdate = NowAsDateTime();
         StructTreePage = 0;

@@ -79,18 +79,18 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     FCommands = std::make_unique<TKXCatalogueCommands>(dataSet);
     FCommands->FadeRunning = true;
     FCommands->OnCaptionChanged = [this] { UpdateCaption(); };
-    dataSet.OnSaveAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) { FBlock.Write(stream); };
-    dataSet.OnLoadAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) {
-        FBlock = TKXMainBlock();
-        FBlock.Read(stream);
-    };
+    dataSet.OnSaveAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) { WriteMainBlock(stream); };
+    dataSet.OnLoadAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) { ReadMainBlock(stream); };
     FAddRuns = std::make_unique<TKXAddRunQueue>(dataSet, this, [this](TDBAddFilesThread& run) {
         FSettings.ApplyToAddRun(run);
     });
     FAddRuns->OnMerged = [this](int) { UpdateCaption(); };
     FEar = std::make_unique<TKXDBEar>();
     FEar->DataSet = &dataSet;
-    FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void*, void*) { DBNotify(reason); };
+    FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void* data1, void*) {
+        PageTabsNotify(reason, data1);
+        DBNotify(reason);
+    };
     Finder = std::make_unique<TKXFinder>(FData.KXDataSet().DataBase());
     Finder->SetFieldSet({fkxTitle, fkxArtist, fkxAlbum, fkxFileName, fkxFolder, fkxComment});
     Finder->SetCaseSens(false);
@@ -302,7 +302,8 @@ int TKorvexMain::AddPage(const QString& caption)
     slot->layout()->setContentsMargins(0, 0, 0, 0);
     auto* list = new TKXList(&FData.KXDataSet(), slot);
     ConnectToPlayer(*list);
-    ShowWholeCatalogue(*list);
+    InstallPageList(*list);
+    list->SetItems({}, kxlkNewTab, nullptr, caption.isEmpty() ? NewTabCaption : caption, false, 96);
     if (FTabs->count() == 0)
         slot->layout()->addWidget(TreesBeside(list, slot)); // the first page has the trees
     else
@@ -327,6 +328,8 @@ QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
     for (int page : document.TreePagesList().VisibleList())
         pane->AddTreePage(page, items);
     pane->setStretchFactor(1, 3);
+    FTreePane = pane;
+    FollowTreePages();
     return pane;
 }
 
@@ -370,6 +373,16 @@ void TKorvexMain::ClosePage(int index)
 {
     if (index < 0 || index >= FTabs->count())
         return;
+    if (TKXList* list = PageList(index); list && list->Locked()) {
+        TKXMessage question;
+        question.Text = QStringLiteral("Эта закладка закреплена.\r\nВы действительно хотите ее закрыть?");
+        question.Caption = QStringLiteral("Закрытие закладки");
+        question.Type = mtConfirmation;
+        question.Buttons = mbYes | mbNo;
+        question.DefaultButton = mbNo;
+        if (Questions().AskMessage(question) != mrYes)
+            return;
+    }
     if (FTabs->count() == 1) {
         // The window always shows one list: the last tab becomes an empty one again.
         QWidget* old = FTabs->widget(0);
@@ -587,17 +600,6 @@ void TKorvexMain::DBNotify(uint32_t reason)
     // Catalogue changes may be broadcast from workers; the window follows those of its thread.
     if (QThread::currentThreadId() != FMainThread)
         return;
-    if (reason == kxnCleared) {
-        while (FTabs->count() > 1)
-            ClosePage(FTabs->count() - 1);
-        ClosePage(0);
-    }
-    if (reason == kxnLoaded) {
-        // A loaded catalogue has new items: one page shows it whole again, trees and list.
-        while (FTabs->count() > 1)
-            ClosePage(FTabs->count() - 1);
-        ClosePage(0);
-    }
     FCommands->Changed();
     UpdateCaption();
 }

@@ -23,6 +23,7 @@
 #include <memory>
 
 class QAction;
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -30,7 +31,9 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class TKXFinder;
+class TCustomDBPlayList;
 class TKXList;
+class TKXTreeListSplitter;
 class TKXHostRequestHandler;
 class TKXMainData;
 class TKXAddRunQueue;
@@ -75,6 +78,18 @@ public:
     // Closes a tab; the only tab is reset to an empty one instead.
     void ClosePage(int index);
 
+    // --- page tabs kept with the catalogue file (KXPageTabs.cpp) ---
+    TKXTabState SaveTabsState();
+    // Replaces the tabs by the stored ones; false, with the tabs unchanged, when none are stored.
+    bool LoadTabsState(TKXTabState& state);
+    void MovePage(int from, int to);
+    void RenamePage(int index, const QString& caption);
+    void SetPageLocked(int index, bool locked);
+    // Closes the tabs whose lists show one of the play lists; the only tab is reset instead.
+    void ClosePagesShowing(const std::vector<TCustomDBPlayList*>& playLists);
+    // The first page's trees beside its list; nil while there is none.
+    TKXTreeListSplitter* TreePane() const;
+
     void LoadConfig();
     void SaveConfig();
 
@@ -114,6 +129,13 @@ private:
     void UpdateCaption();
     void UpdateRecentMenu();
     void DBNotify(uint32_t reason);
+    // The page tabs' and trees' part of the notifications (KXPageTabs.cpp).
+    void PageTabsNotify(uint32_t reason, void* data1);
+    void InstallPageList(TKXList& list);
+    void FollowTreePages();
+    void ShowPageTitle(TKXList& list);
+    void WriteMainBlock(QIODevice& stream);
+    void ReadMainBlock(QIODevice& stream);
     void Record(const QString& line);
     QAction* NewAction(const QString& icon, const QString& text, bool enabled = true);
 
@@ -138,6 +160,7 @@ private:
     int FAlphaBlendValue = 0; // the fade's opacity, 0 to 255
     QTimer* FShowTimer = nullptr;
     QTabWidget* FTabs = nullptr;
+    QPointer<TKXTreeListSplitter> FTreePane;
     QLineEdit* FindEdit = nullptr;
     QLabel* FStatusText = nullptr;
     QSystemTrayIcon* FTrayIcon = nullptr;

@@ -1,0 +1,226 @@
+// The main window's page tabs as the catalogue file keeps them, their names, order and locks,
+// and what the tabs and the first page's trees do on catalogue notifications.
+#include "mainwindow/KXMainWindow.h"
+
+#include "browse/KXTreePages.h"
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXNotifications.h"
+#include "controls/KXIconTheme.h"
+#include "mainwindow/KXMainData.h"
+#include "players/KXPlayer.h"
+#include "views/list/KXList.h"
+#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/ListVTree.h"
+
+#include <QTabBar>
+#include <QThread>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace {
+
+const QString EmptyTabCaption = QStringLiteral("Новая закладка");
+constexpr int EmptyTabImage = 96;
+
+QIcon TabIcon(bool locked)
+{
+    return ThemeIcon(locked ? QStringLiteral("object-locked") : QStringLiteral("view-media-playlist"));
+}
+
+} // namespace
+
+TKXTreeListSplitter* TKorvexMain::TreePane() const { return FTreePane; }
+
+void TKorvexMain::InstallPageList(TKXList& list)
+{
+    // A locked list sends new content to a new tab, which becomes the active one.
+    list.OnGetRedirectDectination = [this](TKXList*, TKXList*& destination) {
+        const int index = AddPage();
+        FTabs->setCurrentIndex(index);
+        destination = PageList(index);
+    };
+    // The tab is named after what its list shows.
+    auto previous = list.OnFullItemsChange;
+    list.OnFullItemsChange = [this, previous](TKXList* sender) {
+        if (previous)
+            previous(sender);
+        ShowPageTitle(*sender);
+    };
+}
+
+void TKorvexMain::ShowPageTitle(TKXList& list)
+{
+    for (int i = 0; i < FTabs->count(); ++i) {
+        if (PageList(i) != &list)
+            continue;
+        FTabs->setTabText(i, list.Title().isEmpty() ? EmptyTabCaption : list.Title());
+        FTabs->setTabIcon(i, TabIcon(list.Locked()));
+        return;
+    }
+}
+
+TKXTabState TKorvexMain::SaveTabsState()
+{
+    TKXTabState state;
+    state.ActiveTab = FTabs->currentIndex();
+    for (int i = 0; i < FTabs->count(); ++i)
+        if (TKXList* list = PageList(i))
+            state.Tabs.push_back(TabRecordOf(*list, list->Locked()));
+    return state;
+}
+
+bool TKorvexMain::LoadTabsState(TKXTabState& state)
+{
+    if (!state.Present)
+        return false;
+    FTabs->setUpdatesEnabled(false);
+    FTreePane = nullptr;
+    while (FTabs->count() > 0) {
+        QWidget* page = FTabs->widget(0);
+        FTabs->removeTab(0);
+        page->deleteLater();
+    }
+    for (const auto& record : state.Tabs) {
+        TKXList* list = PageList(AddPage());
+        ApplyTabRecord(*list, *record);
+        ShowPageTitle(*list);
+    }
+    if (FTabs->count() == 0)
+        ShowWholeCatalogue(*PageList(AddPage()));
+    FTabs->setUpdatesEnabled(true);
+    FTabs->setCurrentIndex(state.ActiveTab >= 0 && state.ActiveTab < FTabs->count() ? state.ActiveTab : 0);
+    return true;
+}
+
+void TKorvexMain::MovePage(int from, int to)
+{
+    if (from >= 0 && from < FTabs->count() && to >= 0 && to < FTabs->count())
+        FTabs->tabBar()->moveTab(from, to);
+}
+
+void TKorvexMain::RenamePage(int index, const QString& caption)
+{
+    TKXList* list = PageList(index);
+    if (!list || caption.trimmed().isEmpty())
+        return;
+    // Only the list's attributes change: its rows, selection and undo steps stay.
+    TPlayListHistoryData attributes;
+    list->SaveCurStateTo(attributes, true, false);
+    attributes.Title = caption.trimmed();
+    list->RestoreStateFrom(attributes, true);
+    ShowPageTitle(*list);
+}
+
+void TKorvexMain::SetPageLocked(int index, bool locked)
+{
+    if (TKXList* list = PageList(index)) {
+        list->SetLocked(locked);
+        ShowPageTitle(*list);
+    }
+}
+
+void TKorvexMain::ClosePagesShowing(const std::vector<TCustomDBPlayList*>& playLists)
+{
+    for (int i = FTabs->count() - 1; i >= 0; --i) {
+        TKXList* list = PageList(i);
+        if (!list || std::find(playLists.begin(), playLists.end(), list->Data()) == playLists.end())
+            continue;
+        if (FTabs->count() > 1) {
+            QWidget* page = FTabs->widget(i);
+            FTabs->removeTab(i);
+            if (i == 0)
+                FTreePane = nullptr;
+            page->deleteLater();
+            continue;
+        }
+        list->SetLocked(false);
+        list->SetItems({}, kxlkNewTab, nullptr, EmptyTabCaption, false, EmptyTabImage);
+        list->PlayListUndo().Clear();
+        if (list->FillHistory())
+            list->FillHistory()->Clear();
+        ShowPageTitle(*list);
+    }
+}
+
+void TKorvexMain::FollowTreePages()
+{
+    TKXTreeListSplitter* pane = FTreePane;
+    if (!pane)
+        return;
+    TKXDataSet& document = FData.KXDataSet();
+    TListVTree& trees = pane->Trees();
+    if (trees.PageCount() == 0) {
+        const TDBFieldIDList items = document.DataBase().AllItem();
+        for (int page : document.TreePagesList().VisibleList())
+            pane->AddTreePage(page, items);
+    }
+    // Without a tree page the trees' side would be an empty strip beside the list.
+    trees.setVisible(trees.PageCount() > 0);
+}
+
+void TKorvexMain::PageTabsNotify(uint32_t reason, void* data1)
+{
+    if (QThread::currentThreadId() != FMainThread)
+        return;
+    switch (reason) {
+    case kxnCleared:
+    case kxnLoaded: {
+        TKXTabState stored = std::move(FBlock.Tabs);
+        FBlock.Tabs = TKXTabState();
+        if (reason != kxnLoaded || !LoadTabsState(stored)) {
+            // One page shows the catalogue whole again, trees and list.
+            FTreePane = nullptr;
+            while (FTabs->count() > 0) {
+                QWidget* page = FTabs->widget(0);
+                FTabs->removeTab(0);
+                page->deleteLater();
+            }
+            FTabs->setCurrentIndex(AddPage());
+            if (reason == kxnLoaded)
+                ShowWholeCatalogue(*PageList(0));
+        }
+        TKXTreeListSplitter* pane = FTreePane;
+        const int page = FBlock.ActiveTreePage;
+        if (reason == kxnLoaded && pane && page >= 0 && page < pane->Trees().PageCount())
+            pane->Trees().SetActivePage(page);
+        break;
+    }
+    case kxnPlayListsDeleted:
+        if (data1)
+            ClosePagesShowing(*static_cast<const TPlayListPtrList*>(data1));
+        break;
+    case kxnTreePageDeleted:
+    case kxnTreePageChanged:
+    case kxnTreePageAdded:
+    case kxnTreePageShown:
+    case kxnTreePageHidden:
+    case kxnTreePagesReplaced:
+        FollowTreePages();
+        break;
+    default:
+        break;
+    }
+}
+
+void TKorvexMain::WriteMainBlock(QIODevice& stream)
+{
+    FBlock.Tabs = SaveTabsState();
+    if (TKXTreeListSplitter* pane = FTreePane)
+        FBlock.ActiveTreePage = pane->Trees().ActivePageIndex();
+    FBlock.Write(stream, &FData.KXDataSet().DataBase());
+    FBlock.Tabs = TKXTabState();
+}
+
+void TKorvexMain::ReadMainBlock(QIODevice& stream)
+{
+    FBlock = TKXMainBlock();
+    TKXPlayer& player = FData.Player();
+    FBlock.Read(stream, &FData.KXDataSet().DataBase(), [&player](const TCustomDBPlayList& stored) {
+        TCustomDBPlayList* own = player.InternalPlayList();
+        if (!own)
+            return static_cast<TCustomDBPlayList*>(nullptr);
+        own->SetItems(stored.List);
+        return own;
+    });
+}
