@@ -9,6 +9,7 @@
 #include "filework/KXHostRequestHandler.h"
 #include "filework/ui/KXWidgetHostWindows.h"
 #include "mainwindow/KXAddRunQueue.h"
+#include "mainwindow/KXEarlyNotifications.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXPlayerPanes.h"
@@ -91,6 +92,10 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
         PageTabsNotify(reason, data1);
         DBNotify(reason);
     };
+    FEarlyEar = std::make_unique<TKXEarlyNotifications>([this](TKXDataBase* dataBase, uint32_t reason, void* data1, void*) {
+        if (dataBase == &FData.KXDataSet().DataBase())
+            PageTabsHearFirst(reason, data1);
+    });
     Finder = std::make_unique<TKXFinder>(FData.KXDataSet().DataBase());
     Finder->SetFieldSet({fkxTitle, fkxArtist, fkxAlbum, fkxFileName, fkxFolder, fkxComment});
     Finder->SetCaseSens(false);
@@ -119,6 +124,7 @@ TKorvexMain::~TKorvexMain()
     guarded([this] { SaveConfig(); });
     guarded([this] {
         FEar.reset();
+        FEarlyEar.reset();
         TKXDataSet& dataSet = FData.KXDataSet();
         dataSet.OnSaveAdditionalData = nullptr;
         dataSet.OnLoadAdditionalData = nullptr;

@@ -131,6 +131,8 @@ private:
     void DBNotify(uint32_t reason);
     // The page tabs' and trees' part of the notifications (KXPageTabs.cpp).
     void PageTabsNotify(uint32_t reason, void* data1);
+    // What the tabs must hear before their lists do.
+    void PageTabsHearFirst(uint32_t reason, void* data1);
     void InstallPageList(TKXList& list);
     void FollowTreePages();
     void ShowPageTitle(TKXList& list);
@@ -149,6 +151,7 @@ private:
     std::unique_ptr<TNotificationHost> FNotifyDlg;
     std::unique_ptr<TKXCatalogueCommands> FCommands;
     std::unique_ptr<TKXDBEar> FEar;
+    std::unique_ptr<class TKXEarlyNotifications> FEarlyEar;
     std::unique_ptr<TKXAddRunQueue> FAddRuns;
     TKXMainBlock FBlock;
     QTimer* FIdleTimer = nullptr;

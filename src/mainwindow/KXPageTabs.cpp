@@ -12,6 +12,7 @@
 #include "views/tree/ui/KXTreeListSplitter.h"
 #include "views/tree/ui/ListVTree.h"
 
+#include <QCoreApplication>
 #include <QTabBar>
 #include <QThread>
 #include <QTabWidget>
@@ -186,10 +187,6 @@ void TKorvexMain::PageTabsNotify(uint32_t reason, void* data1)
             pane->Trees().SetActivePage(page);
         break;
     }
-    case kxnPlayListsDeleted:
-        if (data1)
-            ClosePagesShowing(*static_cast<const TPlayListPtrList*>(data1));
-        break;
     case kxnTreePageDeleted:
     case kxnTreePageChanged:
     case kxnTreePageAdded:
@@ -201,6 +198,14 @@ void TKorvexMain::PageTabsNotify(uint32_t reason, void* data1)
     default:
         break;
     }
+}
+
+void TKorvexMain::PageTabsHearFirst(uint32_t reason, void* data1)
+{
+    if (QThread::currentThreadId() != FMainThread || QCoreApplication::closingDown())
+        return;
+    if (reason == kxnPlayListsDeleted && data1)
+        ClosePagesShowing(*static_cast<const TPlayListPtrList*>(data1));
 }
 
 void TKorvexMain::WriteMainBlock(QIODevice& stream)

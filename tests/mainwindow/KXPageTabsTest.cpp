@@ -1,0 +1,224 @@
+// The main window's page tabs with the catalogue file: saved and restored with their lists,
+// untouched by a file that fails to load, and closed with the play lists they show.
+#include "catalogue/KXDataBase.h"
+#include "catalogue/KXPlayLists.h"
+#include "mainwindow/KXFirstRunDefaults.h"
+#include "mainwindow/KXMainData.h"
+#include "mainwindow/KXMainWindow.h"
+#include "mainwindow/KXProgramStart.h"
+#include "platform/DriveTable.h"
+#include "platform/RegIniFile.h"
+#include "players/KXPlayer.h"
+#include "players/PlayersList.h"
+#include "views/list/KXList.h"
+
+#include "Screenshot.h"
+#include "ScriptedQuestions.h"
+
+#include <QFile>
+
+#include <optional>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KXPageTabsTest : public ::testing::Test
+{
+protected:
+    TKXMainData& Data = TKXMainData::Instance();
+    TKXDataBase& DataBase = Data.KXDataSet().DataBase();
+    QTemporaryDir Dir;
+    std::optional<TScriptedQuestions> StartQuestions{std::in_place};
+    std::optional<TScriptedQuestions> Questions;
+    std::unique_ptr<TKorvexMain> Window;
+    TDBFieldIDList Items;
+
+    void SetUp() override
+    {
+        RegisterPlayerDrivers();
+        StartQuestions->Answer(mrNo); // the player check, should a driver be unusable here
+        ImportDefaultSettings(TRegistryHive::Default());
+        TRegIniFile(KorvexRootKey()).WriteBool(QString(), QStringLiteral("DBAutoSave"), false);
+        DataBase.Clear();
+        Window = std::make_unique<TKorvexMain>(Data, TKXStartOptions{});
+        Window->FormCreate();
+        for (int i = 0; i < 400 && !Window->FadeFinished(); ++i)
+            QTest::qWait(10);
+        StartQuestions.reset();
+        Questions.emplace();
+        const char* songs[] = {"Кино - Группа крови", "Кино - Звезда по имени Солнце", "ДДТ - Осень",
+                               "Аквариум - Город золотой", "Наутилус Помпилиус - Прогулки по воде"};
+        TKXMultiQueryParam query;
+        for (const char* song : songs) {
+            const QString title = QString::fromUtf8(song);
+            const TDBFieldID id = DataBase.AddFile(QStringLiteral("C:\\Музыка\\") + title + QStringLiteral(".mp3"), query);
+            DataBase.ChangeFieldValue(fkxArtist, id, title.section(QStringLiteral(" - "), 0, 0));
+            DataBase.ChangeFieldValue(fkxTitle, id, title.section(QStringLiteral(" - "), 1));
+            Items.push_back(id);
+        }
+        DataBase.Notify(kxnItemsAppended);
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        Data.Player().SetControl(nullptr); // the next window chooses its own driver
+        DataBase.Clear();
+    }
+    QString File(const QString& name) const { return TDriveTable::Current().ToWindowsPath(Dir.filePath(name)); }
+    TCustomDBPlayList* AddPlayList(const QString& name, const TDBFieldIDList& items)
+    {
+        TCustomDBPlayList list(&DataBase, idumDelete, nullptr, items);
+        list.SetName(name);
+        return DataBase.PlayLists()->GetItem(DataBase.PlayLists()->Add(list));
+    }
+    TKXList& Page(int index) { return *Window->PageList(index); }
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (int i = 0; i < Window->BTabs()->count(); ++i)
+            captions << Window->BTabs()->tabText(i);
+        return captions;
+    }
+    // Three tabs: the whole catalogue, a locked and sorted search result with its own columns,
+    // and one of the catalogue's play lists; the second is active.
+    void ThreeTabs()
+    {
+        TCustomDBPlayList* favourites = AddPlayList(QStringLiteral("Любимые"), {Items[3], Items[1]});
+        Page(0).SetItems(Items, kxlkAll, nullptr, QStringLiteral("Вся фонотека"));
+        TKXList& found = Page(Window->AddPage());
+        found.SetColumnSet({{fkxArtist, 180}, {fkxTitle, 260}});
+        found.SetItems({Items[0], Items[1], Items[2]}, kxlkFound, nullptr, QStringLiteral("Найдено: «Кино»"));
+        found.SetSortField(fkxTitle);
+        found.Sort(true);
+        Window->SetPageLocked(1, true);
+        Page(Window->AddPage()).SetItems(favourites->List, kxlkPlayList, favourites, QStringLiteral("Любимые"));
+        Window->BTabs()->setCurrentIndex(1);
+    }
+};
+
+TEST_F(KXPageTabsTest, TabsComeBackWithTheCatalogueFile)
+{
+    ThreeTabs();
+    const int sortDirection = Page(1).SortDirection();
+    const QString file = File(QStringLiteral("Фонотека.dkb"));
+    ASSERT_TRUE(Window->Commands().SaveDataBase(file));
+    DataBase.Clear();
+    ASSERT_EQ(Window->BTabs()->count(), 1);
+    EXPECT_EQ(Page(0).GetItemsCount(), 0);
+
+    Window->Commands().FDBFileName = file;
+    ASSERT_TRUE(Window->Commands().Load());
+    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Вся фонотека"), QStringLiteral("Найдено: «Кино»"),
+                                       QStringLiteral("Любимые")}));
+    EXPECT_EQ(Window->BTabs()->currentIndex(), 1);
+    EXPECT_EQ(Page(0).GetItemsCount(), 5);
+    EXPECT_FALSE(Page(0).Locked());
+
+    TKXList& found = Page(1);
+    EXPECT_TRUE(found.Locked());
+    EXPECT_EQ(found.ItemType(), kxlkFound);
+    EXPECT_EQ(found.GetItemsCount(), 3);
+    EXPECT_EQ(found.SortField(), fkxTitle);
+    EXPECT_EQ(found.SortDirection(), sortDirection);
+    EXPECT_EQ(found.ColumnSet(), TKXListColumns({{fkxArtist, 180}, {fkxTitle, 260}}));
+
+    // The play list tab refers to the catalogue's play list again, not to a copy.
+    ASSERT_EQ(DataBase.PlayLists()->Count(), 1);
+    EXPECT_EQ(Page(2).Data(), DataBase.PlayLists()->GetItem(0));
+    EXPECT_EQ(Page(2).ItemType(), kxlkPlayList);
+    EXPECT_EQ(Page(2).GetItemsCount(), 2);
+
+    // Moved and renamed tabs come back in their new order and names.
+    Window->MovePage(2, 0);
+    Window->RenamePage(0, QStringLiteral("Лучшее"));
+    ASSERT_TRUE(Window->Commands().SaveDataBase(file));
+    ASSERT_TRUE(Window->Commands().Load());
+    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Лучшее"), QStringLiteral("Вся фонотека"),
+                                       QStringLiteral("Найдено: «Кино»")}));
+    EXPECT_TRUE(Page(2).Locked());
+    EXPECT_EQ(Window->BTabs()->currentIndex(), 2);
+    Window->BTabs()->setCurrentIndex(0);
+    SaveScreenshot(*Window, QStringLiteral("MainWindowTabs"));
+}
+
+TEST_F(KXPageTabsTest, AFileThatFailsToLoadLeavesTheCatalogueAndItsTabs)
+{
+    ThreeTabs();
+    const QString file = File(QStringLiteral("Моя.dkb"));
+    ASSERT_TRUE(Window->Commands().SaveDataBase(file));
+    Window->Commands().FDBFileName = file;
+    ASSERT_TRUE(Window->Commands().Load());
+    const QStringList captions = Captions();
+    const QString caption = Window->windowTitle();
+    {
+        QFile broken(Dir.filePath(QStringLiteral("Сломанная.dkb")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        QFile good(Dir.filePath(QStringLiteral("Моя.dkb")));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        broken.write(good.read(good.size() / 2)); // cut before the tab records
+    }
+    Questions->Answer(mrOk); // the damage is told
+    Window->OpenCatalogue(File(QStringLiteral("Сломанная.dkb")));
+    EXPECT_EQ(Questions->Asked.value(0), QStringLiteral("Файл базы данных поврежден или имеет недопустимый формат."));
+    EXPECT_EQ(Captions(), captions);
+    EXPECT_EQ(DataBase.Count(), 5);
+    EXPECT_EQ(Page(0).GetItemsCount(), 5);
+    EXPECT_EQ(Page(2).Data(), DataBase.PlayLists()->GetItem(0));
+    EXPECT_EQ(Window->DBFileName(), file);
+    EXPECT_EQ(Window->windowTitle(), caption);
+}
+
+TEST_F(KXPageTabsTest, DeletingAPlayListClosesItsTabsAndResetsTheLastOne)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::vector<bool> ShowsIt; // per tab
+        QStringList Left;
+    };
+    const TCase cases[] = {
+        {"the only tab", {true}, {QStringLiteral("Новая закладка")}},
+        {"three of four", {true, false, true, true}, {QStringLiteral("Другое")}},
+        {"all three", {true, true, true}, {QStringLiteral("Новая закладка")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCustomDBPlayList* doomed = AddPlayList(QStringLiteral("Удаляемый"), {Items[0], Items[2]});
+        for (size_t i = 0; i < c.ShowsIt.size(); ++i) {
+            TKXList& list = Page(i == 0 ? 0 : Window->AddPage());
+            if (c.ShowsIt[i])
+                list.SetItems(doomed->List, kxlkPlayList, doomed, QStringLiteral("Удаляемый"));
+            else
+                list.SetItems({Items[4]}, kxlkFound, nullptr, QStringLiteral("Другое"));
+        }
+        Window->SetPageLocked(0, true); // a locked tab goes without a question
+        DataBase.PlayLists()->DeleteList(doomed);
+        EXPECT_EQ(Captions(), c.Left);
+        EXPECT_TRUE(Questions->Asked.isEmpty());
+        if (c.Left.first() == QStringLiteral("Новая закладка")) {
+            EXPECT_EQ(Page(0).GetItemsCount(), 0);
+            EXPECT_FALSE(Page(0).Locked());
+            EXPECT_EQ(Page(0).ItemType(), kxlkNewTab);
+        }
+        DataBase.Clear(); // one empty tab again
+    }
+}
+
+TEST_F(KXPageTabsTest, ALockedTabAsksBeforeItCloses)
+{
+    Window->AddPage(QStringLiteral("Закреплённая"));
+    Window->SetPageLocked(1, true);
+    Questions->Answer(mrNo);
+    Window->ClosePage(1);
+    EXPECT_EQ(Window->BTabs()->count(), 2);
+    EXPECT_EQ(Questions->Asked.value(0), QStringLiteral("Эта закладка закреплена.\r\nВы действительно хотите ее закрыть?"));
+    Questions->Answer(mrYes);
+    Window->ClosePage(1);
+    EXPECT_EQ(Window->BTabs()->count(), 1);
+}
+
+} // namespace
