@@ -14,6 +14,7 @@
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXPlayerPanes.h"
 #include "mainwindow/KXSplashWindow.h"
+#include "mainwindow/KXToolBarPositions.h"
 #include "platform/DriveTable.h"
 #include "views/document/KXDBEar.h"
 #include "catalogue/KXDataBase.h"
@@ -459,6 +460,7 @@ void TKorvexMain::LoadConfig()
         ColorsProfileList().LoadFromReg(registry, RegKey(QStringLiteral("ColorProfiles")));
         if (!FOptions.StartedInTray)
             LoadWindowPos(this, KorvexRootKey());
+        LoadToolBarPositions(*this, KorvexRootKey());
 
         TRegIniFile ini(KorvexRootKey());
         FSettings.Load(ini);
@@ -495,6 +497,7 @@ void TKorvexMain::SaveConfig()
 {
     try {
         SaveWindowPos(this, KorvexRootKey());
+        SaveToolBarPositions(*this, KorvexRootKey());
     } catch (...) {
     }
     FSettings.DBFileName = FCommands->FDBFileName;
