@@ -27,6 +27,7 @@
 #include "views/colors/KXColors.h"
 #include "views/list/KXList.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/ListVTree.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -423,6 +424,7 @@ void TKorvexMain::FormCreate()
     FIdleTimer->setInterval(100);
     connect(FIdleTimer, &QTimer::timeout, this, [this] { FCommands->IdleAutoSave(); });
     FIdleTimer->start();
+    StartMainTimer();
     QCoreApplication::processEvents();
     ShowAtEnd();
 }
@@ -437,6 +439,7 @@ void TKorvexMain::InitDataAndLoad()
     FHostHandler->SetImageList(ilTreeImages, FData.TreeImages().Images());
     FHostHandler->SetProgramIcon(windowIcon());
     WirePlayer(*FHostHandler, FData.Player());
+    WireHostRequests();
     FHostHandler->Install();
     dataSet.LoadPlugIns(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/"));
     LoadConfig();
@@ -484,7 +487,7 @@ void TKorvexMain::LoadConfig()
 
         DBAutoSave->setChecked(FSettings.DBAutoSave);
         ZpBackground->setChecked(FSettings.ZpBackground);
-        (FSettings.VolumeMode == 1 ? VolumeGlobal : VolumePlayer)->setChecked(true);
+        ApplyVolumeMode();
         Finder->ReadFromReg(RegKey(QStringLiteral("KorvexMain\\MainFinder")));
         FindEdit->setFixedWidth(FSettings.FindEditWidth + 60);
         FSettings.ApplyToEngine(FData.KXDataSet().DataBase(), FData.KXDataSet().PluginManager());
@@ -502,11 +505,13 @@ void TKorvexMain::SaveConfig()
     }
     FSettings.DBFileName = FCommands->FDBFileName;
     FSettings.RecentFiles = FCommands->RecentFiles;
-    FSettings.HasActivePage = false; // no tree page control yet: the stored page stays
+    FSettings.HasActivePage = TreePane() && TreePane()->Trees().ActivePageIndex() >= 0;
+    if (FSettings.HasActivePage)
+        FSettings.PageIndex = TreePane()->Trees().ActivePageIndex();
     FSettings.DBAutoSave = DBAutoSave->isChecked();
     FSettings.DBAutoSaveAllTime = DBAutoSaveAllTime->isChecked();
     FSettings.ZpBackground = ZpBackground->isChecked();
-    FSettings.VolumeMode = VolumeGlobal->isChecked() ? 1 : 0;
+    FSettings.VolumeMode = StoredVolumeMode();
     if (TCustomPlayer* driver = FData.Player().Control())
         FSettings.Palyer = driver->KeyName();
     TRegIniFile ini(KorvexRootKey());

@@ -138,6 +138,13 @@ private:
     void ShowPageTitle(TKXList& list);
     void WriteMainBlock(QIODevice& stream);
     void ReadMainBlock(QIODevice& stream);
+    // Host requests, timers and stored view settings (KXMainEvents.cpp).
+    void WireHostRequests();
+    void StartMainTimer();
+    void MainTimerTick();
+    void ApplyStoredTreePage();
+    void ApplyVolumeMode();
+    int StoredVolumeMode() const;
     void Record(const QString& line);
     QAction* NewAction(const QString& icon, const QString& text, bool enabled = true);
 
@@ -164,6 +171,8 @@ private:
     QTimer* FShowTimer = nullptr;
     QTabWidget* FTabs = nullptr;
     QPointer<TKXTreeListSplitter> FTreePane;
+    bool FStoredTreePageApplied = false;
+    QTimer* FMainTimer = nullptr;
     QLineEdit* FindEdit = nullptr;
     QLabel* FStatusText = nullptr;
     QSystemTrayIcon* FTrayIcon = nullptr;

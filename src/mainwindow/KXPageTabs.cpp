@@ -158,6 +158,7 @@ void TKorvexMain::FollowTreePages()
     }
     // Without a tree page the trees' side would be an empty strip beside the list.
     trees.setVisible(trees.PageCount() > 0);
+    ApplyStoredTreePage();
 }
 
 void TKorvexMain::PageTabsNotify(uint32_t reason, void* data1)

@@ -1,7 +1,13 @@
 // The main window's page tabs with the catalogue file: saved and restored with their lists,
-// untouched by a file that fails to load, and closed with the play lists they show.
+// untouched by a file that fails to load, and closed with the play lists they show; the
+// first page's trees, the plug-ins' request for the selection and the scheduled scan.
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXPlayLists.h"
+#include "browse/KXTreePages.h"
+#include "filework/KXPlugInManager.h"
+#include "mainwindow/KXMainTimers.h"
+#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/ListVTree.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXMainWindow.h"
@@ -18,6 +24,8 @@
 #include <QFile>
 
 #include <optional>
+#include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +227,62 @@ TEST_F(KXPageTabsTest, ALockedTabAsksBeforeItCloses)
     Questions->Answer(mrYes);
     Window->ClosePage(1);
     EXPECT_EQ(Window->BTabs()->count(), 1);
+}
+
+TEST_F(KXPageTabsTest, TheTreesStepAsideWhileNoTreePageIsShown)
+{
+    TKXTreePagesList& pages = Data.KXDataSet().TreePagesList();
+    const TBaseList visible = pages.VisibleList();
+    ASSERT_FALSE(visible.empty());
+    pages.SetVisibleList({});
+    DataBase.Clear(); // the first page is made again, now without trees
+    ASSERT_NE(Window->TreePane(), nullptr);
+    EXPECT_TRUE(Window->TreePane()->Trees().isHidden());
+    pages.AddToVisible(visible.front());
+    EXPECT_FALSE(Window->TreePane()->Trees().isHidden());
+    EXPECT_EQ(Window->TreePane()->Trees().PageCount(), 1);
+    pages.SetVisibleList(visible);
+}
+
+TEST_F(KXPageTabsTest, PlugInsAskForTheFocusedListsSelection)
+{
+    TKXList& list = Page(0);
+    list.SetItems(Items, kxlkAll, nullptr, QStringLiteral("Вся фонотека"));
+    list.SelectItems({Items[1], Items[3]}, true, false);
+    Window->activateWindow();
+    list.setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != &list)
+        GTEST_SKIP() << "this platform gives no window the focus";
+    TKXPlugInManager& manager = Data.KXDataSet().PluginManager();
+    KXNativeUInt result = 0;
+    ASSERT_EQ(manager.OnPluginCallBack(&manager, nullptr, hcGetSelection, 0, &result), uint32_t(prDone));
+    auto* selection = reinterpret_cast<TKXExportArray*>(result);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->Count, 2u);
+    selection->FinalFlag->Release(selection->FinalFlag);
+
+    // Without a catalogue control in focus there is no selection to lend.
+    Window->BTabs()->tabBar()->setFocus();
+    QApplication::processEvents();
+    result = 1;
+    ASSERT_EQ(manager.OnPluginCallBack(&manager, nullptr, hcGetSelection, 0, &result), uint32_t(prDone));
+    EXPECT_EQ(result, KXNativeUInt(0));
+}
+
+TEST(KXMainTimersTest, TheFavouriteFoldersAreScannedWhenTheIntervalHasPassed)
+{
+    const double now = 46000.5;
+    const double hour = 1.0 / 24;
+    struct TCase { bool On; int Minutes; double Last; bool Due; };
+    const TCase cases[] = {
+        {true, 360, now - 7 * hour, true},
+        {true, 61, now - hour, false},
+        {true, 59, now - hour, true},
+        {false, 1, now - 24 * hour, false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FavouriteScanDue(c.On, c.Minutes, c.Last, now), c.Due) << c.Minutes;
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+// The main window's reactions that are not menu commands: the plug-ins' request for the
+// focused control's selection, the once-a-second timer with the scheduled scan of the
+// favourite folders, the tree page control's stored page and the volume mode from the settings.
+#include "mainwindow/KXMainWindow.h"
+
+#include "filework/KXHostRequestHandler.h"
+#include "mainwindow/KXAddRunQueue.h"
+#include "mainwindow/KXMainData.h"
+#include "mainwindow/KXMainTimers.h"
+#include "mainwindow/KXPlayerBar.h"
+#include "mainwindow/KXPlayerPanes.h"
+#include "views/list/KXControlWithDBItems.h"
+#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/ListVTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+
+void TKorvexMain::WireHostRequests()
+{
+    // The focused control's selection, when it shows catalogue items.
+    FHostHandler->OnGetSelection = [](TDBFieldIDList& selected, TDBFieldID& focused) {
+        for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+            if (auto* control = dynamic_cast<IKXControlWithDBItems*>(widget)) {
+                selected = control->GetSelectedItems();
+                focused = control->GetFocusedID();
+                return true;
+            }
+        }
+        return false;
+    };
+}
+
+void TKorvexMain::StartMainTimer()
+{
+    FMainTimer = new QTimer(this);
+    FMainTimer->setInterval(1000);
+    connect(FMainTimer, &QTimer::timeout, this, &TKorvexMain::MainTimerTick);
+    FMainTimer->start();
+    MainTimerTick();
+}
+
+void TKorvexMain::MainTimerTick()
+{
+    const double now = NowAsDateTime();
+    if (!FavouriteScanDue(FSettings.DoAutoUpdate, FSettings.AutoUpdateInterval, FBlock.LastDBUpdate, now))
+        return;
+    // The schedule counts from this scan; without folders there is nothing to scan.
+    FBlock.LastDBUpdate = now;
+    const QStringList folders = FData.KXDataSet().FavFolders();
+    if (!folders.isEmpty())
+        FAddRuns->StartAddFiles(folders);
+}
+
+void TKorvexMain::ApplyStoredTreePage()
+{
+    TKXTreeListSplitter* pane = TreePane();
+    if (FStoredTreePageApplied || !pane || pane->Trees().PageCount() == 0)
+        return;
+    FStoredTreePageApplied = true;
+    if (FSettings.PageIndex >= 0 && FSettings.PageIndex < pane->Trees().PageCount())
+        pane->Trees().SetActivePage(FSettings.PageIndex);
+}
+
+void TKorvexMain::ApplyVolumeMode()
+{
+    auto* panes = findChild<TKXPlayerPanes*>(QStringLiteral("PlayerPanes"));
+    if (!panes)
+        return;
+    TKXPlayerBar& bar = panes->PlayerBar();
+    // Without a usable system volume the bar drives the player, whatever was stored.
+    const bool global = FSettings.VolumeMode == 1 && bar.VolumeGlobal()->isEnabled();
+    (global ? bar.VolumeGlobal() : bar.VolumePlayer())->trigger();
+    (global ? VolumeGlobal : VolumePlayer)->setChecked(true);
+}
+
+int TKorvexMain::StoredVolumeMode() const
+{
+    const auto* panes = findChild<TKXPlayerPanes*>(QStringLiteral("PlayerPanes"));
+    if (panes)
+        return const_cast<TKXPlayerPanes*>(panes)->PlayerBar().VolumeGlobal()->isChecked() ? 1 : 0;
+    return VolumeGlobal->isChecked() ? 1 : 0;
+}
