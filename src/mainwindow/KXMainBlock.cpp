@@ -1,6 +1,7 @@
 #include "mainwindow/KXMainBlock.h"
 
 #include "util/BroxStreamUtils.h"
+#include "views/tree/TreeSelectionStatesList.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -36,14 +37,6 @@ int32_t ReadInt(QIODevice& stream)
     return int32_t(value);
 }
 
-int32_t ReadCount(QIODevice& stream)
-{
-    const int32_t count = ReadInt(stream);
-    if (count < 0 || count > TKXMainBlock::MaxCount || count > stream.bytesAvailable())
-        throw EShortBlock();
-    return count;
-}
-
 void WriteInt(QIODevice& stream, int32_t value)
 {
     char bytes[4];
@@ -52,31 +45,13 @@ void WriteInt(QIODevice& stream, int32_t value)
     stream.write(bytes, 4);
 }
 
-// Steps over one level block and its children.
-void SkipLevel(QIODevice& stream, int depth)
-{
-    if (depth > TKXMainBlock::MaxTreeDepth)
-        throw EShortBlock();
-    const int32_t count = ReadCount(stream);
-    for (int32_t i = 0; i < count; ++i) {
-        QString text;
-        const int32_t used = ReadStreamString(text, stream);
-        if (used < 4)
-            throw EShortBlock();
-        const QByteArray flags = Take(stream, 3);
-        if (uint8_t(flags[2]) == 2)
-            SkipLevel(stream, depth + 1);
-    }
-}
-
+// The selection states, checked by their own reader, as the bytes they take.
 QByteArray ReadSelectionStates(QIODevice& stream)
 {
     const qint64 start = stream.pos();
-    const int32_t count = ReadCount(stream);
-    for (int32_t i = 0; i < count; ++i) {
-        ReadInt(stream); // the page index
-        SkipLevel(stream, 0);
-    }
+    TTreeSelectionStatesList states;
+    if (!states.LoadFromStream(stream))
+        throw EShortBlock();
     const qint64 end = stream.pos();
     stream.seek(start);
     return Take(stream, end - start);

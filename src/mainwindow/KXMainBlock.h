@@ -1,9 +1,7 @@
 #pragma once
 // The main window's block at the end of the catalogue file, little-endian:
 //
-//   1  tree selection states: int32 count, per entry an int32 page index and a tree state
-//      (level block: int32 count N, N entries of a stream string, a Selected byte, a Focused
-//      byte and a marker byte, 2 = a child level block follows)
+//   1  tree selection states (TreeSelectionStatesList.h)
 //   2  int32 active tree page, -1 for none
 //   3  named block "AddTreeStateStorage" (the add dialog's folder tree)
 //   4  named block "CMTreeStateStorage" (the copy/move dialog's folder tree)
@@ -12,7 +10,8 @@
 //   7  int32 active page of the structure tree
 //
 // The parts 3 and 4 belong to the add and copy/move dialogs and are kept as the bytes that were
-// read, written back unchanged; part 1 likewise until the window's trees give their own. The
+// read, written back unchanged; part 1 is checked here and made and applied by the window's
+// trees (TTreeSelectionStatesList). The
 // tabs are in KXTabsState.h. A damaged block never reads beyond its bytes, and the counts and
 // depths are bounded; what was read before the damage stays, and the current time stands in
 // for LastDBUpdate.
@@ -28,7 +27,6 @@ class TKXDataBase;
 
 struct TKXMainBlock
 {
-    static constexpr int MaxTreeDepth = 64;
     static constexpr int MaxCount = 1 << 20;
 
     QByteArray SelectionStates = QByteArray(4, '\0'); // an empty list

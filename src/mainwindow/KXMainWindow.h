@@ -138,6 +138,7 @@ private:
     void ShowPageTitle(TKXList& list);
     void WriteMainBlock(QIODevice& stream);
     void ReadMainBlock(QIODevice& stream);
+    void ApplyTreeSelectionStates();
     // Host requests, timers and stored view settings (KXMainEvents.cpp).
     void WireHostRequests();
     void StartMainTimer();

@@ -9,9 +9,12 @@
 #include "mainwindow/KXMainData.h"
 #include "players/KXPlayer.h"
 #include "views/list/KXList.h"
+#include "views/tree/TreeSelectionStatesList.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/KXTreeView.h"
 #include "views/tree/ui/ListVTree.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QTabBar>
 #include <QThread>
@@ -186,8 +189,19 @@ void TKorvexMain::PageTabsNotify(uint32_t reason, void* data1)
         const int page = FBlock.ActiveTreePage;
         if (reason == kxnLoaded && pane && page >= 0 && page < pane->Trees().PageCount())
             pane->Trees().SetActivePage(page);
+        if (reason == kxnLoaded)
+            ApplyTreeSelectionStates();
         break;
     }
+    case kxnItemsAppended:
+        // The trees show the whole catalogue, the new items too.
+        if (TKXTreeListSplitter* pane = FTreePane) {
+            const TDBFieldIDList items = FData.KXDataSet().DataBase().AllItem();
+            for (int page = 0; page < pane->Trees().PageCount(); ++page)
+                if (TKXTreeView* view = pane->TreeAt(page))
+                    view->SetItems(items, true);
+        }
+        break;
     case kxnTreePageDeleted:
     case kxnTreePageChanged:
     case kxnTreePageAdded:
@@ -212,10 +226,39 @@ void TKorvexMain::PageTabsHearFirst(uint32_t reason, void* data1)
 void TKorvexMain::WriteMainBlock(QIODevice& stream)
 {
     FBlock.Tabs = SaveTabsState();
-    if (TKXTreeListSplitter* pane = FTreePane)
+    if (TKXTreeListSplitter* pane = FTreePane; pane && pane->Trees().PageCount() > 0) {
         FBlock.ActiveTreePage = pane->Trees().ActivePageIndex();
+        TTreeSelectionStatesList states;
+        for (int page = 0; page < pane->Trees().PageCount(); ++page)
+            if (TKXTreeView* view = pane->TreeAt(page))
+                states.Add(view->Tree());
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        if (states.SaveToStream(bytes))
+            FBlock.SelectionStates = bytes.data();
+    }
     FBlock.Write(stream, &FData.KXDataSet().DataBase());
     FBlock.Tabs = TKXTabState();
+}
+
+void TKorvexMain::ApplyTreeSelectionStates()
+{
+    TKXTreeListSplitter* pane = FTreePane;
+    if (!pane)
+        return;
+    QBuffer bytes(&FBlock.SelectionStates);
+    bytes.open(QIODevice::ReadOnly);
+    TTreeSelectionStatesList states;
+    states.LoadFromStream(bytes);
+    for (int page = 0; page < pane->Trees().PageCount(); ++page) {
+        TKXTreeView* view = pane->TreeAt(page);
+        const int index = view ? states.IndexOf(view->Tree().KXPageIndex()) : -1;
+        if (index < 0 || !states.GetItems(index).SelSatte)
+            continue;
+        // Put back now and again after the tree's build, which restores its stored state.
+        view->Tree().SelectionState().Assign(*states.GetItems(index).SelSatte);
+        states.GetItems(index).SelSatte->UpdateTree(view->Tree(), false);
+    }
 }
 
 void TKorvexMain::ReadMainBlock(QIODevice& stream)

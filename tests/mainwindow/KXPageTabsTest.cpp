@@ -7,7 +7,9 @@
 #include "filework/KXPlugInManager.h"
 #include "mainwindow/KXMainTimers.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/KXTreeView.h"
 #include "views/tree/ui/ListVTree.h"
+#include "views/models/KXTreeNodes.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXMainWindow.h"
@@ -268,6 +270,35 @@ TEST_F(KXPageTabsTest, PlugInsAskForTheFocusedListsSelection)
     result = 1;
     ASSERT_EQ(manager.OnPluginCallBack(&manager, nullptr, hcGetSelection, 0, &result), uint32_t(prDone));
     EXPECT_EQ(result, KXNativeUInt(0));
+}
+
+TEST_F(KXPageTabsTest, TheTreesSelectionAndPageComeBackWithTheFile)
+{
+    Page(0).SetItems(Items, kxlkAll, nullptr, QStringLiteral("Вся фонотека"));
+    auto builtTree = [this](int page) -> TKXTreeView* {
+        TKXTreeView* view = Window->TreePane() ? Window->TreePane()->TreeAt(page) : nullptr;
+        for (int i = 0; i < 300 && view && view->model()->rowCount() == 0; ++i)
+            QTest::qWait(10);
+        return view && view->model()->rowCount() > 0 ? view : nullptr;
+    };
+    ASSERT_GT(Window->TreePane()->Trees().PageCount(), 1);
+    TKXTreeView* tree = builtTree(0);
+    ASSERT_NE(tree, nullptr);
+    const int lastRow = tree->model()->rowCount() - 1;
+    tree->setCurrentIndex(tree->model()->index(lastRow, 0));
+    const QString selected = tree->model()->index(lastRow, 0).data().toString();
+    ASSERT_TRUE(tree->NodeAt(tree->model()->index(lastRow, 0))->Selected());
+
+    Window->TreePane()->Trees().SetActivePage(1);
+    const QString file = File(QStringLiteral("Деревья.dkb"));
+    ASSERT_TRUE(Window->Commands().SaveDataBase(file));
+    Window->Commands().FDBFileName = file;
+    ASSERT_TRUE(Window->Commands().Load());
+    EXPECT_EQ(Window->TreePane()->Trees().ActivePageIndex(), 1);
+    tree = builtTree(0);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->model()->rowCount(), lastRow + 1);
+    EXPECT_TRUE(tree->NodeAt(tree->model()->index(lastRow, 0))->Selected()) << selected.toStdString();
 }
 
 TEST(KXMainTimersTest, TheFavouriteFoldersAreScannedWhenTheIntervalHasPassed)
