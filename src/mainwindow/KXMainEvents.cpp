@@ -13,7 +13,16 @@
 #include "views/tree/ui/KXTreeListSplitter.h"
 #include "views/tree/ui/ListVTree.h"
 
+#include "controls/KXIconTheme.h"
+#include "filework/ui/KXUpdateSession.h"
+#include "filework/ui/UpdPopUp.h"
+
 #include <QAction>
+#include <QCursor>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QPainter>
+#include <QPixmap>
 #include <QApplication>
 #include <QTimer>
 
@@ -81,4 +90,67 @@ int TKorvexMain::StoredVolumeMode() const
     if (panes)
         return const_cast<TKXPlayerPanes*>(panes)->PlayerBar().VolumeGlobal()->isChecked() ? 1 : 0;
     return VolumeGlobal->isChecked() ? 1 : 0;
+}
+
+namespace {
+
+constexpr int IndicatorFrames = 8;
+
+// The refresh picture turned by one step per frame.
+QIcon IndicatorFrame(int frame)
+{
+    constexpr int Size = 16;
+    QPixmap picture(Size, Size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(Size / 2.0, Size / 2.0);
+    painter.rotate(360.0 * frame / IndicatorFrames);
+    painter.drawPixmap(-Size / 2, -Size / 2, ThemeIcon(QStringLiteral("view-refresh")).pixmap(Size, Size));
+    painter.end();
+    return QIcon(picture);
+}
+
+} // namespace
+
+void TKorvexMain::StartBackgroundIndicator()
+{
+    FUpdateStatus = new QToolButton(this);
+    FUpdateStatus->setObjectName(QStringLiteral("UpdateStatus"));
+    FUpdateStatus->setAutoRaise(true);
+    FUpdateStatus->setToolTip(QStringLiteral("Фоновые задачи"));
+    FUpdateStatus->setIcon(IndicatorFrame(0));
+    FUpdateStatus->hide();
+    statusBar()->addPermanentWidget(FUpdateStatus);
+    connect(FUpdateStatus, &QToolButton::clicked, this, [] { ShowBackgroundTasks(QCursor::pos(), false, false); });
+    FUpdaterTimer = new QTimer(this);
+    FUpdaterTimer->setInterval(100);
+    connect(FUpdaterTimer, &QTimer::timeout, this, [this] {
+        FUpdateFrame = (FUpdateFrame + 1) % IndicatorFrames;
+        FUpdateStatus->setIcon(IndicatorFrame(FUpdateFrame));
+    });
+    FUpdatersListen = TKXRunningUpdaters::Instance().Listen([this] { UpdateBackgroundTasksIndicator(); });
+    UpdateBackgroundTasksIndicator();
+}
+
+void TKorvexMain::StopBackgroundIndicator()
+{
+    if (FUpdatersListen != 0)
+        TKXRunningUpdaters::Instance().Unlisten(FUpdatersListen);
+    FUpdatersListen = 0;
+}
+
+void TKorvexMain::UpdateBackgroundTasksIndicator()
+{
+    const bool working = AnyRunInBackground();
+    if (working && !FUpdaterTimer->isActive())
+        FUpdaterTimer->start();
+    else if (!working)
+        FUpdaterTimer->stop();
+    FUpdateStatus->setVisible(working);
+}
+
+bool TKorvexMain::BackgroundIndicatorRuns() const
+{
+    return FUpdaterTimer && FUpdaterTimer->isActive() && FUpdateStatus && !FUpdateStatus->isHidden();
 }

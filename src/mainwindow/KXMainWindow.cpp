@@ -107,6 +107,7 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     BuildToolBars();
     BuildCentral();
     BuildStatusBar();
+    StartBackgroundIndicator();
     InstallPlayerPanes(*this, FData);
     resize(1000, 640);
 }
@@ -121,6 +122,7 @@ TKorvexMain::~TKorvexMain()
         }
     };
     guarded([this] { FAddRuns->Stop(); });
+    guarded([this] { StopBackgroundIndicator(); });
     guarded([this] { FHotKeys.Unregister(); });
     guarded([this] { RemoveColorsClient(this); });
     guarded([this] { SaveConfig(); });

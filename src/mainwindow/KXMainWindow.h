@@ -89,6 +89,8 @@ public:
     void ClosePagesShowing(const std::vector<TCustomDBPlayList*>& playLists);
     // The first page's trees beside its list; nil while there is none.
     TKXTreeListSplitter* TreePane() const;
+    // The status bar's indicator of update runs sent to the background is on.
+    bool BackgroundIndicatorRuns() const;
 
     void LoadConfig();
     void SaveConfig();
@@ -146,6 +148,9 @@ private:
     void ApplyStoredTreePage();
     void ApplyVolumeMode();
     int StoredVolumeMode() const;
+    void StartBackgroundIndicator();
+    void StopBackgroundIndicator();
+    void UpdateBackgroundTasksIndicator();
     void Record(const QString& line);
     QAction* NewAction(const QString& icon, const QString& text, bool enabled = true);
 
@@ -174,6 +179,10 @@ private:
     QPointer<TKXTreeListSplitter> FTreePane;
     bool FStoredTreePageApplied = false;
     QTimer* FMainTimer = nullptr;
+    class QToolButton* FUpdateStatus = nullptr;
+    QTimer* FUpdaterTimer = nullptr;
+    int FUpdatersListen = 0;
+    int FUpdateFrame = 0;
     QLineEdit* FindEdit = nullptr;
     QLabel* FStatusText = nullptr;
     QSystemTrayIcon* FTrayIcon = nullptr;

@@ -5,6 +5,8 @@
 #include "catalogue/KXPlayLists.h"
 #include "browse/KXTreePages.h"
 #include "filework/KXPlugInManager.h"
+#include "filework/ui/KXUpdatePresenter.h"
+#include "filework/ui/KXUpdateSession.h"
 #include "mainwindow/KXMainTimers.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
 #include "views/tree/ui/KXTreeView.h"
@@ -299,6 +301,22 @@ TEST_F(KXPageTabsTest, TheTreesSelectionAndPageComeBackWithTheFile)
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->model()->rowCount(), lastRow + 1);
     EXPECT_TRUE(tree->NodeAt(tree->model()->index(lastRow, 0))->Selected()) << selected.toStdString();
+}
+
+TEST_F(KXPageTabsTest, TheIndicatorRunsWhileARunWorksInTheBackground)
+{
+    EXPECT_FALSE(Window->BackgroundIndicatorRuns());
+    TKXUpdateSession first(ucAddFiles, &Data.KXDataSet(), nullptr, QStringLiteral("Добавление файлов"));
+    TKXUpdateSession second(ucReadTag, &Data.KXDataSet(), nullptr, QStringLiteral("Чтение тегов"));
+    first.CreateView(true);
+    second.CreateView(true);
+    EXPECT_FALSE(Window->BackgroundIndicatorRuns());
+    second.View()->HideView();
+    second.VisibilityChanged();
+    EXPECT_TRUE(Window->BackgroundIndicatorRuns());
+    second.View()->ShowView();
+    second.VisibilityChanged();
+    EXPECT_FALSE(Window->BackgroundIndicatorRuns());
 }
 
 TEST(KXMainTimersTest, TheFavouriteFoldersAreScannedWhenTheIntervalHasPassed)
