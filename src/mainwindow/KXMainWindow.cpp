@@ -591,6 +591,9 @@ void TKorvexMain::UpdateCaption()
     if (FTrayIcon)
         FTrayIcon->setToolTip(windowTitle());
     aDBSave->setEnabled(FCommands->CanSave());
+    // Continuous auto-save of a named catalogue leaves nothing to save by hand.
+    aDBSave->setVisible(!FCommands->AutoSaveAllTime || FCommands->FDBFileName.isEmpty());
+    DBAutoSave->setVisible(aDBSave->isVisible());
     UpdateRecentMenu();
     UpdateStatus();
 }

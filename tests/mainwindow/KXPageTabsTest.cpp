@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -317,6 +318,19 @@ TEST_F(KXPageTabsTest, TheIndicatorRunsWhileARunWorksInTheBackground)
     second.View()->ShowView();
     second.VisibilityChanged();
     EXPECT_FALSE(Window->BackgroundIndicatorRuns());
+}
+
+TEST_F(KXPageTabsTest, ToolbarsStandWhereTheyWereLeft)
+{
+    auto* player = Window->findChild<QToolBar*>(QStringLiteral("PlauerTrack"));
+    ASSERT_NE(player, nullptr);
+    Window->addToolBar(Qt::BottomToolBarArea, player);
+    Window.reset(); // writes the settings
+    Window = std::make_unique<TKorvexMain>(Data, TKXStartOptions{});
+    Window->FormCreate();
+    player = Window->findChild<QToolBar*>(QStringLiteral("PlauerTrack"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(Window->toolBarArea(player), Qt::BottomToolBarArea);
 }
 
 TEST(KXMainTimersTest, TheFavouriteFoldersAreScannedWhenTheIntervalHasPassed)
