@@ -1,7 +1,7 @@
 #include "mainwindow/KXTabsState.h"
 
 #include "catalogue/KXDataBase.h"
-#include "util/BroxStreamUtils.h"
+#include "items/KXStreamFields.h"
 #include "util/KXError.h"
 #include "views/list/KXList.h"
 #include "views/list/KXListHistory.h"
@@ -15,143 +15,103 @@ namespace {
 constexpr uint8_t SampleModeFlag = 1;
 constexpr uint8_t LockedFlags = 3;
 
-QByteArray Take(QIODevice& stream, qint64 size)
-{
-    if (size < 0 || size > stream.bytesAvailable())
-        throw ETabStateDamaged();
-    return stream.read(size);
-}
-
-int32_t ReadInt(QIODevice& stream)
-{
-    const QByteArray bytes = Take(stream, 4);
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | uint8_t(bytes[i]);
-    return int32_t(value);
-}
-
-uint8_t ReadByte(QIODevice& stream) { return uint8_t(Take(stream, 1)[0]); }
+const QString DamagedText = QStringLiteral("Повреждено состояние закладок");
 
 // A count of things of unitSize bytes each that must all still be in the stream.
-int32_t ReadCount(QIODevice& stream, int unitSize)
+int32_t ReadCount(TKXStreamReader& in, int unitSize)
 {
-    const int32_t count = ReadInt(stream);
-    if (count < 0 || qint64(count) * unitSize > stream.bytesAvailable())
-        throw ETabStateDamaged();
+    const int32_t count = in.Int32();
+    in.Expect(count, unitSize);
     return count;
 }
 
-QString ReadText(QIODevice& stream)
-{
-    QString text;
-    const qint64 before = stream.bytesAvailable();
-    const int32_t used = ReadStreamString(text, stream);
-    if (before < 4 || used < 4)
-        throw ETabStateDamaged();
-    return text;
-}
-
-void WriteInt(QIODevice& stream, int32_t value)
-{
-    char bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((uint32_t(value) >> (8 * i)) & 0xFF);
-    stream.write(bytes, 4);
-}
-
-void WriteByte(QIODevice& stream, uint8_t value) { stream.putChar(char(value)); }
-
 void WriteRecord(QIODevice& stream, const TKXTabRecord& record, const TKXDataBase* dataBase)
 {
+    TKXStreamWriter out(stream, QStringLiteral("Ошибка записи состояния закладок"));
     const TPlayListHistoryData& state = *record.Fill.ListData;
     const TDBPlayLists* lists = dataBase ? dataBase->PlayLists() : nullptr;
     const int32_t index = lists && state.PlayList ? lists->IndexOf(state.PlayList) : -1;
-    WriteInt(stream, index);
+    out.Int32(index);
     if (index < 0) {
         TCustomDBPlayList none(const_cast<TKXDataBase*>(dataBase), idumDelete, nullptr);
         (state.PlayList ? *state.PlayList : none).WriteToStream(stream, QString());
     }
-    WriteInt(stream, int32_t(state.SelectedIdxs.size() * 4));
+    out.Int32(int32_t(state.SelectedIdxs.size() * 4));
     for (int32_t entry : state.SelectedIdxs)
-        WriteInt(stream, entry);
-    WriteInt(stream, state.Focused);
-    WriteInt(stream, state.Top);
-    WriteByte(stream, state.Sorted);
-    WriteInt(stream, state.SortDirection);
-    WriteByte(stream, uint8_t(state.SortField));
-    WriteInt(stream, state.SortColumn);
-    WriteByte(stream, state.HidedSort);
-    WriteStreamString(state.Action, stream);
-    WriteStreamString(state.Title, stream);
-    WriteInt(stream, state.ImageIndex);
-    WriteInt(stream, state.OldImageindex);
-    WriteByte(stream, state.ItemType);
-    WriteByte(stream, state.TemporalyKeepPlayList);
-    WriteByte(stream, state.OldItemType);
-    WriteStreamString(state.OldTitle, stream);
-    WriteByte(stream, state.IsLink);
-    WriteInt(stream, state._FocusedColumn);
-    WriteInt(stream, int32_t(state.SelectedColumns.size()));
+        out.Int32(entry);
+    out.Int32(state.Focused);
+    out.Int32(state.Top);
+    out.Byte(state.Sorted);
+    out.Int32(state.SortDirection);
+    out.Byte(uint8_t(state.SortField));
+    out.Int32(state.SortColumn);
+    out.Byte(state.HidedSort);
+    out.String(state.Action);
+    out.String(state.Title);
+    out.Int32(state.ImageIndex);
+    out.Int32(state.OldImageindex);
+    out.Byte(state.ItemType);
+    out.Byte(state.TemporalyKeepPlayList);
+    out.Byte(state.OldItemType);
+    out.String(state.OldTitle);
+    out.Byte(state.IsLink);
+    out.Int32(state._FocusedColumn);
+    out.Int32(int32_t(state.SelectedColumns.size()));
     for (bool selected : state.SelectedColumns)
-        WriteByte(stream, selected);
-    WriteInt(stream, int32_t(record.Columns.size() * 8));
+        out.Byte(selected);
+    out.Int32(int32_t(record.Columns.size() * 8));
     for (const TKXListColumn& column : record.Columns) {
-        WriteInt(stream, column.Field);
-        WriteInt(stream, column.Width);
+        out.Int32(column.Field);
+        out.Int32(column.Width);
     }
-    WriteStreamString(record.Fill.TreePath, stream);
-    WriteInt(stream, record.Fill.TreeKXIndex);
+    out.String(record.Fill.TreePath);
+    out.Int32(record.Fill.TreeKXIndex);
     uint8_t flags = record.Fill.SampleMode ? SampleModeFlag : 0;
     if (record.Locked)
         flags |= LockedFlags;
-    WriteByte(stream, flags);
-    WriteByte(stream, record.ViewType.value_or(tvtList));
-    WriteByte(stream, record.GroupField.value_or(fkxNull));
+    out.Byte(flags);
+    out.Byte(record.ViewType.value_or(tvtList));
+    out.Byte(record.GroupField.value_or(fkxNull));
 }
 
-std::unique_ptr<TKXTabRecord> ReadRecord(QIODevice& stream, int32_t version, TKXDataBase& dataBase,
+std::unique_ptr<TKXTabRecord> ReadRecord(QIODevice& stream, TKXStreamReader& in, int32_t version, TKXDataBase& dataBase,
                                          const TKXTabState::TTakePlayerList& takePlayerList)
 {
     auto record = std::make_unique<TKXTabRecord>();
     record->Fill.ListData = std::make_unique<TPlayListHistoryData>();
     TPlayListHistoryData& state = *record->Fill.ListData;
     TDBPlayLists* lists = dataBase.PlayLists();
-    const int32_t index = ReadInt(stream);
+    const int32_t index = in.Int32();
     std::unique_ptr<TCustomDBPlayList> own;
     if (lists && index >= 0 && index < lists->Count()) {
         state.PlayList = lists->GetItem(index);
         state.IsLink = true; // never owned by the record
     } else {
         own = std::make_unique<TCustomDBPlayList>(&dataBase, idumDelete, nullptr);
-        try {
-            own->ReadFromStream(stream, QString());
-        } catch (const EKXError&) {
-            throw ETabStateDamaged();
-        }
+        own->ReadFromStream(stream, QString());
     }
-    const int32_t selected = ReadCount(stream, 1);
+    const int32_t selected = ReadCount(in, 1);
     if (selected % 4 != 0)
-        throw ETabStateDamaged();
+        in.Damaged();
     for (int32_t i = 0; i < selected / 4; ++i)
-        state.SelectedIdxs.push_back(ReadInt(stream));
-    state.Focused = ReadInt(stream);
-    state.Top = ReadInt(stream);
-    state.Sorted = ReadByte(stream) != 0;
-    state.SortDirection = ReadInt(stream);
-    const uint8_t sortField = ReadByte(stream);
+        state.SelectedIdxs.push_back(in.Int32());
+    state.Focused = in.Int32();
+    state.Top = in.Int32();
+    state.Sorted = in.Byte() != 0;
+    state.SortDirection = in.Int32();
+    const uint8_t sortField = in.Byte();
     state.SortField = sortField <= fkxNull ? TFields(sortField) : fkxNull;
-    state.SortColumn = ReadInt(stream);
-    state.HidedSort = ReadByte(stream) != 0;
-    state.Action = ReadText(stream);
-    state.Title = ReadText(stream);
-    state.ImageIndex = ReadInt(stream);
-    state.OldImageindex = ReadInt(stream);
-    state.ItemType = ReadByte(stream);
-    state.TemporalyKeepPlayList = ReadByte(stream) != 0;
-    state.OldItemType = ReadByte(stream);
-    state.OldTitle = ReadText(stream);
-    const bool storedLink = ReadByte(stream) != 0;
+    state.SortColumn = in.Int32();
+    state.HidedSort = in.Byte() != 0;
+    state.Action = in.String();
+    state.Title = in.String();
+    state.ImageIndex = in.Int32();
+    state.OldImageindex = in.Int32();
+    state.ItemType = in.Byte();
+    state.TemporalyKeepPlayList = in.Byte() != 0;
+    state.OldItemType = in.Byte();
+    state.OldTitle = in.String();
+    const bool storedLink = in.Byte() != 0;
 
     bool isPlayerList = false;
     if (own) {
@@ -165,25 +125,25 @@ std::unique_ptr<TKXTabRecord> ReadRecord(QIODevice& stream, int32_t version, TKX
         }
     }
 
-    state._FocusedColumn = ReadInt(stream);
-    const int32_t columnsSelected = ReadCount(stream, 1);
+    state._FocusedColumn = in.Int32();
+    const int32_t columnsSelected = ReadCount(in, 1);
     for (int32_t i = 0; i < columnsSelected; ++i)
-        state.SelectedColumns.push_back(ReadByte(stream) != 0);
-    const int32_t columnBytes = ReadCount(stream, 1);
+        state.SelectedColumns.push_back(in.Byte() != 0);
+    const int32_t columnBytes = ReadCount(in, 1);
     if (columnBytes % 8 != 0)
-        throw ETabStateDamaged();
+        in.Damaged();
     for (int32_t i = 0; i < columnBytes / 8; ++i) {
-        const int32_t field = ReadInt(stream);
-        record->Columns.push_back({field, ReadInt(stream)});
+        const int32_t field = in.Int32();
+        record->Columns.push_back({field, in.Int32()});
     }
-    record->Fill.TreePath = ReadText(stream);
-    record->Fill.TreeKXIndex = ReadInt(stream);
-    const uint8_t flags = ReadByte(stream);
+    record->Fill.TreePath = in.String();
+    record->Fill.TreeKXIndex = in.Int32();
+    const uint8_t flags = in.Byte();
     record->Fill.SampleMode = (flags & SampleModeFlag) != 0;
     record->Locked = (flags & LockedFlags) == LockedFlags;
     if (version > 1) {
-        record->ViewType = ReadByte(stream);
-        record->GroupField = ReadByte(stream);
+        record->ViewType = in.Byte();
+        record->GroupField = in.Byte();
     }
 
     record->Fill.UndoList = std::make_unique<TPlayListHistory>();
@@ -206,10 +166,11 @@ std::unique_ptr<TKXTabRecord> ReadRecord(QIODevice& stream, int32_t version, TKX
 
 void TKXTabState::Write(QIODevice& stream, const TKXDataBase* dataBase) const
 {
-    stream.write(Signature);
-    WriteInt(stream, Version);
-    WriteInt(stream, int32_t(Tabs.size()));
-    WriteInt(stream, ActiveTab);
+    TKXStreamWriter out(stream, QStringLiteral("Ошибка записи состояния закладок"));
+    out.Bytes(Signature);
+    out.Int32(Version);
+    out.Int32(int32_t(Tabs.size()));
+    out.Int32(ActiveTab);
     for (const auto& record : Tabs)
         WriteRecord(stream, *record, dataBase);
 }
@@ -223,13 +184,18 @@ bool TKXTabState::Read(QIODevice& stream, TKXDataBase* dataBase, const TTakePlay
     }
     Present = true;
     Tabs.clear();
-    const int32_t version = ReadInt(stream);
-    const int32_t count = ReadCount(stream, 1);
-    ActiveTab = ReadInt(stream);
-    if (count > 0 && !dataBase)
-        throw ETabStateDamaged(); // records name the catalogue's items
-    for (int32_t i = 0; i < count; ++i)
-        Tabs.push_back(ReadRecord(stream, version, *dataBase, takePlayerList));
+    try {
+        TKXStreamReader in(stream, DamagedText);
+        const int32_t version = in.Int32();
+        const int32_t count = ReadCount(in, 1);
+        ActiveTab = in.Int32();
+        if (count > 0 && !dataBase)
+            in.Damaged(); // records name the catalogue's items
+        for (int32_t i = 0; i < count; ++i)
+            Tabs.push_back(ReadRecord(stream, in, version, *dataBase, takePlayerList));
+    } catch (const EKXError&) {
+        throw ETabStateDamaged();
+    }
     return true;
 }
 
