@@ -6,7 +6,10 @@
 // tray icon); a fade-in then closes the splash window and checks the player. Going down:
 // hot keys released, settings written, helpers freed.
 //
-// Each page tab holds a slot widget (ListSlot) that a catalogue list fills.
+// Each page tab holds a slot widget (ListSlot) that a catalogue list fills; the first page
+// has the trees of the visible tree pages beside its list (hidden while there is none). The
+// tabs, their lists' states and the trees' selections are kept with the catalogue file (the
+// main window's block, KXMainBlock.h), the toolbars' places in the registry.
 //
 // Thread rules: main thread only.
 
