@@ -206,6 +206,32 @@ TEST(KXMainBlockTest, TabRecordsRoundTripInEveryVersionAndStopAtDamage)
     EXPECT_THROW(read(bytes.left(bytes.size() - 10), cut), ETabStateDamaged);
     EXPECT_TRUE(cut.Present);
     EXPECT_EQ(cut.Tabs.size(), 1u);
+    // A linked play list that the catalogue does not have was the player's: it goes back into
+    // the player's list, which the tab then shows without owning it.
+    TCustomDBPlayList playerList(&db, idumDelete, nullptr);
+    TKXTabState played;
+    played.Tabs.push_back(std::make_unique<TKXTabRecord>());
+    played.Tabs[0]->Fill.ListData = std::make_unique<TPlayListHistoryData>();
+    TCustomDBPlayList shown(&db, idumDelete, nullptr, items);
+    played.Tabs[0]->Fill.ListData->PlayList = &shown;
+    played.Tabs[0]->Fill.ListData->IsLink = true;
+    played.Tabs[0]->Fill.ListData->ItemType = 'T';
+    QBuffer playedBytes;
+    playedBytes.open(QIODevice::WriteOnly);
+    played.Write(playedBytes, &db);
+    TKXTabState back;
+    QBuffer playedStream;
+    playedStream.setData(playedBytes.data());
+    playedStream.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(back.Read(playedStream, &db, [&playerList](const TCustomDBPlayList& stored) {
+        playerList.SetItems(stored.List);
+        return &playerList;
+    }));
+    EXPECT_EQ(back.Tabs[0]->Fill.ListData->PlayList, &playerList);
+    EXPECT_TRUE(back.Tabs[0]->Fill.ListData->IsLink);
+    EXPECT_EQ(back.Tabs[0]->Fill.ListData->ItemType, 'T');
+    EXPECT_EQ(playerList.List, items);
+
     // Something else than a tab state leaves the position and the tabs alone.
     TKXTabState none;
     EXPECT_FALSE(read(QByteArray("KXTabSetData_v1"), none));
