@@ -1,6 +1,7 @@
 #include "mainwindow/KXCatalogueCommands.h"
 
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXPlayLists.h"
 #include "util/KXQuestions.h"
 #include "views/document/KXCatalogueFile.h"
 #include "views/document/KXDataSet.h"
@@ -243,6 +244,50 @@ TKXCatalogueCommands::TCloseAnswer TKXCatalogueCommands::CloseQuery(bool exitReq
     case mrNo: return TCloseAnswer::caClose;
     default: return TCloseAnswer::caRefuse;
     }
+}
+
+TDBFieldIDList TKXCatalogueCommands::FlaggedItems() const
+{
+    TKXDataBase& dataBase = FDocument.DataBase();
+    TDBFieldIDList flagged;
+    dataBase.BeginUpdate();
+    for (TDBFieldID id : dataBase.AllItem())
+        if (dataBase.UserFlag(id))
+            flagged.push_back(id);
+    dataBase.EndUpdate();
+    return flagged;
+}
+
+namespace {
+
+// The play lists whose contents differ from their linked files.
+std::vector<TCustomDBPlayList*> ChangedPlayLists(const TKXDataBase& dataBase)
+{
+    std::vector<TCustomDBPlayList*> changed;
+    if (const TDBPlayLists* lists = dataBase.PlayLists())
+        for (int i = 0; i < lists->Count(); ++i)
+            if (TCustomDBPlayList* list = lists->GetItem(i); list->DiffFromM3U() && !list->M3UFileName().isEmpty())
+                changed.push_back(list);
+    return changed;
+}
+
+} // namespace
+
+int TKXCatalogueCommands::SaveChangedPlayLists(void* owner)
+{
+    int done = 0;
+    for (TCustomDBPlayList* list : ChangedPlayLists(FDocument.DataBase()))
+        done += list->SaveAsM3U(list->M3UFileName(), owner) ? 1 : 0;
+    return done;
+}
+
+int TKXCatalogueCommands::UpdatePlayListsFromFiles(void* owner)
+{
+    int done = 0;
+    for (TCustomDBPlayList* list : ChangedPlayLists(FDocument.DataBase()))
+        if (const QString file = list->GetRealM3UFileName(owner); !file.isEmpty())
+            done += list->UpdateFromFile(file, owner) ? 1 : 0;
+    return done;
 }
 
 void TKXCatalogueCommands::AddRecent(const QString& fileName)

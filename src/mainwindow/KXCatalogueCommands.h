@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "items/KXIDLists.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -56,6 +58,14 @@ public:
     // On an idle moment: saves when continuous auto-save is due; true when it saved.
     bool IdleAutoSave();
     QString Caption() const;
+
+    // The catalogue's items whose user flag is set, in catalogue order.
+    TDBFieldIDList FlaggedItems() const;
+    // Each play list that differs from its linked file is written to it ("Сохранить изменения
+    // всех списков") or read again from it ("Обновить все списки из файлов"); owner owns the
+    // questions. The number of lists done.
+    int SaveChangedPlayLists(void* owner);
+    int UpdatePlayListsFromFiles(void* owner);
 
     enum class TCloseAnswer { caClose, caRefuse, caHideToTray };
     // exitRequested: the exit command, not the window's close box.

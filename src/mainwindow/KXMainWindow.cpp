@@ -223,6 +223,8 @@ void TKorvexMain::BuildMenus()
     file->addSeparator();
     file->addActions({DBAutoSave, DBAutoSaveAllTime});
     file->addSeparator();
+    AddCatalogueCommands(*file);
+    file->addSeparator();
     file->addAction(aExit);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));

@@ -151,6 +151,9 @@ private:
     void ApplyStoredTreePage();
     void ApplyVolumeMode();
     int StoredVolumeMode() const;
+    // The catalogue-wide items of the "База данных" menu (KXCatalogueMenu.cpp).
+    void AddCatalogueCommands(QMenu& file);
+    void ShowFlagged();
     void StartBackgroundIndicator();
     void StopBackgroundIndicator();
     void UpdateBackgroundTasksIndicator();

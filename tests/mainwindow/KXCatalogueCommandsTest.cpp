@@ -1,4 +1,5 @@
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXPlayLists.h"
 #include "mainwindow/KXCatalogueCommands.h"
 #include "mainwindow/KXMainBlock.h"
 #include "platform/DriveTable.h"
@@ -214,6 +215,33 @@ TEST_F(KXCatalogueCommandsTest, OpeningABrokenFileKeepsTheOpenCatalogueAndItsNam
         QFile::remove(Dir.filePath(QStringLiteral("Чужая.dkbbak")));
     }
     EXPECT_FALSE(Commands.FDoDBLoadFailProcess);
+}
+
+TEST_F(KXCatalogueCommandsTest, FlaggedItemsAndPlayListFilesCoverTheWholeCatalogue)
+{
+    for (const char* title : {"Первый", "Второй", "Третий"})
+        AddItem(QString::fromUtf8(title));
+    TKXDataBase& db = Document.DataBase();
+    EXPECT_TRUE(Commands.FlaggedItems().empty());
+    const TDBFieldIDList all = db.AllItem();
+    db.SetUserFlag(all[2], true);
+    db.SetUserFlag(all[0], true);
+    EXPECT_EQ(Commands.FlaggedItems(), TDBFieldIDList({all[0], all[2]}));
+
+    // A play list whose contents left its file behind is written back, or read back.
+    TCustomDBPlayList made(&db, idumDelete, nullptr, {all[0]});
+    made.SetName(QStringLiteral("Дорога"));
+    TCustomDBPlayList* list = db.PlayLists()->GetItem(db.PlayLists()->Add(made));
+    const QString file = ProgramPath(QStringLiteral("Дорога.m3u8"));
+    ASSERT_TRUE(list->SaveAsM3U(file, nullptr));
+    EXPECT_EQ(Commands.SaveChangedPlayLists(nullptr), 0) << "nothing differs yet";
+    list->Add(all[1]);
+    ASSERT_TRUE(list->DiffFromM3U());
+    EXPECT_EQ(Commands.SaveChangedPlayLists(nullptr), 1);
+    EXPECT_FALSE(list->DiffFromM3U());
+    list->Add(all[2]);
+    EXPECT_EQ(Commands.UpdatePlayListsFromFiles(nullptr), 1);
+    EXPECT_EQ(list->List, TDBFieldIDList({all[0], all[1]}));
 }
 
 } // namespace

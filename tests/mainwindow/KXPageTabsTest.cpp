@@ -28,6 +28,7 @@
 #include <QFile>
 
 #include <optional>
+#include <QAction>
 #include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
@@ -331,6 +332,23 @@ TEST_F(KXPageTabsTest, ToolbarsStandWhereTheyWereLeft)
     player = Window->findChild<QToolBar*>(QStringLiteral("PlauerTrack"));
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(Window->toolBarArea(player), Qt::BottomToolBarArea);
+}
+
+TEST_F(KXPageTabsTest, FlaggedItemsFillTheActiveList)
+{
+    QAction* show = nullptr;
+    for (QAction* action : Window->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Показать помеченые"))
+            show = action;
+    ASSERT_NE(show, nullptr);
+    show->trigger(); // none flagged: only a toast
+    EXPECT_EQ(Page(0).GetItemsCount(), 0);
+    DataBase.SetUserFlag(Items[3], true);
+    DataBase.SetUserFlag(Items[1], true);
+    show->trigger();
+    EXPECT_EQ(Page(0).GetItemsCount(), 2);
+    EXPECT_EQ(Page(0).ItemType(), kxlkFound);
+    EXPECT_EQ(Window->BTabs()->tabText(0), QStringLiteral("Помеченные элементы"));
 }
 
 TEST(KXMainTimersTest, TheFavouriteFoldersAreScannedWhenTheIntervalHasPassed)
