@@ -85,6 +85,8 @@ public:
     TKXTabState SaveTabsState();
     // Replaces the tabs by the stored ones; false, with the tabs unchanged, when none are stored.
     bool LoadTabsState(TKXTabState& state);
+    // A new active tab that shows the play list; its index.
+    int ShowPlayListInNewTab(TCustomDBPlayList& playList);
     void MovePage(int from, int to);
     void RenamePage(int index, const QString& caption);
     void SetPageLocked(int index, bool locked);

@@ -97,6 +97,16 @@ bool TKorvexMain::LoadTabsState(TKXTabState& state)
     return true;
 }
 
+int TKorvexMain::ShowPlayListInNewTab(TCustomDBPlayList& playList)
+{
+    const int index = AddPage();
+    FTabs->setCurrentIndex(index);
+    // The play list's name without its folder part.
+    const QString name = playList.Name().section(u'\\', -1);
+    PageList(index)->SetItems(playList.List, kxlkPlayList, &playList, name, false, playList.ImageIndex());
+    return index;
+}
+
 void TKorvexMain::MovePage(int from, int to)
 {
     if (from >= 0 && from < FTabs->count() && to >= 0 && to < FTabs->count())

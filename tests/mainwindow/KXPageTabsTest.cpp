@@ -222,6 +222,18 @@ TEST_F(KXPageTabsTest, DeletingAPlayListClosesItsTabsAndResetsTheLastOne)
     }
 }
 
+TEST_F(KXPageTabsTest, APlayListOpensInANewActiveTabUnderItsOwnName)
+{
+    TCustomDBPlayList* list = AddPlayList(QStringLiteral("Рок\\Лучшее"), {Items[2], Items[0]});
+    const int index = Window->ShowPlayListInNewTab(*list);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(Window->BTabs()->currentIndex(), 1);
+    EXPECT_EQ(Window->BTabs()->tabText(1), QStringLiteral("Лучшее"));
+    EXPECT_EQ(Page(1).Data(), list);
+    EXPECT_EQ(Page(1).ItemType(), kxlkPlayList);
+    EXPECT_EQ(Page(1).GetItemsCount(), 2);
+}
+
 TEST_F(KXPageTabsTest, ALockedTabAsksBeforeItCloses)
 {
     Window->AddPage(QStringLiteral("Закреплённая"));
@@ -233,6 +245,16 @@ TEST_F(KXPageTabsTest, ALockedTabAsksBeforeItCloses)
     Questions->Answer(mrYes);
     Window->ClosePage(1);
     EXPECT_EQ(Window->BTabs()->count(), 1);
+
+    // New content for a locked list opens a new active tab and leaves the locked one alone.
+    Page(0).SetItems({Items[0]}, kxlkFound, nullptr, QStringLiteral("Закреплено"));
+    Window->SetPageLocked(0, true);
+    Page(0).SetItems({Items[1], Items[2]}, kxlkFound, nullptr, QStringLiteral("Новое"));
+    ASSERT_EQ(Window->BTabs()->count(), 2);
+    EXPECT_EQ(Window->BTabs()->currentIndex(), 1);
+    EXPECT_EQ(Page(0).GetItemsCount(), 1);
+    EXPECT_EQ(Page(1).GetItemsCount(), 2);
+    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Закреплено"), QStringLiteral("Новое")}));
 }
 
 TEST_F(KXPageTabsTest, TheTreesStepAsideWhileNoTreePageIsShown)
