@@ -219,6 +219,8 @@ void TKorvexMain::PageTabsNotify(uint32_t reason, void* data1)
     case kxnTreePageHidden:
     case kxnTreePagesReplaced:
         FollowTreePages();
+        if (reason != kxnTreePageAdded && reason != kxnTreePageHidden)
+            SendTreePagesToAimp(*this);
         break;
     default:
         break;
