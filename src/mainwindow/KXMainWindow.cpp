@@ -289,6 +289,7 @@ void TKorvexMain::BuildCentral()
     newTab->setToolTip(NewTabCaption);
     FTabs->setCornerWidget(newTab, Qt::TopRightCorner);
     setCentralWidget(FTabs);
+    AcceptDropsOnTabs();
 }
 
 void TKorvexMain::BuildStatusBar()
@@ -568,6 +569,13 @@ void TKorvexMain::ShowTimerTimer()
     CheckPlayer(FData.Player(), PlayersList(), nullptr);
     if (FSettings.AutoCheckUpdates && FOptions.StartUpdateCheck)
         FOptions.StartUpdateCheck();
+}
+
+bool TKorvexMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FTabs && watched == FTabs->tabBar() && TabStripDragEvent(event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TKorvexMain::event(QEvent* event)

@@ -116,6 +116,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -141,6 +142,10 @@ private:
     // What the tabs must hear before their lists do.
     void PageTabsHearFirst(uint32_t reason, void* data1);
     void InstallPageList(TKXList& list);
+    // Rows dragged onto the tab strip go into the tab's list, or a new tab's.
+    void AcceptDropsOnTabs();
+    Qt::DropAction TabDropAction(const class QDropEvent& event) const;
+    bool TabStripDragEvent(QEvent* event);
     void FollowTreePages();
     void ShowPageTitle(TKXList& list);
     void WriteMainBlock(QIODevice& stream);

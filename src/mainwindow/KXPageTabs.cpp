@@ -8,6 +8,8 @@
 #include "controls/KXIconTheme.h"
 #include "mainwindow/KXMainData.h"
 #include "players/KXPlayer.h"
+#include "mainwindow/KXTabDrop.h"
+#include "views/list/FixVirtualStringTree.h"
 #include "views/list/KXList.h"
 #include "views/tree/TreeSelectionStatesList.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
@@ -16,6 +18,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QTabBar>
 #include <QThread>
 #include <QTabWidget>
@@ -35,6 +38,70 @@ QIcon TabIcon(bool locked)
 } // namespace
 
 TKXTreeListSplitter* TKorvexMain::TreePane() const { return FTreePane; }
+
+void TKorvexMain::AcceptDropsOnTabs()
+{
+    FTabs->tabBar()->setAcceptDrops(true);
+    FTabs->tabBar()->installEventFilter(this);
+}
+
+Qt::DropAction TKorvexMain::TabDropAction(const QDropEvent& event) const
+{
+    QWidget* source = GetDragSourceControl();
+    const int tab = FTabs->tabBar()->tabAt(event.position().toPoint());
+    const bool ontoOwnList = source && tab >= 0 && PageList(tab) == source;
+    const bool shiftOnly = event.modifiers() == Qt::ShiftModifier;
+    switch (TabDropEffect(source != nullptr, ontoOwnList, shiftOnly, qobject_cast<TKXList*>(source) != nullptr)) {
+    case TTabDropEffect::tdeMove: return Qt::MoveAction;
+    case TTabDropEffect::tdeCopy: return Qt::CopyAction;
+    case TTabDropEffect::tdeNone: break;
+    }
+    return Qt::IgnoreAction;
+}
+
+bool TKorvexMain::TabStripDragEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        const Qt::DropAction action = TabDropAction(*move);
+        if (action == Qt::IgnoreAction) {
+            move->ignore();
+        } else {
+            move->setDropAction(action);
+            move->accept();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const Qt::DropAction action = TabDropAction(*drop);
+        if (action == Qt::IgnoreAction) {
+            drop->ignore();
+            return true;
+        }
+        // Into the tab's list, or into a new tab's when the free strip took the rows; the list
+        // takes them as a drag over its foot, after its last row.
+        const int tab = FTabs->tabBar()->tabAt(drop->position().toPoint());
+        TKXList* target = PageList(tab >= 0 ? tab : AddPage());
+        if (!target)
+            return true;
+        target->scrollToBottom();
+        QWidget* area = target->viewport();
+        const QPointF below(1, area->height() - 1);
+        QDragEnterEvent entered(below.toPoint(), action, drop->mimeData(), drop->buttons(), drop->modifiers());
+        QCoreApplication::sendEvent(area, &entered);
+        QDropEvent forwarded(below, action, drop->mimeData(), drop->buttons(), drop->modifiers());
+        QCoreApplication::sendEvent(area, &forwarded);
+        drop->setDropAction(action);
+        drop->accept();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 void TKorvexMain::InstallPageList(TKXList& list)
 {

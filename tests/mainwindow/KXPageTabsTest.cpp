@@ -20,12 +20,15 @@
 #include "platform/RegIniFile.h"
 #include "players/KXPlayer.h"
 #include "players/PlayersList.h"
+#include "views/list/FixVirtualStringTree.h"
 #include "views/list/KXList.h"
+#include "views/list/KXListClipboard.h"
 
 #include "Screenshot.h"
 #include "ScriptedQuestions.h"
 
 #include <QFile>
+#include <QMimeData>
 
 #include <optional>
 #include <QAction>
@@ -371,6 +374,50 @@ TEST_F(KXPageTabsTest, FlaggedItemsFillTheActiveList)
     EXPECT_EQ(Page(0).GetItemsCount(), 2);
     EXPECT_EQ(Page(0).ItemType(), kxlkFound);
     EXPECT_EQ(Window->BTabs()->tabText(0), QStringLiteral("Помеченные элементы"));
+}
+
+TEST_F(KXPageTabsTest, RowsDroppedOnTheTabsGoIntoTheirListsOrANewTab)
+{
+    TKXList& source = Page(0);
+    source.SetItems(Items, kxlkFound, nullptr, QStringLiteral("Найдено"));
+    Window->AddPage(QStringLiteral("Приёмник"));
+    Window->resize(1000, 640);
+    QTabBar* strip = Window->BTabs()->tabBar();
+    auto drop = [&](const QPoint& at, Qt::KeyboardModifiers modifiers) {
+        source.SelectItems({Items[0], Items[1]}, true, false);
+        std::unique_ptr<QMimeData> rows(MakeListMimeData(&DataBase, {Items[0], Items[1]}, {}));
+        SetDragSourceControl(&source);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, rows.get(), Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(strip, &enter);
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, rows.get(), Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(strip, &event);
+        SetDragSourceControl(nullptr);
+        return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
+    };
+    EXPECT_EQ(drop(strip->tabRect(0).center(), Qt::NoModifier), Qt::IgnoreAction) << "onto its own tab";
+    EXPECT_EQ(source.GetItemsCount(), 5);
+
+    EXPECT_EQ(drop(strip->tabRect(1).center(), Qt::NoModifier), Qt::CopyAction);
+    EXPECT_EQ(Page(1).GetItemsCount(), 2);
+    EXPECT_EQ(source.GetItemsCount(), 5);
+
+    const QPoint free(strip->tabRect(1).right() + 40, strip->tabRect(1).center().y());
+    ASSERT_EQ(strip->tabAt(free), -1);
+    EXPECT_EQ(drop(free, Qt::ShiftModifier), Qt::MoveAction);
+    ASSERT_EQ(Window->BTabs()->count(), 3);
+    EXPECT_EQ(Page(2).GetItemsCount(), 2);
+    EXPECT_EQ(source.GetItemsCount(), 3) << "the moved rows left their list";
+    EXPECT_EQ(Window->BTabs()->currentIndex(), 0) << "the new tab is not activated";
+
+    // Without a drag of the program's own rows nothing is taken.
+    std::unique_ptr<QMimeData> text(new QMimeData);
+    text->setText(QStringLiteral("текст"));
+    QDragEnterEvent enter(strip->tabRect(1).center(), Qt::CopyAction, text.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent foreign(strip->tabRect(1).center(), Qt::CopyAction, text.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &foreign);
+    EXPECT_FALSE(foreign.isAccepted());
 }
 
 TEST(KXMainTimersTest, TheFavouriteFoldersAreScannedWhenTheIntervalHasPassed)
