@@ -6,11 +6,12 @@
 #include "filework/KXHostRequestHandler.h"
 #include "mainwindow/KXAddRunQueue.h"
 #include "mainwindow/KXMainData.h"
+#include "mainwindow/KXMainMenuCommands.h"
 #include "mainwindow/KXMainTimers.h"
 #include "mainwindow/KXPlayerBar.h"
 #include "mainwindow/KXPlayerPanes.h"
 #include "views/list/KXControlWithDBItems.h"
-#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/KXListTree.h"
 #include "views/tree/ui/ListVTree.h"
 
 #include "controls/KXIconTheme.h"
@@ -55,21 +56,21 @@ void TKorvexMain::MainTimerTick()
     const double now = NowAsDateTime();
     if (!FavouriteScanDue(FSettings.DoAutoUpdate, FSettings.AutoUpdateInterval, FBlock.LastDBUpdate, now))
         return;
-    // The schedule counts from this scan; without folders there is nothing to scan.
+    // The schedule counts from this scan; without folders there is nothing to scan, and no
+    // dialog opens unasked.
     FBlock.LastDBUpdate = now;
-    const QStringList folders = FData.KXDataSet().FavFolders();
-    if (!folders.isEmpty())
-        FAddRuns->StartAddFiles(folders);
+    if (!FData.KXDataSet().FavFolders().isEmpty())
+        FMenuCommands->CheckFavourites(false);
 }
 
 void TKorvexMain::ApplyStoredTreePage()
 {
-    TKXTreeListSplitter* pane = TreePane();
-    if (FStoredTreePageApplied || !pane || pane->Trees().PageCount() == 0)
+    TKXListTree* pane = TreePane();
+    if (FStoredTreePageApplied || !pane || pane->PageCount() == 0)
         return;
     FStoredTreePageApplied = true;
-    if (FSettings.PageIndex >= 0 && FSettings.PageIndex < pane->Trees().PageCount())
-        pane->Trees().SetActivePage(FSettings.PageIndex);
+    if (FSettings.PageIndex >= 0 && FSettings.PageIndex < pane->PageCount())
+        pane->SetActivePage(FSettings.PageIndex);
 }
 
 void TKorvexMain::ApplyVolumeMode()

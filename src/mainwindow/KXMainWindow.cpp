@@ -10,6 +10,18 @@
 #include "filework/ui/KXWidgetHostWindows.h"
 #include "mainwindow/KXAddRunQueue.h"
 #include "mainwindow/KXEarlyNotifications.h"
+#include "mainwindow/KXDockSwitches.h"
+#include "mainwindow/KXFilterCommands.h"
+#include "mainwindow/KXFilterMenus.h"
+#include "mainwindow/KXMDILike.h"
+#include "mainwindow/KXMainMenuCommands.h"
+#include "mainwindow/KXMainMenus.h"
+#include "mainwindow/KXQuickFind.h"
+#include "mainwindow/KXQuickFindBox.h"
+#include "mainwindow/KXWheelRedirect.h"
+#include "mainwindow/KXWindowBackground.h"
+#include "players/AIMPPlayer.h"
+#include "util/KXFormatUtils.h"
 #include "mainwindow/KXFirstRunDefaults.h"
 #include "mainwindow/KXMainData.h"
 #include "mainwindow/KXPlayerPanes.h"
@@ -26,17 +38,21 @@
 #include "util/KXQuestions.h"
 #include "views/colors/KXColors.h"
 #include "views/list/KXList.h"
+#include "views/tree/ui/KXListTree.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
 #include "views/tree/ui/ListVTree.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QScreen>
 #include <QThread>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -103,12 +119,15 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     Finder->SetCaseSens(false);
     Finder->SetFindMode(fmInclude);
     BuildActions();
+    BuildCommands();
     BuildMenus();
     BuildToolBars();
     BuildCentral();
     BuildStatusBar();
     StartBackgroundIndicator();
     InstallPlayerPanes(*this, FData);
+    FDockSwitches = new TKXDockSwitches(*this);
+    FWheelRedirect = new TKXWheelRedirect(this);
     resize(1000, 640);
 }
 
@@ -179,7 +198,6 @@ void TKorvexMain::BuildActions()
     ZpBackground->setCheckable(true);
 
     aNewTab = NewAction(QStringLiteral("tab-new"), NewTabCaption);
-    aNewTab->setShortcut(QKeySequence::AddTab);
     connect(aNewTab, &QAction::triggered, this, [this] { FTabs->setCurrentIndex(AddPage()); });
     aCloseTab = NewAction(QStringLiteral("tab-close"), QStringLiteral("Закрыть закладку"));
     aCloseTab->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
@@ -215,31 +233,38 @@ void TKorvexMain::BuildActions()
     VolumePlayer->setChecked(true);
 }
 
+void TKorvexMain::BuildCommands()
+{
+    TKXDataSet& document = FData.KXDataSet();
+    const auto toast = [](const QString& text, int image) { ShowNotification(text, image); };
+    FQuickFind = std::make_unique<TKXQuickFind>(*Finder);
+    FQuickFind->MainList = [this] { return KXMainList(); };
+    FQuickFind->Toast = toast;
+    FFilterCommands = std::make_unique<TKXFilterCommands>(document);
+    FFilterCommands->ActiveList = [this] { return ActiveList(); };
+    FFilterCommands->MainList = [this] { return KXMainList(); };
+    FFilterCommands->Toast = toast;
+    FMenuCommands = std::make_unique<TKXMainMenuCommands>(document);
+    FMenuCommands->OnFavouritesScanned = [this] { FBlock.LastDBUpdate = NowDateTime(); };
+    FMenuCommands->ApplyBackground = [this](const QString& fileName) { LoadBackGround(fileName); };
+}
+
 void TKorvexMain::BuildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("База данных"));
-    file->addActions({aDBNew, aDBLoad, aDBSave, aDBSaveAs});
-    FRecentMenu = file->addMenu(ThemeIcon(QStringLiteral("document-open-recent")), QStringLiteral("Последние файлы"));
-    file->addSeparator();
-    file->addActions({DBAutoSave, DBAutoSaveAllTime});
-    file->addSeparator();
-    AddCatalogueCommands(*file);
-    file->addSeparator();
-    file->addAction(aExit);
+    TKXMainMenuHost host;
+    host.MainList = [this] { return KXMainList(); };
+    host.ActiveList = [this] { return ActiveList(); };
+    host.ToggleTree = [this] { ToggleTree(); };
+    host.Exit = [this] { Exit(); };
+    FMenus = new TKXMainMenus(*this, *FMenuCommands, *FFilterCommands, std::move(host));
+    QMenu* dataBaseMenu = FMenus->AddDataBaseMenu({aDBNew, aDBLoad, aDBSave, aDBSaveAs}, {DBAutoSave, DBAutoSaveAllTime},
+                                                  aExit, FRecentMenu);
+    AddCatalogueCommands(*dataBaseMenu, aExit);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
-    const std::pair<const char*, QString> editItems[] = {
-        {"edit-undo", QStringLiteral("Отменить")},   {"edit-redo", QStringLiteral("Повторить")},
-        {"edit-cut", QStringLiteral("Вырезать")},    {"edit-copy", QStringLiteral("Копировать")},
-        {"edit-paste", QStringLiteral("Вставить")},  {"edit-find", QStringLiteral("Найти...")},
-        {"edit-find-replace", QStringLiteral("Заменить...")},
-    };
-    for (const auto& [icon, text] : editItems)
-        edit->addAction(NewAction(QString::fromLatin1(icon), text, false));
+    // ---- the menus "Правка" and "Файлы" go here, in this order ----
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
-    view->addActions({aNewTab, aCloseTab});
-    view->addSeparator();
+    FMenus->AddFindMenu();
+    QMenu* view = FMenus->AddViewMenu({aNewTab, aCloseTab});
     view->addAction(ZpBackground);
 
     QMenu* player = menuBar()->addMenu(QStringLiteral("Проигрыватель"));
@@ -247,12 +272,15 @@ void TKorvexMain::BuildMenus()
     QMenu* volume = player->addMenu(ThemeIcon(QStringLiteral("audio-volume-medium")), QStringLiteral("Громкость"));
     volume->addActions({VolumePlayer, VolumeGlobal});
 
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("Сервис"));
-    tools->addAction(NewAction(QStringLiteral("list-add"), QStringLiteral("Обновление базы данных..."), false));
-    tools->addAction(NewAction(QStringLiteral("configure"), QStringLiteral("Настройки..."), false));
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
-    help->addAction(NewAction(QStringLiteral("help-about"), QStringLiteral("О программе..."), false));
+    FMenus->AddListsMenu();
+    FMenus->AddSettingsMenu();
+    FMenus->AddHelpMenu();
+    // "Выделить по фильтру" of "Правка" lists the filters like the one of "Поиск".
+    if (auto* filterSel = findChild<QMenu*>(QStringLiteral("FilterSel")))
+        AttachFilterMenu(*filterSel, *FFilterCommands, &TKXFilterCommands::SelectByFilter);
+    FMDILike = new TTBXMDILikeHandler(this);
+    FMDILike->SetToolbar(menuBar());
+    FMDILike->SetForm(this);
 }
 
 void TKorvexMain::BuildToolBars()
@@ -260,6 +288,7 @@ void TKorvexMain::BuildToolBars()
     QToolBar* mainDB = addToolBar(QStringLiteral("База данных"));
     mainDB->setObjectName(QStringLiteral("MainDBTool"));
     mainDB->addActions({aDBNew, aDBLoad, aDBSave, aNewTab});
+    FMenus->AddDataBaseTools(*mainDB);
 
     QToolBar* player = addToolBar(QStringLiteral("Проигрыватель"));
     player->setObjectName(QStringLiteral("PlauerTrack"));
@@ -267,12 +296,10 @@ void TKorvexMain::BuildToolBars()
 
     QToolBar* find = addToolBar(QStringLiteral("Быстрый поиск"));
     find->setObjectName(QStringLiteral("fastFind"));
-    FindEdit = new QLineEdit(find);
-    FindEdit->setPlaceholderText(QStringLiteral("Быстрый поиск"));
-    FindEdit->setClearButtonEnabled(true);
-    FindEdit->addAction(ThemeIcon(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    FQuickFindBox = new TKXQuickFindBox(*FQuickFind, find);
+    FindEdit = FQuickFindBox->FindEdit();
     FindEdit->setFixedWidth(FSettings.FindEditWidth + 60);
-    find->addWidget(FindEdit);
+    find->addWidget(FQuickFindBox);
 }
 
 void TKorvexMain::BuildCentral()
@@ -335,13 +362,24 @@ TKXList* TKorvexMain::PageList(int tabIndex) const
 QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
 {
     TKXDataSet& document = FData.KXDataSet();
-    auto* pane = new TKXTreeListSplitter(document, list, nullptr, parent);
-    pane->SetImages(&FData.TreeImages());
-    const TDBFieldIDList items = document.DataBase().AllItem();
-    for (int page : document.TreePagesList().VisibleList())
-        pane->AddTreePage(page, items);
+    auto* pane = new QSplitter(Qt::Horizontal, parent);
+    const int shrinkMode = FSettings.DefShrinkMode;
+    TKXListTree::SetListTreesShrinkMode(shrinkMode >= smNone && shrinkMode <= smChevron ? TShrinkMode(shrinkMode)
+                                                                                        : smChevron);
+    auto* trees = new TKXListTree(pane);
+    trees->SetImages(&FData.TreeImages());
+    trees->SetKXList(list);
+    trees->SetDataSet(&document);
+    trees->SetItems(document.DataBase().AllItem());
+    // Files dropped from a file manager are only added to the catalogue through an add run.
+    trees->OnDropFiles = [this](TKXTreeView*, const QStringList& files) { FAddRuns->StartAddFiles(files); };
+    pane->addWidget(trees);
+    pane->addWidget(list);
+    pane->setChildrenCollapsible(false);
+    pane->setStretchFactor(0, 1);
     pane->setStretchFactor(1, 3);
-    FTreePane = pane;
+    pane->setSizes({300, 900}); // in proportion: the list takes the larger part
+    FTreePane = trees;
     FollowTreePages();
     return pane;
 }
@@ -494,6 +532,8 @@ void TKorvexMain::LoadConfig()
         ZpBackground->setChecked(FSettings.ZpBackground);
         ApplyVolumeMode();
         Finder->ReadFromReg(RegKey(QStringLiteral("KorvexMain\\MainFinder")));
+        FQuickFindBox->UpdateFindModeMarks();
+        FQuickFind->LoadHistory(KorvexRootKey() + QStringLiteral("\\KorvexMain\\FindHistory"));
         FindEdit->setFixedWidth(FSettings.FindEditWidth + 60);
         FSettings.ApplyToEngine(FData.KXDataSet().DataBase(), FData.KXDataSet().PluginManager());
     } catch (...) {
@@ -510,9 +550,9 @@ void TKorvexMain::SaveConfig()
     }
     FSettings.DBFileName = FCommands->FDBFileName;
     FSettings.RecentFiles = FCommands->RecentFiles;
-    FSettings.HasActivePage = TreePane() && TreePane()->Trees().ActivePageIndex() >= 0;
+    FSettings.HasActivePage = TreePane() && TreePane()->ActivePageIndex() >= 0;
     if (FSettings.HasActivePage)
-        FSettings.PageIndex = TreePane()->Trees().ActivePageIndex();
+        FSettings.PageIndex = TreePane()->ActivePageIndex();
     FSettings.DBAutoSave = DBAutoSave->isChecked();
     FSettings.DBAutoSaveAllTime = DBAutoSaveAllTime->isChecked();
     FSettings.ZpBackground = ZpBackground->isChecked();
@@ -522,6 +562,7 @@ void TKorvexMain::SaveConfig()
     TRegIniFile ini(KorvexRootKey());
     FSettings.Save(ini);
     Finder->WriteToReg(RegKey(QStringLiteral("KorvexMain\\MainFinder")));
+    FQuickFind->SaveHistory(KorvexRootKey() + QStringLiteral("\\KorvexMain\\FindHistory"));
 }
 
 void TKorvexMain::ShowAtEnd()
@@ -629,6 +670,9 @@ void TKorvexMain::DBNotify(uint32_t reason)
     // Catalogue changes may be broadcast from workers; the window follows those of its thread.
     if (QThread::currentThreadId() != FMainThread)
         return;
+    if (reason == kxnTreePageDeleted || reason == kxnTreePageChanged || reason == kxnTreePageShown ||
+        reason == kxnTreePagesReplaced)
+        TKXMainMenuCommands::SendTreePagesToPlayer(FData.Player().Control(), VisibleTreePageNames());
     FCommands->Changed();
     UpdateCaption();
 }
@@ -725,4 +769,47 @@ void TKorvexMain::DoRestoreApp()
     raise();
     activateWindow();
     Record(QStringLiteral("На передний план"));
+}
+
+TKXList* TKorvexMain::KXMainList() const { return PageList(FTabs->currentIndex()); }
+
+TKXList* TKorvexMain::ActiveList() const
+{
+    for (QWidget* widget = focusWidget(); widget; widget = widget->parentWidget())
+        if (auto* list = qobject_cast<TKXList*>(widget))
+            return list;
+    return nullptr;
+}
+
+void TKorvexMain::ToggleTree()
+{
+    if (auto* dock = findChild<QDockWidget*>(QStringLiteral("TreeDock"))) {
+        dock->setVisible(!dock->isVisible());
+        return;
+    }
+    QWidget* slot = ListSlot(0);
+    auto* pane = slot ? slot->findChild<TKXTreeListSplitter*>() : nullptr;
+    if (pane && pane->count() > 1)
+        pane->widget(0)->setVisible(!pane->widget(0)->isVisible());
+}
+
+void TKorvexMain::LoadBackGround(const QString& fileName)
+{
+    QPalette palette = QApplication::palette(this);
+    if (!fileName.isEmpty()) {
+        const QImage picture(TDriveTable::Current().ToHostPath(fileName));
+        const QSize screen = this->screen() ? this->screen()->size() : size();
+        const QImage background = DimmedBackground(picture, palette.color(QPalette::Window), screen);
+        if (!background.isNull())
+            palette.setBrush(QPalette::Window, QBrush(background));
+    }
+    setPalette(palette);
+    if (isVisible())
+        update();
+}
+
+void TKorvexMain::SendToAimpHelper(uint32_t dataCode, const QByteArray& data)
+{
+    if (auto* aimp = dynamic_cast<TAIMPPlayer*>(FData.Player().Control()))
+        aimp->SentData(dataCode, data);
 }

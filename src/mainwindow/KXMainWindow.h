@@ -33,10 +33,18 @@ class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
+class TKXDockSwitches;
+class TKXFilterCommands;
 class TKXFinder;
 class TCustomDBPlayList;
 class TKXList;
-class TKXTreeListSplitter;
+class TKXMainMenuCommands;
+class TKXMainMenus;
+class TKXQuickFind;
+class TKXQuickFindBox;
+class TKXWheelRedirect;
+class TTBXMDILikeHandler;
+class TKXListTree;
 class TKXHostRequestHandler;
 class TKXMainData;
 class TKXAddRunQueue;
@@ -93,12 +101,27 @@ public:
     // Closes the tabs whose lists show one of the play lists; the only tab is reset instead.
     void ClosePagesShowing(const std::vector<TCustomDBPlayList*>& playLists);
     // The first page's trees beside its list; nil while there is none.
-    TKXTreeListSplitter* TreePane() const;
+    TKXListTree* TreePane() const;
     // The status bar's indicator of update runs sent to the background is on.
     bool BackgroundIndicatorRuns() const;
 
     void LoadConfig();
     void SaveConfig();
+
+    // The list of the active page tab, and the focused catalogue list (nil for other controls).
+    TKXList* KXMainList() const;
+    TKXList* ActiveList() const;
+    TKXQuickFind& QuickFinder() const { return *FQuickFind; }
+    TKXQuickFindBox* QuickFindBox() const { return FQuickFindBox; }
+    TKXFilterCommands& FilterCommands() const { return *FFilterCommands; }
+    TKXMainMenuCommands& MenuCommands() const { return *FMenuCommands; }
+    TKXMainMenus* MainMenus() const { return FMenus; }
+    TKXDockSwitches* DockSwitches() const { return FDockSwitches; }
+    TTBXMDILikeHandler* MDILike() const { return FMDILike; }
+    // Ctrl+T: the tree beside the list of the first page is shown or hidden.
+    void ToggleTree();
+    // The picture behind the window's panes; empty: none.
+    void LoadBackGround(const QString& fileName);
 
     // IKXCommandTarget
     TKXDataBase* DataBase() override;
@@ -110,7 +133,7 @@ public:
     int TreePageCount() override;
     void FindInTreePage(TDBFieldID, int) override {}
     QStringList VisibleTreePageNames() override;
-    void SendToAimpHelper(uint32_t, const QByteArray&) override {}
+    void SendToAimpHelper(uint32_t dataCode, const QByteArray& data) override;
     void DoRestoreApp() override;
 
 protected:
@@ -121,6 +144,7 @@ protected:
 
 private:
     void BuildActions();
+    void BuildCommands();
     void BuildMenus();
     void BuildToolBars();
     void BuildCentral();
@@ -159,7 +183,7 @@ private:
     void ApplyVolumeMode();
     int StoredVolumeMode() const;
     // The catalogue-wide items of the "База данных" menu (KXCatalogueMenu.cpp).
-    void AddCatalogueCommands(QMenu& file);
+    void AddCatalogueCommands(QMenu& file, QAction* before);
     void ShowFlagged();
     void StartBackgroundIndicator();
     void StopBackgroundIndicator();
@@ -172,6 +196,14 @@ private:
     TKXMainSettings FSettings;
     TKXMediaHotKeys FHotKeys;
     std::unique_ptr<TKXFinder> Finder;
+    std::unique_ptr<TKXQuickFind> FQuickFind;
+    std::unique_ptr<TKXFilterCommands> FFilterCommands;
+    std::unique_ptr<TKXMainMenuCommands> FMenuCommands;
+    TKXMainMenus* FMenus = nullptr;
+    TKXQuickFindBox* FQuickFindBox = nullptr;
+    TKXDockSwitches* FDockSwitches = nullptr;
+    TTBXMDILikeHandler* FMDILike = nullptr;
+    TKXWheelRedirect* FWheelRedirect = nullptr;
     std::unique_ptr<TKXWidgetHostWindows> FHostWindows;
     std::unique_ptr<TKXHostRequestHandler> FHostHandler;
     std::unique_ptr<TNotificationHost> FNotifyDlg;
@@ -189,7 +221,7 @@ private:
     int FAlphaBlendValue = 0; // the fade's opacity, 0 to 255
     QTimer* FShowTimer = nullptr;
     QTabWidget* FTabs = nullptr;
-    QPointer<TKXTreeListSplitter> FTreePane;
+    QPointer<TKXListTree> FTreePane;
     bool FStoredTreePageApplied = false;
     QTimer* FMainTimer = nullptr;
     class QToolButton* FUpdateStatus = nullptr;

@@ -12,7 +12,7 @@
 #include "views/list/FixVirtualStringTree.h"
 #include "views/list/KXList.h"
 #include "views/tree/TreeSelectionStatesList.h"
-#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/KXListTree.h"
 #include "views/tree/ui/KXTreeView.h"
 #include "views/tree/ui/ListVTree.h"
 
@@ -37,7 +37,7 @@ QIcon TabIcon(bool locked)
 
 } // namespace
 
-TKXTreeListSplitter* TKorvexMain::TreePane() const { return FTreePane; }
+TKXListTree* TKorvexMain::TreePane() const { return FTreePane; }
 
 void TKorvexMain::AcceptDropsOnTabs()
 {
@@ -226,18 +226,12 @@ void TKorvexMain::ClosePagesShowing(const std::vector<TCustomDBPlayList*>& playL
 
 void TKorvexMain::FollowTreePages()
 {
-    TKXTreeListSplitter* pane = FTreePane;
-    if (!pane)
+    TKXListTree* trees = FTreePane;
+    if (!trees)
         return;
-    TKXDataSet& document = FData.KXDataSet();
-    TListVTree& trees = pane->Trees();
-    if (trees.PageCount() == 0) {
-        const TDBFieldIDList items = document.DataBase().AllItem();
-        for (int page : document.TreePagesList().VisibleList())
-            pane->AddTreePage(page, items);
-    }
-    // Without a tree page the trees' side would be an empty strip beside the list.
-    trees.setVisible(trees.PageCount() > 0);
+    // The trees keep their pages in step with the tree pages; without a page their side would
+    // be an empty strip beside the list.
+    trees->setVisible(trees->PageCount() > 0);
     ApplyStoredTreePage();
 }
 
@@ -262,22 +256,18 @@ void TKorvexMain::PageTabsNotify(uint32_t reason, void* data1)
             if (reason == kxnLoaded)
                 ShowWholeCatalogue(*PageList(0));
         }
-        TKXTreeListSplitter* pane = FTreePane;
+        TKXListTree* pane = FTreePane;
         const int page = FBlock.ActiveTreePage;
-        if (reason == kxnLoaded && pane && page >= 0 && page < pane->Trees().PageCount())
-            pane->Trees().SetActivePage(page);
+        if (reason == kxnLoaded && pane && page >= 0 && page < pane->PageCount())
+            pane->SetActivePage(page);
         if (reason == kxnLoaded)
             ApplyTreeSelectionStates();
         break;
     }
     case kxnItemsAppended:
         // The trees show the whole catalogue, the new items too.
-        if (TKXTreeListSplitter* pane = FTreePane) {
-            const TDBFieldIDList items = FData.KXDataSet().DataBase().AllItem();
-            for (int page = 0; page < pane->Trees().PageCount(); ++page)
-                if (TKXTreeView* view = pane->TreeAt(page))
-                    view->SetItems(items, true);
-        }
+        if (TKXListTree* trees = FTreePane)
+            trees->SetItems(FData.KXDataSet().DataBase().AllItem());
         break;
     case kxnTreePageDeleted:
     case kxnTreePageChanged:
@@ -286,8 +276,6 @@ void TKorvexMain::PageTabsNotify(uint32_t reason, void* data1)
     case kxnTreePageHidden:
     case kxnTreePagesReplaced:
         FollowTreePages();
-        if (reason != kxnTreePageAdded && reason != kxnTreePageHidden)
-            SendTreePagesToAimp(*this);
         break;
     default:
         break;
@@ -305,15 +293,11 @@ void TKorvexMain::PageTabsHearFirst(uint32_t reason, void* data1)
 void TKorvexMain::WriteMainBlock(QIODevice& stream)
 {
     FBlock.Tabs = SaveTabsState();
-    if (TKXTreeListSplitter* pane = FTreePane; pane && pane->Trees().PageCount() > 0) {
-        FBlock.ActiveTreePage = pane->Trees().ActivePageIndex();
-        TTreeSelectionStatesList states;
-        for (int page = 0; page < pane->Trees().PageCount(); ++page)
-            if (TKXTreeView* view = pane->TreeAt(page))
-                states.Add(view->Tree());
+    if (TKXListTree* trees = FTreePane) {
+        FBlock.ActiveTreePage = trees->ActivePageIndex();
         QBuffer bytes;
         bytes.open(QIODevice::WriteOnly);
-        if (states.SaveToStream(bytes))
+        if (trees->SelStateList().SaveToStream(bytes))
             FBlock.SelectionStates = bytes.data();
     }
     FBlock.Write(stream, &FData.KXDataSet().DataBase());
@@ -322,22 +306,13 @@ void TKorvexMain::WriteMainBlock(QIODevice& stream)
 
 void TKorvexMain::ApplyTreeSelectionStates()
 {
-    TKXTreeListSplitter* pane = FTreePane;
-    if (!pane)
+    TKXListTree* trees = FTreePane;
+    if (!trees)
         return;
     QBuffer bytes(&FBlock.SelectionStates);
     bytes.open(QIODevice::ReadOnly);
-    TTreeSelectionStatesList states;
-    states.LoadFromStream(bytes);
-    for (int page = 0; page < pane->Trees().PageCount(); ++page) {
-        TKXTreeView* view = pane->TreeAt(page);
-        const int index = view ? states.IndexOf(view->Tree().KXPageIndex()) : -1;
-        if (index < 0 || !states.GetItems(index).SelSatte)
-            continue;
-        // Put back now and again after the tree's build, which restores its stored state.
-        view->Tree().SelectionState().Assign(*states.GetItems(index).SelSatte);
-        states.GetItems(index).SelSatte->UpdateTree(view->Tree(), false);
-    }
+    trees->SelStateList().LoadFromStream(bytes);
+    trees->RestoreSelStates();
 }
 
 void TKorvexMain::ReadMainBlock(QIODevice& stream)

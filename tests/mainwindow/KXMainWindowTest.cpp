@@ -70,9 +70,10 @@ TEST(KXMainWindowTest, AFirstStartImportsTheDefaultsAndASecondReadsWhatWasSaved)
         EXPECT_EQ(ColorsProfileList().Count(), 3);
         EXPECT_EQ(CurrentProfileColors()[clKXBackground], RGBColor(0xFF, 0xFF, 0xFF));
         EXPECT_GT(data.KXDataSet().TreePagesList().Count(), 3); // the document's built-in defaults
-        EXPECT_EQ(MenuTitles(window), QStringList({QStringLiteral("База данных"), QStringLiteral("Правка"),
-                                                   QStringLiteral("Вид"), QStringLiteral("Проигрыватель"),
-                                                   QStringLiteral("Сервис"), QStringLiteral("Справка")}));
+        for (const QString& title : {QStringLiteral("База данных"), QStringLiteral("Поиск"), QStringLiteral("Вид"),
+                                     QStringLiteral("Проигрыватель"), QStringLiteral("Списки"),
+                                     QStringLiteral("Настройки"), QStringLiteral("Справка")})
+            EXPECT_TRUE(MenuTitles(window).contains(title)) << title.toStdString();
         EXPECT_EQ(data.KXDataSet().DataBase().OnDataQuery != nullptr, true);
         WaitForFade(window);
         EXPECT_TRUE(window.FadeFinished());

@@ -8,7 +8,7 @@
 #include "filework/ui/KXUpdatePresenter.h"
 #include "filework/ui/KXUpdateSession.h"
 #include "mainwindow/KXMainTimers.h"
-#include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/KXListTree.h"
 #include "views/tree/ui/KXTreeView.h"
 #include "views/tree/ui/ListVTree.h"
 #include "views/models/KXTreeNodes.h"
@@ -268,10 +268,10 @@ TEST_F(KXPageTabsTest, TheTreesStepAsideWhileNoTreePageIsShown)
     pages.SetVisibleList({});
     DataBase.Clear(); // the first page is made again, now without trees
     ASSERT_NE(Window->TreePane(), nullptr);
-    EXPECT_TRUE(Window->TreePane()->Trees().isHidden());
+    EXPECT_TRUE(Window->TreePane()->isHidden());
     pages.AddToVisible(visible.front());
-    EXPECT_FALSE(Window->TreePane()->Trees().isHidden());
-    EXPECT_EQ(Window->TreePane()->Trees().PageCount(), 1);
+    EXPECT_FALSE(Window->TreePane()->isHidden());
+    EXPECT_EQ(Window->TreePane()->PageCount(), 1);
     pages.SetVisibleList(visible);
 }
 
@@ -305,26 +305,32 @@ TEST_F(KXPageTabsTest, TheTreesSelectionAndPageComeBackWithTheFile)
 {
     Page(0).SetItems(Items, kxlkAll, nullptr, QStringLiteral("Вся фонотека"));
     auto builtTree = [this](int page) -> TKXTreeView* {
-        TKXTreeView* view = Window->TreePane() ? Window->TreePane()->TreeAt(page) : nullptr;
+        TKXTreeView* view = Window->TreePane() ? Window->TreePane()->PageTree(page) : nullptr;
         for (int i = 0; i < 300 && view && view->model()->rowCount() == 0; ++i)
             QTest::qWait(10);
         return view && view->model()->rowCount() > 0 ? view : nullptr;
     };
-    ASSERT_GT(Window->TreePane()->Trees().PageCount(), 1);
-    TKXTreeView* tree = builtTree(0);
+    TKXListTree& trees = *Window->TreePane();
+    ASSERT_GT(trees.PageCount(), 1);
+    const int shown = 0; // the first page groups every record
+    const int other = 1;
+    trees.SetActivePage(shown);
+    TKXTreeView* tree = builtTree(shown);
     ASSERT_NE(tree, nullptr);
     const int lastRow = tree->model()->rowCount() - 1;
     tree->setCurrentIndex(tree->model()->index(lastRow, 0));
     const QString selected = tree->model()->index(lastRow, 0).data().toString();
     ASSERT_TRUE(tree->NodeAt(tree->model()->index(lastRow, 0))->Selected());
 
-    Window->TreePane()->Trees().SetActivePage(1);
+    trees.SetActivePage(other);
     const QString file = File(QStringLiteral("Деревья.dkb"));
     ASSERT_TRUE(Window->Commands().SaveDataBase(file));
     Window->Commands().FDBFileName = file;
     ASSERT_TRUE(Window->Commands().Load());
-    EXPECT_EQ(Window->TreePane()->Trees().ActivePageIndex(), 1);
-    tree = builtTree(0);
+    ASSERT_NE(Window->TreePane(), nullptr);
+    EXPECT_EQ(Window->TreePane()->ActivePageIndex(), other);
+    Window->TreePane()->SetActivePage(shown);
+    tree = builtTree(shown);
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->model()->rowCount(), lastRow + 1);
     EXPECT_TRUE(tree->NodeAt(tree->model()->index(lastRow, 0))->Selected()) << selected.toStdString();

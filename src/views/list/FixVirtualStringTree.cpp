@@ -277,7 +277,9 @@ void TFixItemDelegate::PaintHighLight(QPainter* painter, const QStyleOptionViewI
         const QRect box(QPoint(left, textRect.top()), QPoint(right - 1, textRect.bottom()));
         const bool current = focusedCell && span.Position == options->HLFocusPos();
         painter->fillRect(box, current ? QColor(Qt::black) : matchBrush);
-        painter->setPen(current ? QColor(Qt::yellow) : colors.clKXSelectedText);
+        // A match on an unselected row sits on a pale blend, where the selection's white text
+        // would vanish: it keeps the list's own text colour there.
+        painter->setPen(current ? QColor(Qt::yellow) : selectedLook ? colors.clKXSelectedText : colors.clKXFont);
         painter->drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, text.mid(span.Start, span.Length));
         if (current)
             options->SetInFocus(left + (right - left) / 2);

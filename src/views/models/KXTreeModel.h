@@ -5,6 +5,11 @@
 // still to be built can fetch more: fetchMore (which a view calls when it expands the node)
 // asks OnFetchChildren to build them, and the rows arrive through the nodes' events.
 //
+// A filter of the top level (a letter filter) hides top-level nodes in the model itself: the
+// hidden ones and everything below them are not rows at all, so narrowing a top level of
+// 100,000 nodes costs one reset, not a change per row. The filter goes with the next change
+// of the top level (a rebuild), whose owner applies it again.
+//
 // Thread rules: main thread only; the nodes must outlive the model.
 
 #include "views/models/KXTreeNodes.h"
@@ -12,6 +17,7 @@
 #include <QAbstractItemModel>
 
 #include <functional>
+#include <vector>
 
 class TKXTreeModel : public QAbstractItemModel
 {
@@ -39,7 +45,15 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
     TKXTreeNode* NodeOf(const QModelIndex& index) const;
+    // Invalid for the root and for a node the top-level filter hides.
     QModelIndex IndexOf(const TKXTreeNode* node) const;
+
+    using TTopLevelFilter = std::function<bool(const TKXTreeNode& node)>;
+    // Shows only the top-level nodes pass accepts; nil shows them all. One model reset.
+    void SetTopLevelFilter(const TTopLevelFilter& pass);
+    bool TopLevelFiltered() const { return FFiltered; }
+    // Whether the top-level node of row nodeRow (its row among the nodes) is hidden.
+    bool TopLevelHidden(int nodeRow) const;
 
     TFetchChildrenEvent OnFetchChildren;
     // The image a node shows; without a handler its ImgIdx unless it is a cover row or has the
@@ -47,6 +61,16 @@ public:
     TImageIndexEvent OnImageIndex;
 
 private:
+    // The row of a node among the model's rows of its parent; -1 when it is hidden.
+    int ShownRow(const TKXTreeNode* node) const;
+    bool BeginChange(TKXTreeNode* parent);
+    void EndChange();
+
     TKXTreeNodes& FNodes;
     int FChanging = 0;
+    bool FFiltered = false;
+    std::vector<int> FShownTop;      // model row -> node row of the shown top-level nodes
+    std::vector<int> FModelRowOfTop; // node row -> model row, -1 when hidden
+    // What each change under way told the view: 0 nothing (hidden), 1 its rows, 2 a reset.
+    std::vector<char> FChangeKinds;
 };

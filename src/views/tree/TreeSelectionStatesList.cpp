@@ -40,6 +40,12 @@ void TTreeSelectionStatesList::Reindex(int index, int32_t newKXIndex)
     FItems.at(size_t(index)).KXPageIndex = newKXIndex;
 }
 
+void TTreeSelectionStatesList::Delete(int index)
+{
+    if (index >= 0 && index < Count())
+        FItems.erase(FItems.begin() + index);
+}
+
 bool TTreeSelectionStatesList::SaveToStream(QIODevice& stream) const
 {
     try {

@@ -34,6 +34,7 @@ public:
     int IndexOf(int32_t kxPageIndex) const;
     TTreeSelectoinStatesListItem GetItems(int index) const;
     void Reindex(int index, int32_t newKXIndex);
+    void Delete(int index);
     void Clear() { FItems.clear(); }
 
     // False when the stream fails part-way; what was read until then stays.

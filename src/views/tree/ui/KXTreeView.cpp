@@ -18,9 +18,6 @@
 #include "browse/KXTreePages.h"
 
 #include <QMouseEvent>
-#include "browse/KXTreePages.h"
-
-#include <QMouseEvent>
 #include <QScrollBar>
 
 TKXTreeView::TKXTreeView(TCustomKXDocument* document, TKXTreeNotificationList* notifications, QWidget* parent)
@@ -38,6 +35,9 @@ TKXTreeView::TKXTreeView(TCustomKXDocument* document, TKXTreeNotificationList* n
     setUniformRowHeights(false);
     setItemDelegate(new TKXTreeDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
 
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (!FSyncing)
@@ -151,12 +151,19 @@ void TKXTreeView::FocusChanging(TKXTreeNode* oldNode, TKXTreeNode* newNode)
     --FSyncing;
 }
 
+void TKXTreeView::RememberFocusedPath()
+{
+    FPreversusSelectedPath = TreeNodePath(FTree.Nodes().FocusedNode());
+}
+
 void TKXTreeView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());
     if (at.isValid() && at == currentIndex())
         FocusChanging(NodeAt(at), NodeAt(at));
     TFixVirtualStringTree::mousePressEvent(event);
+    FPressedAt = event->position().toPoint();
+    FPressedOnSelected = at.isValid() && event->button() == Qt::LeftButton && selectionModel()->isSelected(at);
 }
 
 void TKXTreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

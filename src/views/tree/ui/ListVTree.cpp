@@ -1,6 +1,7 @@
 #include "views/tree/ui/ListVTree.h"
 
 #include "views/list/FixVirtualStringTree.h"
+#include "views/tree/ui/PageSwitcherFlow.h"
 
 #include "controls/KXImageList.h"
 #include "controls/TreeSeparator.h"
@@ -14,8 +15,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+TShrinkMode DefShrinkMode = smChevron;
+
 TListVTree::TListVTree(QWidget* parent)
     : QWidget(parent), FLayout(new QVBoxLayout(this)), FPageControl(new QToolBar(this)),
+      FPageFlow(new TPageSwitcherFlow(this)),
       FButtons(new QActionGroup(this)), FPageMenuControl(new QToolButton(this)), FPageMenu(new QMenu(this)),
       FSeparator(new TTreeSeparator(this))
 {
@@ -27,12 +31,16 @@ TListVTree::TListVTree(QWidget* parent)
     FPageControl->installEventFilter(this);
     FButtons->setExclusive(true);
     FPageControl->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FPageControl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!FHeaderPopUpMenu)
-            return;
-        FHot = FPageControl->actionAt(at);
-        FHeaderPopUpMenu->popup(FPageControl->mapToGlobal(at));
-    });
+    FPageFlow->setAcceptDrops(true);
+    FPageFlow->installEventFilter(this);
+    FPageFlow->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QWidget* bar : {static_cast<QWidget*>(FPageControl), static_cast<QWidget*>(FPageFlow)})
+        connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& at) {
+            if (!FHeaderPopUpMenu)
+                return;
+            FHot = ButtonAt(bar, at);
+            FHeaderPopUpMenu->popup(bar->mapToGlobal(at));
+        });
     FPageMenuControl->setAutoRaise(true);
     FPageMenuControl->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FPageMenuControl->setPopupMode(QToolButton::InstantPopup);
@@ -43,8 +51,10 @@ TListVTree::TListVTree(QWidget* parent)
     FSeparator->SetSeparatorHeight(1);
     FSeparator->SetSeparatorColor(palette().color(QPalette::Highlight));
     FLayout->addWidget(FPageControl);
+    FLayout->addWidget(FPageFlow);
     FLayout->addWidget(FPageMenuControl);
     FLayout->addWidget(FSeparator);
+    ShowSwitcher();
     FDragTimer.setSingleShot(true);
     FDragTimer.setInterval(1000);
     connect(&FDragTimer, &QTimer::timeout, this, &TListVTree::DragTimerFired);
@@ -86,6 +96,7 @@ TListVTreePage& TListVTree::AddPage(int32_t tag, int imageIndex, const QString& 
     connect(button, &QAction::triggered, this, [this, page] { SetActivePage(IndexOfPage(page)); });
     const QList<QAction*> existing = FPageControl->actions();
     FPageControl->insertAction(existing.isEmpty() ? nullptr : existing.front(), button);
+    FPageFlow->insertAction(existing.isEmpty() ? nullptr : existing.front(), button);
     entry.Button = button;
     FPages.push_back(std::move(entry));
     DoGetPagePropertys(*page);
@@ -283,8 +294,7 @@ void TListVTree::SetPageControlVisible(bool visible)
     if (visible == FPageControlVisible)
         return;
     FPageControlVisible = visible;
-    FPageControl->setVisible(visible && !FPageSwitherMenu);
-    FPageMenuControl->setVisible(visible && FPageSwitherMenu);
+    ShowSwitcher();
     FSeparator->setVisible(visible);
 }
 
@@ -293,8 +303,43 @@ void TListVTree::SetPageSwitherMenu(bool menuMode)
     if (menuMode == FPageSwitherMenu)
         return;
     FPageSwitherMenu = menuMode;
-    FPageControl->setVisible(FPageControlVisible && !menuMode);
-    FPageMenuControl->setVisible(FPageControlVisible && menuMode);
+    ShowSwitcher();
+}
+
+void TListVTree::SetPageControlShrinkMode(TShrinkMode mode)
+{
+    if (mode == FShrinkMode)
+        return;
+    FShrinkMode = mode;
+    ShowSwitcher();
+}
+
+QWidget* TListVTree::ButtonBar() const
+{
+    // Rows that would take more than half of the panel would leave too little of the tree;
+    // the chevron then holds the buttons that do not fit.
+    const bool rowsFit = height() <= 0 || FPageFlow->heightForWidth(width()) <= height() / 2;
+    return FShrinkMode == smWrap && rowsFit ? static_cast<QWidget*>(FPageFlow) : static_cast<QWidget*>(FPageControl);
+}
+
+void TListVTree::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (FShrinkMode == smWrap)
+        ShowSwitcher();
+}
+
+void TListVTree::ShowSwitcher()
+{
+    const bool bar = FPageControlVisible && !FPageSwitherMenu;
+    FPageControl->setVisible(bar && ButtonBar() == FPageControl);
+    FPageFlow->setVisible(bar && ButtonBar() == FPageFlow);
+    FPageMenuControl->setVisible(FPageControlVisible && FPageSwitherMenu);
+}
+
+QAction* TListVTree::ButtonAt(QObject* bar, const QPoint& at) const
+{
+    return bar == FPageFlow ? FPageFlow->ActionAt(at) : FPageControl->actionAt(at);
 }
 
 void TListVTree::SetHeaderImageList(TKXImageList* images)
@@ -349,12 +394,12 @@ void TListVTree::DragTimerFired()
 
 bool TListVTree::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FPageControl) {
+    if (watched == FPageControl || watched == FPageFlow) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            DragRestsOn(FPageControl->actionAt(drag->position().toPoint()));
+            DragRestsOn(ButtonAt(watched, drag->position().toPoint()));
             // The page opens; the files are not taken.
             drag->accept();
             drag->setDropAction(Qt::IgnoreAction);

@@ -8,6 +8,11 @@
 // page activates the page that takes its place (the one before it when it was the last), or
 // none when no page is left.
 //
+// When the page buttons do not fit in one row, the switcher either wraps them onto further
+// rows or shows a chevron that drops down the ones left over (its shrink mode); new panels
+// start with DefShrinkMode. Rows that would take more than half of the panel's height give
+// way to the chevron.
+//
 // Holding files dragged from another program over a page button for one second opens that
 // page; the files themselves are never taken.
 //
@@ -30,6 +35,11 @@ class QVBoxLayout;
 class TFixVirtualStringTree;
 class TKXImageList;
 class TTreeSeparator;
+class TPageSwitcherFlow;
+
+enum TShrinkMode { smNone, smWrap, smChevron };
+// The shrink mode new page switchers start with.
+extern TShrinkMode DefShrinkMode;
 
 struct TListVTreePage
 {
@@ -75,6 +85,9 @@ public:
     void SetPageControlVisible(bool visible);
     bool PageSwitherMenu() const { return FPageSwitherMenu; }
     void SetPageSwitherMenu(bool menuMode);
+    TShrinkMode PageControlShrinkMode() const { return FShrinkMode; }
+    void SetPageControlShrinkMode(TShrinkMode mode);
+    TPageSwitcherFlow* PageFlow() const { return FPageFlow; }
     void SetHeaderImageList(TKXImageList* images);
     void SetPopUpMenu(QMenu* menu);
     // The switcher's right-click menu; the button under the pointer is its hot item.
@@ -105,6 +118,7 @@ protected:
     virtual QString GetPageHint(const TListVTreePage& page, const QString& caption) const;
     virtual TFixVirtualStringTree* GetTreeClass(const TListVTreePage& page, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct TPageEntry
@@ -115,6 +129,11 @@ private:
     void FillPageMenu();
     void ShowLinkOf(int index);
     void DragTimerFired();
+    // The switcher's button bar of the shrink mode, shown unless the switcher is a menu or
+    // hidden.
+    QWidget* ButtonBar() const;
+    void ShowSwitcher();
+    QAction* ButtonAt(QObject* bar, const QPoint& at) const;
 
     std::vector<TPageEntry> FPages;
     int FActivePageIndex = -1;
@@ -124,6 +143,8 @@ private:
     QString FActivePageName;
     QVBoxLayout* FLayout;
     QToolBar* FPageControl;
+    TPageSwitcherFlow* FPageFlow;
+    TShrinkMode FShrinkMode = DefShrinkMode;
     QActionGroup* FButtons;
     QToolButton* FPageMenuControl;
     QMenu* FPageMenu;

@@ -4,6 +4,7 @@
 #include "views/tree/ui/ListVTree.h"
 
 #include "views/list/FixVirtualStringTree.h"
+#include "views/tree/ui/PageSwitcherFlow.h"
 
 #include <QAction>
 #include <QMenu>
@@ -156,6 +157,37 @@ TEST_F(ListVTreeTest, FilesHeldOverAButtonForASecondOpenItsPage)
     EXPECT_EQ(Panel.ActivePageIndex(), 0);
     QTest::qWait(600);
     EXPECT_EQ(Panel.ActivePageIndex(), 1);
+}
+
+TEST_F(ListVTreeTest, TheWrapModeLaysTheButtonsOutInRowsThatSwitchPages)
+{
+    Panel.SetActivePage(0);
+    Panel.SetPageControlShrinkMode(smWrap);
+    Panel.resize(900, 400);
+    Panel.show();
+    EXPECT_FALSE(Panel.PageControl()->isVisibleTo(&Panel));
+    TPageSwitcherFlow& flow = *Panel.PageFlow();
+    ASSERT_TRUE(flow.isVisibleTo(&Panel));
+    const int oneRow = flow.heightForWidth(900);
+    EXPECT_GT(flow.heightForWidth(60), 2 * oneRow) << "a narrow switcher wraps every button";
+    // Rows that would take more than half of the panel leave the buttons to the chevron.
+    Panel.resize(60, 2 * oneRow);
+    EXPECT_TRUE(Panel.PageControl()->isVisibleTo(&Panel));
+    EXPECT_FALSE(flow.isVisibleTo(&Panel));
+    Panel.resize(900, 400);
+    ASSERT_TRUE(flow.isVisibleTo(&Panel));
+
+    // The buttons stand in the toolbar's order (the last page first) and switch pages.
+    QAction* last = flow.ActionAt(QPoint(5, 5));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last, Panel.PageButton(2));
+    last->trigger();
+    EXPECT_EQ(Panel.ActivePageIndex(), 2);
+    Panel.Delete(1);
+    Panel.SetPageControlShrinkMode(smChevron);
+    EXPECT_TRUE(Panel.PageControl()->isVisibleTo(&Panel));
+    EXPECT_FALSE(flow.isVisibleTo(&Panel));
+    EXPECT_EQ(Panel.PageControl()->actions().size(), 2);
 }
 
 } // namespace
