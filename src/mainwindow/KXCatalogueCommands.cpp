@@ -1,6 +1,7 @@
 #include "mainwindow/KXCatalogueCommands.h"
 
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXPlayLists.h"
 #include "util/KXQuestions.h"
 #include "views/document/KXCatalogueFile.h"
 #include "views/document/KXDataSet.h"
@@ -73,6 +74,7 @@ bool TKXCatalogueCommands::New()
     if (cancelled)
         return false;
     FDBFileName.clear();
+    FNameOfOpenCatalogue.clear();
     if (OnBeforeLoad)
         OnBeforeLoad();
     FDocument.DataBase().Clear();
@@ -109,12 +111,11 @@ bool TKXCatalogueCommands::Load()
 {
     if (FDBFileName.isEmpty())
         return false;
-    if (OnBeforeLoad)
-        OnBeforeLoad();
     if (!FDocument.LoadDataSetFile(FDBFileName)) {
         HandleDBLoadFailure();
         return false;
     }
+    FNameOfOpenCatalogue = FDBFileName;
     AddRecent(FDBFileName);
     if (OnCaptionChanged)
         OnCaptionChanged();
@@ -147,6 +148,7 @@ bool TKXCatalogueCommands::SaveDataBase(const QString& fileName)
 {
     if (FDocument.SaveDataSetFile(fileName)) {
         FLastSaveTime = TickCount();
+        FNameOfOpenCatalogue = fileName;
         AddRecent(fileName);
         if (OnCaptionChanged)
             OnCaptionChanged();
@@ -172,21 +174,26 @@ void TKXCatalogueCommands::HandleDBLoadFailure()
         OnCaptionChanged();
     const QString backup = BackupFileNameOf(FDBFileName);
     if (!ProgramFileExists(backup)) {
-        FDBFileName.clear();
+        // The catalogue on show is still the one that was open: so is its name.
+        FDBFileName = FNameOfOpenCatalogue;
         Ask(DamagedText, Korvex, mbOK, mbOK);
         if (OnCaptionChanged)
             OnCaptionChanged();
         return;
     }
     if (Ask(DamagedText.chopped(1) + QStringLiteral(".\r\nПопытаться востановить его из резервной копии?"), Korvex,
-            mbYes | mbNo | mbCancel, mbYes) != mrYes)
+            mbYes | mbNo | mbCancel, mbYes) != mrYes) {
+        FDBFileName = FNameOfOpenCatalogue;
+        if (OnCaptionChanged)
+            OnCaptionChanged();
         return;
-    if (OnBeforeLoad)
-        OnBeforeLoad();
-    if (FDocument.LoadDataSetFile(backup))
+    }
+    if (FDocument.LoadDataSetFile(backup)) {
         SaveDataBase(FDBFileName);
-    else
+    } else {
+        FDBFileName = FNameOfOpenCatalogue;
         Ask(QStringLiteral("Файл базы данных не удалось восстановить из резервной копии."), Korvex, mbOK, mbOK);
+    }
     if (OnCaptionChanged)
         OnCaptionChanged();
 }
@@ -237,6 +244,50 @@ TKXCatalogueCommands::TCloseAnswer TKXCatalogueCommands::CloseQuery(bool exitReq
     case mrNo: return TCloseAnswer::caClose;
     default: return TCloseAnswer::caRefuse;
     }
+}
+
+TDBFieldIDList TKXCatalogueCommands::FlaggedItems() const
+{
+    TKXDataBase& dataBase = FDocument.DataBase();
+    TDBFieldIDList flagged;
+    dataBase.BeginUpdate();
+    for (TDBFieldID id : dataBase.AllItem())
+        if (dataBase.UserFlag(id))
+            flagged.push_back(id);
+    dataBase.EndUpdate();
+    return flagged;
+}
+
+namespace {
+
+// The play lists whose contents differ from their linked files.
+std::vector<TCustomDBPlayList*> ChangedPlayLists(const TKXDataBase& dataBase)
+{
+    std::vector<TCustomDBPlayList*> changed;
+    if (const TDBPlayLists* lists = dataBase.PlayLists())
+        for (int i = 0; i < lists->Count(); ++i)
+            if (TCustomDBPlayList* list = lists->GetItem(i); list->DiffFromM3U() && !list->M3UFileName().isEmpty())
+                changed.push_back(list);
+    return changed;
+}
+
+} // namespace
+
+int TKXCatalogueCommands::SaveChangedPlayLists(void* owner)
+{
+    int done = 0;
+    for (TCustomDBPlayList* list : ChangedPlayLists(FDocument.DataBase()))
+        done += list->SaveAsM3U(list->M3UFileName(), owner) ? 1 : 0;
+    return done;
+}
+
+int TKXCatalogueCommands::UpdatePlayListsFromFiles(void* owner)
+{
+    int done = 0;
+    for (TCustomDBPlayList* list : ChangedPlayLists(FDocument.DataBase()))
+        if (const QString file = list->GetRealM3UFileName(owner); !file.isEmpty())
+            done += list->UpdateFromFile(file, owner) ? 1 : 0;
+    return done;
 }
 
 void TKXCatalogueCommands::AddRecent(const QString& fileName)

@@ -1,13 +1,16 @@
 #pragma once
 // The commands on the catalogue file and what decides about saving, apart from the window:
 // new, open, load, save, save a copy, the recent files, the backup offered after a failed
-// load, continuous auto-save, the caption and the close query. Questions and the file
+// load, continuous auto-save, the caption and the close query. A file that fails to load
+// leaves the catalogue on show, and the name it is saved under, as they were. Questions and the file
 // choices go through the question service; paths are in the program's form.
 //
 // Thread rules: main thread only.
 
 #include <QString>
 #include <QStringList>
+
+#include "items/KXIDLists.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +59,14 @@ public:
     bool IdleAutoSave();
     QString Caption() const;
 
+    // The catalogue's items whose user flag is set, in catalogue order.
+    TDBFieldIDList FlaggedItems() const;
+    // Each play list that differs from its linked file is written to it ("Сохранить изменения
+    // всех списков") or read again from it ("Обновить все списки из файлов"); owner owns the
+    // questions. The number of lists done.
+    int SaveChangedPlayLists(void* owner);
+    int UpdatePlayListsFromFiles(void* owner);
+
     enum class TCloseAnswer { caClose, caRefuse, caHideToTray };
     // exitRequested: the exit command, not the window's close box.
     TCloseAnswer CloseQuery(bool exitRequested, bool minimizeIfPlayerActive, bool playerReady);
@@ -66,4 +77,7 @@ private:
     bool AskSaveFirst(bool& cancelled);
 
     TCustomKXDocument& FDocument;
+    // The file the catalogue on show came from (or was last saved to); a failed load, which
+    // leaves that catalogue as it was, gives FDBFileName back to it.
+    QString FNameOfOpenCatalogue;
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/KXMainBlock.h"
 
 #include "util/BroxStreamUtils.h"
+#include "views/tree/TreeSelectionStatesList.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QByteArray TabSignature = QByteArrayLiteral("KXTabSetData_v2");
 const QByteArray AddTreeName = QByteArrayLiteral("AddTreeStateStorage");
 const QByteArray CMTreeName = QByteArrayLiteral("CMTreeStateStorage");
 
@@ -37,14 +37,6 @@ int32_t ReadInt(QIODevice& stream)
     return int32_t(value);
 }
 
-int32_t ReadCount(QIODevice& stream)
-{
-    const int32_t count = ReadInt(stream);
-    if (count < 0 || count > TKXMainBlock::MaxCount || count > stream.bytesAvailable())
-        throw EShortBlock();
-    return count;
-}
-
 void WriteInt(QIODevice& stream, int32_t value)
 {
     char bytes[4];
@@ -53,31 +45,13 @@ void WriteInt(QIODevice& stream, int32_t value)
     stream.write(bytes, 4);
 }
 
-// Steps over one level block and its children.
-void SkipLevel(QIODevice& stream, int depth)
-{
-    if (depth > TKXMainBlock::MaxTreeDepth)
-        throw EShortBlock();
-    const int32_t count = ReadCount(stream);
-    for (int32_t i = 0; i < count; ++i) {
-        QString text;
-        const int32_t used = ReadStreamString(text, stream);
-        if (used < 4)
-            throw EShortBlock();
-        const QByteArray flags = Take(stream, 3);
-        if (uint8_t(flags[2]) == 2)
-            SkipLevel(stream, depth + 1);
-    }
-}
-
+// The selection states, checked by their own reader, as the bytes they take.
 QByteArray ReadSelectionStates(QIODevice& stream)
 {
     const qint64 start = stream.pos();
-    const int32_t count = ReadCount(stream);
-    for (int32_t i = 0; i < count; ++i) {
-        ReadInt(stream); // the page index
-        SkipLevel(stream, 0);
-    }
+    TTreeSelectionStatesList states;
+    if (!states.LoadFromStream(stream))
+        throw EShortBlock();
     const qint64 end = stream.pos();
     stream.seek(start);
     return Take(stream, end - start);
@@ -107,16 +81,13 @@ double NowAsDateTime()
     return double(epoch.msecsTo(QDateTime::currentDateTime())) / 86400000.0;
 }
 
-void TKXMainBlock::Write(QIODevice& stream) const
+void TKXMainBlock::Write(QIODevice& stream, const TKXDataBase* dataBase) const
 {
     stream.write(SelectionStates);
     WriteInt(stream, ActiveTreePage);
     WriteBlock(stream, AddTreeState, AddTreeName);
     WriteBlock(stream, CMTreeState, CMTreeName);
-    stream.write(TabSignature);
-    WriteInt(stream, 2);
-    WriteInt(stream, 0);
-    WriteInt(stream, -1);
+    Tabs.Write(stream, dataBase);
     uint64_t bits = 0;
     std::memcpy(&bits, &LastDBUpdate, sizeof bits);
     for (int i = 0; i < 8; ++i)
@@ -124,23 +95,14 @@ void TKXMainBlock::Write(QIODevice& stream) const
     WriteInt(stream, StructTreePage);
 }
 
-bool TKXMainBlock::Read(QIODevice& stream)
+bool TKXMainBlock::Read(QIODevice& stream, TKXDataBase* dataBase, const TKXTabState::TTakePlayerList& takePlayerList)
 {
     try {
         SelectionStates = ReadSelectionStates(stream);
         ActiveTreePage = ReadInt(stream);
         AddTreeState = ReadBlock(stream, AddTreeName);
         CMTreeState = ReadBlock(stream, CMTreeName);
-        const qint64 tabs = stream.pos();
-        if (stream.read(TabSignature.size()) != TabSignature) {
-            stream.seek(tabs);
-        } else {
-            ReadInt(stream); // the version
-            TabCount = ReadCount(stream);
-            ActiveTab = ReadInt(stream);
-            if (TabCount > 0)
-                throw EShortBlock(); // records of lists not restored here yet
-        }
+        Tabs.Read(stream, dataBase, takePlayerList);
     } catch (const std::exception&) {
         LastDBUpdate = NowAsDateTime();
         StructTreePage = 0;

@@ -9,6 +9,7 @@
 #include "filework/KXHostRequestHandler.h"
 #include "filework/ui/KXWidgetHostWindows.h"
 #include "mainwindow/KXAddRunQueue.h"
+#include "mainwindow/KXEarlyNotifications.h"
 #include "mainwindow/KXDockSwitches.h"
 #include "mainwindow/KXFilterCommands.h"
 #include "mainwindow/KXFilterMenus.h"
@@ -29,6 +30,7 @@
 #include "mainwindow/commands/KXEditCommands.h"
 #include "mainwindow/commands/KXMenuHost.h"
 #include "mainwindow/KXTrayIcon.h"
+#include "mainwindow/KXToolBarPositions.h"
 #include "platform/DriveTable.h"
 #include "views/document/KXDBEar.h"
 #include "catalogue/KXDataBase.h"
@@ -42,6 +44,7 @@
 #include "views/list/KXList.h"
 #include "views/tree/ui/KXListTree.h"
 #include "views/tree/ui/KXTreeListSplitter.h"
+#include "views/tree/ui/ListVTree.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -99,11 +102,8 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     FCommands = std::make_unique<TKXCatalogueCommands>(dataSet);
     FCommands->FadeRunning = true;
     FCommands->OnCaptionChanged = [this] { UpdateCaption(); };
-    dataSet.OnSaveAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) { FBlock.Write(stream); };
-    dataSet.OnLoadAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) {
-        FBlock = TKXMainBlock();
-        FBlock.Read(stream);
-    };
+    dataSet.OnSaveAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) { WriteMainBlock(stream); };
+    dataSet.OnLoadAdditionalData = [this](TCustomKXDocument*, QIODevice& stream) { ReadMainBlock(stream); };
     FAddRuns = std::make_unique<TKXAddRunQueue>(dataSet, this, [this](TDBAddFilesThread& run) {
         FSettings.ApplyToAddRun(run);
     });
@@ -111,7 +111,14 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     FRunResults = std::make_unique<TKXRunResults>(*this, FSettings);
     FEar = std::make_unique<TKXDBEar>();
     FEar->DataSet = &dataSet;
-    FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void*, void*) { DBNotify(reason); };
+    FEar->OnNotify = [this](TKXDataBase*, uint32_t reason, void* data1, void*) {
+        PageTabsNotify(reason, data1);
+        DBNotify(reason);
+    };
+    FEarlyEar = std::make_unique<TKXEarlyNotifications>([this](TKXDataBase* dataBase, uint32_t reason, void* data1, void*) {
+        if (dataBase == &FData.KXDataSet().DataBase())
+            PageTabsHearFirst(reason, data1);
+    });
     Finder = std::make_unique<TKXFinder>(FData.KXDataSet().DataBase());
     Finder->SetFieldSet({fkxTitle, fkxArtist, fkxAlbum, fkxFileName, fkxFolder, fkxComment});
     Finder->SetCaseSens(false);
@@ -123,6 +130,7 @@ TKorvexMain::TKorvexMain(TKXMainData& data, TKXStartOptions options) : FData(dat
     BuildToolBars();
     BuildCentral();
     BuildStatusBar();
+    StartBackgroundIndicator();
     TKXPlayerPanes* panes = InstallPlayerPanes(*this, FData);
     panes->MainList = [this] { return PageList(FTabs->currentIndex()); };
     connect(FTabs, &QTabWidget::currentChanged, panes, &TKXPlayerPanes::FollowActiveList);
@@ -147,11 +155,13 @@ TKorvexMain::~TKorvexMain()
         }
     };
     guarded([this] { FAddRuns->Stop(); });
+    guarded([this] { StopBackgroundIndicator(); });
     guarded([this] { FHotKeys.Unregister(); });
     guarded([this] { RemoveColorsClient(this); });
     guarded([this] { SaveConfig(); });
     guarded([this] {
         FEar.reset();
+        FEarlyEar.reset();
         TKXDataSet& dataSet = FData.KXDataSet();
         dataSet.OnSaveAdditionalData = nullptr;
         dataSet.OnLoadAdditionalData = nullptr;
@@ -262,7 +272,9 @@ void TKorvexMain::BuildMenus()
     host.ToggleTree = [this] { ToggleTree(); };
     host.Exit = [this] { Exit(); };
     FMenus = new TKXMainMenus(*this, *FMenuCommands, *FFilterCommands, std::move(host));
-    FMenus->AddDataBaseMenu({aDBNew, aDBLoad, aDBSave, aDBSaveAs}, {DBAutoSave, DBAutoSaveAllTime}, aExit, FRecentMenu);
+    QMenu* dataBaseMenu = FMenus->AddDataBaseMenu({aDBNew, aDBLoad, aDBSave, aDBSaveAs}, {DBAutoSave, DBAutoSaveAllTime},
+                                                  aExit, FRecentMenu);
+    AddCatalogueCommands(*dataBaseMenu, aExit);
 
     menuBar()->addMenu(FEditCommands->EditMenu());
     menuBar()->addMenu(FEditCommands->FilesMenu());
@@ -340,6 +352,7 @@ void TKorvexMain::BuildCentral()
     FTabs->setCornerWidget(newTab, Qt::TopRightCorner);
     setCentralWidget(FTabs);
     FMenuHost->AttachTabStrip(FTabs, [this](int tab) { return PageList(tab); });
+    AcceptDropsOnTabs();
 }
 
 void TKorvexMain::BuildStatusBar()
@@ -370,7 +383,8 @@ int TKorvexMain::AddPage(const QString& caption)
         FEditCommands->AttachMainList(list);
     if (auto* panes = findChild<TKXPlayerPanes*>())
         panes->FollowList(*list); // the info bar and the lyrics follow its focus
-    ShowWholeCatalogue(*list);
+    InstallPageList(*list);
+    list->SetItems({}, kxlkNewTab, nullptr, caption.isEmpty() ? NewTabCaption : caption, false, 96);
     if (FTabs->count() == 0)
         slot->layout()->addWidget(TreesBeside(list, slot)); // the first page has the trees
     else
@@ -408,6 +422,8 @@ QWidget* TKorvexMain::TreesBeside(TKXList* list, QWidget* parent)
     pane->setStretchFactor(0, 1);
     pane->setStretchFactor(1, 3);
     pane->setSizes({300, 900}); // in proportion: the list takes the larger part
+    FTreePane = trees;
+    FollowTreePages();
     return pane;
 }
 
@@ -451,6 +467,16 @@ void TKorvexMain::ClosePage(int index)
 {
     if (index < 0 || index >= FTabs->count())
         return;
+    if (TKXList* list = PageList(index); list && list->Locked()) {
+        TKXMessage question;
+        question.Text = QStringLiteral("Эта закладка закреплена.\r\nВы действительно хотите ее закрыть?");
+        question.Caption = QStringLiteral("Закрытие закладки");
+        question.Type = mtConfirmation;
+        question.Buttons = mbYes | mbNo;
+        question.DefaultButton = mbNo;
+        if (Questions().AskMessage(question) != mrYes)
+            return;
+    }
     if (FTabs->count() == 1) {
         // The window always shows one list: the last tab becomes an empty one again.
         QWidget* old = FTabs->widget(0);
@@ -482,6 +508,7 @@ void TKorvexMain::FormCreate()
     FIdleTimer->setInterval(100);
     connect(FIdleTimer, &QTimer::timeout, this, [this] { FCommands->IdleAutoSave(); });
     FIdleTimer->start();
+    StartMainTimer();
     QCoreApplication::processEvents();
     ShowAtEnd();
 }
@@ -496,6 +523,7 @@ void TKorvexMain::InitDataAndLoad()
     FHostHandler->SetImageList(ilTreeImages, FData.TreeImages().Images());
     FHostHandler->SetProgramIcon(windowIcon());
     WirePlayer(*FHostHandler, FData.Player());
+    WireHostRequests();
     FHostHandler->Install();
     dataSet.LoadPlugIns(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/"));
     LoadConfig();
@@ -519,6 +547,7 @@ void TKorvexMain::LoadConfig()
         ColorsProfileList().LoadFromReg(registry, RegKey(QStringLiteral("ColorProfiles")));
         if (!FOptions.StartedInTray)
             LoadWindowPos(this, KorvexRootKey());
+        LoadToolBarPositions(*this, KorvexRootKey());
 
         TRegIniFile ini(KorvexRootKey());
         FSettings.Load(ini);
@@ -541,7 +570,7 @@ void TKorvexMain::LoadConfig()
 
         DBAutoSave->setChecked(FSettings.DBAutoSave);
         ZpBackground->setChecked(FSettings.ZpBackground);
-        (FSettings.VolumeMode == 1 ? VolumeGlobal : VolumePlayer)->setChecked(true);
+        ApplyVolumeMode();
         Finder->ReadFromReg(RegKey(QStringLiteral("KorvexMain\\MainFinder")));
         FQuickFindBox->UpdateFindModeMarks();
         FQuickFind->LoadHistory(KorvexRootKey() + QStringLiteral("\\KorvexMain\\FindHistory"));
@@ -556,15 +585,18 @@ void TKorvexMain::SaveConfig()
 {
     try {
         SaveWindowPos(this, KorvexRootKey());
+        SaveToolBarPositions(*this, KorvexRootKey());
     } catch (...) {
     }
     FSettings.DBFileName = FCommands->FDBFileName;
     FSettings.RecentFiles = FCommands->RecentFiles;
-    FSettings.HasActivePage = false; // no tree page control yet: the stored page stays
+    FSettings.HasActivePage = TreePane() && TreePane()->ActivePageIndex() >= 0;
+    if (FSettings.HasActivePage)
+        FSettings.PageIndex = TreePane()->ActivePageIndex();
     FSettings.DBAutoSave = DBAutoSave->isChecked();
     FSettings.DBAutoSaveAllTime = DBAutoSaveAllTime->isChecked();
     FSettings.ZpBackground = ZpBackground->isChecked();
-    FSettings.VolumeMode = VolumeGlobal->isChecked() ? 1 : 0;
+    FSettings.VolumeMode = StoredVolumeMode();
     if (TCustomPlayer* driver = FData.Player().Control())
         FSettings.Palyer = driver->KeyName();
     TRegIniFile ini(KorvexRootKey());
@@ -620,6 +652,13 @@ void TKorvexMain::ShowTimerTimer()
         FOptions.StartUpdateCheck();
 }
 
+bool TKorvexMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FTabs && watched == FTabs->tabBar() && TabStripDragEvent(event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
 bool TKorvexMain::event(QEvent* event)
 {
     if (event->type() == ColorsChangedEventType()) {
@@ -643,6 +682,9 @@ void TKorvexMain::UpdateCaption()
     if (FTrayIcon)
         FTrayIcon->setToolTip(windowTitle());
     aDBSave->setEnabled(FCommands->CanSave());
+    // Continuous auto-save of a named catalogue leaves nothing to save by hand.
+    aDBSave->setVisible(!FCommands->AutoSaveAllTime || FCommands->FDBFileName.isEmpty());
+    DBAutoSave->setVisible(aDBSave->isVisible());
     UpdateRecentMenu();
     UpdateStatus();
 }
@@ -668,17 +710,6 @@ void TKorvexMain::DBNotify(uint32_t reason)
     // Catalogue changes may be broadcast from workers; the window follows those of its thread.
     if (QThread::currentThreadId() != FMainThread)
         return;
-    if (reason == kxnCleared) {
-        while (FTabs->count() > 1)
-            ClosePage(FTabs->count() - 1);
-        ClosePage(0);
-    }
-    if (reason == kxnLoaded) {
-        // A loaded catalogue has new items: one page shows it whole again, trees and list.
-        while (FTabs->count() > 1)
-            ClosePage(FTabs->count() - 1);
-        ClosePage(0);
-    }
     if (reason == kxnTreePageDeleted || reason == kxnTreePageChanged || reason == kxnTreePageShown ||
         reason == kxnTreePagesReplaced)
         TKXMainMenuCommands::SendTreePagesToPlayer(FData.Player().Control(), VisibleTreePageNames());

@@ -6,7 +6,10 @@
 // tray icon); a fade-in then closes the splash window and checks the player. Going down:
 // hot keys released, settings written, helpers freed.
 //
-// Each page tab holds a slot widget (ListSlot) that a catalogue list fills.
+// Each page tab holds a slot widget (ListSlot) that a catalogue list fills; the first page
+// has the trees of the visible tree pages beside its list (hidden while there is none). The
+// tabs, their lists' states and the trees' selections are kept with the catalogue file (the
+// main window's block, KXMainBlock.h), the toolbars' places in the registry.
 //
 // Thread rules: main thread only.
 
@@ -23,6 +26,7 @@
 #include <memory>
 
 class QAction;
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -32,6 +36,7 @@ class QTimer;
 class TKXDockSwitches;
 class TKXFilterCommands;
 class TKXFinder;
+class TCustomDBPlayList;
 class TKXList;
 class TKXMainMenuCommands;
 class TKXMainMenus;
@@ -39,6 +44,7 @@ class TKXQuickFind;
 class TKXQuickFindBox;
 class TKXWheelRedirect;
 class TTBXMDILikeHandler;
+class TKXListTree;
 class TKXHostRequestHandler;
 class TKXMainData;
 class TKXAddRunQueue;
@@ -86,6 +92,22 @@ public:
     // Closes a tab; the only tab is reset to an empty one instead.
     void ClosePage(int index);
 
+    // --- page tabs kept with the catalogue file (KXPageTabs.cpp) ---
+    TKXTabState SaveTabsState();
+    // Replaces the tabs by the stored ones; false, with the tabs unchanged, when none are stored.
+    bool LoadTabsState(TKXTabState& state);
+    // A new active tab that shows the play list; its index.
+    int ShowPlayListInNewTab(TCustomDBPlayList& playList);
+    void MovePage(int from, int to);
+    void RenamePage(int index, const QString& caption);
+    void SetPageLocked(int index, bool locked);
+    // Closes the tabs whose lists show one of the play lists; the only tab is reset instead.
+    void ClosePagesShowing(const std::vector<TCustomDBPlayList*>& playLists);
+    // The first page's trees beside its list; nil while there is none.
+    TKXListTree* TreePane() const;
+    // The status bar's indicator of update runs sent to the background is on.
+    bool BackgroundIndicatorRuns() const;
+
     void LoadConfig();
     void SaveConfig();
 
@@ -120,6 +142,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -143,6 +166,33 @@ private:
     void UpdateCaption();
     void UpdateRecentMenu();
     void DBNotify(uint32_t reason);
+    // The page tabs' and trees' part of the notifications (KXPageTabs.cpp).
+    void PageTabsNotify(uint32_t reason, void* data1);
+    // What the tabs must hear before their lists do.
+    void PageTabsHearFirst(uint32_t reason, void* data1);
+    void InstallPageList(TKXList& list);
+    // Rows dragged onto the tab strip go into the tab's list, or a new tab's.
+    void AcceptDropsOnTabs();
+    Qt::DropAction TabDropAction(const class QDropEvent& event) const;
+    bool TabStripDragEvent(QEvent* event);
+    void FollowTreePages();
+    void ShowPageTitle(TKXList& list);
+    void WriteMainBlock(QIODevice& stream);
+    void ReadMainBlock(QIODevice& stream);
+    void ApplyTreeSelectionStates();
+    // Host requests, timers and stored view settings (KXMainEvents.cpp).
+    void WireHostRequests();
+    void StartMainTimer();
+    void MainTimerTick();
+    void ApplyStoredTreePage();
+    void ApplyVolumeMode();
+    int StoredVolumeMode() const;
+    // The catalogue-wide items of the "База данных" menu (KXCatalogueMenu.cpp).
+    void AddCatalogueCommands(QMenu& file, QAction* before);
+    void ShowFlagged();
+    void StartBackgroundIndicator();
+    void StopBackgroundIndicator();
+    void UpdateBackgroundTasksIndicator();
     void Record(const QString& line);
     QAction* NewAction(const QString& icon, const QString& text, bool enabled = true);
 
@@ -164,6 +214,7 @@ private:
     std::unique_ptr<TNotificationHost> FNotifyDlg;
     std::unique_ptr<TKXCatalogueCommands> FCommands;
     std::unique_ptr<TKXDBEar> FEar;
+    std::unique_ptr<class TKXEarlyNotifications> FEarlyEar;
     std::unique_ptr<TKXAddRunQueue> FAddRuns;
     std::unique_ptr<TKXRunResults> FRunResults;
     TKXMainBlock FBlock;
@@ -176,6 +227,13 @@ private:
     int FAlphaBlendValue = 0; // the fade's opacity, 0 to 255
     QTimer* FShowTimer = nullptr;
     QTabWidget* FTabs = nullptr;
+    QPointer<TKXListTree> FTreePane;
+    bool FStoredTreePageApplied = false;
+    QTimer* FMainTimer = nullptr;
+    class QToolButton* FUpdateStatus = nullptr;
+    QTimer* FUpdaterTimer = nullptr;
+    int FUpdatersListen = 0;
+    int FUpdateFrame = 0;
     QLineEdit* FindEdit = nullptr;
     QLabel* FStatusText = nullptr;
     QSystemTrayIcon* FTrayIcon = nullptr;

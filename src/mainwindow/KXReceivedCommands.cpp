@@ -52,6 +52,15 @@ void FindInTreePage(const QString& path, int64_t page, IKXCommandTarget& target)
     target.DoRestoreApp();
 }
 
+} // namespace
+
+void SendTreePagesToAimp(IKXCommandTarget& target)
+{
+    target.SendToAimpHelper(AimpTreePagesCode, CopyDataText(target.VisibleTreePageNames().join(QStringLiteral("\r\n"))));
+}
+
+namespace {
+
 int64_t HandleCopyData(const TWindowMessage& message, IKXCommandTarget& target)
 {
     const QString text = CopyDataTextOf(message.Data);
@@ -63,9 +72,7 @@ int64_t HandleCopyData(const TWindowMessage& message, IKXCommandTarget& target)
         break;
     case cdcFindSame: FindSame(text, message.LParam, target); break;
     case cdcFindInTreePage: FindInTreePage(text, message.LParam, target); break;
-    case cdcSendTreePages:
-        target.SendToAimpHelper(AimpTreePagesCode, CopyDataText(target.VisibleTreePageNames().join(QStringLiteral("\r\n"))));
-        break;
+    case cdcSendTreePages: SendTreePagesToAimp(target); break;
     default: break; // 0, 3, 7 and up mean nothing
     }
     return 0;

@@ -40,5 +40,8 @@ public:
 // becomes the sheet's virtual track path, and the drive letter becomes the stored disc name.
 QString NormalizeItemPath(const QString& path, const TKXDataBase& dataBase);
 
+// The visible tree pages' names, one a line, to the AIMP helper (also after the pages change).
+void SendTreePagesToAimp(IKXCommandTarget& target);
+
 // The main window's handling of one message; the result is the message's answer (0).
 int64_t HandleMainWindowMessage(const TWindowMessage& message, IKXCommandTarget& target);

@@ -1,4 +1,5 @@
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXPlayLists.h"
 #include "mainwindow/KXCatalogueCommands.h"
 #include "mainwindow/KXMainBlock.h"
 #include "platform/DriveTable.h"
@@ -169,13 +170,78 @@ TEST_F(KXCatalogueCommandsTest, ADamagedFileIsRestoredFromItsBackupAndRewritten)
     ASSERT_TRUE(Commands.Load()) << "the damaged file was rewritten from the backup";
     EXPECT_EQ(Document.DataBase().Count(), 1);
 
-    // Without a backup the file name is dropped, so the next save asks for one.
+    // Without a backup the open catalogue stays on show under its own name.
     QFile::remove(Dir.filePath(QStringLiteral("Дом.dkbbak")));
     QFile(Dir.filePath(QStringLiteral("Дом.dkb"))).resize(10);
     questions.Answer(mrOk);
     EXPECT_FALSE(Commands.Load());
-    EXPECT_TRUE(Commands.FDBFileName.isEmpty());
+    EXPECT_EQ(Commands.FDBFileName, main);
+    EXPECT_EQ(Document.DataBase().Count(), 1);
     EXPECT_EQ(questions.Asked.last(), QStringLiteral("Файл базы данных поврежден или имеет недопустимый формат."));
+}
+
+TEST_F(KXCatalogueCommandsTest, OpeningABrokenFileKeepsTheOpenCatalogueAndItsName)
+{
+    TScriptedQuestions questions;
+    const QString main = ProgramPath(QStringLiteral("Моя.dkb"));
+    const QString broken = ProgramPath(QStringLiteral("Чужая.dkb"));
+    AddItem(QStringLiteral("Первый"));
+    AddItem(QStringLiteral("Второй"));
+    Commands.FDBFileName = main;
+    ASSERT_TRUE(Commands.Save());
+    {
+        QFile file(Dir.filePath(QStringLiteral("Чужая.dkb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("не база данных");
+    }
+    for (TModalResult onBackup : {mrNo, mrYes}) {
+        questions.Answer(QStringList{broken});
+        questions.Answer(mrOk); // no backup: the damage is told
+        Commands.Open();
+        EXPECT_EQ(Commands.FDBFileName, main);
+        EXPECT_EQ(Document.DataBase().Count(), 2);
+        EXPECT_EQ(Document.DataBase().SourceFile(), main);
+        EXPECT_EQ(Commands.Caption(), main + QStringLiteral(" (2 файлов в базе) - Korvex"));
+
+        // With a backup that is itself broken, or the restore declined, likewise.
+        QFile::copy(Dir.filePath(QStringLiteral("Чужая.dkb")), Dir.filePath(QStringLiteral("Чужая.dkbbak")));
+        questions.Answer(QStringList{broken});
+        questions.Answer(onBackup);
+        if (onBackup == mrYes)
+            questions.Answer(mrOk); // the backup did not restore
+        Commands.Open();
+        EXPECT_EQ(Commands.FDBFileName, main);
+        EXPECT_EQ(Document.DataBase().Count(), 2);
+        QFile::remove(Dir.filePath(QStringLiteral("Чужая.dkbbak")));
+    }
+    EXPECT_FALSE(Commands.FDoDBLoadFailProcess);
+}
+
+TEST_F(KXCatalogueCommandsTest, FlaggedItemsAndPlayListFilesCoverTheWholeCatalogue)
+{
+    for (const char* title : {"Первый", "Второй", "Третий"})
+        AddItem(QString::fromUtf8(title));
+    TKXDataBase& db = Document.DataBase();
+    EXPECT_TRUE(Commands.FlaggedItems().empty());
+    const TDBFieldIDList all = db.AllItem();
+    db.SetUserFlag(all[2], true);
+    db.SetUserFlag(all[0], true);
+    EXPECT_EQ(Commands.FlaggedItems(), TDBFieldIDList({all[0], all[2]}));
+
+    // A play list whose contents left its file behind is written back, or read back.
+    TCustomDBPlayList made(&db, idumDelete, nullptr, {all[0]});
+    made.SetName(QStringLiteral("Дорога"));
+    TCustomDBPlayList* list = db.PlayLists()->GetItem(db.PlayLists()->Add(made));
+    const QString file = ProgramPath(QStringLiteral("Дорога.m3u8"));
+    ASSERT_TRUE(list->SaveAsM3U(file, nullptr));
+    EXPECT_EQ(Commands.SaveChangedPlayLists(nullptr), 0) << "nothing differs yet";
+    list->Add(all[1]);
+    ASSERT_TRUE(list->DiffFromM3U());
+    EXPECT_EQ(Commands.SaveChangedPlayLists(nullptr), 1);
+    EXPECT_FALSE(list->DiffFromM3U());
+    list->Add(all[2]);
+    EXPECT_EQ(Commands.UpdatePlayListsFromFiles(nullptr), 1);
+    EXPECT_EQ(list->List, TDBFieldIDList({all[0], all[1]}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "mainwindow/KXMainBlock.h"
+#include "catalogue/KXDataBase.h"
 #include "util/BroxStreamUtils.h"
 
 #include <QBuffer>
@@ -19,6 +20,8 @@ QByteArray SelectionStates()
     QByteArray bytes;
     Int(bytes, 1); // one page
     Int(bytes, 3); // its index
+    Int(bytes, 0); // the scroll offset, X and Y
+    Int(bytes, 12);
     QBuffer level(&bytes);
     level.open(QIODevice::WriteOnly | QIODevice::Append);
     Int(bytes, 1);
@@ -111,6 +114,128 @@ TEST(KXMainBlockTest, DamagedOrUnknownPartsEndTheReadingWithinTheBytes)
     Int(tabs, 0);
     tabs.append(QByteArray(40, '\0'));
     EXPECT_GE(Read(tabs).LastDBUpdate, before);
+}
+
+// Two tabs: a private list of two items and one of the catalogue's play lists, locked.
+TKXTabState TwoTabs(TKXDataBase& db, TCustomDBPlayList* catalogueList, const TDBFieldIDList& items)
+{
+    TKXTabState state;
+    state.ActiveTab = 1;
+    for (int i = 0; i < 2; ++i) {
+        auto record = std::make_unique<TKXTabRecord>();
+        record->Fill.ListData = std::make_unique<TPlayListHistoryData>();
+        TPlayListHistoryData& list = *record->Fill.ListData;
+        if (i == 0) {
+            list.PlayList = new TCustomDBPlayList(&db, idumDelete, nullptr, items);
+            list.ItemType = 'S';
+            list.Title = QStringLiteral("Найдено: «Кино»");
+            list.SelectedIdxs = {1};
+        } else {
+            list.PlayList = catalogueList;
+            list.IsLink = true;
+            list.ItemType = 'T';
+            list.Title = QStringLiteral("Любимые");
+            record->Locked = true;
+        }
+        list.Sorted = true;
+        list.SortDirection = -1;
+        list.SortField = fkxTitle;
+        record->Columns = {{fkxArtist, 180}, {fkxTitle, 260}};
+        record->ViewType = 1;
+        record->GroupField = fkxAlbum;
+        state.Tabs.push_back(std::move(record));
+    }
+    return state;
+}
+
+TEST(KXMainBlockTest, TabRecordsRoundTripInEveryVersionAndStopAtDamage)
+{
+    TKXDataBase db;
+    TKXMultiQueryParam query;
+    const TDBFieldIDList items{db.AddFile(QStringLiteral("C:\\Музыка\\Кино - Звезда.mp3"), query),
+                               db.AddFile(QStringLiteral("C:\\Музыка\\Кино - Кукушка.mp3"), query)};
+    TCustomDBPlayList favourites(&db, idumDelete, nullptr, {items[1]});
+    favourites.SetName(QStringLiteral("Любимые"));
+    TCustomDBPlayList* inCatalogue = db.PlayLists()->GetItem(db.PlayLists()->Add(favourites));
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    TwoTabs(db, inCatalogue, items).Write(written, &db);
+    const QByteArray bytes = written.data();
+
+    auto read = [&db](QByteArray data, TKXTabState& state) {
+        QBuffer stream(&data);
+        stream.open(QIODevice::ReadOnly);
+        return state.Read(stream, &db);
+    };
+    TKXTabState state;
+    ASSERT_TRUE(read(bytes, state));
+    ASSERT_EQ(state.Tabs.size(), 2u);
+    EXPECT_EQ(state.ActiveTab, 1);
+    const TPlayListHistoryData& found = *state.Tabs[0]->Fill.ListData;
+    EXPECT_EQ(found.PlayList->List, items);
+    EXPECT_FALSE(found.IsLink);
+    EXPECT_EQ(found.ItemType, 'S');
+    EXPECT_EQ(found.Title, QStringLiteral("Найдено: «Кино»"));
+    EXPECT_EQ(found.SelectedIdxs, TBaseList{1});
+    EXPECT_TRUE(found.Sorted);
+    EXPECT_EQ(found.SortDirection, -1);
+    EXPECT_EQ(found.SortField, fkxTitle);
+    EXPECT_EQ(state.Tabs[0]->Columns, TKXListColumns({{fkxArtist, 180}, {fkxTitle, 260}}));
+    EXPECT_EQ(state.Tabs[0]->ViewType, std::optional<uint8_t>(1));
+    EXPECT_FALSE(state.Tabs[0]->Locked);
+    const TPlayListHistoryData& linked = *state.Tabs[1]->Fill.ListData;
+    EXPECT_EQ(linked.PlayList, inCatalogue);
+    EXPECT_TRUE(linked.IsLink);
+    EXPECT_EQ(linked.ItemType, 'T');
+    EXPECT_TRUE(state.Tabs[1]->Locked);
+
+    // Version 1 has no view type and group field.
+    QByteArray older = bytes;
+    older[15] = 1;
+    const qsizetype firstEnd = bytes.indexOf(QByteArray("\x01", 1) + char(fkxAlbum)) + 2;
+    older.remove(firstEnd - 2, 2);
+    older.chop(2);
+    TKXTabState oldState;
+    ASSERT_TRUE(read(older, oldState));
+    ASSERT_EQ(oldState.Tabs.size(), 2u);
+    EXPECT_FALSE(oldState.Tabs[0]->ViewType.has_value());
+    EXPECT_TRUE(oldState.Tabs[1]->Locked);
+
+    // A cut record ends the reading; the whole records before it stay.
+    TKXTabState cut;
+    EXPECT_THROW(read(bytes.left(bytes.size() - 10), cut), ETabStateDamaged);
+    EXPECT_TRUE(cut.Present);
+    EXPECT_EQ(cut.Tabs.size(), 1u);
+    // A linked play list that the catalogue does not have was the player's: it goes back into
+    // the player's list, which the tab then shows without owning it.
+    TCustomDBPlayList playerList(&db, idumDelete, nullptr);
+    TKXTabState played;
+    played.Tabs.push_back(std::make_unique<TKXTabRecord>());
+    played.Tabs[0]->Fill.ListData = std::make_unique<TPlayListHistoryData>();
+    TCustomDBPlayList shown(&db, idumDelete, nullptr, items);
+    played.Tabs[0]->Fill.ListData->PlayList = &shown;
+    played.Tabs[0]->Fill.ListData->IsLink = true;
+    played.Tabs[0]->Fill.ListData->ItemType = 'T';
+    QBuffer playedBytes;
+    playedBytes.open(QIODevice::WriteOnly);
+    played.Write(playedBytes, &db);
+    TKXTabState back;
+    QBuffer playedStream;
+    playedStream.setData(playedBytes.data());
+    playedStream.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(back.Read(playedStream, &db, [&playerList](const TCustomDBPlayList& stored) {
+        playerList.SetItems(stored.List);
+        return &playerList;
+    }));
+    EXPECT_EQ(back.Tabs[0]->Fill.ListData->PlayList, &playerList);
+    EXPECT_TRUE(back.Tabs[0]->Fill.ListData->IsLink);
+    EXPECT_EQ(back.Tabs[0]->Fill.ListData->ItemType, 'T');
+    EXPECT_EQ(playerList.List, items);
+
+    // Something else than a tab state leaves the position and the tabs alone.
+    TKXTabState none;
+    EXPECT_FALSE(read(QByteArray("KXTabSetData_v1"), none));
+    EXPECT_FALSE(none.Present);
 }
 
 } // namespace

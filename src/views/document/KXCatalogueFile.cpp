@@ -141,9 +141,88 @@ bool TCustomKXDocument::SaveDataSetFile(const QString& fileName)
     }
 }
 
+namespace {
+
+// The parts of a document that a catalogue file fills, without views or plug-ins: a file is
+// read into one of these first, so that a file that does not read leaves the open catalogue
+// as it was.
+class TTrialDocument : public TCustomKXDocument
+{
+public:
+    TTrialDocument()
+    {
+        FDataBase = &Base;
+        FTreePagesList = &Pages;
+        FFilterList = &Filters;
+        FFormatStrList = &Templates;
+        FColSetList = &ColumnSets;
+        FTagFormatList = &TagFormatLines;
+        FRenamePaterns = &RenameLines;
+        FFavFolders = &Folders;
+    }
+
+private:
+    TKXDataBase Base;
+    TKXTreePagesList Pages;
+    TFilterList Filters;
+    TDSFormatStrList Templates;
+    TKXColSetList ColumnSets;
+    QStringList TagFormatLines, RenameLines, Folders;
+};
+
+} // namespace
+
+// Sections 1 to 8 into the document; false when the file is not a whole catalogue file. What
+// a failed read leaves in the document is undefined.
+bool TCustomKXDocument::ReadCatalogueBytes(QByteArray& bytes, const QString& fileName, uint32_t& fileVersion)
+{
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    fileVersion = 0;
+    if (FDataBase->LoadFromStream(stream, fileVersion, fileName) != 1)
+        return false;
+    if (fileVersion < FirstVersionWithSections) {
+        LoadAdditionalData(QString());
+        return true;
+    }
+    try {
+        FFilterList->Clear();
+        if (!FFilterList->LoadFromStream(stream, int32_t(fileVersion)))
+            return false;
+        if (FFormatStrList) {
+            FFormatStrList->Clear();
+            if (!FFormatStrList->LoadFromStream(stream))
+                return false;
+        } else {
+            TKXFormatStrList skipped;
+            if (!skipped.LoadFromStream(stream))
+                return false;
+        }
+        QStringList tagFormats, renamePaterns;
+        if (!ReadLines(stream, tagFormats) || !ReadLines(stream, renamePaterns))
+            return false;
+        *FTagFormatList = tagFormats;
+        TKXColSetList readColumnSets;
+        TKXColSetList& columnSets = FColSetList ? *FColSetList : readColumnSets;
+        columnSets.Clear();
+        columnSets.ReadFromStream(stream);
+        if (fileVersion < FirstVersionWithOwnColumnSets)
+            LoadDefColSetList();
+        *FRenamePaterns = renamePaterns;
+        QString favFolders;
+        ReadTaggedString(favFolders, stream, FavFoldersTag);
+        SetFavFolders(TextLines(favFolders));
+        if (!FTreePagesList->LoadFromStream(stream, int32_t(fileVersion)))
+            return false;
+    } catch (const EKXError&) {
+        return false;
+    }
+    FOwnerBlockAt = stream.pos();
+    return true;
+}
+
 bool TCustomKXDocument::LoadDataSetFile(const QString& fileName)
 {
-    FDataBase->SetSourceFile(QString());
     try {
         QFile file(HostPathOrError(fileName));
         if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -152,62 +231,32 @@ bool TCustomKXDocument::LoadDataSetFile(const QString& fileName)
         if (file.error() != QFileDevice::NoError)
             return false;
         file.close();
-        QBuffer stream(&bytes);
-        stream.open(QIODevice::ReadOnly);
 
-        auto fallBackToDefaults = [&] {
+        uint32_t fileVersion = 0;
+        {
+            TTrialDocument trial;
+            if (!trial.ReadCatalogueBytes(bytes, fileName, fileVersion))
+                return false;
+        }
+
+        FDataBase->SetSourceFile(QString());
+        FOwnerBlockAt = -1;
+        if (!ReadCatalogueBytes(bytes, fileName, fileVersion)) {
+            // The same bytes read a moment ago; should they not now, the defaults stand in.
             LoadAdditionalData(QString());
             FDataBase->SetSourceFile(fileName);
             return false;
-        };
-        uint32_t fileVersion = 0;
-        if (FDataBase->LoadFromStream(stream, fileVersion, fileName) != 1)
-            return fallBackToDefaults();
-        if (fileVersion < FirstVersionWithSections) {
-            LoadAdditionalData(QString());
-            FDataBase->Notify(kxnLoaded);
-            FDataBase->SetSourceFile(fileName);
-            return true;
         }
-
-        // A section that does not read is a broken file: the defaults stand in.
-        try {
-            FFilterList->Clear();
-            if (!FFilterList->LoadFromStream(stream, int32_t(fileVersion)))
-                return fallBackToDefaults();
-            if (FFormatStrList) {
-                FFormatStrList->Clear();
-                if (!FFormatStrList->LoadFromStream(stream))
-                    return fallBackToDefaults();
-            } else {
-                TKXFormatStrList skipped;
-                if (!skipped.LoadFromStream(stream))
-                    return fallBackToDefaults();
+        if (fileVersion >= FirstVersionWithSections) {
+            // A document without an owner simply has no owner's block to read.
+            if (OnLoadAdditionalData && FOwnerBlockAt >= 0) {
+                QBuffer stream(&bytes);
+                stream.open(QIODevice::ReadOnly);
+                stream.seek(FOwnerBlockAt);
+                OnLoadAdditionalData(this, stream);
             }
-            QStringList tagFormats, renamePaterns;
-            if (!ReadLines(stream, tagFormats) || !ReadLines(stream, renamePaterns))
-                return fallBackToDefaults();
-            *FTagFormatList = tagFormats;
-            TKXColSetList readColumnSets;
-            TKXColSetList& columnSets = FColSetList ? *FColSetList : readColumnSets;
-            columnSets.Clear();
-            columnSets.ReadFromStream(stream);
-            if (fileVersion < FirstVersionWithOwnColumnSets)
-                LoadDefColSetList();
-            *FRenamePaterns = renamePaterns;
-            QString favFolders;
-            ReadTaggedString(favFolders, stream, FavFoldersTag);
-            SetFavFolders(TextLines(favFolders));
-            if (!FTreePagesList->LoadFromStream(stream, int32_t(fileVersion)))
-                return fallBackToDefaults();
-        } catch (const EKXError&) {
-            return fallBackToDefaults();
+            KeepBackupCopy(fileName);
         }
-
-        if (!OnLoadAdditionalData)
-            return fallBackToDefaults();
-        OnLoadAdditionalData(this, stream);
-        KeepBackupCopy(fileName);
         FDataBase->Notify(kxnLoaded);
         FDataBase->SetSourceFile(fileName);
         return true;

@@ -15,10 +15,12 @@
 //
 // Saving builds the whole file in memory and puts it in place through KXFileReplace.h, so the
 // old file stays whole until the one rename; a failed rename is a failed save and the catalogue
-// stays marked unsaved. Loading reads the whole file first; anything short of a complete load
-// is a failed load: the built-in defaults stand in for the sections, no backup is written and
-// the file on disk is left as it is. After a complete load the backup ".dkbbak" (a copy of the
-// loaded file) is rewritten when OptUseBackupFiles is on.
+// stays marked unsaved. Loading reads the whole file first, then reads it once into a trial
+// document without views: anything short of a complete read there is a failed load that
+// leaves the open catalogue, its sections and its file as they were (no notification, no
+// backup). Only then is the document itself read and the owner's block handed to the owner;
+// a document without an owner skips that block. After a complete load the backup ".dkbbak"
+// (a copy of the loaded file) is rewritten when OptUseBackupFiles is on.
 //
 // The document's methods (KXDataSet.h) are implemented here.
 

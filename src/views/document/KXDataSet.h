@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class QByteArray;
 class QIODevice;
 class TCueFilesCashe;
 class TDSFormatStrList;
@@ -82,6 +83,8 @@ public:
     TOnDataSetAdditionalDataSave OnLoadAdditionalData;
 
 protected:
+    bool ReadCatalogueBytes(QByteArray& bytes, const QString& fileName, uint32_t& fileVersion);
+
     // Binds the tree pages' and templates' notifications to this document.
     void BindTreePages(TKXTreePagesList& pages);
     void BindFormatStrList(TDSFormatStrList& templates);
@@ -97,6 +100,9 @@ protected:
     QStringList* FTagFormatList = nullptr;
     QStringList* FRenamePaterns = nullptr;
     QStringList* FFavFolders = nullptr;
+
+private:
+    qint64 FOwnerBlockAt = -1; // where the owner's block starts in the bytes just read
 };
 
 class TKXDataSet : public TCustomKXDocument

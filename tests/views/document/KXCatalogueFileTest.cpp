@@ -5,6 +5,7 @@
 #include "ScriptedQuestions.h"
 
 #include "views/document/KXCatalogueFile.h"
+#include "views/document/KXDBEar.h"
 #include "views/document/KXDefaultSections.h"
 #include "views/document/KXFileReplace.h"
 
@@ -168,12 +169,21 @@ TEST_F(CatalogueFile, UnknownDriveFailsTheSaveWithItsReason)
     EXPECT_FALSE(document->LastSaveFileExeption.isEmpty());
 }
 
-TEST_F(CatalogueFile, DamagedOrCutFilesFailLoadDefaultsAndStayUntouched)
+TEST_F(CatalogueFile, DamagedForeignOrCutFilesFailAndLeaveTheOpenCatalogueAsItWas)
 {
-    SavedDocument();
+    auto saved = SavedDocument();
     const QByteArray good = FileBytes(Base());
     QByteArray tailDamaged = good;
     tailDamaged[good.size() - 40] = char(0x7F); // inside the tree pages
+    // Only the catalogue stream, as a writer that knows no document sections leaves it.
+    QByteArray bare;
+    {
+        TKXDataBase db;
+        AddItems(db, 3);
+        QBuffer stream(&bare);
+        stream.open(QIODevice::WriteOnly);
+        ASSERT_EQ(db.SaveToStream(stream, Base()), 0u);
+    }
     struct Case { const char* Name; QByteArray Bytes; };
     const Case cases[] = {
         {"empty", QByteArray()},
@@ -181,21 +191,33 @@ TEST_F(CatalogueFile, DamagedOrCutFilesFailLoadDefaultsAndStayUntouched)
         {"cut in the catalogue stream", good.left(200)},
         {"cut after the catalogue stream", good.left(good.size() - 400)},
         {"cut in the sections", good.left(good.size() - 30)},
+        {"a bare catalogue stream", bare},
     };
     OptUseBackupFiles = true;
+    const int filters = saved->FilterList()->Count();
+    const int pages = saved->TreePagesList().Count();
+    const QStringList tagFormats = saved->TagFormats();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString name = Name("damaged.dkb");
         WriteBytes(name, c.Bytes);
-        auto document = NewDocument(Dir);
-        BindOwnerBlock(*document);
-        EXPECT_FALSE(document->LoadDataSetFile(name));
+        QByteArray ownerBlock("unread");
+        BindOwnerBlock(*saved, &ownerBlock);
+        int notified = 0;
+        TKXDBEar ear;
+        ear.DataSet = saved.get();
+        ear.OnNotify = [&notified](TKXDataBase*, uint32_t, void*, void*) { ++notified; };
+        EXPECT_FALSE(saved->LoadDataSetFile(name));
         EXPECT_EQ(FileBytes(name), c.Bytes);
         EXPECT_FALSE(QFileInfo::exists(Name("damaged.dkbbak")));
-        // The built-in defaults stand in.
-        EXPECT_GT(document->FilterList()->Count(), 0);
-        EXPECT_GT(document->TreePagesList().Count(), 0);
-        EXPECT_GT(document->TagFormats().size(), 0);
+        EXPECT_EQ(notified, 0);
+        EXPECT_EQ(ownerBlock, QByteArray("unread"));
+        EXPECT_EQ(saved->DataBase().Count(), 25);
+        EXPECT_EQ(saved->DataBase().DataBaseComment, QStringLiteral("Моя фонотека"));
+        EXPECT_EQ(saved->DataBase().SourceFile(), Base()); // still written in place
+        EXPECT_EQ(saved->FilterList()->Count(), filters);
+        EXPECT_EQ(saved->TreePagesList().Count(), pages);
+        EXPECT_EQ(saved->TagFormats(), tagFormats);
     }
 }
 
@@ -204,25 +226,6 @@ TEST_F(CatalogueFile, MissingFileFailsAndLeavesTheCatalogueClosed)
     auto document = NewDocument(Dir);
     EXPECT_FALSE(document->LoadDataSetFile(Name("нет.dkb")));
     EXPECT_TRUE(document->DataBase().SourceFile().isEmpty());
-}
-
-TEST_F(CatalogueFile, BareCatalogueStreamOfAnotherWriterLoadsItsItemsWithDefaults)
-{
-    // Only the catalogue stream, as a writer that knows no document sections leaves it.
-    TKXDataBase db;
-    db.DataBaseComment = QStringLiteral("Чужой каталог");
-    AddItems(db, 3);
-    {
-        QFile file(Base());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(db.SaveToStream(file, Base()), 0u);
-    }
-    auto document = NewDocument(Dir);
-    BindOwnerBlock(*document);
-    EXPECT_FALSE(document->LoadDataSetFile(Base()));
-    EXPECT_EQ(document->DataBase().Count(), 3);
-    EXPECT_EQ(document->DataBase().DataBaseComment, QStringLiteral("Чужой каталог"));
-    EXPECT_GT(document->FilterList()->Count(), 0);
 }
 
 TEST_F(CatalogueFile, OwnerBlockMayBeMissing)
@@ -235,6 +238,12 @@ TEST_F(CatalogueFile, OwnerBlockMayBeMissing)
     BindOwnerBlock(*loaded, &block);
     EXPECT_TRUE(loaded->LoadDataSetFile(Base()));
     EXPECT_TRUE(block.isEmpty());
+
+    // A document without an owner opens a file that has an owner's block.
+    SavedDocument();
+    auto ownerless = NewDocument(Dir);
+    ASSERT_TRUE(ownerless->LoadDataSetFile(Base()));
+    EXPECT_EQ(ownerless->DataBase().Count(), 25);
 }
 
 TEST_F(CatalogueFile, BackupIsWrittenOnlyWhenOnAndAfterAGoodLoad)
