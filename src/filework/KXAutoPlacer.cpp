@@ -5,6 +5,7 @@
 #include "util/BroxPathUtils.h"
 #include "util/BroxShellUtils.h"
 #include "util/BroxTextUtils.h"
+#include "util/KXUpdateScope.h"
 
 #include <QSet>
 
@@ -21,13 +22,6 @@ bool LessWithoutCase(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
-
-struct TBatch
-{
-    explicit TBatch(TKXDataBase& db) : FDb(db) { FDb.BeginUpdate(); }
-    ~TBatch() { FDb.EndUpdate(); }
-    TKXDataBase& FDb;
-};
 
 } // namespace
 
@@ -145,7 +139,7 @@ void TPlacer::PlaceAlbumsFirst()
 void TPlacer::Exec(TKXDataBase& adb, const TDBFieldIDList& ids)
 {
     Fdb = &adb;
-    TBatch batch(adb);
+    TKXUpdateScope batch(adb);
     FPlanned.clear();
     FNewFileNames.clear();
     FNewFileList.clear();

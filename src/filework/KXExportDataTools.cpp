@@ -3,6 +3,7 @@
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXFieldValues.h"
 #include "filework/KXHostCallBack.h"
+#include "util/KXUpdateScope.h"
 
 #include <algorithm>
 #include <array>
@@ -194,13 +195,6 @@ void TakeBPM(TKXDataBase& db, TDBFieldID id, int32_t bpm)
         db.SetBPM(id, QString::number(bpm));
 }
 
-struct TBatch
-{
-    TKXDataBase& DB;
-    explicit TBatch(TKXDataBase& db) : DB(db) { DB.BeginUpdate(); }
-    ~TBatch() { DB.EndUpdate(); }
-};
-
 } // namespace
 
 uint32_t KXExportItemID(TDBFieldID id)
@@ -309,7 +303,7 @@ void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& 
 void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, const TKXExportData* filled)
 {
     TKXDataBase& db = *FParent;
-    TBatch batch(db);
+    TKXUpdateScope batch(db);
     TakeNumbers(db, id, data, nullptr);
     for (size_t i = 0; i < TakeTexts.size(); ++i) {
         if (i == StateTakenAfter) {
@@ -327,7 +321,7 @@ void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, 
 void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& data, const TKXExportData& saved)
 {
     TKXDataBase& db = *FParent;
-    TBatch batch(db);
+    TKXUpdateScope batch(db);
     TakeNumbers(db, id, data, &saved);
     const uint8_t state = data.rwState;
     if ((data.rwOperationFlags & ofStateChanged) != 0

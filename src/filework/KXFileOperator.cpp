@@ -2,6 +2,7 @@
 
 #include "catalogue/KXDBIDLists.h"
 #include "util/BroxPathUtils.h"
+#include "util/KXUpdateScope.h"
 #include "util/LogFile.h"
 
 #include <list>
@@ -18,19 +19,6 @@ bool Moves(TMainFileOperationType operation)
 {
     return operation == mfoMove || operation == mfoRename;
 }
-
-// The catalogue's batch, closed also when a change raises.
-class TBatch
-{
-public:
-    explicit TBatch(TKXDataBase& db) : FDb(db) { FDb.BeginUpdate(); }
-    ~TBatch() { FDb.EndUpdate(); }
-    TBatch(const TBatch&) = delete;
-    TBatch& operator=(const TBatch&) = delete;
-
-private:
-    TKXDataBase& FDb;
-};
 
 } // namespace
 
@@ -200,7 +188,7 @@ void TKXDBFileOperator::FileDone(TFileOperationThread* worker)
 void TKXDBFileOperator::ApplyMovedPaths(TFileOperationThread* worker)
 {
     {
-        TBatch batch(FDataBase);
+        TKXUpdateScope batch(FDataBase);
         FOperationStartTime.restart();
         const TFOFileList moved = worker->MovedFiles();
         for (qsizetype k = FThreadData->FFirstToRename; k < moved.size(); ++k) {

@@ -3,25 +3,13 @@
 #include "browse/KXFilterList.h"
 #include "browse/KXFilters.h"
 #include "catalogue/KXDataBase.h"
+#include "util/KXUpdateScope.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXList.h"
 
 namespace {
 
 constexpr int ToastImage = 0;
-
-// Ends the catalogue update also when a filter raises.
-class TUpdateScope
-{
-public:
-    explicit TUpdateScope(TKXDataBase& dataBase) : FDataBase(dataBase) { FDataBase.BeginUpdate(); }
-    ~TUpdateScope() { FDataBase.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TKXDataBase& FDataBase;
-};
 
 } // namespace
 
@@ -69,7 +57,7 @@ void TKXFilterCommands::FiltrateBase(const QString& filterName)
     TKXDataBase& dataBase = FDocument.DataBase();
     TDBFieldIDList passed;
     {
-        TUpdateScope update(dataBase);
+        TKXUpdateScope update(dataBase); // ended also when a filter raises
         const TFilterList* filters = FDocument.FilterList();
         const int index = filters ? filters->IndexOf(filterName) : -1;
         if (index < 0)

@@ -826,10 +826,9 @@ void TKorvexMain::ToggleTree()
         dock->setVisible(!dock->isVisible());
         return;
     }
-    QWidget* slot = ListSlot(0);
-    auto* pane = slot ? slot->findChild<TKXTreeListSplitter*>() : nullptr;
-    if (pane && pane->count() > 1)
-        pane->widget(0)->setVisible(!pane->widget(0)->isVisible());
+    // The trees beside the first page's list; without a tree page there is nothing to show.
+    if (TKXListTree* trees = FTreePane)
+        trees->setVisible(!trees->isVisible() && trees->PageCount() > 0);
 }
 
 void TKorvexMain::LoadBackGround(const QString& fileName)

@@ -275,6 +275,18 @@ TEST_F(KXPageTabsTest, TheTreesStepAsideWhileNoTreePageIsShown)
     pages.SetVisibleList(visible);
 }
 
+TEST_F(KXPageTabsTest, TheTreeToggleHidesAndShowsTheTreesBesideTheFirstList)
+{
+    QAction* toggle = Window->findChild<QAction*>(QStringLiteral("aTreeVisTogle"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(Window->TreePane(), nullptr);
+    ASSERT_FALSE(Window->TreePane()->isHidden());
+    toggle->trigger();
+    EXPECT_TRUE(Window->TreePane()->isHidden());
+    toggle->trigger();
+    EXPECT_FALSE(Window->TreePane()->isHidden());
+}
+
 TEST_F(KXPageTabsTest, PlugInsAskForTheFocusedListsSelection)
 {
     TKXList& list = Page(0);

@@ -7,6 +7,7 @@
 #include "items/KXStreamFields.h"
 #include "platform/DriveTable.h"
 #include "util/KXError.h"
+#include "util/KXUpdateScope.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -139,12 +140,7 @@ uint32_t TKXColSetList::WriteToStream(QIODevice& stream) const
 uint32_t TKXColSetList::ReadFromStream(QIODevice& stream)
 {
     // One notification for the whole read, also when it fails or finds no signature.
-    struct TBatch
-    {
-        TKXColSetList& List;
-        explicit TBatch(TKXColSetList& list) : List(list) { List.BeginUpdate(); }
-        ~TBatch() { List.EndUpdate(); }
-    } batch(*this);
+    TKXUpdateScope batch(*this);
 
     if (stream.peek(Signature.size()) != Signature)
         return 0;
