@@ -21,14 +21,14 @@ rm -rf "$out"
 mkdir -p "$out"
 ff=(ffmpeg -loglevel error -y)
 
-sox -V1 -n -r 44100 -c 2 -b 16 "$tmp/stereo.wav" synth 3 sine 440 sine 660 vol 0.5
-sox -V1 -n -r 48000 -c 1 -b 16 "$tmp/mono48.wav" synth 2.5 sine 440
-sox -V1 -n -r 16000 -c 1 -b 16 "$tmp/wide.wav" synth 2 sine 440
+sox -V1 -D -n -r 44100 -c 2 -b 16 "$tmp/stereo.wav" synth 3 sine 440 sine 660 vol 0.5
+sox -V1 -D -n -r 48000 -c 1 -b 16 "$tmp/mono48.wav" synth 2.5 sine 440
+sox -V1 -D -n -r 16000 -c 1 -b 16 "$tmp/wide.wav" synth 2 sine 440
 
 # WAV: sox writes "fmt " then "data"; ffmpeg puts a LIST chunk between them; 96 kHz 24-bit
 cp "$tmp/stereo.wav" "$out/plain.wav"
 "${ff[@]}" -i "$tmp/stereo.wav" "$out/list.wav"
-sox -V1 -n -r 96000 -c 1 -b 24 "$out/hires.wav" synth 1.5 sine 440
+sox -V1 -D -n -r 96000 -c 1 -b 24 "$out/hires.wav" synth 1.5 sine 440
 
 "${ff[@]}" -i "$tmp/stereo.wav" -c:a ac3 -b:a 192k "$out/stereo.ac3"
 "${ff[@]}" -i "$tmp/mono48.wav" -c:a ac3 -b:a 96k "$out/mono.ac3"
@@ -45,7 +45,7 @@ flac --totally-silent -o "$out/mono.flac" "$tmp/mono48.wav"
 oggenc -Q -o "$out/stereo.ogg" "$tmp/stereo.wav"
 speexenc "$tmp/wide.wav" "$out/wide.spx" 2>/dev/null
 wavpack -q "$tmp/stereo.wav" -o "$out/stereo.wv"
-sox -V1 -n -r 48000 -c 1 -b 24 "$tmp/mono24.wav" synth 2 sine 440
+sox -V1 -D -n -r 48000 -c 1 -b 24 "$tmp/mono24.wav" synth 2 sine 440
 wavpack -q "$tmp/mono24.wav" -o "$out/mono24.wv"
 mpcenc --silent "$tmp/stereo.wav" "$out/sv8.mpc" 2>/dev/null
 

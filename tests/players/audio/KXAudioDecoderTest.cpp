@@ -121,7 +121,10 @@ TEST(KXAudioDecoder, DecodesEveryFormatTheEncodersMade)
             << name.toStdString() << ": " << decoder.LastError().toStdString();
         EXPECT_NEAR(decoder.LengthMs(), seconds * 1000, 100) << name.toStdString();
         const std::vector<float> samples = DecodeAll(decoder);
-        EXPECT_NEAR(double(samples.size() / 2), seconds * 44100, 0.05 * 44100) << name.toStdString();
+        // ffprobe guesses an ADTS stream's length from its bit rate, which the encoder only
+        // holds on average.
+        const double share = name.endsWith(QStringLiteral(".aac")) ? 0.1 : 0.05;
+        EXPECT_NEAR(double(samples.size() / 2), seconds * 44100, share * 44100) << name.toStdString();
         ++files;
     }
     EXPECT_GT(files, 10);
