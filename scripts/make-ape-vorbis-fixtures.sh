@@ -14,8 +14,8 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out"
 rm -f "$out"/*.flac "$out"/*.ogg "$out"/*.spx "$out"/*.mp3 "$out"/*.wv "$out"/*.ape
 
-sox -n -r 44100 -c 2 -b 16 "$tmp/stereo.wav" synth 2 sine 440 sine 660
-sox -n -r 16000 -c 1 -b 16 "$tmp/wide.wav" synth 2 sine 440
+sox -D -n -r 44100 -c 2 -b 16 "$tmp/stereo.wav" synth 2 sine 440 sine 660
+sox -D -n -r 16000 -c 1 -b 16 "$tmp/wide.wav" synth 2 sine 440
 ffmpeg -loglevel error -f lavfi -i color=c=red:s=16x16 -frames:v 1 "$tmp/cover.jpg"
 printf 'FILE "a.flac" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n' > "$tmp/cue.txt"
 

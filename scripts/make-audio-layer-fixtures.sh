@@ -15,7 +15,7 @@ out=$1
 rm -rf "$out"
 mkdir -p "$out"
 
-sox -V1 -n -r 44100 -c 2 -b 16 "$out/tone1k.wav" synth 3 sine 1000 vol 0.5
+sox -V1 -D -n -r 44100 -c 2 -b 16 "$out/tone1k.wav" synth 3 sine 1000 vol 0.5
 lame --quiet -b 128 "$out/tone1k.wav" "$out/tone1k.mp3"
 flac --silent -f -o "$out/tone1k.flac" "$out/tone1k.wav"
 cp "$out/tone1k.flac" "$out/flac-named.mp3"

@@ -16,7 +16,7 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out"
 rm -f "$out"/*.mp3
 
-sox -n -r 44100 -c 1 -b 16 "$tmp/tone.wav" synth 1 sine 440
+sox -D -n -r 44100 -c 1 -b 16 "$tmp/tone.wav" synth 1 sine 440
 lame --quiet -b 64 "$tmp/tone.wav" "$tmp/tone.mp3"
 
 cp "$tmp/tone.mp3" "$out/year_day_time.mp3"
