@@ -62,8 +62,7 @@ TKXTargetFacts FactsOf(IKXControlWithDBItems* target)
         facts.IsList = true;
         facts.IsEditorList = list->WorkMode() == wmEditor;
         facts.SelectedColumns = list->SelectedColumnCount();
-        // The list knows of no tree it is linked to: the find-in-tree items stay hidden.
-        facts.ListLinkedToTree = false;
+        facts.ListLinkedToTree = list->TreeLink() != nullptr;
     } else if (auto* tree = qobject_cast<TKXTreeView*>(control)) {
         facts.IsTree = true;
         facts.TreePage = tree->Tree().KXPageIndex();

@@ -28,6 +28,7 @@
 #include "util/KXQuestions.h"
 #include "views/document/KXDataSet.h"
 #include "views/list/KXList.h"
+#include "views/tree/ui/KXListTree.h"
 #include "views/tree/ui/KXTreeView.h"
 
 #include <QApplication>
@@ -779,9 +780,18 @@ void TMenuHost::_FindSame(QObject* sender)
         ShowToast(NotFoundToast, 0);
 }
 
-void TMenuHost::_FindInTree(QObject*)
+void TMenuHost::_FindInTree(QObject* sender)
 {
-    // The lists are not linked to a tree here, so their find-in-tree items stay hidden.
+    TKXList* list = ListOf(sender);
+    auto* trees = list ? qobject_cast<TKXListTree*>(list->TreeLink()) : nullptr;
+    if (!trees)
+        return;
+    const TDBFieldIDList items = list->GetSelectedItems();
+    if (items.empty())
+        return;
+    const int page = -ItemTag(qobject_cast<QAction*>(sender));
+    if (!trees->FindItem(items.front(), page))
+        ShowToast(NotFoundToast, 0);
 }
 
 void TMenuHost::_SendSelTo(QObject* sender)

@@ -973,3 +973,8 @@ void TKXList::drawRow(QPainter* painter, const QStyleOptionViewItem& option, con
     }
     TFixVirtualStringTree::drawRow(painter, option, index);
 }
+
+QWidget* TKXList::TreeLink() const
+{
+    return InternalSerchRedirect ? InternalSerchRedirect->TreeLink() : FTreeLink.data();
+}

@@ -323,6 +323,10 @@ public:
     void RepaintPlayingRow(int index);
     bool FindSameInDB(TDBFieldID itemID, TFields field);
     TKXList* InternalSerchRedirect = nullptr;
+    // The tree that feeds this list (the tree of tree pages sets it); through the redirect list
+    // when one is set.
+    QWidget* TreeLink() const;
+    void SetTreeLink(QWidget* tree) { FTreeLink = tree; }
     // The player as the list drives it; a hook left empty does nothing.
     std::function<bool()> CanUsePlayer;
     std::function<void(int index)> PlayPlayerIndex;                         // in the player's play list
@@ -479,6 +483,7 @@ private:
     TFillListTread* FFillThread = nullptr;
     std::shared_ptr<TFillRequest> FFillRequest;
     std::vector<QPointer<TFillListTread>> FStoppedWorkers; // told to stop, ending by themselves
+    QPointer<QWidget> FTreeLink;
     std::shared_ptr<TFillRequest> FMarksRequest; // the applied filling whose marks are coming
     TGroupHlType FGroupHlType = hlFill;
     QColor FHighLightGroupColor;

@@ -5,13 +5,18 @@
 #include "../../players/FakePlayer.h"
 
 #include "browse/KXColumnSets.h"
+#include "browse/KXTreePages.h"
 #include "catalogue/KXPlayLists.h"
 #include "filework/ui/TagWriteQueryDlg.h"
 #include "mainwindow/commands/KXColSetChecks.h"
 #include "mainwindow/commands/KXControlTargets.h"
+#include "mainwindow/commands/KXMenus.h"
 #include "mainwindow/commands/KXPropertiesDialog.h"
 #include "players/KXPlayer.h"
 #include "views/list/KXList.h"
+#include "views/tree/ui/KXListTree.h"
+#include "views/tree/ui/KXTreeView.h"
+#include "views/tree/ui/ListVTree.h"
 #include "views/models/KXListModel.h"
 
 #include <QApplication>
@@ -122,6 +127,34 @@ TEST_F(MenuHostTest, ThePopupStatesFollowTheSelection)
     EXPECT_TRUE(Item(QStringLiteral("Проводник"))->isEnabled());
     EXPECT_TRUE(Item(QStringLiteral("Исполнителя"))->isEnabled()) << "negative Tags of run-time items";
     EXPECT_FALSE(host->tpCloseTab->isVisible()) << "only over the page tabs";
+}
+
+TEST_F(MenuHostTest, AListFedByTheTreeOfTreePagesFindsItsItemOnTheChosenPage)
+{
+    ASSERT_TRUE(LoadDefaultTreePages(document->TreePagesList()));
+    TKXListTree trees(window.get());
+    trees.SetKXList(list);
+    trees.SetDataSet(document.get());
+    trees.SetItems(ids);
+    ASSERT_EQ(list->TreeLink(), &trees);
+    Select({1});
+    host->ListPopUpUpdateItemsState(host->ListPopUp);
+    QAction* findInTree = Item(QStringLiteral("Найти на странице дерева"));
+    ASSERT_NE(findInTree, nullptr);
+    EXPECT_TRUE(findInTree->isVisible());
+    ASSERT_NE(findInTree->menu(), nullptr);
+    const QList<QAction*> pages = findInTree->menu()->actions();
+    ASSERT_FALSE(pages.isEmpty());
+    QAction* page = pages.back();
+    const int kxPage = -ItemTag(page);
+    page->trigger();
+    ASSERT_NE(trees.ActiveTree(), nullptr);
+    EXPECT_EQ(trees.ActiveTree()->Tree().KXPageIndex(), kxPage);
+    const TDBFieldIDList shown = trees.ActiveTree()->GetSelectedItems();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), ids[1]), shown.end());
+
+    trees.SetKXList(nullptr);
+    EXPECT_EQ(list->TreeLink(), nullptr) << "a tree that lets go of the list unlinks it";
 }
 
 TEST_F(MenuHostTest, DeletingSixFilesFromTheDiscNamesFourAndAnsweringNoKeepsThem)

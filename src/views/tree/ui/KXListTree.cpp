@@ -56,7 +56,11 @@ void TKXListTree::SetDataSet(TCustomKXDocument* document)
 
 void TKXListTree::SetKXList(TKXList* list)
 {
+    if (FList && FList != list && FList->TreeLink() == this)
+        FList->SetTreeLink(nullptr);
     SetListWOLinkChange(list);
+    if (list)
+        list->SetTreeLink(this);
 }
 
 void TKXListTree::SetListWOLinkChange(TKXList* list)
