@@ -8,6 +8,7 @@
 #include "mainwindow/KXMarquee.h"
 #include "mainwindow/KXPlayerBar.h"
 #include "mainwindow/KXPlayerPanes.h"
+#include "views/list/KXList.h"
 #include "mainwindow/KXProgramStart.h"
 #include "players/KXPlayer.h"
 #include "players/LibZPlayPlayer.h"
@@ -124,7 +125,7 @@ TEST_F(TPanesFixture, Screenshots)
 {
     Data.Player().SetControl(&Fake);
     TKorvexMain window(Data, {});
-    window.AddPage(QStringLiteral("Кино — Группа крови"));
+    const int page = window.AddPage(QStringLiteral("Кино — Группа крови"));
     const TDBFieldID id = AddSong(QStringLiteral("C:\\Музыка\\Кино\\01 Группа крови.mp3"), QStringLiteral("Кино"),
                                   QStringLiteral("Группа крови"),
                                   QStringLiteral("Тёплое место, но улицы ждут\nОтпечатков наших ног.\n"
@@ -138,12 +139,14 @@ TEST_F(TPanesFixture, Screenshots)
         QTest::qWait(20);
     DB.SetAlbum(id, QStringLiteral("Группа крови"));
     DB.SetRate(id, 200);
+    window.PageList(page)->SetItems({id}, kxlkAll, nullptr, QStringLiteral("Кино — Группа крови"));
     TKXPlayerPanes& panes = Panes(window);
     panes.SetLirMonitorItem(id);
     window.resize(1100, 700);
     // Still, so that the picture shows the line from its start.
     panes.PlayerBar().Marquee()->SetRunning(false);
     panes.KXDB_Notify(kxnPlayerItemChanged, nullptr, id);
+    QTest::qWait(1100); // the seek and volume bars read the player on their own timers
     SaveScreenshot(window, QStringLiteral("MainWindowPlaying"));
 
     Data.Player().SetControl(LibZPlayDriver);
