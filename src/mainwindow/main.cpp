@@ -1,7 +1,7 @@
+#include "controls/KXIconTheme.h"
 #include "mainwindow/KXProgramStart.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QStyleFactory>
 
 int main(int argc, char** argv)
@@ -9,6 +9,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvex"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QIcon::setThemeName(QStringLiteral("breeze"));
+    UseProgramIconTheme(); // the theme and every folder that may hold it
     return RunProgram(app);
 }
