@@ -190,7 +190,7 @@ void TKXTagReadAhead::ReadItem(size_t index, TFileCheck& files)
         }
     }
     slot.Published.store(index + 1, std::memory_order_seq_cst);
-    if (FRunWaiting.load(std::memory_order_seq_cst)) {
+    if (FRunWaitingFor.load(std::memory_order_seq_cst) == index + 1) {
         std::lock_guard lock(FLock);
         FReady.notify_all();
     }
@@ -240,9 +240,9 @@ TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
         }
         if (slot.Published.load(std::memory_order_seq_cst) == index + 1)
             return slot.Done ? &slot.Read : nullptr;
-        FRunWaiting.store(true, std::memory_order_seq_cst);
+        FRunWaitingFor.store(index + 1, std::memory_order_seq_cst);
         if (slot.Published.load(std::memory_order_seq_cst) != index + 1)
             FReady.wait_for(lock, AbortPoll);
-        FRunWaiting.store(false);
+        FRunWaitingFor.store(0);
     }
 }

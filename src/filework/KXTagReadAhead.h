@@ -117,5 +117,7 @@ private:
     size_t FTaken = 0; // the next index to take
     std::atomic<bool> FStop{false};
     std::atomic<bool> FFillWanted{false}; // the run waits for a window to be filled
-    std::atomic<bool> FRunWaiting{false};
+    // index + 1 of the item the run sleeps for, 0 while it does not: only that item's read
+    // wakes it.
+    std::atomic<size_t> FRunWaitingFor{0};
 };
