@@ -9,6 +9,7 @@
 // lends a hand), so no fill ever meets a change of the catalogue; then, while the run
 // finishes that window, they check that the files exist, make the records and let the
 // plug-ins read them (which touches no catalogue), and free the records of the window before.
+// A run that waits for its item reads the next files itself meanwhile.
 // Three windows of records at most are held, whatever the number of items. A worker reads
 // the files of one folder together, which keeps the plug-in's per-thread caches of the last
 // folder useful.
