@@ -304,6 +304,7 @@ void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, 
 {
     TKXDataBase& db = *FParent;
     TKXUpdateScope batch(db);
+    const auto changing = db.ChangeLock(); // released before the batch ends and broadcasts
     TakeNumbers(db, id, data, nullptr);
     for (size_t i = 0; i < TakeTexts.size(); ++i) {
         if (i == StateTakenAfter) {
@@ -322,6 +323,7 @@ void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& 
 {
     TKXDataBase& db = *FParent;
     TKXUpdateScope batch(db);
+    const auto changing = db.ChangeLock(); // released before the batch ends and broadcasts
     TakeNumbers(db, id, data, &saved);
     const uint8_t state = data.rwState;
     if ((data.rwOperationFlags & ofStateChanged) != 0
@@ -387,6 +389,7 @@ TKXExportDataHelper::TKXExportDataHelper(TKXDataBase* parent, KXNativeUInt handl
 {
     std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
+    FEmptyBlock = static_cast<char16_t*>(KXHostAlloc(sizeof(char16_t)));
 }
 
 TKXExportDataHelper::~TKXExportDataHelper()
@@ -394,6 +397,7 @@ TKXExportDataHelper::~TKXExportDataHelper()
     Release();
     for (char16_t* block : FSpare)
         KXHostFree(block);
+    KXHostFree(FEmptyBlock);
 }
 
 // As FreeChangedStrings, but the small blocks of the host's own are kept for the short texts
@@ -401,18 +405,19 @@ TKXExportDataHelper::~TKXExportDataHelper()
 // would otherwise free and allocate fifty blocks for each.
 void TKXExportDataHelper::Release()
 {
-    // The saved copy's blocks are the host's own, one for each text (StoreTexts): distinct.
-    // The record holds them too, except where the plug-in put a block of its own; only those
-    // few need looking for repeats (one block in several fields goes once).
+    // The saved copy's blocks are the host's own, one for each text that is not empty
+    // (StoreTexts): distinct, and the shared empty block stays. The record holds them too,
+    // except where the plug-in put a block of its own; only those few need looking for
+    // repeats (one block in several fields goes once).
     std::array<char16_t*, KXExportStringCount> own{};
     std::array<char16_t*, KXExportStringCount> others{};
     size_t ownCount = 0, otherCount = 0;
     for (int i = 0; i < KXExportStringCount; ++i) {
         char16_t* saved = StringAt(FExportBuffer, StringOffset(i));
-        if (saved)
+        if (saved && saved != FEmptyBlock)
             own[ownCount++] = saved;
         char16_t* changed = StringAt(FExportData, StringOffset(i));
-        if (changed && changed != saved)
+        if (changed && changed != saved && changed != FEmptyBlock)
             others[otherCount++] = changed;
     }
     const auto contains = [](const auto& blocks, size_t count, const char16_t* block) {
@@ -438,7 +443,9 @@ void TKXExportDataHelper::StoreTexts()
     for (size_t i = 0; i < FTexts.size(); ++i) {
         const QString& text = FTexts[i];
         char16_t* block = nullptr;
-        if ((size_t(text.size()) + 1) * sizeof(char16_t) <= SpareBlockBytes && !FSpare.empty()) {
+        if (text.isEmpty()) {
+            block = FEmptyBlock;
+        } else if ((size_t(text.size()) + 1) * sizeof(char16_t) <= SpareBlockBytes && !FSpare.empty()) {
             block = FSpare.back();
             FSpare.pop_back();
             if (!text.isEmpty())

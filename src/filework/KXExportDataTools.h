@@ -131,4 +131,8 @@ private:
     TKXExportData FExportData;   // what the plug-in gets
     TRecordTexts FTexts;         // gathered, not yet in the records
     std::vector<char16_t*> FSpare;
+    // One block for every empty text of the records: most texts of a record are empty, and a
+    // plug-in never writes into or frees a host block, so they may share it. Freed with the
+    // helper.
+    char16_t* FEmptyBlock = nullptr;
 };

@@ -94,12 +94,14 @@ void TKXTagReadAhead::Work()
             continue;
         if (FReadNext >= FItems.size())
             return;
-        FWork.wait(lock);
+        // Looked at again now and then: a lost wake-up (every worker asleep while reads wait
+        // to be claimed) must not stall the run.
+        FWork.wait_for(lock, AbortPoll);
     }
 }
 
 // Frees before fills, since a window is filled only into freed slots; the run, which helps
-// while it waits, takes no reads.
+// while it waits for a window to be filled, takes no reads then.
 bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds)
 {
     if (FReleaseNext < FReleaseEnd) {
@@ -190,7 +192,7 @@ void TKXTagReadAhead::ReadItem(size_t index, TFileCheck& files)
         }
     }
     slot.Published.store(index + 1, std::memory_order_seq_cst);
-    if (FRunWaiting.load(std::memory_order_seq_cst)) {
+    if (FRunWaitingFor.load(std::memory_order_seq_cst) == index + 1) {
         std::lock_guard lock(FLock);
         FReady.notify_all();
     }
@@ -240,9 +242,13 @@ TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
         }
         if (slot.Published.load(std::memory_order_seq_cst) == index + 1)
             return slot.Done ? &slot.Read : nullptr;
-        FRunWaiting.store(true, std::memory_order_seq_cst);
+        // The reads are what the run waits for: rather than sleep, it reads the next files
+        // itself (its own item among them when no worker has claimed it yet).
+        if (DoTask(lock, tkAny))
+            continue;
+        FRunWaitingFor.store(index + 1, std::memory_order_seq_cst);
         if (slot.Published.load(std::memory_order_seq_cst) != index + 1)
             FReady.wait_for(lock, AbortPoll);
-        FRunWaiting.store(false);
+        FRunWaitingFor.store(0);
     }
 }

@@ -9,6 +9,7 @@
 // lends a hand), so no fill ever meets a change of the catalogue; then, while the run
 // finishes that window, they check that the files exist, make the records and let the
 // plug-ins read them (which touches no catalogue), and free the records of the window before.
+// A run that waits for its item reads the next files itself meanwhile.
 // Three windows of records at most are held, whatever the number of items. A worker reads
 // the files of one folder together, which keeps the plug-in's per-thread caches of the last
 // folder useful.
@@ -117,5 +118,7 @@ private:
     size_t FTaken = 0; // the next index to take
     std::atomic<bool> FStop{false};
     std::atomic<bool> FFillWanted{false}; // the run waits for a window to be filled
-    std::atomic<bool> FRunWaiting{false};
+    // index + 1 of the item the run sleeps for, 0 while it does not: only that item's read
+    // wakes it.
+    std::atomic<size_t> FRunWaitingFor{0};
 };

@@ -4,13 +4,17 @@
 #include "catalogue/KXPlayLists.h"
 #include "playlists/M3UPlayList.h"
 #include "UpdateRunTestSupport.h"
+#include "util/KXError.h"
 #include "util/KXFormatUtils.h"
+#include "util/KXTaskGroup.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -341,4 +345,66 @@ TEST(AddFilesRun, NestedInputPathsAreWalkedOnce)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(RemoveNestedPaths(c.Input), c.Kept) << c.Input.join(';').toStdString();
+}
+
+namespace {
+
+// Every field's text of every item of the run's child catalogue, by path, without the times
+// the run itself stamps.
+std::map<QString, QStringList> FieldTextsOf(TKXDataBase& db)
+{
+    std::map<QString, QStringList> items;
+    for (int i = 0; i < db.Count(); ++i) {
+        const TDBFieldID id = db.Items(i);
+        QStringList texts;
+        for (int f = 0; f < fkxNull; ++f) {
+            const auto field = TFields(f);
+            if (field == fkxAddedTime || field == fkxLastChangeListTime || field == fkxHotPoint)
+                continue;
+            try {
+                texts << db.FieldAsString(field, id, false);
+            } catch (const EKXError&) {
+                texts << QString();
+            }
+        }
+        texts << QString::number(db.State(id)) << QString::number(db.Rate(id)) << QString::number(db.FileSize(id));
+        items[db.FilePath(id)] = texts;
+    }
+    return items;
+}
+
+std::map<QString, QStringList> AddRunFieldTexts(const QString& root, int threads)
+{
+    TKXTaskGroup::LimitMachineThreads(threads);
+    TTestDataSet dataSet;
+    dataSet.TagFormats = {S("%2 - %1")};
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(root)});
+    RunToEnd(run);
+    TKXTaskGroup::LimitMachineThreads(0);
+    return FieldTextsOf(*run.DBUpdates());
+}
+
+} // namespace
+
+// Tags read ahead on helper threads and taken back in groups give every item exactly what the
+// run's own reads, one file after another, give it.
+TEST(AddFilesRun, ReadingAheadFillsTheCatalogueAsReadingOneByOne)
+{
+    QTemporaryDir root;
+    const char* fixtures[] = {"id3v23.mp3", "id3v24-cyrillic.mp3", "id3v1-only.mp3", "untagged.mp3"};
+    for (int i = 0; i < 120; ++i)
+        PutFixture(fixtures[i % 4], root.filePath(QStringLiteral("Исполнитель %1/Альбом %2/Артист - Песня %3.mp3")
+                                                      .arg(i / 40).arg(i / 8).arg(i)));
+    QFile cover(root.filePath(S("Исполнитель 0/Альбом 0/folder.jpg")));
+    ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+    cover.write("\xFF\xD8\xFF\xE0");
+    cover.close();
+
+    const std::map<QString, QStringList> alone = AddRunFieldTexts(root.path(), 1);
+    const std::map<QString, QStringList> ahead = AddRunFieldTexts(root.path(), 4);
+    ASSERT_EQ(alone.size(), 120u);
+    EXPECT_EQ(ahead, alone);
+    EXPECT_FALSE(alone.begin()->second.filter(S("Песня")).isEmpty());
 }

@@ -95,6 +95,8 @@ public:
 
     void LockWrite();
     void UnlockWrite();
+    void lock() { LockWrite(); }
+    void unlock() { UnlockWrite(); }
     void lock_shared();
     void unlock_shared();
 
@@ -124,6 +126,9 @@ public:
 
     // Shared access for worker threads: hold the returned lock while reading.
     std::shared_lock<TKXCatalogueLock> ReadLock() { return std::shared_lock<TKXCatalogueLock>(FLock); }
+    // For the thread that changes the catalogue: held over many changes (inside a batch, so
+    // that nothing is broadcast under it), it makes the write lock each setter takes a count.
+    std::unique_lock<TKXCatalogueLock> ChangeLock() { return std::unique_lock<TKXCatalogueLock>(FLock); }
 
     // --- structure ---
     virtual void Clear();
