@@ -133,7 +133,6 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
 {
     if (FChunks.empty()) {
         FChunks.push_back(MakeChunk(&id, &id + 1));
-        FHeads.assign(1, HeadOf(FChunks.front().FirstKey));
         FCount = 1;
         RebuildTree();
         return;
@@ -162,8 +161,6 @@ void TKXItemTable::InsertInChunk(int chunk, int offset, TDBFieldID id)
             c.FirstKey = FoldPath(path);
         if (CommonFoldedPrefix(c.FirstKey, PathOf(c.Entries.back().Id)) < c.PrefixLength)
             RefreshPrints(c);
-        if (offset == 0)
-            FHeads[size_t(chunk)] = HeadOf(c.FirstKey);
     }
     if (c.Entries.size() > MaxChunk)
         SplitChunk(chunk);
@@ -180,14 +177,11 @@ void TKXItemTable::RemoveAt(int index)
     --FCount;
     if (c.Entries.empty()) {
         FChunks.erase(FChunks.begin() + chunk);
-        FHeads.erase(FHeads.begin() + chunk);
         RebuildTree();
         return;
     }
-    if (offset == 0) { // the prefix stays shared by the rest; the first path is another one
+    if (offset == 0) // the prefix stays shared by the rest; the first path is another one
         c.FirstKey = FoldPath(PathOf(c.Entries.front().Id));
-        FHeads[size_t(chunk)] = HeadOf(c.FirstKey);
-    }
     AddToTree(chunk, -1);
 }
 
@@ -220,10 +214,6 @@ void TKXItemTable::AssignSlices(std::vector<TSlice>& slices)
     for (TSlice& slice : slices)
         std::move(slice.Chunks.begin(), slice.Chunks.end(), std::back_inserter(FChunks));
     slices.clear();
-    FHeads.clear();
-    FHeads.reserve(FChunks.size());
-    for (const Chunk& chunk : FChunks)
-        FHeads.push_back(HeadOf(chunk.FirstKey));
     FCount = int(count);
     RebuildTree();
 }
@@ -239,43 +229,17 @@ std::vector<TDBFieldID> TKXItemTable::ToVector() const
 void TKXItemTable::Clear()
 {
     FChunks.clear();
-    FHeads.clear();
     FTree.clear();
     FCount = 0;
 }
 
-TKXItemTable::Head TKXItemTable::HeadOf(QStringView folded)
-{
-    Head head{};
-    const qsizetype units = std::min<qsizetype>(folded.size(), Head::Units);
-    for (qsizetype i = 0; i < units; ++i)
-        head.Words[i / 4] |= uint64_t(folded.utf16()[i]) << (16 * (3 - i % 4));
-    return head;
-}
-
-// Zero when the heads are equal, which says nothing of the units behind them.
-int TKXItemTable::CompareHeads(const Head& a, const Head& b)
-{
-    for (int w = 0; w < Head::Units / 4; ++w)
-        if (a.Words[w] != b.Words[w])
-            return a.Words[w] < b.Words[w] ? -1 : 1;
-    return 0;
-}
-
 // The last chunk whose first path is not above the key (the first chunk for a key below all).
-// Heads decide nearly every step; where they are equal the whole first path is compared. A
-// difference within the heads orders the paths as they are, zero units standing for missing
-// ones included: a path that ends there sorts before any longer one.
 int TKXItemTable::ChunkOfKey(QStringView folded) const
 {
-    const Head key = HeadOf(folded);
     size_t lo = 1, hi = FChunks.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        int c = CompareHeads(FHeads[mid], key);
-        if (c == 0)
-            c = QStringView(FChunks[mid].FirstKey).compare(folded);
-        if (c <= 0)
+        if (QStringView(FChunks[mid].FirstKey).compare(folded) <= 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -334,9 +298,7 @@ void TKXItemTable::SplitChunk(int chunk)
     const Entry* entries = c.Entries.data();
     Chunk upper = MakeChunk(entries + half, entries + c.Entries.size());
     Chunk lower = MakeChunk(entries, entries + half);
-    const Head upperHead = HeadOf(upper.FirstKey);
     FChunks[size_t(chunk)] = std::move(lower);
     FChunks.insert(FChunks.begin() + chunk + 1, std::move(upper));
-    FHeads.insert(FHeads.begin() + chunk + 1, upperHead);
     RebuildTree();
 }

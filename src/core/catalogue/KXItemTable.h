@@ -4,8 +4,7 @@
 // removing one entry costs O(log n) compares and a short move instead of shifting the whole
 // table, and finding the entry at a position costs O(log n) as well.
 //
-// Searching: the first paths of the chunks start in one array of their own (the chunk is found
-// there without touching the chunks themselves); each chunk keeps its first path folded, and for every entry a print of the four
+// Searching: each chunk keeps its first path folded, and for every entry a print of the four
 // folded characters that follow the prefix all its paths share; a search compares prints and
 // reads a record's path only where the prints are equal. Each print is kept beside its ID, so
 // that a step of the search loads one cache line, not two.
@@ -76,16 +75,6 @@ private:
     static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last);
     static Chunk MakeChunk(const Entry* first, const Entry* last);
 
-    // The first units of a chunk's first path, packed so that comparing two heads word by
-    // word compares those units in table order (missing units count as zero).
-    struct Head
-    {
-        static constexpr int Units = 32;
-        uint64_t Words[Units / 4];
-    };
-    static Head HeadOf(QStringView folded);
-    static int CompareHeads(const Head& a, const Head& b);
-
     int ChunkOfKey(QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
     int Prefix(int chunk) const;
@@ -95,7 +84,6 @@ private:
     void InsertInChunk(int chunk, int offset, TDBFieldID id);
 
     std::vector<Chunk> FChunks;
-    std::vector<Head> FHeads; // HeadOf each chunk's FirstKey
     std::vector<int> FTree; // Fenwick tree of chunk sizes, 1-based
     int FCount = 0;
 
