@@ -12,13 +12,11 @@ constexpr size_t ChunkGrowth = 64; // chunks grow in steps, so little room stand
 // Chunks made from a list are three quarters full: inserting finds room before splitting.
 static_assert(TKXItemTable::SliceFill == MaxChunk * 3 / 4);
 
-void MakeRoom(std::vector<TDBFieldID>& items, std::vector<uint64_t>& prints)
+template <class T> void MakeRoom(std::vector<T>& entries)
 {
-    if (items.size() < items.capacity())
+    if (entries.size() < entries.capacity())
         return;
-    const size_t room = std::min(MaxChunk + 1, items.size() + ChunkGrowth);
-    items.reserve(room);
-    prints.reserve(room);
+    entries.reserve(std::min(MaxChunk + 1, entries.size() + ChunkGrowth));
 }
 
 QStringView PathOf(TDBFieldID id)
@@ -34,26 +32,26 @@ QStringView PathOf(TDBFieldID id)
 // while the current one is compared.
 size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
 {
-    const std::vector<TDBFieldID>& items = chunk.Items;
+    const std::vector<Entry>& entries = chunk.Entries;
     const qsizetype prefix = chunk.PrefixLength;
     if (CommonFoldedPrefix(chunk.FirstKey, folded) < prefix) {
         // The key leaves the chunk's common prefix: it sorts before or after all its paths.
-        return QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : items.size();
+        return QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : entries.size();
     }
     const uint64_t print = PathPrint(folded, prefix);
-    size_t lo = 0, hi = items.size();
+    size_t lo = 0, hi = entries.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
         int c;
-        if (print != chunk.Prints[mid]) {
-            c = print < chunk.Prints[mid] ? -1 : 1;
+        if (print != entries[mid].Print) {
+            c = print < entries[mid].Print ? -1 : 1;
         } else {
             if (lo < mid)
-                items[(lo + mid) / 2]->PrefetchPath();
+                entries[(lo + mid) / 2].Id->PrefetchPath();
             if (mid + 1 < hi)
-                items[(mid + 1 + hi) / 2]->PrefetchPath();
+                entries[(mid + 1 + hi) / 2].Id->PrefetchPath();
             // Prefix and print are equal: compare what follows them.
-            const QStringView path = PathOf(items[mid]);
+            const QStringView path = PathOf(entries[mid].Id);
             const qsizetype skip = std::min({qsizetype(prefix) + 4, folded.size(), path.size()});
             c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip));
         }
@@ -70,18 +68,26 @@ size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, b
 
 void TKXItemTable::RefreshPrints(Chunk& chunk)
 {
-    chunk.FirstKey = FoldPath(PathOf(chunk.Items.front()));
-    chunk.PrefixLength = int(CommonFoldedPrefix(chunk.FirstKey, PathOf(chunk.Items.back())));
-    chunk.Prints.resize(chunk.Items.size());
-    for (size_t i = 0; i < chunk.Items.size(); ++i)
-        chunk.Prints[i] = PathPrint(PathOf(chunk.Items[i]), chunk.PrefixLength);
+    chunk.FirstKey = FoldPath(PathOf(chunk.Entries.front().Id));
+    chunk.PrefixLength = int(CommonFoldedPrefix(chunk.FirstKey, PathOf(chunk.Entries.back().Id)));
+    for (Entry& entry : chunk.Entries)
+        entry.Print = PathPrint(PathOf(entry.Id), chunk.PrefixLength);
 }
 
 TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFieldID* last)
 {
     Chunk chunk;
-    chunk.Items.assign(first, last);
-    chunk.Prints.reserve(chunk.Items.size());
+    chunk.Entries.reserve(size_t(last - first));
+    for (const TDBFieldID* id = first; id != last; ++id)
+        chunk.Entries.push_back({0, *id});
+    RefreshPrints(chunk);
+    return chunk;
+}
+
+TKXItemTable::Chunk TKXItemTable::MakeChunk(const Entry* first, const Entry* last)
+{
+    Chunk chunk;
+    chunk.Entries.assign(first, last);
     RefreshPrints(chunk);
     return chunk;
 }
@@ -90,7 +96,7 @@ TDBFieldID TKXItemTable::At(int index) const
 {
     int offset = 0;
     const int chunk = ChunkOfIndex(index, offset);
-    return FChunks[size_t(chunk)].Items[size_t(offset)];
+    return FChunks[size_t(chunk)].Entries[size_t(offset)].Id;
 }
 
 int TKXItemTable::Find(QStringView path, bool& found) const
@@ -103,7 +109,7 @@ int TKXItemTable::Find(QStringView path, bool& found) const
     const int chunk = ChunkOfKey(folded);
     const Chunk& c = FChunks[size_t(chunk)];
     const size_t lo = Bound(c, folded, false, &found);
-    if (found && (lo >= c.Items.size() || CompareFoldedToPath(folded, PathOf(c.Items[lo])) != 0))
+    if (found && (lo >= c.Entries.size() || CompareFoldedToPath(folded, PathOf(c.Entries[lo].Id)) != 0))
         found = false;
     return Prefix(chunk) + int(lo);
 }
@@ -135,7 +141,7 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
     int chunk = 0;
     if (index >= FCount) {
         chunk = int(FChunks.size()) - 1;
-        offset = int(FChunks.back().Items.size());
+        offset = int(FChunks.back().Entries.size());
     } else {
         chunk = ChunkOfIndex(index, offset);
     }
@@ -145,23 +151,18 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
 void TKXItemTable::InsertInChunk(int chunk, int offset, TDBFieldID id)
 {
     Chunk& c = FChunks[size_t(chunk)];
-    MakeRoom(c.Items, c.Prints);
-    c.Items.insert(c.Items.begin() + offset, id);
-    ++FCount;
+    MakeRoom(c.Entries);
     const QStringView path = PathOf(id);
-    if (offset == 0 || offset + 1 == int(c.Items.size())) {
+    c.Entries.insert(c.Entries.begin() + offset, {PathPrint(path, c.PrefixLength), id});
+    ++FCount;
+    if (offset == 0 || offset + 1 == int(c.Entries.size())) {
         // A path at either end may share less with the others than the chunk's prefix.
         if (offset == 0)
             c.FirstKey = FoldPath(path);
-        if (CommonFoldedPrefix(c.FirstKey, PathOf(c.Items.back())) < c.PrefixLength) {
+        if (CommonFoldedPrefix(c.FirstKey, PathOf(c.Entries.back().Id)) < c.PrefixLength)
             RefreshPrints(c);
-        } else {
-            c.Prints.insert(c.Prints.begin() + offset, PathPrint(path, c.PrefixLength));
-        }
-    } else {
-        c.Prints.insert(c.Prints.begin() + offset, PathPrint(path, c.PrefixLength));
     }
-    if (c.Items.size() > MaxChunk)
+    if (c.Entries.size() > MaxChunk)
         SplitChunk(chunk);
     else
         AddToTree(chunk, 1);
@@ -172,16 +173,15 @@ void TKXItemTable::RemoveAt(int index)
     int offset = 0;
     const int chunk = ChunkOfIndex(index, offset);
     Chunk& c = FChunks[size_t(chunk)];
-    c.Items.erase(c.Items.begin() + offset);
-    c.Prints.erase(c.Prints.begin() + offset);
+    c.Entries.erase(c.Entries.begin() + offset);
     --FCount;
-    if (c.Items.empty()) {
+    if (c.Entries.empty()) {
         FChunks.erase(FChunks.begin() + chunk);
         RebuildTree();
         return;
     }
     if (offset == 0) // the prefix stays shared by the rest; the first path is another one
-        c.FirstKey = FoldPath(PathOf(c.Items.front()));
+        c.FirstKey = FoldPath(PathOf(c.Entries.front().Id));
     AddToTree(chunk, -1);
 }
 
@@ -222,8 +222,7 @@ std::vector<TDBFieldID> TKXItemTable::ToVector() const
 {
     std::vector<TDBFieldID> ids;
     ids.reserve(size_t(FCount));
-    for (const Chunk& chunk : FChunks)
-        ids.insert(ids.end(), chunk.Items.begin(), chunk.Items.end());
+    ForEach([&ids](int, TDBFieldID id) { ids.push_back(id); });
     return ids;
 }
 
@@ -285,7 +284,7 @@ void TKXItemTable::RebuildTree()
 {
     FTree.assign(FChunks.size() + 1, 0);
     for (size_t i = 1; i < FTree.size(); ++i) {
-        FTree[i] += int(FChunks[i - 1].Items.size());
+        FTree[i] += int(FChunks[i - 1].Entries.size());
         const size_t parent = i + (i & (~i + 1));
         if (parent < FTree.size())
             FTree[parent] += FTree[i];
@@ -295,10 +294,10 @@ void TKXItemTable::RebuildTree()
 void TKXItemTable::SplitChunk(int chunk)
 {
     Chunk& c = FChunks[size_t(chunk)];
-    const size_t half = c.Items.size() / 2;
-    const TDBFieldID* items = c.Items.data();
-    Chunk upper = MakeChunk(items + half, items + c.Items.size());
-    Chunk lower = MakeChunk(items, items + half);
+    const size_t half = c.Entries.size() / 2;
+    const Entry* entries = c.Entries.data();
+    Chunk upper = MakeChunk(entries + half, entries + c.Entries.size());
+    Chunk lower = MakeChunk(entries, entries + half);
     FChunks[size_t(chunk)] = std::move(lower);
     FChunks.insert(FChunks.begin() + chunk + 1, std::move(upper));
     RebuildTree();

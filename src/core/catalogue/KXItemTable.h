@@ -6,7 +6,8 @@
 //
 // Searching: each chunk keeps its first path folded, and for every entry a print of the four
 // folded characters that follow the prefix all its paths share; a search compares prints and
-// reads a record's path only where the prints are equal.
+// reads a record's path only where the prints are equal. Each print is kept beside its ID, so
+// that a step of the search loads one cache line, not two.
 //
 // Paths of listed records must not change while they are listed: remove, change, insert.
 // Thread rules: no locking of its own; the catalogue's lock guards it.
@@ -51,23 +52,28 @@ public:
     {
         int index = 0;
         for (const Chunk& chunk : FChunks)
-            for (TDBFieldID id : chunk.Items)
-                visit(index++, id);
+            for (const Entry& entry : chunk.Entries)
+                visit(index++, entry.Id);
     }
 
 
 private:
+    struct Entry
+    {
+        uint64_t Print; // PathPrint of the path at the chunk's PrefixLength
+        TDBFieldID Id;
+    };
     struct Chunk
     {
-        std::vector<TDBFieldID> Items;
-        std::vector<uint64_t> Prints; // PathPrint of each entry at PrefixLength
-        QString FirstKey;             // folded path of Items.front()
-        int PrefixLength = 0;         // characters every path of the chunk starts with alike
+        std::vector<Entry> Entries;
+        QString FirstKey;     // folded path of Entries.front()
+        int PrefixLength = 0; // characters every path of the chunk starts with alike
     };
 
     static size_t Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
     static void RefreshPrints(Chunk& chunk);
     static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last);
+    static Chunk MakeChunk(const Entry* first, const Entry* last);
 
     int ChunkOfKey(QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
@@ -88,8 +94,8 @@ public:
         template <typename F> void ForEach(F&& visit) const
         {
             for (const Chunk& chunk : Chunks)
-                for (TDBFieldID id : chunk.Items)
-                    visit(id);
+                for (const Entry& entry : chunk.Entries)
+                    visit(entry.Id);
         }
 
     private:
