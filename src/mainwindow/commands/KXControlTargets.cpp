@@ -81,27 +81,6 @@ TKXTargetFacts FactsOf(QWidget* control)
     return facts;
 }
 
-// --- TKXTreeTarget ---
-
-TKXTreeTarget::TKXTreeTarget(TKXTreeView* tree) : QObject(tree), FTree(tree) {}
-
-TDBFieldIDList TKXTreeTarget::GetSelectedItems() const { return FTree->SelectedItems(); }
-TDBFieldID TKXTreeTarget::GetFocusedID() const { return FTree->GetFocusedID(); }
-int TKXTreeTarget::GetSelCount() const { return FTree->GetSelCount(); }
-int TKXTreeTarget::GetItemsCount() const { return FTree->GetItemsCount(); }
-TDBFieldIDList TKXTreeTarget::AllStoredItems() const { return FTree->AllStoredItems(); }
-QWidget* TKXTreeTarget::KXControl() { return FTree; }
-TCustomKXDocument* TKXTreeTarget::GetDataSet() const { return FTree->DataSet(); }
-bool TKXTreeTarget::cbCanCopy() const { return FTree->cbCanCopy(); }
-bool TKXTreeTarget::cbCanPaste() const { return FTree->cbCanPaste(); }
-void TKXTreeTarget::cbCopy() { FTree->cbCopy(); }
-void TKXTreeTarget::cbPaste() { FTree->cbPaste(); }
-bool TKXTreeTarget::cbCanUndo() const { return FTree->cbCanUndo(); }
-bool TKXTreeTarget::cbCanRedo() const { return FTree->cbCanRedo(); }
-void TKXTreeTarget::cbUndo() { FTree->cbUndo(); }
-void TKXTreeTarget::cbRedo() { FTree->cbRedo(); }
-std::vector<TCustomDBPlayList*> TKXTreeTarget::SelectedPlayLists() const { return FTree->SelectedPlayLists(); }
-
 // --- TKXTabStripTarget ---
 
 TKXTabStripTarget::TKXTabStripTarget(QTabWidget* tabs, TListOfTab listOfTab)

@@ -1,7 +1,7 @@
 #pragma once
-// How a command reaches the catalogue items of a control. Lists answer for themselves; trees
-// and the page tab strip get a small adapter, a child object of the control, that answers in
-// their place. ControlItems finds either; FactsOf reads what the item-state passes need.
+// How a command reaches the catalogue items of a control. Lists and trees answer for
+// themselves; the page tab strip gets a small adapter, a child object of the strip, that answers
+// in its place. ControlItems finds either; FactsOf reads what the item-state passes need.
 //
 // The tab strip counts as a whole: the list behind the tab under the popup (its popup tab) is
 // the target, everything in it counts as selected.
@@ -18,7 +18,6 @@
 
 class QTabWidget;
 class TKXList;
-class TKXTreeView;
 
 // The items of a control, nil when it shows none.
 IKXControlWithDBItems* ControlItems(QWidget* control);
@@ -26,36 +25,6 @@ IKXControlWithDBItems* ControlItems(QWidget* control);
 QWidget* ItemsControlAt(QWidget* widget);
 TKXTargetFacts FactsOf(IKXControlWithDBItems* target);
 TKXTargetFacts FactsOf(QWidget* control);
-
-class TKXTreeTarget final : public QObject, public IKXControlWithDBItems
-{
-public:
-    explicit TKXTreeTarget(TKXTreeView* tree);
-    TKXTreeView* Tree() const { return FTree; }
-
-    TDBFieldIDList GetSelectedItems() const override;
-    TDBFieldID GetFocusedID() const override;
-    int GetSelCount() const override;
-    int GetItemsCount() const override;
-    TDBFieldIDList AllStoredItems() const override;
-    bool ControlElIsMultiBaseEl() const override { return true; }
-    QWidget* KXControl() override;
-    TCustomKXDocument* GetDataSet() const override;
-    bool cbCanCrop() const override { return false; }
-    bool cbCanCopy() const override;
-    bool cbCanPaste() const override;
-    void cbCopy() override;
-    void cbCut() override {}
-    void cbPaste() override;
-    bool cbCanUndo() const override;
-    bool cbCanRedo() const override;
-    void cbUndo() override;
-    void cbRedo() override;
-    std::vector<TCustomDBPlayList*> SelectedPlayLists() const override;
-
-private:
-    TKXTreeView* FTree;
-};
 
 class TKXTabStripTarget final : public QObject, public IKXControlWithDBItems
 {

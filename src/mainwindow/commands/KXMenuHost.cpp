@@ -468,8 +468,6 @@ void TMenuHost::AttachList(TKXList* list)
 
 void TMenuHost::AttachTree(TKXTreeView* tree)
 {
-    if (!ControlItems(tree))
-        new TKXTreeTarget(tree);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     disconnect(tree, &QWidget::customContextMenuRequested, nullptr, nullptr);
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
