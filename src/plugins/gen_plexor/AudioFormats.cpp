@@ -1,6 +1,7 @@
 #include "AudioFormats.h"
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -55,9 +56,40 @@ static const std::array<QString, AudioFormatCount>& UpperExtensionLists()
     return lists;
 }
 
-TAudioFormat FormatByExtension(const QString& Ext)
+namespace {
+
+// An ASCII extension in lower case, as the lists stand, without a text object; empty when it
+// holds other characters or is too long to be in a list.
+std::string_view LowerAsciiExtension(QStringView Ext, std::array<char, 16>& Buffer)
 {
-    const QString wanted = Ext.toUpper();
+    if (Ext.size() > qsizetype(Buffer.size()))
+        return {};
+    for (qsizetype i = 0; i < Ext.size(); ++i) {
+        const char16_t c = Ext[i].unicode();
+        if (c >= 0x80)
+            return {};
+        Buffer[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return std::string_view(Buffer.data(), size_t(Ext.size()));
+}
+
+} // namespace
+
+TAudioFormat FormatByExtension(QStringView Ext)
+{
+    if (Ext.isEmpty())
+        return afUnknown;
+    // Every read looks its file up here: ASCII extensions (all that the lists hold) are found
+    // in the lists as they stand; others take the upper-case texts.
+    std::array<char, 16> buffer;
+    const std::string_view ascii = LowerAsciiExtension(Ext, buffer);
+    if (!ascii.empty()) {
+        for (int code = 0; code < AudioFormatCount; ++code)
+            if (std::string_view(Formats[code].Extensions).find(ascii) != std::string_view::npos)
+                return TAudioFormat(code);
+        return afUnknown;
+    }
+    const QString wanted = Ext.toString().toUpper();
     if (wanted.isEmpty())
         return afUnknown;
     const auto& lists = UpperExtensionLists();

@@ -12,7 +12,7 @@
 // The format whose extension list contains Ext (with its dot) as text, in any letter case,
 // searching the formats in code order; afUnknown when none does. Because the lists are searched
 // as text, ".mp" already gives afMPEG.
-TAudioFormat FormatByExtension(const QString& Ext);
+TAudioFormat FormatByExtension(QStringView Ext);
 
 QString FormatName(TAudioFormat Format);         // "MPEG"; "Unknown" outside the table
 QString FormatExtensions(TAudioFormat Format);   // ".mp3;.mp2"; empty for afUnknown

@@ -41,9 +41,8 @@ bool ReadWMA(const QByteArray& Name, TAudioFile& AudioFile)
     // Both kinds read the one header; a damaged description leaves them what came before it.
     TAsfAttributeList attributes;
     attributes.Load(*header, true);
-    for (TTagKind kind : {tkExWMA, tkWMA})
-        if (auto* tag = dynamic_cast<TTagWMA*>(TagOf(AudioFile, kind)))
-            tag->ReadFromAttributes(attributes);
+    TTagWMA::ReadKinds(attributes, dynamic_cast<TTagWMA*>(TagOf(AudioFile, tkExWMA)),
+                       dynamic_cast<TTagWMA*>(TagOf(AudioFile, tkWMA)));
     uint32_t maxBitRate = 0;
     try {
         for (const TAsfObject& object : header->Children.Objects) {

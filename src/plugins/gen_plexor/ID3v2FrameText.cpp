@@ -84,11 +84,13 @@ QByteArray FrameText(const TID3v2Frame& Frame)
         return {};
     const uint8_t encoding = uint8_t(data[0]);
     data = data.sliced(1);
-    if (Frame.ID == "COMM" || Frame.ID == "USLT")
+    const bool languaged = HasLanguage(Frame);
+    const bool link = !languaged && Frame.ID == "WXXX";
+    if (languaged)
         data = data.sliced(std::min<qsizetype>(3, data.size()));
-    if (Frame.ID == "COMM" || Frame.ID == "USLT" || Frame.ID == "WXXX")
+    if (languaged || link)
         data = data.sliced(FindTerminated(data, encoding).Next);
-    if (Frame.ID == "WXXX")
+    if (link)
         return AnsiToUtf8(UpToZero(data));
     return DecodeText(data, encoding);
 }

@@ -24,7 +24,10 @@ void TTagBase::ResetTag()
     Exists = false;
     GenreIndex = 255;
     Size = 0;
-    Fields.fill(QByteArray());
+    // Each read resets every tag of its file, most of whose fields are empty already.
+    for (QByteArray& field : Fields)
+        if (!field.isNull())
+            field = QByteArray();
 }
 
 bool TTagBase::ReadFromFile(const QByteArray& Name)

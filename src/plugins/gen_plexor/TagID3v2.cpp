@@ -98,23 +98,30 @@ int TTagID3v2::FrameIndex(QByteArrayView ID) const
     return -1;
 }
 
-int TTagID3v2::FieldFrameIndex(QByteArrayView ID, TFrameFilter Filter) const
+TTagID3v2::TFieldFrame TTagID3v2::FieldFrame(QByteArrayView ID, TFrameFilter Filter) const
 {
-    int first = -1;
+    // Each frame's text is decoded once: the text that decides is the one returned.
+    TFieldFrame first;
     for (int i = 0; i < FrameList.size(); ++i) {
         if (!SameFrameID(FrameList[i].ID, ID) || (Filter && !Filter(FrameList[i])))
             continue;
-        if (first < 0)
-            first = i;
-        if (!FrameText(FrameList[i]).isEmpty())
-            return i;
+        QByteArray text = FrameText(FrameList[i]);
+        if (!text.isEmpty())
+            return {i, std::move(text)};
+        if (first.Index < 0)
+            first = {i, std::move(text)};
     }
     return first;
 }
 
+int TTagID3v2::FieldFrameIndex(QByteArrayView ID, TFrameFilter Filter) const
+{
+    return FieldFrame(ID, Filter).Index;
+}
+
 QByteArray TTagID3v2::FieldText(QByteArrayView ID) const
 {
-    return TextAt(FieldFrameIndex(ID));
+    return FieldFrame(ID).Text;
 }
 
 QByteArray TTagID3v2::TextAt(int Index) const
@@ -122,15 +129,20 @@ QByteArray TTagID3v2::TextAt(int Index) const
     return Index < 0 ? QByteArray() : FrameText(FrameList[Index]);
 }
 
+TTagID3v2::TFieldFrame TTagID3v2::CommentFrame() const
+{
+    TFieldFrame plain = FieldFrame("COMM", HasEmptyDescription);
+    if (!plain.Text.isEmpty())
+        return plain;
+    TFieldFrame described = FieldFrame("COMM", IsUserComment);
+    if (!described.Text.isEmpty())
+        return described;
+    return plain.Index >= 0 ? plain : described;
+}
+
 int TTagID3v2::CommentFrameIndex() const
 {
-    const int plain = FieldFrameIndex("COMM", HasEmptyDescription);
-    if (!TextAt(plain).isEmpty())
-        return plain;
-    const int described = FieldFrameIndex("COMM", IsUserComment);
-    if (!TextAt(described).isEmpty())
-        return described;
-    return plain >= 0 ? plain : described;
+    return CommentFrame().Index;
 }
 
 QByteArray TTagID3v2::GenreText() const
@@ -168,7 +180,7 @@ QByteArray TTagID3v2::GetField(TTagField Field) const
     case tfRating: return RatingText();
     case tfVersion: return QByteArray::number(Version);
     case tfGenre: return GenreText();
-    case tfComment: return TextAt(CommentFrameIndex());
+    case tfComment: return CommentFrame().Text;
     case tfYear: {
         // Version 2.4 keeps the date in TDRC, which replaced TYER.
         const QByteArray year = FieldText("TYER");

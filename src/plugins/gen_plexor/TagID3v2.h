@@ -65,6 +65,13 @@ protected:
 
 private:
     using TFrameFilter = bool (*)(const TID3v2Frame&);
+    struct TFieldFrame {
+        int Index = -1;
+        QByteArray Text; // of the frame at Index
+    };
+    // The frame a field reads and its text (see FieldFrameIndex).
+    TFieldFrame FieldFrame(QByteArrayView ID, TFrameFilter Filter = nullptr) const;
+    TFieldFrame CommentFrame() const;
     // The frame a field reads: of the frames with that ID (and passing Filter), the first with
     // a text, else the first; -1 when none.
     int FieldFrameIndex(QByteArrayView ID, TFrameFilter Filter = nullptr) const;

@@ -102,8 +102,10 @@ const TExTag* TTagWMA::Entry(TTagField Field) const
     if (name == nullptr)
         return nullptr;
     const QLatin1StringView wanted(name);
+    // Letter case folds one unit to one unit here, so only names of the wanted length can
+    // match: the others are ruled out before the slow comparison.
     for (const TExTag& entry : Entries)
-        if (entry.Name.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (entry.Name.size() == wanted.size() && entry.Name.compare(wanted, Qt::CaseInsensitive) == 0)
             return &entry;
     return nullptr;
 }
@@ -149,22 +151,36 @@ bool TTagWMA::DoRead(const TFileHandle& File)
 
 void TTagWMA::ReadFromAttributes(const TAsfAttributeList& Attributes)
 {
-    ResetTag();
+    ReadKinds(Attributes, Extended ? this : nullptr, Extended ? nullptr : this);
+}
+
+void TTagWMA::ReadKinds(const TAsfAttributeList& Attributes, TTagWMA* ExtendedKind, TTagWMA* PlainKind)
+{
+    if (ExtendedKind) {
+        ExtendedKind->ResetTag();
+        ExtendedKind->Entries.reserve(Attributes.Attributes().size());
+    }
+    if (PlainKind)
+        PlainKind->ResetTag();
     for (const TAsfAttribute& a : Attributes.Attributes()) {
         if (a.Stream != 0 || a.Type() != avString)
             continue;
-        if (Extended) {
-            Entries.push_back({a.Name, a.Utf8(), avString});
-            Exists = true;
+        const bool described = PlainKind && a.Place == TAsfPlace::apContentDescription;
+        if (!ExtendedKind && !described)
             continue;
+        // Both kinds take the content description's texts: each is converted once.
+        const QByteArray text = a.Utf8();
+        if (ExtendedKind) {
+            ExtendedKind->Entries.push_back({a.Name, text, avString});
+            ExtendedKind->Exists = true;
         }
-        if (a.Place != TAsfPlace::apContentDescription)
+        if (!described)
             continue;
         for (int f = 0; f < TagFieldCount; ++f) {
-            const char* name = AttributeNameLatin1(TTagField(f));
-            if (name && a.Name == QLatin1StringView(name) && Fields[size_t(f)].isEmpty()) {
-                Fields[size_t(f)] = a.Utf8();
-                Exists = true;
+            const char* name = PlainName(TTagField(f));
+            if (name && a.Name == QLatin1StringView(name) && PlainKind->Fields[size_t(f)].isEmpty()) {
+                PlainKind->Fields[size_t(f)] = text;
+                PlainKind->Exists = true;
             }
         }
     }

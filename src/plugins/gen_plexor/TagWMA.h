@@ -47,6 +47,8 @@ public:
 
     // Reads the tag from the attributes of a header the caller has read already.
     void ReadFromAttributes(const TAsfAttributeList& Attributes);
+    // The same for the extended and the plain kind of one file at once (either may be null).
+    static void ReadKinds(const TAsfAttributeList& Attributes, TTagWMA* ExtendedKind, TTagWMA* PlainKind);
 
     // The attribute name behind a field of this kind; empty when it has none.
     QString AttributeName(TTagField Field) const;

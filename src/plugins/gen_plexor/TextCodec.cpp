@@ -31,17 +31,58 @@ QByteArray Utf8ToAnsi(QByteArrayView utf8)
     return AnsiCodePage::FromUnicode(QString::fromUtf8(utf8));
 }
 
+namespace {
+
+uint16_t UnitAt(const uchar* Bytes, qsizetype Index, TByteOrder Order)
+{
+    const uchar* unit = Bytes + 2 * Index;
+    return Order == TByteOrder::boBigEndian ? uint16_t(unit[0] << 8 | unit[1]) : uint16_t(unit[1] << 8 | unit[0]);
+}
+
+// Through a QString, which settles surrogates (paired or not) the way every other text of
+// the plug-in is settled.
+QByteArray Utf16ToUtf8ThroughQt(const uchar* Bytes, qsizetype Units, TByteOrder Order)
+{
+    QString text(Units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    if (Order == TByteOrder::boBigEndian)
+        qFromBigEndian<quint16>(Bytes, Units, out);
+    else
+        qFromLittleEndian<quint16>(Bytes, Units, out);
+    return text.toUtf8();
+}
+
+} // namespace
+
 QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order)
 {
+    // Every tag read converts its texts here: texts without surrogates (nearly all) are
+    // encoded directly, sized in a first pass, with no text object in between.
     const qsizetype units = bytes.size() / 2;
-    QString text(units, Qt::Uninitialized);
     const auto* src = reinterpret_cast<const uchar*>(bytes.data());
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    if (order == TByteOrder::boBigEndian)
-        qFromBigEndian<quint16>(src, units, out);
-    else
-        qFromLittleEndian<quint16>(src, units, out);
-    return text.toUtf8();
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const uint16_t unit = UnitAt(src, i, order);
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return Utf16ToUtf8ThroughQt(src, units, order);
+        length += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    }
+    QByteArray out(length, Qt::Uninitialized);
+    auto* dst = reinterpret_cast<uchar*>(out.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        const uint16_t unit = UnitAt(src, i, order);
+        if (unit < 0x80) {
+            *dst++ = uchar(unit);
+        } else if (unit < 0x800) {
+            *dst++ = uchar(0xC0 | unit >> 6);
+            *dst++ = uchar(0x80 | (unit & 0x3F));
+        } else {
+            *dst++ = uchar(0xE0 | unit >> 12);
+            *dst++ = uchar(0x80 | (unit >> 6 & 0x3F));
+            *dst++ = uchar(0x80 | (unit & 0x3F));
+        }
+    }
+    return out;
 }
 
 QByteArray Utf8ToUtf16LE(QByteArrayView utf8)

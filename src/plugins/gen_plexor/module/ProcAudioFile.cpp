@@ -49,7 +49,7 @@ TAudioFormat FormatOfPath(const QString& Path)
     const qsizetype dot = Path.lastIndexOf(QLatin1Char('.'));
     if (dot <= separator)
         return afUnknown;
-    return FormatByExtension(Path.mid(dot));
+    return FormatByExtension(QStringView(Path).mid(dot));
 }
 
 bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)

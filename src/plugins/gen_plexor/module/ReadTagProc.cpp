@@ -9,6 +9,7 @@
 #include "TextHelpers.h"
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -85,12 +86,18 @@ int32_t ReadTag(TKXExportData& Record)
 
 QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
 {
-    // Put together piece by piece: this runs for every file read, and arg() is slow.
-    QString text = FormatName(AudioFile.Format);
+    // Put together in one text of its final size: this runs for every file read, and arg()
+    // and the chain of temporary texts are slow.
+    const QString format = FormatName(AudioFile.Format);
+    char numbers[48];
+    const int numbersLength = std::snprintf(numbers, sizeof numbers, ", %d bit, %d ch", int(AudioFile.BitsPerSample),
+                                            int(AudioFile.Channels));
+    QString text;
+    text.reserve(format.size() + (Encoder.isEmpty() ? 0 : Encoder.size() + 3) + numbersLength);
+    text += format;
     if (!Encoder.isEmpty())
-        text += QLatin1String(" (") + Encoder + QLatin1Char(')');
-    text += QLatin1String(", ") + QString::number(AudioFile.BitsPerSample) + QLatin1String(" bit, ")
-        + QString::number(AudioFile.Channels) + QLatin1String(" ch");
+        text.append(QLatin1String(" (")).append(Encoder).append(QLatin1Char(')'));
+    text += QLatin1String(numbers, numbersLength);
     return text;
 }
 
