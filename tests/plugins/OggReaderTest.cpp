@@ -43,6 +43,9 @@ TEST(OggReader, DurationFromTheLastPageOrTheNominalBitRate)
         // the last page lies in the final 251 bytes: its granule, not the one before
         {"short last page", Stream(44100, 88200, 100), 2.0},
         {"long last page", Stream(44100, 132300, 2000), 3.0},
+        // a capture mark with no room for a page header after it, and capture letters in the
+        // last ten bytes, which the search leaves out: still the last real page
+        {"marks after the last page", Stream(44100, 88200, 100) + "OggS" + QByteArray(20, 'O'), 2.0},
         // no granule anywhere: bytes after the tags x 8 / 128 / 2 channels / 1000 x 2
         {"no granule", Stream(0, 0, 100), -1},
     };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,10 +23,17 @@ int64_t LastGranule(const TFileHandle& File)
     const int64_t from = std::max<int64_t>(0, size - SearchEndGap - SearchStretch);
     const QByteArray bytes = File.Read(from, size - from);
     const TByteView view(bytes);
-    for (qsizetype p = bytes.size() - SearchEndGap; p >= 0; --p) {
-        p = QByteArrayView(bytes).lastIndexOf(QByteArrayView("OggS"), p);
-        if (p < 0)
+    // Backwards from the first place a page could start, capture letter by capture letter:
+    // the byte search is far cheaper than a pattern search over the stretch.
+    const char* data = bytes.constData();
+    for (qsizetype end = std::min(bytes.size() - SearchEndGap, bytes.size() - 4) + 1; end > 0;) {
+        const void* found = memrchr(data, 'O', size_t(end));
+        if (!found)
             break;
+        const qsizetype p = static_cast<const char*>(found) - data;
+        end = p;
+        if (std::memcmp(data + p, "OggS", 4) != 0)
+            continue;
         if (view.Has(p, OggHeaderSize))
             return int64_t(uint64_t(view.U32LE(p + 10)) << 32 | view.U32LE(p + 6));
     }
