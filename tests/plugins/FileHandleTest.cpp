@@ -1,5 +1,5 @@
 // Reads through a handle that keeps the head and the tail of the file: every piece, wherever
-// it falls against the kept parts, gives the file's own bytes.
+// it falls against the kept parts, gives the file's own bytes, copied or seen in place.
 #include "FileHandle.h"
 
 #include <QFile>
@@ -39,6 +39,9 @@ TEST(FileHandle, PiecesAroundTheKeptHeadAndTailReadTheFilesBytes)
             {0, 10},          {0, 10},     {3, 8192},     {16380, 10},  {16384, 4}, {0, 300000},
             {size - 128, 128}, {size - 143, 15}, {size - 1, 10}, {size, 5},   {size + 7, 5}, {size / 2, 40},
             {size - 5000, 200},
+            // small reads in the middle keep a few kilobytes from there: reads inside them,
+            // across their end and just before them
+            {size / 2 + 20, 100}, {size / 2 + 4000, 200}, {size / 2 - 10, 20}, {size / 2 + 30, 9000},
         };
         for (const auto& read : reads) {
             SCOPED_TRACE(read.Offset);
@@ -46,7 +49,10 @@ TEST(FileHandle, PiecesAroundTheKeptHeadAndTailReadTheFilesBytes)
                 continue;
             const QByteArray expected = bytes.mid(qsizetype(read.Offset), qsizetype(read.Length));
             EXPECT_EQ(file.Read(read.Offset, read.Length), expected);
+            QByteArray scratch;
+            EXPECT_EQ(file.ReadView(read.Offset, read.Length, scratch).ToByteArray(), expected);
         }
+        EXPECT_EQ(file.HeadView().ToByteArray(), bytes.left(16384));
     }
 }
 

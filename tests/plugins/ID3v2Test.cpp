@@ -380,6 +380,14 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
         {"2.3 unsynchronised as a whole: read whole", ID3v2Tag(3, title3 + Frame3("APIC", small), 0, 0x80), 0},
         {"frame longer than the tag after the cover", ID3v2Tag(3, Frame3("APIC", cover) + title3 + "TALB" + BE32(900) + "x"), 1},
         {"no pictures", ID3v2Tag(3, title3 + artist3, 500), 0},
+        // The first 16 KiB of a file are kept from its first read and looked at in place:
+        // frames that start in them and end past them, and a frame header across their end.
+        {"2.3, a frame header across the kept head's end",
+         ID3v2Tag(3, title3 + Frame3("TXXX", Text(0, QByteArray("d\0", 2) + QByteArray(16341, 'x'))) + artist3
+                         + Frame3("APIC", small)), 1},
+        {"2.4, a long text across the kept head's end after the cover",
+         ID3v2Tag(4, title4 + Frame4("APIC", QByteArray("\0image/png\0\x04\0", 13) + QByteArray(16000, 'p'))
+                         + Frame4("TXXX", Text(3, QByteArray("d\0", 2) + QByteArray(30000, 'y'))) + album4, 100), 1},
     };
     TTestFolder folder;
     for (const auto& c : cases) {

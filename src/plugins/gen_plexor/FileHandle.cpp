@@ -36,12 +36,13 @@ TFileHandle::~TFileHandle()
 
 TFileHandle::TFileHandle(TFileHandle&& Other) noexcept
     : FDescriptor(Other.FDescriptor), FSize(Other.FSize), FCached(Other.FCached), FHead(std::move(Other.FHead)),
-      FTail(std::move(Other.FTail))
+      FTail(std::move(Other.FTail)), FMiddle(std::move(Other.FMiddle))
 {
     Other.FDescriptor = -1;
     Other.FSize = -1;
     Other.FHead = {};
     Other.FTail = {};
+    Other.FMiddle = {};
 }
 
 TFileHandle& TFileHandle::operator=(TFileHandle&& Other) noexcept
@@ -53,10 +54,12 @@ TFileHandle& TFileHandle::operator=(TFileHandle&& Other) noexcept
         FCached = Other.FCached;
         FHead = std::move(Other.FHead);
         FTail = std::move(Other.FTail);
+        FMiddle = std::move(Other.FMiddle);
         Other.FDescriptor = -1;
         Other.FSize = -1;
         Other.FHead = {};
         Other.FTail = {};
+        Other.FMiddle = {};
     }
     return *this;
 }
@@ -70,22 +73,50 @@ namespace {
 
 constexpr int64_t HeadWindowBytes = 16384;
 constexpr int64_t TailWindowBytes = 4096;
+constexpr int64_t MiddleWindowBytes = 4096;
 
 } // namespace
+
+const TFileHandle::TWindow* TFileHandle::LoadedWindow(TWindow& Window, int64_t Start, int64_t Bytes) const
+{
+    if (Window.Offset < 0) {
+        QByteArray bytes(qsizetype(Bytes), Qt::Uninitialized);
+        if (ReadFromFile(Start, bytes.data(), Bytes) != Bytes)
+            return nullptr;
+        Window = {Start, std::move(bytes)};
+    }
+    return &Window;
+}
 
 bool TFileHandle::ServeFromWindow(TWindow& Window, int64_t Start, int64_t Bytes, int64_t Offset, char* Buffer,
                                   int64_t Length) const
 {
     if (Bytes <= 0 || Offset < Start || Offset + Length > Start + Bytes)
         return false;
-    if (Window.Offset < 0) {
-        QByteArray bytes(qsizetype(Bytes), Qt::Uninitialized);
-        if (ReadFromFile(Start, bytes.data(), Bytes) != Bytes)
+    const TWindow* window = LoadedWindow(Window, Start, Bytes);
+    if (!window)
+        return false;
+    if (Length > 0)
+        std::memcpy(Buffer, window->Bytes.constData() + (Offset - window->Offset), size_t(Length));
+    return true;
+}
+
+bool TFileHandle::ServeFromMiddle(int64_t Offset, char* Buffer, int64_t Length) const
+{
+    if (Length > MiddleWindowBytes)
+        return false;
+    const auto covers = [&] {
+        return FMiddle.Offset >= 0 && Offset >= FMiddle.Offset
+            && Offset + Length <= FMiddle.Offset + FMiddle.Bytes.size();
+    };
+    if (!covers()) {
+        const int64_t bytes = std::min(MiddleWindowBytes, FSize - Offset);
+        FMiddle = {};
+        if (!LoadedWindow(FMiddle, Offset, bytes))
             return false;
-        Window = {Start, std::move(bytes)};
     }
     if (Length > 0)
-        std::memcpy(Buffer, Window.Bytes.constData() + (Offset - Window.Offset), size_t(Length));
+        std::memcpy(Buffer, FMiddle.Bytes.constData() + (Offset - FMiddle.Offset), size_t(Length));
     return true;
 }
 
@@ -99,10 +130,40 @@ int64_t TFileHandle::ReadInto(int64_t Offset, char* Buffer, int64_t Length) cons
         const int64_t head = std::min(HeadWindowBytes, FSize);
         const int64_t tailStart = std::max<int64_t>(FSize - TailWindowBytes, 0);
         if (ServeFromWindow(FHead, 0, head, Offset, Buffer, length) ||
-            ServeFromWindow(FTail, tailStart, FSize - tailStart, Offset, Buffer, length))
+            ServeFromWindow(FTail, tailStart, FSize - tailStart, Offset, Buffer, length) ||
+            (length > 0 && ServeFromMiddle(Offset, Buffer, length)))
             return length;
     }
     return ReadFromFile(Offset, Buffer, Length);
+}
+
+TByteView TFileHandle::ReadView(int64_t Offset, int64_t Length, QByteArray& Scratch) const
+{
+    if (FCached && FSize >= 0 && Offset >= 0 && Length > 0 && Offset < FSize) {
+        const int64_t length = std::min(Length, FSize - Offset);
+        const int64_t head = std::min(HeadWindowBytes, FSize);
+        const int64_t tailStart = std::max<int64_t>(FSize - TailWindowBytes, 0);
+        const auto viewOf = [&](TWindow& Window, int64_t Start, int64_t Bytes) -> const TWindow* {
+            if (Bytes <= 0 || Offset < Start || Offset + length > Start + Bytes)
+                return nullptr;
+            return LoadedWindow(Window, Start, Bytes);
+        };
+        const TWindow* window = viewOf(FHead, 0, head);
+        if (!window)
+            window = viewOf(FTail, tailStart, FSize - tailStart);
+        if (window)
+            return TByteView(window->Bytes.constData() + (Offset - window->Offset), qsizetype(length));
+    }
+    Scratch = Read(Offset, Length);
+    return TByteView(Scratch);
+}
+
+TByteView TFileHandle::HeadView() const
+{
+    if (!FCached || FSize <= 0)
+        return {};
+    const TWindow* window = LoadedWindow(FHead, 0, std::min(HeadWindowBytes, FSize));
+    return window ? TByteView(window->Bytes) : TByteView();
 }
 
 int64_t TFileHandle::ReadFromFile(int64_t Offset, char* Buffer, int64_t Length) const
@@ -178,4 +239,5 @@ void TFileHandle::Close()
     FSize = -1;
     FHead = {};
     FTail = {};
+    FMiddle = {};
 }

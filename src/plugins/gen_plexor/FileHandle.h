@@ -5,6 +5,8 @@
 //
 // Thread rules: one object per thread; the descriptor is not shared.
 
+#include "ByteView.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -30,6 +32,12 @@ public:
     QByteArray Read(int64_t Offset, int64_t Length) const;
     // Reads into Buffer; returns the count read (0 at the end, -1 on an error).
     int64_t ReadInto(int64_t Offset, char* Buffer, int64_t Length) const;
+    // The same bytes as Read, as a view: into the kept head or tail where they lie there (no
+    // copy), else into Scratch, which the caller keeps as long as the view.
+    TByteView ReadView(int64_t Offset, int64_t Length, QByteArray& Scratch) const;
+    // The kept head of a file opened for reading (its first bytes, read on first use); empty
+    // for other handles. Valid as long as the handle.
+    TByteView HeadView() const;
 
     bool Write(int64_t Offset, QByteArrayView Bytes);
     bool Truncate(int64_t Length);
@@ -38,13 +46,18 @@ public:
 
 private:
     // A file opened for reading keeps its first and last few kilobytes once a read touched
-    // them: the readers look at the head and the tail many times over in small pieces.
+    // them: the readers look at the head and the tail many times over in small pieces. A
+    // small read elsewhere takes a few kilobytes from there on, which serve the small reads
+    // that follow it (the audio's first frame right after a tag's last frames).
     struct TWindow {
         int64_t Offset = -1; // -1: not read yet
         QByteArray Bytes;
     };
     bool ServeFromWindow(TWindow& Window, int64_t Start, int64_t Bytes, int64_t Offset, char* Buffer,
                          int64_t Length) const;
+    // The kept window [Start, Start + Bytes) read if need be; null when it cannot be read.
+    const TWindow* LoadedWindow(TWindow& Window, int64_t Start, int64_t Bytes) const;
+    bool ServeFromMiddle(int64_t Offset, char* Buffer, int64_t Length) const;
     int64_t ReadFromFile(int64_t Offset, char* Buffer, int64_t Length) const;
 
     int FDescriptor = -1;
@@ -52,4 +65,5 @@ private:
     bool FCached = false;
     mutable TWindow FHead;
     mutable TWindow FTail;
+    mutable TWindow FMiddle;
 };

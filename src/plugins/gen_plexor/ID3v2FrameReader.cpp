@@ -69,7 +69,6 @@ void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QLi
     const int headerSize = Version == 2 ? 6 : 10;
     qsizetype pos = ID3v2FramesStart(Body, Version, HeaderFlags);
     while (Body.Has(pos, headerSize) && StartsFrameID(Body.U8(pos))) {
-        TID3v2Frame frame;
         uint32_t size = 0;
         uint16_t flags = 0;
         if (Version == 2) {
@@ -88,23 +87,31 @@ void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QLi
             break;
         const TByteView data = Body.Slice(pos + headerSize, size);
         const QByteArrayView id = Body.Slice(pos, Version == 2 ? 3 : 4).ToView();
-        if (Version == 2) {
-            frame.ID = Version2ID(id);
-            frame.Data = id == "PIC" && data.Size() >= 5 ? PictureFromVersion2(data) : data.ToByteArray();
-        } else if (Version == 3) {
-            frame.ID = id.toByteArray();
-            frame.Flags = flags; // same layout as we write: kept as they are
-            frame.Data = data.ToByteArray();
-        } else {
-            frame.ID = id.toByteArray();
-            frame.Data = Version4Data(data, flags, HeaderFlags & ID3v2FlagUnsynchronised);
-        }
+        TID3v2Frame frame = ID3v2FrameOf(id, data, flags, Version, HeaderFlags);
         Frames.append(std::move(frame));
         pos += headerSize + qsizetype(size);
     }
 }
 
 } // namespace
+
+TID3v2Frame ID3v2FrameOf(QByteArrayView ID, const TByteView& Data, uint16_t Flags, uint8_t Version,
+                         uint8_t HeaderFlags)
+{
+    TID3v2Frame frame;
+    if (Version == 2) {
+        frame.ID = Version2ID(ID);
+        frame.Data = ID == "PIC" && Data.Size() >= 5 ? PictureFromVersion2(Data) : Data.ToByteArray();
+    } else if (Version == 3) {
+        frame.ID = ID.toByteArray();
+        frame.Flags = Flags; // same layout as we write: kept as they are
+        frame.Data = Data.ToByteArray();
+    } else {
+        frame.ID = ID.toByteArray();
+        frame.Data = Version4Data(Data, Flags, HeaderFlags & ID3v2FlagUnsynchronised);
+    }
+    return frame;
+}
 
 qsizetype ID3v2FramesStart(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags)
 {

@@ -2,7 +2,7 @@
 
 #include "FileHelpers.h"
 #include "GenreTable.h"
-#include "ID3v2BodyWithoutPictures.h"
+#include "ID3v2FramesWithoutPictures.h"
 #include "ID3v2Date.h"
 #include "ID3v2FrameReader.h"
 #include "ID3v2FrameText.h"
@@ -387,9 +387,9 @@ bool TTagID3v2::DoRead(const TFileHandle& File)
     if (Size == 0)
         return true;
     if (!ReadsPictureData && TakesPictureSkip(header)) {
-        const TID3v2BodyWithoutPictures body = ReadID3v2BodyWithoutPictures(File, header);
-        FrameList = ReadID3v2Frames(TByteView(body.Body), Version, header.Flags);
-        PictureDataSkipped = body.SkippedPictures > 0;
+        TID3v2FramesWithoutPictures read = ReadID3v2FramesWithoutPictures(File, header);
+        FrameList = std::move(read.Frames);
+        PictureDataSkipped = read.SkippedPictures > 0;
         return true;
     }
     const uint32_t footer = (header.Flags & ID3v2FlagFooter) ? 10 : 0;

@@ -1,4 +1,4 @@
-#include "ID3v2BodyWithoutPictures.h"
+#include "ID3v2FramesWithoutPictures.h"
 
 #include "ByteView.h"
 #include "ID3v2FrameReader.h"
@@ -10,33 +10,44 @@ namespace {
 
 constexpr int64_t PieceSize = 16 * 1024;
 
-// The part of the file the frames area covers, read in pieces on demand.
+// The part of the file the frames area covers, read in pieces on demand; where it lies in
+// the file's kept head, it is looked at there.
 class TTagWindow
 {
 public:
-    TTagWindow(const TFileHandle& File, int64_t Start, int64_t End) : FFile(File), FEnd(End), FStart(Start) {}
+    TTagWindow(const TFileHandle& File, int64_t Start, int64_t End)
+        : FFile(File), FHead(File.HeadView()), FEnd(End), FStart(Start)
+    {
+    }
 
     // Makes Length bytes from file offset At readable; false when they pass the tag's end.
     bool Need(int64_t At, int64_t Length)
     {
         if (At + Length > FEnd)
             return false;
-        if (At >= FStart && At + Length <= FStart + FBytes.size())
+        if (At >= FStart && At + Length <= FStart + FView.Size())
             return true;
-        FBytes = FFile.Read(At, std::min(std::max(Length, PieceSize), FEnd - At));
         FStart = At;
+        if (At + Length <= FHead.Size()) {
+            FView = FHead.Slice(qsizetype(At), qsizetype(std::min<int64_t>(FHead.Size(), FEnd) - At));
+            return true;
+        }
+        FBytes = FFile.Read(At, std::min(std::max(Length, PieceSize), FEnd - At));
+        FView = TByteView(FBytes);
         return FBytes.size() >= Length;
     }
     // After Need: the view of Length bytes at At.
     TByteView View(int64_t At, int64_t Length) const
     {
-        return TByteView(FBytes.constData() + (At - FStart), Length);
+        return TByteView(FView.Data() + (At - FStart), Length);
     }
 
 private:
     const TFileHandle& FFile;
+    const TByteView FHead;
     const int64_t FEnd;
     int64_t FStart;
+    TByteView FView;
     QByteArray FBytes;
 };
 
@@ -67,14 +78,6 @@ TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
     return frame;
 }
 
-// The header of a picture frame as the result keeps it: its ID, size 0 and no flags.
-QByteArray EmptiedHead(const TByteView& Head, uint8_t Version)
-{
-    QByteArray head = Head.ToByteArray();
-    std::fill(head.begin() + (Version == 2 ? 3 : 4), head.end(), '\0');
-    return head;
-}
-
 } // namespace
 
 bool TakesPictureSkip(const TID3v2Header& Header)
@@ -83,33 +86,39 @@ bool TakesPictureSkip(const TID3v2Header& Header)
         && !(Header.Version < 4 && (Header.Flags & ID3v2FlagUnsynchronised));
 }
 
-TID3v2BodyWithoutPictures ReadID3v2BodyWithoutPictures(const TFileHandle& File, const TID3v2Header& Header)
+TID3v2FramesWithoutPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header)
 {
-    TID3v2BodyWithoutPictures result;
+    TID3v2FramesWithoutPictures result;
     const int64_t start = ID3v2HeaderSize;
     const int64_t end = int64_t(Header.Size) - ((Header.Flags & ID3v2FlagFooter) ? 10 : 0);
     if (end <= start)
         return result;
     TTagWindow window(File, start, end);
     const int headerSize = Header.Version == 2 ? 6 : 10;
+    const int idSize = Header.Version == 2 ? 3 : 4;
     int64_t pos = start;
+    // The first look takes what the kept head holds of the tag, or a piece.
+    int64_t firstLength = std::min(PieceSize, end - start);
+    if (const int64_t inHead = int64_t(File.HeadView().Size()) - start; inHead > 0)
+        firstLength = std::min(end - start, inHead);
     try {
-        if (!window.Need(start, std::min(PieceSize, end - start)))
+        if (!window.Need(start, firstLength))
             return result;
-        const TByteView first = window.View(start, std::min(PieceSize, end - start));
+        const TByteView first = window.View(start, firstLength);
         const qsizetype framesStart = ID3v2FramesStart(first, Header.Version, Header.Flags);
         // A version 4 extended header whose size is no synch-safe number hides every frame.
         if (Header.Version == 4 && (Header.Flags & ID3v2FlagExtendedHeader) && !DecodeSyncSafe(first, 0))
             return result;
-        if (framesStart > 0) {
-            if (!window.Need(start, framesStart))
-                return result;
-            result.Body += window.View(start, framesStart).ToView();
-        }
+        if (framesStart > 0 && !window.Need(start, framesStart))
+            return result;
         pos = start + framesStart;
     } catch (const EByteRange&) {
         return result; // an extended header that does not fit: no frames, as the whole read finds
     }
+    // A frame whose data does not hold what its flags announce ends the frames, as it ends the
+    // whole read; the pictures after it are still counted, since their data is still unread.
+    // A compressed version 2 tag has frame headers but no readable frames.
+    bool ended = Header.Version == 2 && (Header.Flags & 0x40);
     while (window.Need(pos, headerSize)) {
         const TByteView head = window.View(pos, headerSize);
         if (!StartsFrameID(head.U8(0)))
@@ -118,13 +127,25 @@ TID3v2BodyWithoutPictures ReadID3v2BodyWithoutPictures(const TFileHandle& File, 
         if (!frame.Valid || pos + headerSize + int64_t(frame.Size) > end)
             break;
         if (frame.Picture) {
-            result.Body += EmptiedHead(head, Header.Version);
             ++result.SkippedPictures;
             result.SkippedBytes += frame.Size;
+            if (!ended)
+                result.Frames.append(ID3v2FrameOf(head.Slice(0, idSize).ToView(), TByteView(), 0, Header.Version,
+                                                  Header.Flags));
         } else {
+            // The frame may need another piece, which replaces the one its head was seen in.
             if (!window.Need(pos, headerSize + int64_t(frame.Size)))
                 break;
-            result.Body += window.View(pos, headerSize + int64_t(frame.Size)).ToView();
+            const TByteView whole = window.View(pos, headerSize + int64_t(frame.Size));
+            const uint16_t flags = Header.Version == 2 ? 0 : whole.U16BE(8);
+            if (!ended) {
+                try {
+                    result.Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(),
+                                                      whole.From(headerSize), flags, Header.Version, Header.Flags));
+                } catch (const EByteRange&) {
+                    ended = true;
+                }
+            }
         }
         pos += headerSize + int64_t(frame.Size);
     }
