@@ -3,7 +3,9 @@
 #include "AsfGuids.h"
 #include "TextCodec.h"
 
+#include <QtGlobal>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +24,29 @@ QByteArray WideZFromUtf8(const QByteArray& Utf8)
     return Utf8ToUtf16LE(Utf8) + QByteArray(2, '\0');
 }
 
+// The names a thread met last, shared by the attributes that bear them: every file of a
+// collection names the same few attributes.
+class TRecentNames {
+public:
+    // The name of Units UTF-16LE units at Bytes when it was met, else null.
+    QString Find(const char* Bytes, qsizetype Units) const
+    {
+        for (const QString& name : FNames)
+            if (name.size() == Units && std::memcmp(name.utf16(), Bytes, size_t(Units) * 2) == 0)
+                return name;
+        return QString();
+    }
+    void Add(const QString& Name)
+    {
+        FNames[FNext] = Name;
+        FNext = (FNext + 1) % FNames.size();
+    }
+
+private:
+    std::array<QString, 24> FNames;
+    size_t FNext = 0;
+};
+
 // UTF-16LE bytes up to the first zero unit, as text.
 QString NameText(const TByteView& Bytes)
 {
@@ -31,6 +56,14 @@ QString NameText(const TByteView& Bytes)
             units = i;
             break;
         }
+    // Compared as stored: only a little-endian machine holds its texts in the same bytes.
+    thread_local TRecentNames recent;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        if (units == 0)
+            return QString(0, Qt::Uninitialized);
+        if (QString known = recent.Find(Bytes.Data(), units); !known.isNull())
+            return known;
+    }
     // Names without surrogates and byte-order marks (all that players write) are taken unit by
     // unit; the rest go the long way, which settles unpaired surrogates.
     QString name(units, Qt::Uninitialized);
@@ -40,6 +73,8 @@ QString NameText(const TByteView& Bytes)
             return QString::fromUtf8(Utf16ToUtf8(Bytes.Slice(0, units * 2).ToView(), TByteOrder::boLittleEndian));
         name[i] = QChar(unit);
     }
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        recent.Add(name);
     return name;
 }
 
@@ -160,6 +195,7 @@ QByteArray TAsfAttribute::Utf8() const
 bool TAsfAttributeList::Load(const TAsfHeader& Header, bool TextsOnly)
 {
     FAttributes.clear();
+    FAttributes.reserve(16);
     FChanged = 0;
     try {
         if (const TAsfObject* description = Header.Find(AsfGuids::ContentDescription))

@@ -45,6 +45,8 @@ TAsfObjectList SplitAsfObjects(const TByteView& Bytes)
             list.Complete = false;
             break;
         }
+        if (list.Objects.empty())
+            list.Objects.reserve(16);
         list.Objects.push_back({Bytes.Slice(at, 16).ToByteArray(),
                                 Bytes.Slice(at + AsfObjectHeaderSize, qsizetype(size) - AsfObjectHeaderSize).ToByteArray()});
         at += qsizetype(size);
@@ -70,14 +72,16 @@ const TAsfObject* TAsfHeader::Find(const char* Guid) const
 
 bool IsAsfFile(const TFileHandle& File)
 {
-    return File.Read(0, AsfGuids::Size) == AsfGuids::View(AsfGuids::Header);
+    QByteArray scratch;
+    return File.ReadView(0, AsfGuids::Size, scratch).ToView() == AsfGuids::View(AsfGuids::Header);
 }
 
 std::optional<TAsfHeader> ReadAsfHeader(const TFileHandle& File)
 {
-    const QByteArray preamble = File.Read(0, AsfHeaderPreambleSize);
-    const TByteView view(preamble);
-    if (preamble.size() < AsfHeaderPreambleSize || !view.Matches(0, AsfGuids::View(AsfGuids::Header)))
+    // Seen where the file's kept head holds them (nearly every header), without a copy.
+    QByteArray preambleScratch;
+    const TByteView view = File.ReadView(0, AsfHeaderPreambleSize, preambleScratch);
+    if (view.Size() < AsfHeaderPreambleSize || !view.Matches(0, AsfGuids::View(AsfGuids::Header)))
         return std::nullopt;
     TAsfHeader header;
     header.StoredSize = ReadASFNumber(view, 16, 8);
@@ -85,11 +89,12 @@ std::optional<TAsfHeader> ReadAsfHeader(const TFileHandle& File)
         return std::nullopt;
     header.Reserved1 = view.U8(28);
     header.Reserved2 = view.U8(29);
-    const QByteArray children =
-        File.Read(AsfHeaderPreambleSize, header.StoredSize - AsfHeaderPreambleSize);
-    if (children.size() != header.StoredSize - AsfHeaderPreambleSize)
+    QByteArray childrenScratch;
+    const TByteView children =
+        File.ReadView(AsfHeaderPreambleSize, header.StoredSize - AsfHeaderPreambleSize, childrenScratch);
+    if (children.Size() != header.StoredSize - AsfHeaderPreambleSize)
         return std::nullopt;
-    header.Children = SplitAsfObjects(TByteView(children));
+    header.Children = SplitAsfObjects(children);
     return header;
 }
 

@@ -3,6 +3,7 @@
 #include "WriteSteps.h"
 
 #include <QFile>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -75,17 +76,63 @@ constexpr int64_t HeadWindowBytes = 16384;
 constexpr int64_t TailWindowBytes = 4096;
 constexpr int64_t MiddleWindowBytes = 4096;
 
+// The kept windows' blocks of the handles a thread closed, for the next files it opens: a
+// tag read opens one file after the other, and a fresh 16 KiB block costs more to get and
+// give back than most of the read.
+struct TSpareBlocks {
+    std::array<QByteArray, 3> Blocks;
+
+    QByteArray Take(qsizetype Size)
+    {
+        for (QByteArray& block : Blocks)
+            if (block.capacity() >= Size) {
+                QByteArray taken = std::move(block);
+                block = QByteArray();
+                taken.resize(Size);
+                return taken;
+            }
+        return QByteArray(Size, Qt::Uninitialized);
+    }
+    void Give(QByteArray& Block)
+    {
+        if (Block.capacity() < MiddleWindowBytes || Block.capacity() > 2 * HeadWindowBytes || !Block.isDetached())
+            return;
+        for (QByteArray& spare : Blocks)
+            if (spare.isNull()) {
+                spare = std::move(Block);
+                Block = QByteArray();
+                return;
+            }
+    }
+};
+
+TSpareBlocks& SpareBlocks()
+{
+    thread_local TSpareBlocks spares;
+    return spares;
+}
+
 } // namespace
 
 const TFileHandle::TWindow* TFileHandle::LoadedWindow(TWindow& Window, int64_t Start, int64_t Bytes) const
 {
     if (Window.Offset < 0) {
-        QByteArray bytes(qsizetype(Bytes), Qt::Uninitialized);
-        if (ReadFromFile(Start, bytes.data(), Bytes) != Bytes)
+        QByteArray bytes = SpareBlocks().Take(qsizetype(Bytes));
+        if (ReadFromFile(Start, bytes.data(), Bytes) != Bytes) {
+            SpareBlocks().Give(bytes);
             return nullptr;
+        }
         Window = {Start, std::move(bytes)};
     }
     return &Window;
+}
+
+void TFileHandle::GiveBackWindows()
+{
+    for (TWindow* window : {&FHead, &FTail, &FMiddle}) {
+        SpareBlocks().Give(window->Bytes);
+        *window = {};
+    }
 }
 
 bool TFileHandle::ServeFromWindow(TWindow& Window, int64_t Start, int64_t Bytes, int64_t Offset, char* Buffer,
@@ -111,6 +158,7 @@ bool TFileHandle::ServeFromMiddle(int64_t Offset, char* Buffer, int64_t Length) 
     };
     if (!covers()) {
         const int64_t bytes = std::min(MiddleWindowBytes, FSize - Offset);
+        SpareBlocks().Give(FMiddle.Bytes);
         FMiddle = {};
         if (!LoadedWindow(FMiddle, Offset, bytes))
             return false;
@@ -237,7 +285,5 @@ void TFileHandle::Close()
         ::close(FDescriptor);
     FDescriptor = -1;
     FSize = -1;
-    FHead = {};
-    FTail = {};
-    FMiddle = {};
+    GiveBackWindows();
 }

@@ -58,6 +58,7 @@ private:
     // The kept window [Start, Start + Bytes) read if need be; null when it cannot be read.
     const TWindow* LoadedWindow(TWindow& Window, int64_t Start, int64_t Bytes) const;
     bool ServeFromMiddle(int64_t Offset, char* Buffer, int64_t Length) const;
+    void GiveBackWindows();
     int64_t ReadFromFile(int64_t Offset, char* Buffer, int64_t Length) const;
 
     int FDescriptor = -1;
