@@ -1,5 +1,6 @@
 #include "AudioFormats.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -84,10 +85,22 @@ TAudioFormat FormatByExtension(QStringView Ext)
     std::array<char, 16> buffer;
     const std::string_view ascii = LowerAsciiExtension(Ext, buffer);
     if (!ascii.empty()) {
+        // The files of a run mostly share their extension: the last answer is kept.
+        thread_local std::array<char, 16> lastExtension;
+        thread_local size_t lastLength = 0;
+        thread_local TAudioFormat lastFormat = afUnknown;
+        if (ascii == std::string_view(lastExtension.data(), lastLength))
+            return lastFormat;
+        TAudioFormat format = afUnknown;
         for (int code = 0; code < AudioFormatCount; ++code)
-            if (std::string_view(Formats[code].Extensions).find(ascii) != std::string_view::npos)
-                return TAudioFormat(code);
-        return afUnknown;
+            if (std::string_view(Formats[code].Extensions).find(ascii) != std::string_view::npos) {
+                format = TAudioFormat(code);
+                break;
+            }
+        std::copy(ascii.begin(), ascii.end(), lastExtension.begin());
+        lastLength = ascii.size();
+        lastFormat = format;
+        return format;
     }
     const QString wanted = Ext.toString().toUpper();
     if (wanted.isEmpty())

@@ -119,6 +119,7 @@ TID3v2FramesWithoutPictures ReadID3v2FramesWithoutPictures(const TFileHandle& Fi
     // whole read; the pictures after it are still counted, since their data is still unread.
     // A compressed version 2 tag has frame headers but no readable frames.
     bool ended = Header.Version == 2 && (Header.Flags & 0x40);
+    result.Frames.reserve(16);
     while (window.Need(pos, headerSize)) {
         const TByteView head = window.View(pos, headerSize);
         if (!StartsFrameID(head.U8(0)))

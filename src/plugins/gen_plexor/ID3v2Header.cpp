@@ -7,9 +7,9 @@
 TID3v2Header ReadID3v2Header(const TFileHandle& File)
 {
     TID3v2Header header;
-    const QByteArray bytes = File.Read(0, ID3v2HeaderSize);
-    const TByteView view(bytes);
-    if (bytes.size() < ID3v2HeaderSize || !view.Matches(0, "ID3"))
+    QByteArray scratch;
+    const TByteView view = File.ReadView(0, ID3v2HeaderSize, scratch);
+    if (view.Size() < ID3v2HeaderSize || !view.Matches(0, "ID3"))
         return header;
     header.HasID3 = true;
     header.Version = view.U8(3);

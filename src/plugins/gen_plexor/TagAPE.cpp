@@ -56,9 +56,9 @@ TAPEPlace LocateAPE(const TFileHandle& File)
     place.Start = place.End;
     if (place.End < FooterSize)
         return place;
-    const QByteArray footer = File.Read(place.End - FooterSize, FooterSize);
-    const TByteView view(footer);
-    if (footer.size() < FooterSize || !view.Matches(0, Mark))
+    QByteArray scratch;
+    const TByteView view = File.ReadView(place.End - FooterSize, FooterSize, scratch);
+    if (view.Size() < FooterSize || !view.Matches(0, Mark))
         return place;
     const uint32_t tagSize = view.U32LE(12);
     const uint32_t flags = view.U32LE(20);

@@ -56,9 +56,10 @@ bool TTagID3v1::DoRead(const TFileHandle& File)
     ResetTag();
     const int64_t size = File.Size();
     if (size >= TagSize) {
-        const QByteArray stored = File.Read(size - TagSize, TagSize);
-        if (stored.size() == TagSize && stored.startsWith("TAG"))
-            ReadTag(TByteView(stored));
+        QByteArray scratch;
+        const TByteView stored = File.ReadView(size - TagSize, TagSize, scratch);
+        if (stored.Size() == TagSize && stored.Matches(0, "TAG"))
+            ReadTag(stored);
     }
     return Lyrics.ReadFromOpenFile(File);
 }

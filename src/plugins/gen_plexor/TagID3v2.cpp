@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QtEndian>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +42,14 @@ bool SameFrameID(QByteArrayView A, QByteArrayView B)
 {
     if (A.size() != B.size())
         return false;
+    if (A.size() == 4) {
+        uint32_t a, b;
+        std::memcpy(&a, A.data(), 4);
+        std::memcpy(&b, B.data(), 4);
+        if ((a | 0x20202020u) != (b | 0x20202020u))
+            return false;
+        return a == b || A.compare(B, Qt::CaseInsensitive) == 0;
+    }
     for (qsizetype i = 0; i < A.size(); ++i)
         if ((A[i] | 0x20) != (B[i] | 0x20))
             return false;

@@ -49,21 +49,24 @@ TLyrics3Place LocateLyrics3(const TFileHandle& File)
 {
     TLyrics3Place place;
     const int64_t size = File.Size();
-    place.ID3v1 = size >= ID3v1Size ? File.Read(size - ID3v1Size, ID3v1Size) : QByteArray();
-    place.HasID3v1 = place.ID3v1.size() == ID3v1Size && place.ID3v1.startsWith("TAG");
-    if (!place.HasID3v1)
-        place.ID3v1.clear();
+    // Every read of an MP3 file looks here, twice: the pieces are seen in the file's kept
+    // tail, not copied.
+    QByteArray scratch;
+    const TByteView id3v1 = size >= ID3v1Size ? File.ReadView(size - ID3v1Size, ID3v1Size, scratch) : TByteView();
+    place.HasID3v1 = id3v1.Size() == ID3v1Size && id3v1.Matches(0, "TAG");
+    if (place.HasID3v1)
+        place.ID3v1 = id3v1.ToByteArray();
     place.AudioEnd = size - place.ID3v1.size();
     const int64_t footerStart = place.AudioEnd - FooterSize;
     if (footerStart < 0)
         return place;
-    const QByteArray footer = File.Read(footerStart, FooterSize);
-    if (!TByteView(footer).Matches(6, FooterMark))
+    const TByteView footer = File.ReadView(footerStart, FooterSize, scratch);
+    if (!footer.Matches(6, FooterMark))
         return place;
-    const int32_t length = NumberOr(TrimCtl(QByteArrayView(footer).first(6)), 0);
+    const int32_t length = NumberOr(TrimCtl(footer.ToView().first(6)), 0);
     if (length <= 0 || length > footerStart)
         return place;
-    if (File.Read(footerStart - length, Begin.size()) != Begin)
+    if (File.ReadView(footerStart - length, Begin.size(), scratch).ToView() != Begin)
         return place;
     place.Found = true;
     place.BlockStart = footerStart - length;
