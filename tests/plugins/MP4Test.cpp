@@ -1,4 +1,5 @@
 // MP4 tags, the atom walk and the MP4 reader on files built atom by atom.
+#include "AudioFile.h"
 #include "AudioMP4.h"
 #include "FileHelpers.h"
 #include "Mp4Atoms.h"
@@ -208,4 +209,37 @@ TEST(MP4, ReaderMeasuresTheSoundTracks)
     // No track at all: read, with nothing measured.
     ASSERT_TRUE(ReadMP4(folder.Write("c.mp4", Ftyp() + Atom("moov", {})), *file));
     EXPECT_EQ(file->Duration, -1.0);
+}
+
+TEST(MP4, AMovieAtomLargerThanItsKeptPiecesReadsAsAWhole)
+{
+    // The movie atom is read in pieces of 32 KiB: a sample-size table larger than a piece,
+    // items across a piece's end (the filler's length moves it) and a cover whose bytes only a
+    // read of the pictures takes.
+    const QByteArray sizes = BE32(0) + BE32(0) + BE32(10000) + BE32(3).repeated(10000);
+    const QByteArray cover = "\xFF\xD8" + FillerBytes(100000);
+    TTestFolder folder;
+    for (const int filler : {30000, 32700, 32757, 32790}) {
+        SCOPED_TRACE(filler);
+        const QByteArray items = Item("\xA9nam", 1, "До обложки") + Item("----", 1, FillerBytes(filler))
+            + Item("covr", 13, cover) + Item("\xA9" "ART", 1, "После") + Item("\xA9" "alb", 1, "Альбом");
+        const QByteArray name = folder.Write("big.m4a", Ftyp() + Atom("moov", SoundTrack(2, 44100, 44100, 88200, sizes)
+                                                                           + Tags(items)) + Atom("mdat", FillerBytes(3000)));
+        for (const bool pictures : {true, false}) {
+            auto file = CreateAudioFile(afMP4);
+            if (!pictures)
+                LeavePictureDataUnread(*file);
+            ASSERT_TRUE(ReadMP4(name, *file));
+            EXPECT_EQ(file->BitRate, 120u); // 30000 bytes over 2 s
+            const auto* tag = static_cast<const TTagMp4*>(TagOf(*file, tkMp4));
+            EXPECT_EQ(tag->GetField(tfTitle), "До обложки");
+            EXPECT_EQ(tag->GetField(tfArtist), "После");
+            EXPECT_EQ(tag->GetField(tfAlbum), "Альбом");
+            ASSERT_TRUE(tag->Item("covr") && tag->Item("----"));
+            EXPECT_EQ(tag->Item("----")->Data.size(), 8 + filler);
+            EXPECT_EQ(tag->Item("covr")->DataSize, uint32_t(8 + cover.size()));
+            if (pictures)
+                EXPECT_EQ(tag->Item("covr")->Data.mid(8), cover);
+        }
+    }
 }

@@ -32,18 +32,27 @@ bool TMp4Atom::Is(const char* Name) const
 
 QByteArray TMp4Source::Read(int64_t Offset, int64_t Length) const
 {
-    const int64_t cacheEnd = FCacheStart + FCache.size();
-    if (Offset >= FCacheStart && Offset < cacheEnd)
-        return FCache.mid(qsizetype(Offset - FCacheStart), qsizetype(std::min(Length, cacheEnd - Offset)));
-    return FFile.Read(Offset, Length);
+    if (Offset < FCacheStart || Offset >= FCacheEnd)
+        return FFile.Read(Offset, Length);
+    const int64_t length = std::min(Length, FCacheEnd - Offset);
+    const int64_t pieceEnd = FPieceStart + FPiece.size();
+    if (Offset >= FPieceStart && Offset + length <= pieceEnd)
+        return FPiece.mid(qsizetype(Offset - FPieceStart), qsizetype(length));
+    if (length > PieceBytes)
+        return FFile.Read(Offset, length);
+    FPiece = FFile.Read(Offset, std::min(PieceBytes, FCacheEnd - Offset));
+    FPieceStart = Offset;
+    return FPiece.left(qsizetype(length));
 }
 
 void TMp4Source::Cache(int64_t Offset, int64_t Length)
 {
     if (Length > MaxCached)
         return;
-    FCache = FFile.Read(Offset, Length);
     FCacheStart = Offset;
+    FCacheEnd = Offset + Length;
+    FPiece.clear();
+    FPieceStart = 0;
 }
 
 void ReadAtomTree(const TFileHandle& File, TMp4AtomList& List, int Parent, int64_t Start, int64_t End)

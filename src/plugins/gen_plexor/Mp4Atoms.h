@@ -34,23 +34,29 @@ struct TMp4Atom {
 using TMp4AtomList = std::vector<TMp4Atom>;
 
 // Where the walk reads: the file, and once it has met the movie atom ("moov", where the
-// tracks and tags live) the bytes of that atom from memory, so that its many small atoms
-// cost no read each.
+// tracks and tags live) that atom in pieces of a few dozen kilobytes kept in memory, so that
+// its many small atoms cost no read each, while a cover's bytes that no one asks for are
+// never read.
 class TMp4Source {
 public:
     TMp4Source(const TFileHandle& File) : FFile(File) {}
 
-    // Up to Length bytes at Offset (fewer at the end of the file).
+    // Up to Length bytes at Offset (fewer at the end of the file, or of the movie atom for
+    // bytes inside it).
     QByteArray Read(int64_t Offset, int64_t Length) const;
-    // Keeps [Offset, Offset + Length) in memory when it is at most MaxCached bytes.
+    // Serves [Offset, Offset + Length) from pieces kept in memory when it is at most
+    // MaxCached bytes.
     void Cache(int64_t Offset, int64_t Length);
 
     static constexpr int64_t MaxCached = 16 << 20;
+    static constexpr int64_t PieceBytes = 32 << 10;
 
 private:
     const TFileHandle& FFile;
-    QByteArray FCache;
     int64_t FCacheStart = 0;
+    int64_t FCacheEnd = 0;
+    mutable QByteArray FPiece;
+    mutable int64_t FPieceStart = 0;
 };
 
 // The walk stops after this many atoms: no real file comes near it.
