@@ -21,8 +21,8 @@ bool ReadFLACFile(const QByteArray& Name, TAudioFile& AudioFile)
     const int info = meta.IndexOf(FlacStreamInfo);
     if (!meta.IsFlac || info < 0)
         return false;
-    const QByteArray stored = file.Read(meta.Blocks[info].Position + FlacBlockHeaderSize, 18);
-    const TByteView view(stored);
+    QByteArray scratch;
+    const TByteView view = file.ReadView(meta.Blocks[info].Position + FlacBlockHeaderSize, 18, scratch);
     // Sample rate: 20 bits from byte 10; channels - 1: 3 bits; bits per sample - 1: 5 bits.
     AudioFile.SampleRate = view.U24BE(10) >> 4;
     AudioFile.Channels = uint16_t(((view.U8(12) >> 1) & 7) + 1);

@@ -49,11 +49,12 @@ bool ReadOggFile(const QByteArray& Name, TAudioFile& AudioFile)
     AudioFile.FileSize = file.Size();
     LoadTagsInOrder(file, AudioFile, {tkVorbis, tkID3v2});
     const int64_t start = LoadedTagSize(AudioFile, tkID3v2);
-    const QByteArray header = file.Read(start, OggHeaderSize);
-    if (header.size() < OggHeaderSize || !header.startsWith("OggS"))
+    QByteArray headerScratch;
+    const TByteView header = file.ReadView(start, OggHeaderSize, headerScratch);
+    if (header.Size() < OggHeaderSize || !header.Matches(0, "OggS"))
         return false;
-    const QByteArray packet = file.Read(start + OggHeaderSize + uint8_t(header[26]), 80);
-    const TByteView view(packet);
+    QByteArray packetScratch;
+    const TByteView view = file.ReadView(start + OggHeaderSize + header.U8(26), 80, packetScratch);
     uint32_t nominal = 0;
     if (view.Matches(0, "\x01vorbis")) {
         AudioFile.Channels = view.U8(11);

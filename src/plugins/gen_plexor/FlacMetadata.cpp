@@ -21,8 +21,10 @@ TFlacMetadata ReadFlacMetadata(const TFileHandle& File, int64_t At)
 {
     TFlacMetadata meta;
     meta.Start = At;
-    const QByteArray head = File.Read(At, HeadRead);
-    if (!head.startsWith("fLaC"))
+    // Seen in the file's kept head, where the block headers nearly always lie, not copied.
+    QByteArray headScratch;
+    const TByteView head = File.ReadView(At, HeadRead, headScratch);
+    if (!head.Matches(0, "fLaC"))
         return meta;
     meta.IsFlac = true;
     const int64_t fileSize = File.Size();
@@ -30,10 +32,10 @@ TFlacMetadata ReadFlacMetadata(const TFileHandle& File, int64_t At)
     meta.AudioStart = position;
     while (position + FlacBlockHeaderSize <= fileSize) {
         const int64_t inHead = position - At;
-        const QByteArray header = inHead + FlacBlockHeaderSize <= head.size()
-            ? head.mid(inHead, FlacBlockHeaderSize)
-            : File.Read(position, FlacBlockHeaderSize);
-        const TByteView view(header);
+        QByteArray headerScratch;
+        const TByteView view = inHead + FlacBlockHeaderSize <= head.Size()
+            ? head.Slice(qsizetype(inHead), FlacBlockHeaderSize)
+            : File.ReadView(position, FlacBlockHeaderSize, headerScratch);
         TFlacBlock block;
         block.Position = position;
         block.Last = (view.U8(0) & 0x80) != 0;

@@ -54,14 +54,15 @@ bool CollectPackets(const TFileHandle& File, int64_t At, TOggHeaderPackets& Head
         total += page->BodySize;
         if (total > MaxHeaderBytes)
             return false;
-        const QByteArray body = File.Read(position + page->HeaderSize(), page->BodySize);
+        QByteArray bodyScratch;
+        const TByteView body = File.ReadView(position + page->HeaderSize(), page->BodySize, bodyScratch);
         qsizetype at = 0;
         for (char value : page->Lacing) {
             const int length = uint8_t(value);
             // A short body (a cut file) gives what it holds, as a slice of it would.
-            const qsizetype take = at < body.size() ? std::min<qsizetype>(length, body.size() - at) : 0;
+            const qsizetype take = at < body.Size() ? std::min<qsizetype>(length, body.Size() - at) : 0;
             if (take > 0)
-                packet.append(body.constData() + at, take);
+                packet.append(body.Data() + at, take);
             at += length;
             if (length < 255) {
                 if (Headers.Packets.isEmpty())

@@ -36,9 +36,9 @@ uint32_t OggCrc32(QByteArrayView Bytes)
 
 std::optional<TOggPage> ReadOggPage(const TFileHandle& File, int64_t At)
 {
-    const QByteArray header = File.Read(At, OggHeaderSize);
-    const TByteView view(header);
-    if (header.size() < OggHeaderSize || !view.Matches(0, "OggS"))
+    QByteArray scratch;
+    const TByteView view = File.ReadView(At, OggHeaderSize, scratch);
+    if (view.Size() < OggHeaderSize || !view.Matches(0, "OggS"))
         return std::nullopt;
     TOggPage page;
     page.Position = At;
