@@ -187,6 +187,36 @@ TEST_F(ReadWriteProcTest, PictureInTheTagOrBesideTheFile)
     EXPECT_NE(Read(plain)->rwState & esHasPicture, 0);
 }
 
+TEST_F(ReadWriteProcTest, EachReadFindsOnlyItsOwnFile)
+{
+    // A thread's reads share their audio file objects: nothing of one file may reach the next.
+    const TTagTexts v2{"Первая", "Исполнитель", "Альбом", "LAME", "Composer", ""};
+    const TTagTexts v1{"Old title", "Old artist", "Old album", "", "", ""};
+    const QString full = Mp3("full.mp3", &v2, &v1);
+    TTagID3v2 tag;
+    ASSERT_TRUE(tag.ReadFromFile(PackFileName(full)));
+    TTagPicture picture;
+    picture.Kind = pkJPEG;
+    picture.Data = QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 24);
+    tag.AddPicture(picture);
+    ASSERT_TRUE(tag.SaveTag(PackFileName(full)));
+    const TTagTexts onlyV1{"Только v1", "", "", "", "", ""};
+    const QString bare = Mp3("bare.mp3", nullptr, nullptr);
+    const QString v1Only = Mp3("v1.mp3", nullptr, &onlyV1);
+
+    EXPECT_NE(Read(full)->rwState & esHasPicture, 0);
+    TKXExportData* record = Read(bare);
+    EXPECT_EQ(Host.Text(*record, Title), "");
+    EXPECT_EQ(Host.Text(*record, Album), "");
+    EXPECT_NE(record->rwState & esNoTag, 0);
+    EXPECT_EQ(record->rwState & esHasPicture, 0);
+    record = Read(v1Only);
+    EXPECT_EQ(Host.Text(*record, Title), "Только v1");
+    EXPECT_EQ(Host.Text(*record, Artist), "");
+    EXPECT_EQ(Host.Text(*record, Composer), "");
+    EXPECT_EQ(record->rwState & esHasPicture, 0);
+}
+
 TEST_F(ReadWriteProcTest, FilesThatCannotBeReadFail)
 {
     QDir(Files.Path({})).mkdir(QStringLiteral("folder.mp3"));

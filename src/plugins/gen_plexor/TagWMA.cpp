@@ -178,7 +178,10 @@ void TTagWMA::ReadKinds(const TAsfAttributeList& Attributes, TTagWMA* ExtendedKi
             continue;
         for (int f = 0; f < TagFieldCount; ++f) {
             const char* name = PlainName(TTagField(f));
-            if (name && a.Name == QLatin1StringView(name) && PlainKind->Fields[size_t(f)].isEmpty()) {
+            if (!name)
+                continue;
+            const QLatin1StringView wanted(name);
+            if (a.Name.size() == wanted.size() && a.Name == wanted && PlainKind->Fields[size_t(f)].isEmpty()) {
                 PlainKind->Fields[size_t(f)] = text;
                 PlainKind->Exists = true;
             }

@@ -45,11 +45,16 @@ QString GuessHostFilePath(const QString& RecordPath)
 
 TAudioFormat FormatOfPath(const QString& Path)
 {
-    const qsizetype separator = std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = Path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= separator)
-        return afUnknown;
-    return FormatByExtension(QStringView(Path).mid(dot));
+    // The extension is what follows the last dot, when no separator follows that dot: one
+    // look from the end finds which of them comes last.
+    for (qsizetype i = Path.size() - 1; i >= 0; --i) {
+        const char16_t c = Path[i].unicode();
+        if (c == u'.')
+            return FormatByExtension(QStringView(Path).mid(i));
+        if (c == u'/' || c == u'\\')
+            return afUnknown;
+    }
+    return afUnknown;
 }
 
 bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)

@@ -8,9 +8,11 @@
 #include "TagSettings.h"
 #include "TextHelpers.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -45,15 +47,74 @@ void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
         AllocHostString(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
 }
 
-std::unique_ptr<TAudioFile> ReadFileAt(const QString& Path)
+// The audio file objects a thread read with, one per format, taken again by its next read of
+// that format: every read resets all of the object's tags, which costs far less than making
+// them anew. A read that finds its format's object taken (a read within a read) makes its own.
+class TAudioFileLease {
+public:
+    explicit TAudioFileLease(TAudioFormat Format)
+    {
+        if (Format >= afUnknown)
+            return;
+        thread_local std::array<std::unique_ptr<TAudioFile>, AudioFormatCount> files;
+        thread_local std::array<bool, AudioFormatCount> taken{};
+        if (taken[Format]) {
+            FOwn = CreateAudioFile(Format);
+            FFile = FOwn.get();
+            return;
+        }
+        if (!files[Format])
+            files[Format] = CreateAudioFile(Format);
+        FFile = files[Format].get();
+        if (FFile) {
+            FTaken = &taken[Format];
+            *FTaken = true;
+        }
+    }
+    ~TAudioFileLease()
+    {
+        if (FTaken)
+            *FTaken = false;
+    }
+    TAudioFileLease(TAudioFileLease&& Other) noexcept
+        : FOwn(std::move(Other.FOwn)), FFile(std::exchange(Other.FFile, nullptr)),
+          FTaken(std::exchange(Other.FTaken, nullptr))
+    {
+    }
+    TAudioFileLease& operator=(TAudioFileLease&& Other) noexcept
+    {
+        if (this != &Other) {
+            if (FTaken)
+                *FTaken = false;
+            FOwn = std::move(Other.FOwn);
+            FFile = std::exchange(Other.FFile, nullptr);
+            FTaken = std::exchange(Other.FTaken, nullptr);
+        }
+        return *this;
+    }
+    TAudioFileLease(const TAudioFileLease&) = delete;
+    TAudioFileLease& operator=(const TAudioFileLease&) = delete;
+
+    explicit operator bool() const { return FFile != nullptr; }
+    TAudioFile& operator*() const { return *FFile; }
+    TAudioFile* operator->() const { return FFile; }
+    void Release() { *this = TAudioFileLease(afUnknown); }
+
+private:
+    std::unique_ptr<TAudioFile> FOwn;
+    TAudioFile* FFile = nullptr;
+    bool* FTaken = nullptr;
+};
+
+TAudioFileLease ReadFileAt(const QString& Path)
 {
-    std::unique_ptr<TAudioFile> file = CreateAudioFile(FormatOfPath(Path));
+    TAudioFileLease file(FormatOfPath(Path));
     if (!file)
-        return nullptr;
+        return file;
     // The record takes the fields and whether the file has a picture, never its bytes.
     LeavePictureDataUnread(*file);
     if (!ReadAudioFile(*file, PackFileName(Path)))
-        return nullptr;
+        file.Release();
     return file;
 }
 
@@ -61,7 +122,7 @@ int32_t ReadTag(TKXExportData& Record)
 {
     const QString recordPath = RecordText(Record, offsetof(TKXExportData, roFilePath));
     QString path = GuessHostFilePath(recordPath);
-    std::unique_ptr<TAudioFile> file = ReadFileAt(path);
+    TAudioFileLease file = ReadFileAt(path);
     if (!file) {
         // The guess names no file (or one that is not audio): the whole look-up decides.
         const QString named = HostFilePath(recordPath);
