@@ -4,6 +4,9 @@
 #include "SyncSafe.h"
 #include "Unsynchronisation.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 // Version 2 names and their names from version 3 on: every frame of version 2 whose data
@@ -93,6 +96,44 @@ void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QLi
     }
 }
 
+// The frame IDs nearly every tag holds, made once and shared by the frames that bear them:
+// a text of their own for each frame would be an allocation per frame and file.
+constexpr const char* CommonFrameIDs[] = {
+    "TIT2", "TPE1", "TALB", "TYER", "TDRC", "TRCK", "TCON", "COMM", "APIC", "TPE2", "TCOM", "TENC",
+    "TSSE", "TLEN", "TPOS", "TBPM", "TCOP", "TPUB", "TXXX", "WXXX", "USLT", "POPM", "PRIV", "TIT1",
+    "TIT3", "TLAN", "TOPE", "TOFN", "TDAT", "TIME", "TCMP", "UFID", "MCDI", "GEOB", "PCNT", "TSOP",
+};
+
+uint32_t FrameIDKey(const char* ID)
+{
+    uint32_t key;
+    std::memcpy(&key, ID, 4);
+    return key;
+}
+
+QByteArray SharedFrameID(QByteArrayView ID)
+{
+    struct TShared {
+        std::array<uint32_t, std::size(CommonFrameIDs)> Keys;
+        std::array<QByteArray, std::size(CommonFrameIDs)> IDs;
+    };
+    static const TShared shared = [] {
+        TShared made;
+        for (size_t i = 0; i < std::size(CommonFrameIDs); ++i) {
+            made.Keys[i] = FrameIDKey(CommonFrameIDs[i]);
+            made.IDs[i] = QByteArray(CommonFrameIDs[i], 4);
+        }
+        return made;
+    }();
+    if (ID.size() == 4) {
+        const uint32_t key = FrameIDKey(ID.data());
+        for (size_t i = 0; i < shared.Keys.size(); ++i)
+            if (shared.Keys[i] == key)
+                return shared.IDs[i];
+    }
+    return ID.toByteArray();
+}
+
 } // namespace
 
 TID3v2Frame ID3v2FrameOf(QByteArrayView ID, const TByteView& Data, uint16_t Flags, uint8_t Version,
@@ -103,11 +144,11 @@ TID3v2Frame ID3v2FrameOf(QByteArrayView ID, const TByteView& Data, uint16_t Flag
         frame.ID = Version2ID(ID);
         frame.Data = ID == "PIC" && Data.Size() >= 5 ? PictureFromVersion2(Data) : Data.ToByteArray();
     } else if (Version == 3) {
-        frame.ID = ID.toByteArray();
+        frame.ID = SharedFrameID(ID);
         frame.Flags = Flags; // same layout as we write: kept as they are
         frame.Data = Data.ToByteArray();
     } else {
-        frame.ID = ID.toByteArray();
+        frame.ID = SharedFrameID(ID);
         frame.Data = Version4Data(Data, Flags, HeaderFlags & ID3v2FlagUnsynchronised);
     }
     return frame;

@@ -86,9 +86,10 @@ bool TakesPictureSkip(const TID3v2Header& Header)
         && !(Header.Version < 4 && (Header.Flags & ID3v2FlagUnsynchronised));
 }
 
-TID3v2FramesWithoutPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header)
+TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
+                                                     QList<TID3v2Frame>& Frames)
 {
-    TID3v2FramesWithoutPictures result;
+    TID3v2SkippedPictures result;
     const int64_t start = ID3v2HeaderSize;
     const int64_t end = int64_t(Header.Size) - ((Header.Flags & ID3v2FlagFooter) ? 10 : 0);
     if (end <= start)
@@ -119,7 +120,6 @@ TID3v2FramesWithoutPictures ReadID3v2FramesWithoutPictures(const TFileHandle& Fi
     // whole read; the pictures after it are still counted, since their data is still unread.
     // A compressed version 2 tag has frame headers but no readable frames.
     bool ended = Header.Version == 2 && (Header.Flags & 0x40);
-    result.Frames.reserve(16);
     while (window.Need(pos, headerSize)) {
         const TByteView head = window.View(pos, headerSize);
         if (!StartsFrameID(head.U8(0)))
@@ -131,7 +131,7 @@ TID3v2FramesWithoutPictures ReadID3v2FramesWithoutPictures(const TFileHandle& Fi
             ++result.SkippedPictures;
             result.SkippedBytes += frame.Size;
             if (!ended)
-                result.Frames.append(ID3v2FrameOf(head.Slice(0, idSize).ToView(), TByteView(), 0, Header.Version,
+                Frames.append(ID3v2FrameOf(head.Slice(0, idSize).ToView(), TByteView(), 0, Header.Version,
                                                   Header.Flags));
         } else {
             // The frame may need another piece, which replaces the one its head was seen in.
@@ -141,7 +141,7 @@ TID3v2FramesWithoutPictures ReadID3v2FramesWithoutPictures(const TFileHandle& Fi
             const uint16_t flags = Header.Version == 2 ? 0 : whole.U16BE(8);
             if (!ended) {
                 try {
-                    result.Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(),
+                    Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(),
                                                       whole.From(headerSize), flags, Header.Version, Header.Flags));
                 } catch (const EByteRange&) {
                     ended = true;

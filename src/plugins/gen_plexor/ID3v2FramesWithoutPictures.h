@@ -18,11 +18,12 @@
 
 #include <QList>
 
-struct TID3v2FramesWithoutPictures {
-    QList<TID3v2Frame> Frames;
+struct TID3v2SkippedPictures {
     int SkippedPictures = 0;
     int64_t SkippedBytes = 0; // picture data left unread
 };
 
 bool TakesPictureSkip(const TID3v2Header& Header);
-TID3v2FramesWithoutPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header);
+// Appends the frames to Frames (which keeps its room from the reads before).
+TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
+                                                     QList<TID3v2Frame>& Frames);

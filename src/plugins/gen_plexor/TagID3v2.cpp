@@ -396,9 +396,8 @@ bool TTagID3v2::DoRead(const TFileHandle& File)
     if (Size == 0)
         return true;
     if (!ReadsPictureData && TakesPictureSkip(header)) {
-        TID3v2FramesWithoutPictures read = ReadID3v2FramesWithoutPictures(File, header);
-        FrameList = std::move(read.Frames);
-        PictureDataSkipped = read.SkippedPictures > 0;
+        // Into the list ResetTag emptied, which keeps its room from the reads before.
+        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, FrameList).SkippedPictures > 0;
         return true;
     }
     const uint32_t footer = (header.Flags & ID3v2FlagFooter) ? 10 : 0;
