@@ -85,6 +85,18 @@ protected:
         return record;
     }
 
+    // Puts a small JPEG picture into the file's ID3v2 tag.
+    static void AddPicture(const QString& Path)
+    {
+        TTagID3v2 tag;
+        ASSERT_TRUE(tag.ReadFromFile(PackFileName(Path)));
+        TTagPicture picture;
+        picture.Kind = pkJPEG;
+        picture.Data = QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 24);
+        tag.AddPicture(picture);
+        ASSERT_TRUE(tag.SaveTag(PackFileName(Path)));
+    }
+
     static QByteArray V2Field(const QString& Path, TTagField Field, bool* Exists = nullptr)
     {
         TTagID3v2 tag;
@@ -174,13 +186,7 @@ TEST_F(ReadWriteProcTest, PictureInTheTagOrBesideTheFile)
     EXPECT_EQ(Read(plain)->rwState & esHasPicture, 0);
 
     const QString withPicture = Mp3("picture.mp3", &v2, nullptr);
-    TTagID3v2 tag;
-    ASSERT_TRUE(tag.ReadFromFile(PackFileName(withPicture)));
-    TTagPicture picture;
-    picture.Kind = pkJPEG;
-    picture.Data = QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 24);
-    tag.AddPicture(picture);
-    ASSERT_TRUE(tag.SaveTag(PackFileName(withPicture)));
+    AddPicture(withPicture);
     EXPECT_NE(Read(withPicture)->rwState & esHasPicture, 0);
 
     Files.Write(QStringLiteral("folder.JPG"), "jpeg");
@@ -193,13 +199,7 @@ TEST_F(ReadWriteProcTest, EachReadFindsOnlyItsOwnFile)
     const TTagTexts v2{"Первая", "Исполнитель", "Альбом", "LAME", "Composer", ""};
     const TTagTexts v1{"Old title", "Old artist", "Old album", "", "", ""};
     const QString full = Mp3("full.mp3", &v2, &v1);
-    TTagID3v2 tag;
-    ASSERT_TRUE(tag.ReadFromFile(PackFileName(full)));
-    TTagPicture picture;
-    picture.Kind = pkJPEG;
-    picture.Data = QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 24);
-    tag.AddPicture(picture);
-    ASSERT_TRUE(tag.SaveTag(PackFileName(full)));
+    AddPicture(full);
     const TTagTexts onlyV1{"Только v1", "", "", "", "", ""};
     const QString bare = Mp3("bare.mp3", nullptr, nullptr);
     const QString v1Only = Mp3("v1.mp3", nullptr, &onlyV1);
