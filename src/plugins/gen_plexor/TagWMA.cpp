@@ -11,6 +11,26 @@ constexpr TTagFieldSet ExtendedFields = FieldBit(tfTrack) | FieldBit(tfTitle) | 
     | FieldBit(tfCopyright) | FieldBit(tfURL) | FieldBit(tfDescription) | FieldBit(tfLyrics) | FieldBit(tfRating)
     | FieldBit(tfVersion) | FieldBit(tfAlbumArtist) | FieldBit(tfPublisher);
 
+// Name equals Wanted (ASCII) in any letter case. Letters of ASCII are compared here; a name
+// with other characters goes to Qt's comparison, since some of them fold to ASCII letters.
+bool SameNameIgnoringCase(const QString& Name, QLatin1StringView Wanted)
+{
+    if (Name.size() != Wanted.size())
+        return false;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char16_t c = Name[i].unicode();
+        const char16_t w = uchar(Wanted[i].toLatin1());
+        if (c == w)
+            continue;
+        if (c >= 0x80)
+            return Name.compare(Wanted, Qt::CaseInsensitive) == 0;
+        const char16_t lower = c | 0x20;
+        if (lower != (w | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
+}
+
 const char* ExtendedName(TTagField Field)
 {
     switch (Field) {
@@ -103,9 +123,9 @@ const TExTag* TTagWMA::Entry(TTagField Field) const
         return nullptr;
     const QLatin1StringView wanted(name);
     // Letter case folds one unit to one unit here, so only names of the wanted length can
-    // match: the others are ruled out before the slow comparison.
+    // match: the others are ruled out before any comparison.
     for (const TExTag& entry : Entries)
-        if (entry.Name.size() == wanted.size() && entry.Name.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (SameNameIgnoringCase(entry.Name, wanted))
             return &entry;
     return nullptr;
 }

@@ -33,7 +33,8 @@ QByteArray Utf8ToAnsi(QByteArrayView utf8)
 
 namespace {
 
-uint16_t UnitAt(const uchar* Bytes, qsizetype Index, TByteOrder Order)
+template <TByteOrder Order>
+uint16_t UnitAt(const uchar* Bytes, qsizetype Index)
 {
     const uchar* unit = Bytes + 2 * Index;
     return Order == TByteOrder::boBigEndian ? uint16_t(unit[0] << 8 | unit[1]) : uint16_t(unit[1] << 8 | unit[0]);
@@ -52,25 +53,24 @@ QByteArray Utf16ToUtf8ThroughQt(const uchar* Bytes, qsizetype Units, TByteOrder 
     return text.toUtf8();
 }
 
-} // namespace
-
-QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order)
+template <TByteOrder Order>
+QByteArray EncodeUtf8(const uchar* Src, qsizetype Units)
 {
-    // Every tag read converts its texts here: texts without surrogates (nearly all) are
-    // encoded directly, sized in a first pass, with no text object in between.
-    const qsizetype units = bytes.size() / 2;
-    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
     qsizetype length = 0;
-    for (qsizetype i = 0; i < units; ++i) {
-        const uint16_t unit = UnitAt(src, i, order);
+    for (qsizetype i = 0; i < Units; ++i) {
+        const uint16_t unit = UnitAt<Order>(Src, i);
+        if (unit < 0x80) {
+            ++length;
+            continue;
+        }
         if (unit >= 0xD800 && unit <= 0xDFFF)
-            return Utf16ToUtf8ThroughQt(src, units, order);
-        length += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+            return Utf16ToUtf8ThroughQt(Src, Units, Order);
+        length += unit < 0x800 ? 2 : 3;
     }
     QByteArray out(length, Qt::Uninitialized);
     auto* dst = reinterpret_cast<uchar*>(out.data());
-    for (qsizetype i = 0; i < units; ++i) {
-        const uint16_t unit = UnitAt(src, i, order);
+    for (qsizetype i = 0; i < Units; ++i) {
+        const uint16_t unit = UnitAt<Order>(Src, i);
         if (unit < 0x80) {
             *dst++ = uchar(unit);
         } else if (unit < 0x800) {
@@ -83,6 +83,18 @@ QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order)
         }
     }
     return out;
+}
+
+} // namespace
+
+QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order)
+{
+    // Every tag read converts its texts here: texts without surrogates (nearly all) are
+    // encoded directly, sized in a first pass, with no text object in between.
+    const qsizetype units = bytes.size() / 2;
+    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
+    return order == TByteOrder::boBigEndian ? EncodeUtf8<TByteOrder::boBigEndian>(src, units)
+                                            : EncodeUtf8<TByteOrder::boLittleEndian>(src, units);
 }
 
 QByteArray Utf8ToUtf16LE(QByteArrayView utf8)
