@@ -56,21 +56,27 @@ bool CollectPackets(const TFileHandle& File, int64_t At, TOggHeaderPackets& Head
             return false;
         QByteArray bodyScratch;
         const TByteView body = File.ReadView(position + page->HeaderSize(), page->BodySize, bodyScratch);
+        // The segments of one packet on a page lie end to end: each run of them is taken at
+        // once. A short body (a cut file) gives what it holds, as a slice of it would.
+        const auto takeRun = [&](qsizetype From, qsizetype To) {
+            if (From < body.Size())
+                packet.append(body.Data() + From, std::min(To, body.Size()) - From);
+        };
         qsizetype at = 0;
+        qsizetype runStart = 0;
         for (char value : page->Lacing) {
             const int length = uint8_t(value);
-            // A short body (a cut file) gives what it holds, as a slice of it would.
-            const qsizetype take = at < body.Size() ? std::min<qsizetype>(length, body.Size() - at) : 0;
-            if (take > 0)
-                packet.append(body.Data() + at, take);
             at += length;
             if (length < 255) {
+                takeRun(runStart, at);
+                runStart = at;
                 if (Headers.Packets.isEmpty())
                     Headers.CommentEnd = position + page->HeaderSize() + at;
                 Headers.Packets.append(packet);
                 packet.clear();
             }
         }
+        takeRun(runStart, at);
         position = page->End();
         if (!Headers.Packets.isEmpty() && page->EndsPacket()) {
             Headers.End = position;
