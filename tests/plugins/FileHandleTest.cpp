@@ -1,6 +1,8 @@
 // Reads through a handle that keeps the head and the tail of the file: every piece, wherever
 // it falls against the kept parts, gives the file's own bytes, copied or seen in place.
 #include "FileHandle.h"
+#include "FileHelpers.h"
+#include "PackedFileName.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,3 +70,16 @@ TEST(FileHandle, AWritingHandleReadsWhatItWrote)
 }
 
 } // namespace
+
+TEST(FileHandle, APackedNameOpensTheFileItNames)
+{
+    // Packed names go to the system as their UTF-8 bytes; the text path gives the same file.
+    QTemporaryDir dir;
+    const QByteArray bytes = PatternBytes(300);
+    const QString path = WriteFile(dir, bytes);
+    const TFileHandle packed = OpenRead(PackFileName(path));
+    ASSERT_TRUE(packed.IsOpen());
+    EXPECT_EQ(packed.Read(0, 300), bytes);
+    EXPECT_FALSE(OpenRead(PackFileName(path + QStringLiteral("ё"))).IsOpen());
+    EXPECT_FALSE(OpenRead(PackFileName(dir.path())).IsOpen()); // a folder is no file
+}

@@ -12,7 +12,18 @@
 
 TFileHandle::TFileHandle(const QString& Path, TMode Mode)
 {
-    const QByteArray local = QFile::encodeName(Path);
+    Open(QFile::encodeName(Path).constData(), Mode);
+}
+
+TFileHandle TFileHandle::OfLocalPath(const QByteArray& LocalPath, TMode Mode)
+{
+    TFileHandle file;
+    file.Open(LocalPath.constData(), Mode);
+    return file;
+}
+
+void TFileHandle::Open(const char* LocalPath, TMode Mode)
+{
     int flags = O_CLOEXEC;
     switch (Mode) {
     case fmRead: flags |= O_RDONLY; break;
@@ -20,7 +31,7 @@ TFileHandle::TFileHandle(const QString& Path, TMode Mode)
     case fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
     do
-        FDescriptor = ::open(local.constData(), flags, 0666);
+        FDescriptor = ::open(LocalPath, flags, 0666);
     while (FDescriptor < 0 && errno == EINTR);
     struct stat info;
     if (FDescriptor >= 0 && (::fstat(FDescriptor, &info) != 0 || !S_ISREG(info.st_mode)))

@@ -18,6 +18,8 @@ public:
 
     TFileHandle() = default;
     TFileHandle(const QString& Path, TMode Mode);
+    // The file whose path stands as the system names files (QFile::encodeName's bytes).
+    static TFileHandle OfLocalPath(const QByteArray& LocalPath, TMode Mode);
     ~TFileHandle();
     TFileHandle(TFileHandle&& Other) noexcept;
     TFileHandle& operator=(TFileHandle&& Other) noexcept;
@@ -60,6 +62,7 @@ private:
     bool ServeFromMiddle(int64_t Offset, char* Buffer, int64_t Length) const;
     void GiveBackWindows();
     int64_t ReadFromFile(int64_t Offset, char* Buffer, int64_t Length) const;
+    void Open(const char* LocalPath, TMode Mode);
 
     int FDescriptor = -1;
     int64_t FSize = -1; // known from the open on; only this handle changes the file meanwhile

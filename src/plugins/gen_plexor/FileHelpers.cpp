@@ -25,6 +25,11 @@ bool Stat(const QByteArray& Name, struct stat& info)
 
 TFileHandle OpenRead(const QByteArray& Name)
 {
+    // Every read opens its file here: a name packed as UTF-8 is the system's own form of the
+    // path where the system names files in UTF-8, with no text made in between.
+    static const bool systemNamesInUtf8 = QFile::encodeName(QStringLiteral("\u00E9")) == QByteArrayView("\xC3\xA9");
+    if (systemNamesInUtf8 && IsPackedUtf8(Name))
+        return TFileHandle::OfLocalPath(Name.sliced(2), TFileHandle::fmRead);
     return TFileHandle(UnpackFileName(Name), TFileHandle::fmRead);
 }
 

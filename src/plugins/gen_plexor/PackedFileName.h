@@ -12,5 +12,8 @@
 // Two zero bytes and the UTF-8 form of Path.
 QByteArray PackFileName(const QString& Path);
 
+// True for a packed name whose bytes after the two zeros are valid UTF-8.
+bool IsPackedUtf8(const QByteArray& Name);
+
 // The path a single-byte file name stands for, packed or in the system code page.
 QString UnpackFileName(const QByteArray& Name);
