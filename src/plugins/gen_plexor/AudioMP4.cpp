@@ -6,6 +6,7 @@
 #include "Mp4Atoms.h"
 #include "TagMP4.h"
 
+#include <QtEndian>
 #include <cmath>
 
 namespace {
@@ -24,8 +25,11 @@ uint64_t SampleBytes(const TByteView& Sizes)
         return uint64_t(size) * count;
     uint64_t total = 0;
     const qsizetype listed = std::min<qsizetype>(qsizetype(count), (Sizes.Size() - 12) / 4);
+    // The table is checked to be there once; its entries are then summed as they stand.
+    const TByteView table = Sizes.Slice(12, 4 * std::max<qsizetype>(listed, 0));
+    const auto* entries = reinterpret_cast<const uchar*>(table.Data());
     for (qsizetype i = 0; i < listed; ++i)
-        total += Sizes.U32BE(12 + 4 * i);
+        total += qFromBigEndian<quint32>(entries + 4 * i);
     return total;
 }
 

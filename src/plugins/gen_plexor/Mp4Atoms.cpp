@@ -3,6 +3,7 @@
 #include "ByteView.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -15,19 +16,31 @@ constexpr const char* ContainerTypes[] = {
     "trkn", "\xA9grp", "disk", "cpil", "tmpo", "covr", "----",
 };
 
+uint32_t TypeKey(const char* Type)
+{
+    uint32_t key;
+    std::memcpy(&key, Type, 4);
+    return key;
+}
+
+// Every atom of the walk is looked up here: the types are compared as 32-bit numbers.
 bool IsContainer(const TMp4Atom& Atom)
 {
-    for (const char* type : ContainerTypes)
-        if (Atom.Is(type))
-            return true;
-    return false;
+    static const auto keys = [] {
+        std::array<uint32_t, std::size(ContainerTypes)> made{};
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = TypeKey(ContainerTypes[i]);
+        return made;
+    }();
+    const uint32_t key = TypeKey(Atom.Type);
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 } // namespace
 
 bool TMp4Atom::Is(const char* Name) const
 {
-    return std::memcmp(Type, Name, 4) == 0;
+    return TypeKey(Type) == TypeKey(Name);
 }
 
 QByteArray TMp4Source::Read(int64_t Offset, int64_t Length) const
