@@ -45,17 +45,26 @@ bool TMp4Atom::Is(const char* Name) const
 
 QByteArray TMp4Source::Read(int64_t Offset, int64_t Length) const
 {
+    QByteArray scratch;
+    const TByteView view = View(Offset, Length, scratch);
+    return view.Data() == scratch.constData() ? scratch : view.ToByteArray();
+}
+
+TByteView TMp4Source::View(int64_t Offset, int64_t Length, QByteArray& Scratch) const
+{
     if (Offset < FCacheStart || Offset >= FCacheEnd)
-        return FFile.Read(Offset, Length);
-    const int64_t length = std::min(Length, FCacheEnd - Offset);
+        return FFile.ReadView(Offset, Length, Scratch);
+    const int64_t length = std::max<int64_t>(std::min(Length, FCacheEnd - Offset), 0);
     const int64_t pieceEnd = FPieceStart + FPiece.size();
     if (Offset >= FPieceStart && Offset + length <= pieceEnd)
-        return FPiece.mid(qsizetype(Offset - FPieceStart), qsizetype(length));
-    if (length > PieceBytes)
-        return FFile.Read(Offset, length);
+        return TByteView(FPiece.constData() + (Offset - FPieceStart), qsizetype(length));
+    if (length > PieceBytes) {
+        Scratch = FFile.Read(Offset, length);
+        return TByteView(Scratch);
+    }
     FPiece = FFile.Read(Offset, std::min(PieceBytes, FCacheEnd - Offset));
     FPieceStart = Offset;
-    return FPiece.left(qsizetype(length));
+    return TByteView(FPiece.constData(), std::min<qsizetype>(FPiece.size(), qsizetype(length)));
 }
 
 void TMp4Source::Cache(int64_t Offset, int64_t Length)
@@ -78,15 +87,15 @@ void ReadAtomTree(TMp4Source& File, TMp4AtomList& List, int Parent, int64_t Star
 {
     int64_t at = Start;
     while (at + 8 <= End && List.size() < MaxMp4Atoms) {
-        const QByteArray head = File.Read(at, 16);
-        const TByteView view(head);
+        QByteArray scratch;
+        const TByteView view = File.View(at, 16, scratch);
         if (!view.Has(0, 8))
             return;
         TMp4Atom atom;
         atom.Start = at;
         atom.Parent = Parent;
         atom.SizeField = view.U32BE(0);
-        std::memcpy(atom.Type, head.constData() + 4, 4);
+        std::memcpy(atom.Type, view.Data() + 4, 4);
         if (atom.SizeField == 0) {
             atom.Size = End - at;
         } else if (atom.SizeField == 1) {

@@ -44,6 +44,9 @@ public:
     // Up to Length bytes at Offset (fewer at the end of the file, or of the movie atom for
     // bytes inside it).
     QByteArray Read(int64_t Offset, int64_t Length) const;
+    // The same bytes as a view, valid until the next read: into the kept piece or the file's
+    // kept windows where they lie there, else into Scratch.
+    TByteView View(int64_t Offset, int64_t Length, QByteArray& Scratch) const;
     // Serves [Offset, Offset + Length) from pieces kept in memory when it is at most
     // MaxCached bytes.
     void Cache(int64_t Offset, int64_t Length);
