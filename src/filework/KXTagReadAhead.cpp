@@ -6,7 +6,12 @@
 #include "util/KXTaskGroup.h"
 #include "util/LogFile.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,10 +36,17 @@ bool IsPlainName(QStringView name)
 
 } // namespace
 
+TKXTagReadAhead::TFileCheck::~TFileCheck()
+{
+    if (FFolderHandle >= 0)
+        ::close(FFolderHandle);
+}
+
 bool TKXTagReadAhead::TFileCheck::Exists(const QString& path)
 {
     // A file found under the folder's host path is the one the look-up of the whole path
-    // finds; anything else is looked up whole.
+    // finds; anything else is looked up whole. The folder is opened once for its neighbours,
+    // so that each of them costs the look-up of its own name only.
     const qsizetype cut = path.lastIndexOf(QLatin1Char('\\')) + 1;
     const QStringView name = QStringView(path).mid(cut);
     if (cut > 0 && IsPlainName(name)) {
@@ -42,8 +54,15 @@ bool TKXTagReadAhead::TFileCheck::Exists(const QString& path)
         if (folder != FFolder) {
             FFolder = folder.toString();
             FHostFolder = TDriveTable::Current().ToHostPath(FFolder);
+            if (FFolderHandle >= 0)
+                ::close(FFolderHandle);
+            FFolderHandle = FHostFolder.endsWith(QLatin1Char('/'))
+                ? ::open(QFile::encodeName(FHostFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                : -1;
         }
-        if (FHostFolder.endsWith(QLatin1Char('/')) && QFileInfo::exists(QString(FHostFolder).append(name)))
+        // A status, not an access check: that one switches the credentials on every call.
+        struct stat status;
+        if (FFolderHandle >= 0 && ::fstatat(FFolderHandle, QFile::encodeName(name.toString()).constData(), &status, 0) == 0)
             return true;
     }
     const QString host = TDriveTable::Current().ToHostPath(path);
@@ -88,9 +107,10 @@ TKXTagReadAhead::TSize TKXTagReadAhead::DefaultSize()
 
 void TKXTagReadAhead::Work()
 {
+    TFileCheck files;
     std::unique_lock lock(FLock);
     while (!FStop.load()) {
-        if (DoTask(lock, tkAny))
+        if (DoTask(lock, tkAny, files))
             continue;
         if (FReadNext >= FItems.size())
             return;
@@ -102,7 +122,7 @@ void TKXTagReadAhead::Work()
 
 // Frees before fills, since a window is filled only into freed slots; the run, which helps
 // while it waits for a window to be filled, takes no reads then.
-bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds)
+bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds, TFileCheck& files)
 {
     if (FReleaseNext < FReleaseEnd) {
         const size_t first = FReleaseNext;
@@ -139,13 +159,12 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
             ++count;
         FReadNext += count;
         lock.unlock();
-        TFileCheck files;
         for (size_t index = first; index < first + count; ++index) {
             ReadItem(index, files);
             // The run waits while a window is filled: that comes before the reads.
             if (FFillWanted.load(std::memory_order_relaxed)) {
                 lock.lock();
-                while (DoTask(lock, tkNoReads)) {
+                while (DoTask(lock, tkNoReads, files)) {
                 }
                 lock.unlock();
             }
@@ -209,7 +228,7 @@ void TKXTagReadAhead::FillUpTo(size_t index, size_t end, std::unique_lock<std::m
     const auto filled = [&] { return freed() && FFillNext == FFillEnd && FFillsInWork == 0; };
     const auto claimable = [&] { return FReleaseNext < FReleaseEnd || (freed() && FFillNext < FFillEnd); };
     while (!filled())
-        if (!DoTask(lock, tkNoReads))
+        if (!DoTask(lock, tkNoReads, FRunFiles))
             FReady.wait(lock, [&] { return filled() || claimable(); });
     FFillWanted.store(false);
     FReadEnd = FFillEnd;
@@ -244,7 +263,7 @@ TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
             return slot.Done ? &slot.Read : nullptr;
         // The reads are what the run waits for: rather than sleep, it reads the next files
         // itself (its own item among them when no worker has claimed it yet).
-        if (DoTask(lock, tkAny))
+        if (DoTask(lock, tkAny, FRunFiles))
             continue;
         FRunWaitingFor.store(index + 1, std::memory_order_seq_cst);
         if (slot.Published.load(std::memory_order_seq_cst) != index + 1)

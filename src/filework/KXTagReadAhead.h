@@ -75,18 +75,25 @@ private:
 
     enum TTaskKinds { tkAny, tkNoReads };
     void Work();
+    class TFileCheck;
     // Claims and does one piece of work of the kinds; false when there is none (FLock held).
-    bool DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds);
+    // files: the calling thread's own.
+    bool DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds, TFileCheck& files);
     // Whether the file of a Windows path exists; the neighbours of a run of items share their
     // folder, whose host path it looks up once.
     class TFileCheck
     {
     public:
+        TFileCheck() = default;
+        ~TFileCheck();
+        TFileCheck(const TFileCheck&) = delete;
+        TFileCheck& operator=(const TFileCheck&) = delete;
         bool Exists(const QString& path);
 
     private:
         QString FFolder;
         QString FHostFolder;
+        int FFolderHandle = -1; // the host folder, opened for look-ups only
     };
 
     void FillItems(size_t first, size_t count);
@@ -103,6 +110,7 @@ private:
     const size_t FWindow;
     std::vector<TSlot> FSlots;
     std::vector<std::thread> FWorkers;
+    TFileCheck FRunFiles; // the run's, when it reads while it waits
 
     std::mutex FLock;
     std::condition_variable FWork;  // workers wait for something to do
