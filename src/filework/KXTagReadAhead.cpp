@@ -1,17 +1,10 @@
 #include "filework/KXTagReadAhead.h"
 
 #include "catalogue/KXDataBase.h"
+#include "filework/KXFolderFileCheck.h"
 #include "filework/KXUpdateRun.h"
-#include "platform/DriveTable.h"
 #include "util/KXTaskGroup.h"
 #include "util/LogFile.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,46 +21,7 @@ QStringView FolderOf(const QString& path)
     return QStringView(path).left(path.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
-bool IsPlainName(QStringView name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/'));
-}
-
 } // namespace
-
-TKXTagReadAhead::TFileCheck::~TFileCheck()
-{
-    if (FFolderHandle >= 0)
-        ::close(FFolderHandle);
-}
-
-bool TKXTagReadAhead::TFileCheck::Exists(const QString& path)
-{
-    // A file found under the folder's host path is the one the look-up of the whole path
-    // finds; anything else is looked up whole. The folder is opened once for its neighbours,
-    // so that each of them costs the look-up of its own name only.
-    const qsizetype cut = path.lastIndexOf(QLatin1Char('\\')) + 1;
-    const QStringView name = QStringView(path).mid(cut);
-    if (cut > 0 && IsPlainName(name)) {
-        const QStringView folder = QStringView(path).left(cut);
-        if (folder != FFolder) {
-            FFolder = folder.toString();
-            FHostFolder = TDriveTable::Current().ToHostPath(FFolder);
-            if (FFolderHandle >= 0)
-                ::close(FFolderHandle);
-            FFolderHandle = FHostFolder.endsWith(QLatin1Char('/'))
-                ? ::open(QFile::encodeName(FHostFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)
-                : -1;
-        }
-        // A status, not an access check: that one switches the credentials on every call.
-        struct stat status;
-        if (FFolderHandle >= 0 && ::fstatat(FFolderHandle, QFile::encodeName(name.toString()).constData(), &status, 0) == 0)
-            return true;
-    }
-    const QString host = TDriveTable::Current().ToHostPath(path);
-    return !host.isEmpty() && QFileInfo::exists(host);
-}
 
 TKXTagReadAhead::TKXTagReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, TDBFieldIDList items,
                                  uint32_t operationFlags, TAborted aborted, TSize size)
@@ -107,7 +61,7 @@ TKXTagReadAhead::TSize TKXTagReadAhead::DefaultSize()
 
 void TKXTagReadAhead::Work()
 {
-    TFileCheck files;
+    TKXFolderFileCheck files;
     std::unique_lock lock(FLock);
     while (!FStop.load()) {
         if (DoTask(lock, tkAny, files))
@@ -122,7 +76,7 @@ void TKXTagReadAhead::Work()
 
 // Frees before fills, since a window is filled only into freed slots; the run, which helps
 // while it waits for a window to be filled, takes no reads then.
-bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds, TFileCheck& files)
+bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds, TKXFolderFileCheck& files)
 {
     if (FReleaseNext < FReleaseEnd) {
         const size_t first = FReleaseNext;
@@ -195,7 +149,7 @@ void TKXTagReadAhead::FillItems(size_t first, size_t count)
     }
 }
 
-void TKXTagReadAhead::ReadItem(size_t index, TFileCheck& files)
+void TKXTagReadAhead::ReadItem(size_t index, TKXFolderFileCheck& files)
 {
     TSlot& slot = SlotOf(index);
     slot.Done = false;
