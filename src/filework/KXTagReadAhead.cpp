@@ -87,8 +87,12 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
         for (size_t index = first; index < first + count; ++index)
             SlotOf(index).Read.Pending->Release();
         lock.lock();
-        if (--FReleasesInWork == 0 && FReleaseNext == FReleaseEnd)
+        if (--FReleasesInWork == 0 && FReleaseNext == FReleaseEnd) {
             FReady.notify_all();
+            // The fills waited for the slots: the workers asleep meanwhile may take them now.
+            if (FFillNext < FFillEnd)
+                FWork.notify_all();
+        }
         return true;
     }
     if (FFillNext < FFillEnd && FReleaseNext == FReleaseEnd && FReleasesInWork == 0) {
