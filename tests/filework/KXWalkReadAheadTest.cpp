@@ -3,9 +3,8 @@
 // to the run.
 #include "filework/KXWalkReadAhead.h"
 
-#include "catalogue/KXDataBase.h"
-#include "filework/KXPlugInManager.h"
-#include "PlugInTestSupport.h"
+#include "ReaderHostTestSupport.h"
+#include "UpdateRunTestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,32 +12,6 @@
 #include <thread>
 
 namespace {
-
-QString WindowsPath(const QString& hostPath)
-{
-    return QStringLiteral("Z:") + QString(hostPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
-}
-
-struct THost
-{
-    TTestPlugInFolder Folder;
-    TKXDataBase DB;
-    std::unique_ptr<TKXPlugInManager> Manager;
-
-    THost()
-    {
-        Folder.Add("gen_areader");
-        Folder.Add("fmt_breader");
-        Manager = std::make_unique<TKXPlugInManager>(&DB, Folder.GuardDir());
-        Manager->LoadPlugIns(Folder.Dir());
-    }
-    TFileSupportPlugInList& Files() { return Manager->FileSupport(); }
-    TDBFieldID Add(const QString& path)
-    {
-        TKXMultiQueryParam query;
-        return DB.AddFile(path, query);
-    }
-};
 
 // Files read by the first plug-in, by the second after the first failed, and one missing.
 QStringList MakeFiles(const QTemporaryDir& dir, int count)
@@ -63,7 +36,7 @@ TEST(WalkReadAhead, ReadsTakenAfterTheWalkMatchReadsOnTheRunsThread)
 {
     QTemporaryDir dir;
     const QStringList paths = MakeFiles(dir, 40);
-    THost walk, alone;
+    TReaderHost walk, alone;
     TKXWalkReadAhead reads(walk.Files(), walk.DB, ofFirstReading, [] { return false; });
     std::atomic<bool> walking{true};
     std::thread helper([&] {
@@ -107,7 +80,7 @@ TEST(WalkReadAhead, LeavesToTheRunWhatNoHelperTookAndEverythingOnceSpoiled)
     const QStringList paths = MakeFiles(dir, 12);
     for (const bool spoil : {false, true}) {
         SCOPED_TRACE(spoil ? "spoiled" : "not read");
-        THost walk;
+        TReaderHost walk;
         TKXWalkReadAhead reads(walk.Files(), walk.DB, 0, [] { return false; });
         TDBFieldIDList items;
         for (const QString& path : paths) {
