@@ -170,9 +170,11 @@ void TDBAddFilesThread::run()
         if (ActionIsAborted())
             return;
         FDBUpdates->BeginUpdate();
-        if (TKXTaskGroup::MachineHelpers() > 0)
+        // One folder helper stays free for the listings the walk waits for.
+        if (const int readers = TKXTaskGroup::MachineHelpers() - 1; readers > 0)
             FWalkReads = std::make_unique<TKXWalkReadAhead>(FDataSet->PluginManager().FileSupport(), *FDBUpdates,
-                                                            ofFirstReading, [this] { return AbortRequested(); });
+                                                            ofFirstReading, [this] { return AbortRequested(); },
+                                                            readers);
         for (const QString& path : FFileList) {
             if (ActionIsAborted())
                 break;

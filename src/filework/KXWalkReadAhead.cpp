@@ -7,11 +7,12 @@
 #include <algorithm>
 
 TKXWalkReadAhead::TKXWalkReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, uint32_t operationFlags,
-                                   TAborted aborted, size_t capacity)
+                                   TAborted aborted, int maxReaders, size_t capacity)
     : FSupport(support)
     , FDataBase(dataBase)
     , FOperationFlags(operationFlags)
     , FAborted(std::move(aborted))
+    , FMaxReaders(maxReaders)
     , FEntries(capacity)
 {
     FIndex.reserve(capacity);
@@ -64,15 +65,18 @@ bool TKXWalkReadAhead::ReadSome()
     size_t first = 0, count = 0;
     {
         std::lock_guard lock(FLock);
-        if (FStopped || FReadNext >= FHandedOver)
+        if (FStopped || FReadNext >= FHandedOver || FReaders >= FMaxReaders)
             return false;
         first = FReadNext;
         count = std::min(Batch, FHandedOver - first);
         FReadNext += count;
+        ++FReaders;
     }
     TKXFolderFileCheck files;
     for (size_t index = first; index < first + count; ++index)
         ReadEntry(FEntries[index], files);
+    std::lock_guard lock(FLock);
+    --FReaders;
     return true;
 }
 

@@ -39,8 +39,10 @@ public:
     static constexpr size_t DefaultCapacity = 8192;
 
     // operationFlags: as PrepareRead's. aborted is asked by the helpers before each file.
+    // maxReaders: helpers that may read at once; the others stay free for the folders, whose
+    // listings the walk waits for (a helper that reads a file from the disc is long away).
     TKXWalkReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, uint32_t operationFlags,
-                     TAborted aborted, size_t capacity = DefaultCapacity);
+                     TAborted aborted, int maxReaders, size_t capacity = DefaultCapacity);
     ~TKXWalkReadAhead();
     TKXWalkReadAhead(const TKXWalkReadAhead&) = delete;
     TKXWalkReadAhead& operator=(const TKXWalkReadAhead&) = delete;
@@ -81,6 +83,7 @@ private:
     TKXDataBase& FDataBase;
     const uint32_t FOperationFlags;
     const TAborted FAborted;
+    const int FMaxReaders;
     std::vector<TEntry> FEntries; // Capacity of them, made at once: helpers hold no iterator
     std::unordered_map<TDBFieldID, size_t> FIndex;
     bool FSpoiled = false;
@@ -90,4 +93,5 @@ private:
     size_t FHandedOver = 0; // entries below are complete and may be read
     size_t FReadNext = 0;   // the next entry to read
     bool FStopped = false;  // spoiled: the helpers read nothing more
+    int FReaders = 0;       // helpers in ReadSome
 };

@@ -37,7 +37,7 @@ TEST(WalkReadAhead, ReadsTakenAfterTheWalkMatchReadsOnTheRunsThread)
     QTemporaryDir dir;
     const QStringList paths = MakeFiles(dir, 40);
     TReaderHost walk, alone;
-    TKXWalkReadAhead reads(walk.Files(), walk.DB, ofFirstReading, [] { return false; });
+    TKXWalkReadAhead reads(walk.Files(), walk.DB, ofFirstReading, [] { return false; }, 1);
     std::atomic<bool> walking{true};
     std::thread helper([&] {
         while (walking.load() || reads.ReadSome()) {
@@ -81,7 +81,7 @@ TEST(WalkReadAhead, LeavesToTheRunWhatNoHelperTookAndEverythingOnceSpoiled)
     for (const bool spoil : {false, true}) {
         SCOPED_TRACE(spoil ? "spoiled" : "not read");
         TReaderHost walk;
-        TKXWalkReadAhead reads(walk.Files(), walk.DB, 0, [] { return false; });
+        TKXWalkReadAhead reads(walk.Files(), walk.DB, 0, [] { return false; }, 1);
         TDBFieldIDList items;
         for (const QString& path : paths) {
             items.push_back(walk.Add(path));
