@@ -215,7 +215,6 @@ void TDBAddFilesThread::WalkFolder(const QString& folder)
         UpdateStatus();
         QStringList subFolders;
         ListFolder(CurDir, prefetch.Take(CurDir), subFolders);
-        prefetch.OfferSpareWork();
         for (const QString& subFolder : subFolders)
             stack.push_back({subFolder});
         AskAhead(prefetch, stack);

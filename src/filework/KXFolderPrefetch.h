@@ -9,10 +9,10 @@
 // folder nobody read yet, one read there and then. No more than a few folders are read ahead.
 //
 // A worker with no folder to read does the walk's spare work meanwhile (the tags of the files
-// found so far), a little at a time, so that a folder asked for waits no longer than that; the
-// walk offers it once a folder's files are added, and a worker that finds none goes to sleep.
-// The walk's thread itself, while it waits for a folder, does work of its own that makes
-// spare work (the records of the files found).
+// found so far), a little at a time, so that a folder asked for waits no longer than that; a
+// worker that finds none goes to sleep until spare work is offered. The walk's thread itself,
+// while it waits for a folder, does work of its own that makes spare work (the records of the
+// files found), and offers what it made.
 //
 // Thread rules: create, Ask, Take, OfferSpareWork and destroy on the walk's thread; wanted and
 // spare are called on the workers, so they must be safe on any thread. The destructor waits

@@ -74,7 +74,7 @@ private:
     };
     static constexpr size_t MaxUnfilled = 64;
     static constexpr size_t MaxUnread = 64;
-    static constexpr size_t Batch = 4; // files a helper reads at a time
+    static constexpr size_t Batch = 8; // files filled or read at a time
 
     void ReadEntry(TEntry& entry, TKXFolderFileCheck& files);
     TEntry* EntryOf(TDBFieldID id);
