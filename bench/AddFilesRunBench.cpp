@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -190,6 +191,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TKXTaskGroup::LimitMachineThreads(Threads);
     const TCollection warm(WarmNames, true);
+    // "--add-run-only N": N warm add runs and nothing else, for a profiler.
+    if (argc == 3 && std::string(argv[1]) == "--add-run-only") {
+        for (int pass = std::atoi(argv[2]); pass > 0; --pass) {
+            const TPass run = Measure([&] { return AddRunPass(warm.Dir.path()); });
+            std::printf("add run: %d files, %.1f ms, %.1f us CPU a file\n", run.Files, run.Seconds * 1e3,
+                        run.Cpu / run.Files * 1e6);
+        }
+        return 0;
+    }
     const TCollection cold(ColdCopies, false);
     TSeries warmSeries{"warm, 20,000 files", 2.0, {}, {}, {}, {}};
     TSeries coldSeries{"cold, 1,000 files", 1.3, {}, {}, {}, {}};

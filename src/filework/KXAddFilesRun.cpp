@@ -8,6 +8,7 @@
 #include "filework/KXPlugInManager.h"
 #include "filework/KXTagReadAhead.h"
 #include "filework/KXViewServices.h"
+#include "filework/KXWalkReadAhead.h"
 #include "platform/DriveTable.h"
 #include "playlists/KXCueSheet.h"
 #include "playlists/M3UPlayList.h"
@@ -169,6 +170,11 @@ void TDBAddFilesThread::run()
         if (ActionIsAborted())
             return;
         FDBUpdates->BeginUpdate();
+        // One folder helper stays free for the listings the walk waits for.
+        if (const int readers = TKXTaskGroup::MachineHelpers() - 1; readers > 0)
+            FWalkReads = std::make_unique<TKXWalkReadAhead>(FDataSet->PluginManager().FileSupport(), *FDBUpdates,
+                                                            ofFirstReading, [this] { return AbortRequested(); },
+                                                            readers);
         for (const QString& path : FFileList) {
             if (ActionIsAborted())
                 break;
@@ -190,14 +196,17 @@ void TDBAddFilesThread::run()
     } catch (...) {
         LogTrace(QStringLiteral("TDBAddFilesThread.run: исключение при добавлении файлов, работа окончена"));
     }
+    FWalkReads.reset();
 }
 
 void TDBAddFilesThread::WalkFolder(const QString& folder)
 {
     // Each file of a folder costs the file system more than the run: the folders to come are
-    // read ahead.
+    // read ahead, and the tags of the files found meanwhile.
+    TKXWalkReadAhead* reads = FWalkReads.get();
     TKXFolderPrefetch prefetch([this](const QString& name) { return ValidExt(name); },
-                               TKXTaskGroup::MachineHelpers());
+                               TKXTaskGroup::MachineHelpers(), [reads] { return reads && reads->ReadSome(); },
+                               [reads] { return reads && reads->FillSome(); });
     std::vector<TWalkEntry> stack{{folder}};
     while (!stack.empty() && !ActionIsAborted()) {
         FMode = wmFindFiles;
@@ -246,8 +255,11 @@ void TDBAddFilesThread::ListFolder(const QString& folder, const TKXFolderListing
         if (ActionIsAborted())
             return;
         CurFile = folder + file.Name;
+        NewItemID = nullptr;
         // A broken link has no status: its item goes at the tag step.
         AddFoundFile(file.Size, file.LastAccess, file.LastWrite, drive);
+        if (NewItemID && drive == dkFixed && FWalkReads)
+            FWalkReads->Add(NewItemID);
     }
 }
 
@@ -296,6 +308,7 @@ void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double la
             QueryParam.SkipCurrent = true;
         } else {
             QueryParam.SkipCurrent = false;
+            SpoilWalkReads(); // a disc named now renames the items on it
             // Naming a newly seen disc asks the user: the file is added on the main thread.
             RunOnOwner([this] { NewItemID = FDBUpdates->AddFile(CurFile, QueryParam); });
         }
@@ -328,8 +341,16 @@ QString TDBAddFilesThread::FindCueSourceFile(const TCueParser& sheet) const
     return tried;
 }
 
+void TDBAddFilesThread::SpoilWalkReads()
+{
+    if (FWalkReads)
+        FWalkReads->Spoil();
+}
+
 void TDBAddFilesThread::ImportCueFile()
 {
+    // The sheet's tag read and its tracks change items added before.
+    SpoilWalkReads();
     const QString sheetFile = CurFile;
     TCueParser sheet;
     if (!sheet.LoadFromFile(sheetFile))
@@ -460,24 +481,36 @@ void TDBAddFilesThread::ReadTags()
 bool TDBAddFilesThread::ReadItemTags()
 {
     TFileSupportPlugInList& support = FDataSet->PluginManager().FileSupport();
-    TDBFieldIDList order; // the items in the order they are finished: last to first
+    // Reads taken during the walk stand, unless something else than adding spoiled them.
+    TKXWalkReadAhead* walkReads = FWalkReads && !FWalkReads->Spoiled() ? FWalkReads.get() : nullptr;
+    TDBFieldIDList order; // the other items in the order they are finished: last to first
     for (int i = FDBUpdates->Count() - 1; i >= 0; --i)
-        order.push_back(FDBUpdates->Items(i));
+        if (!walkReads || !walkReads->Holds(FDBUpdates->Items(i)))
+            order.push_back(FDBUpdates->Items(i));
     // Every item is read under the worker mark, which the workers cannot set ahead of the run.
     TKXTagReadAhead ahead(support, *FDBUpdates, order, ofFirstReading, [this] { return AbortRequested(); });
     size_t position = 0;
-    for (int i = FDBUpdates->Count() - 1; i >= 0 && !ActionIsAborted(); --i, ++position) {
-        if (i >= FDBUpdates->Count())
+    for (int i = FDBUpdates->Count() - 1; i >= 0 && !ActionIsAborted(); --i) {
+        if (i >= FDBUpdates->Count()) {
+            ++position;
             continue;
+        }
         const TDBFieldID id = FDBUpdates->Items(i);
+        const bool readInWalk = walkReads && walkReads->Holds(id);
         try {
             TempID = id;
             CurFile = FDBUpdates->AbsPath(id);
             UpdateStatus();
-            TKXTagReadAhead::TRead* read = position < order.size() && order[position] == id ? ahead.Take(position) : nullptr;
+            TKXTagReadAhead::TRead* read = nullptr;
+            if (readInWalk)
+                read = walkReads->Take(id);
+            else if (position < order.size() && order[position++] == id)
+                read = ahead.Take(position - 1);
             const bool exists = read ? read->Exists : FileExists(CurFile);
             if (!exists && !IsCuePartPath(CurFile)) {
                 FDBUpdates->Del(id);
+                if (readInWalk)
+                    walkReads->Release(id);
                 continue;
             }
             id->TakeCustMark(CustMarkWorker);
@@ -490,6 +523,8 @@ bool TDBAddFilesThread::ReadItemTags()
             const int32_t r = read ? support.FinishRead(*read->Pending, id, CurFile)
                                    : support.ReadTag(id, CurFile, FDBUpdates.get());
             FDBUpdates->NullDataChangeFlag = false;
+            if (readInWalk)
+                walkReads->Release(id);
             if (r != 0 && r != 3)
                 FDBUpdates->SetState(id, FDBUpdates->State(id) | KXStateMayBeDamaged);
             if (FileNameToTag)
@@ -505,6 +540,7 @@ bool TDBAddFilesThread::ReadItemTags()
             id->ClearCustMark(CustMarkWorker);
         }
     }
+    FWalkReads.reset();
     return true;
 }
 

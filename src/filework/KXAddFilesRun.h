@@ -11,8 +11,9 @@
 // file is added on the main thread (naming a new disc is a question to the user).
 //
 // The folders about to be walked are listed, and the files' tags read, on a few helper
-// threads (TKXFolderPrefetch, TKXTagReadAhead); the items are still added, finished and
-// reported one by one in the run's own order, on the run's thread.
+// threads (TKXFolderPrefetch, TKXWalkReadAhead while the walk goes on, TKXTagReadAhead after
+// it); the items are still added, finished and reported one by one in the run's own order, on
+// the run's thread.
 //
 // Thread rules: as TDBBaseUpdateThread. The child belongs to the worker until the run has
 // ended (its helpers read it only while the worker waits for them); the catalogue is only
@@ -27,6 +28,7 @@
 #include <vector>
 
 class TKXFolderPrefetch;
+class TKXWalkReadAhead;
 struct TKXFolderListing;
 
 // The input of an add run without duplicates (case ignored) and without paths inside a folder
@@ -99,6 +101,9 @@ private:
     enum TDriveKind { dkLookUp, dkFixed, dkRemovable };
     void AddFoundFile(uint32_t size, double lastAccess, double lastWrite, TDriveKind drive = dkLookUp);
     bool OnRemovableDrive(const QString& path) const;
+    // Something else than adding a new item changed the child: the tags read during the walk
+    // are read again.
+    void SpoilWalkReads();
     void ImportCueFile();
     QString FindCueSourceFile(const class TCueParser& sheet) const;
     void AddCueTracks(const class TCueParser& sheet, const QString& basePath, const TCueAudioData& audio);
@@ -121,4 +126,5 @@ private:
     QStringList FTagFormats;
     class TKXFilter* FFilterObj = nullptr;
     TDBFieldID NewItemID = nullptr;
+    std::unique_ptr<TKXWalkReadAhead> FWalkReads; // from the walk's start to the tag reading's end
 };

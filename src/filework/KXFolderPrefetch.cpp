@@ -28,7 +28,8 @@ double FileTimeToLocalDateTime(const timespec& time)
     return double(day) + second / 86400.0;
 }
 
-TKXFolderPrefetch::TKXFolderPrefetch(TWanted wanted, int workers) : FWanted(std::move(wanted))
+TKXFolderPrefetch::TKXFolderPrefetch(TWanted wanted, int workers, TSpareWork spare, TSpareWork waiting)
+    : FWanted(std::move(wanted)), FSpare(std::move(spare)), FWaiting(std::move(waiting))
 {
     for (int i = 0; i < workers; ++i)
         FWorkers.emplace_back([this] { Work(); });
@@ -117,21 +118,58 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder)
         lock.unlock();
         return Read(folder, FWanted);
     }
+    while (!job->Done && FWaiting) {
+        lock.unlock();
+        const bool worked = FWaiting();
+        lock.lock();
+        if (!worked)
+            break;
+        FSpareOffered = true;
+        if (FIdle > 0)
+            FWork.notify_one();
+    }
     FDone.wait(lock, [&] { return job->Done; });
     if (job->Error)
         std::rethrow_exception(job->Error);
     return std::move(job->Listing);
 }
 
+void TKXFolderPrefetch::OfferSpareWork()
+{
+    if (!FSpare)
+        return;
+    std::lock_guard lock(FLock);
+    FSpareOffered = true;
+    if (FIdle > 0)
+        FWork.notify_one();
+}
+
 void TKXFolderPrefetch::Work()
 {
     std::unique_lock lock(FLock);
     for (;;) {
-        ++FIdle;
-        FWork.wait(lock, [this] { return FStop || !FQueue.empty(); });
-        --FIdle;
         if (FStop)
             return;
+        if (FQueue.empty()) {
+            if (FSpare) {
+                // An offer made while this worker looks is seen at the wait below.
+                FSpareOffered = false;
+                lock.unlock();
+                bool worked = false;
+                try {
+                    worked = FSpare();
+                } catch (...) {
+                    // spare work that fails is left to its owner, who does it again
+                }
+                lock.lock();
+                if (worked)
+                    continue;
+            }
+            ++FIdle;
+            FWork.wait(lock, [this] { return FStop || !FQueue.empty() || FSpareOffered; });
+            --FIdle;
+            continue;
+        }
         const std::shared_ptr<TJob> job = FQueue.front();
         FQueue.pop_front();
         job->Started = true;

@@ -8,8 +8,15 @@
 // when it gets there: one read ahead (waiting for it when a worker has it in hand) or, for a
 // folder nobody read yet, one read there and then. No more than a few folders are read ahead.
 //
-// Thread rules: create, Ask, Take and destroy on the walk's thread; wanted is asked on the
-// workers, so it must be safe on any thread. The destructor waits for the reads in work.
+// A worker with no folder to read does the walk's spare work meanwhile (the tags of the files
+// found so far), a little at a time, so that a folder asked for waits no longer than that; a
+// worker that finds none goes to sleep until spare work is offered. The walk's thread itself,
+// while it waits for a folder, does work of its own that makes spare work (the records of the
+// files found), and offers what it made.
+//
+// Thread rules: create, Ask, Take, OfferSpareWork and destroy on the walk's thread; wanted and
+// spare are called on the workers, so they must be safe on any thread. The destructor waits
+// for the reads and the spare work in work.
 
 #include <QHash>
 #include <QString>
@@ -48,8 +55,12 @@ class TKXFolderPrefetch
 {
 public:
     using TWanted = std::function<bool(const QString& fileName)>;
+    // Does a little of the spare work; false when there was none.
+    using TSpareWork = std::function<bool()>;
 
-    TKXFolderPrefetch(TWanted wanted, int workers);
+    // waiting: what the walk's thread does, a little at a time, while it waits for a folder
+    // in a worker's hands; what it did may give the workers spare work.
+    TKXFolderPrefetch(TWanted wanted, int workers, TSpareWork spare = {}, TSpareWork waiting = {});
     ~TKXFolderPrefetch();
     TKXFolderPrefetch(const TKXFolderPrefetch&) = delete;
     TKXFolderPrefetch& operator=(const TKXFolderPrefetch&) = delete;
@@ -59,6 +70,8 @@ public:
     int Ask(const QStringList& folders);
     // The listing of a folder, read ahead or now.
     TKXFolderListing Take(const QString& folder);
+    // There is spare work: a sleeping worker wakes for it.
+    void OfferSpareWork();
     static TKXFolderListing Read(const QString& folder, const TWanted& wanted);
 
 private:
@@ -74,6 +87,8 @@ private:
     void Work();
 
     const TWanted FWanted;
+    const TSpareWork FSpare;
+    const TSpareWork FWaiting;
     std::mutex FLock;
     std::condition_variable FWork; // workers wait for a folder
     std::condition_variable FDone; // the walk waits for one in work
@@ -81,5 +96,6 @@ private:
     QHash<QString, std::shared_ptr<TJob>> FJobs;
     bool FStop = false;
     int FIdle = 0; // workers waiting for a folder
+    bool FSpareOffered = false; // offered since a worker last looked for spare work
     std::vector<std::thread> FWorkers;
 };

@@ -1,12 +1,10 @@
 #include "filework/KXTagReadAhead.h"
 
 #include "catalogue/KXDataBase.h"
+#include "filework/KXFolderFileCheck.h"
 #include "filework/KXUpdateRun.h"
-#include "platform/DriveTable.h"
 #include "util/KXTaskGroup.h"
 #include "util/LogFile.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -23,32 +21,7 @@ QStringView FolderOf(const QString& path)
     return QStringView(path).left(path.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
-bool IsPlainName(QStringView name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/'));
-}
-
 } // namespace
-
-bool TKXTagReadAhead::TFileCheck::Exists(const QString& path)
-{
-    // A file found under the folder's host path is the one the look-up of the whole path
-    // finds; anything else is looked up whole.
-    const qsizetype cut = path.lastIndexOf(QLatin1Char('\\')) + 1;
-    const QStringView name = QStringView(path).mid(cut);
-    if (cut > 0 && IsPlainName(name)) {
-        const QStringView folder = QStringView(path).left(cut);
-        if (folder != FFolder) {
-            FFolder = folder.toString();
-            FHostFolder = TDriveTable::Current().ToHostPath(FFolder);
-        }
-        if (FHostFolder.endsWith(QLatin1Char('/')) && QFileInfo::exists(QString(FHostFolder).append(name)))
-            return true;
-    }
-    const QString host = TDriveTable::Current().ToHostPath(path);
-    return !host.isEmpty() && QFileInfo::exists(host);
-}
 
 TKXTagReadAhead::TKXTagReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, TDBFieldIDList items,
                                  uint32_t operationFlags, TAborted aborted, TSize size)
@@ -88,9 +61,10 @@ TKXTagReadAhead::TSize TKXTagReadAhead::DefaultSize()
 
 void TKXTagReadAhead::Work()
 {
+    TKXFolderFileCheck files;
     std::unique_lock lock(FLock);
     while (!FStop.load()) {
-        if (DoTask(lock, tkAny))
+        if (DoTask(lock, tkAny, files))
             continue;
         if (FReadNext >= FItems.size())
             return;
@@ -102,7 +76,7 @@ void TKXTagReadAhead::Work()
 
 // Frees before fills, since a window is filled only into freed slots; the run, which helps
 // while it waits for a window to be filled, takes no reads then.
-bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds)
+bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds, TKXFolderFileCheck& files)
 {
     if (FReleaseNext < FReleaseEnd) {
         const size_t first = FReleaseNext;
@@ -113,8 +87,12 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
         for (size_t index = first; index < first + count; ++index)
             SlotOf(index).Read.Pending->Release();
         lock.lock();
-        if (--FReleasesInWork == 0 && FReleaseNext == FReleaseEnd)
+        if (--FReleasesInWork == 0 && FReleaseNext == FReleaseEnd) {
             FReady.notify_all();
+            // The fills waited for the slots: the workers asleep meanwhile may take them now.
+            if (FFillNext < FFillEnd)
+                FWork.notify_all();
+        }
         return true;
     }
     if (FFillNext < FFillEnd && FReleaseNext == FReleaseEnd && FReleasesInWork == 0) {
@@ -139,13 +117,12 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
             ++count;
         FReadNext += count;
         lock.unlock();
-        TFileCheck files;
         for (size_t index = first; index < first + count; ++index) {
             ReadItem(index, files);
             // The run waits while a window is filled: that comes before the reads.
             if (FFillWanted.load(std::memory_order_relaxed)) {
                 lock.lock();
-                while (DoTask(lock, tkNoReads)) {
+                while (DoTask(lock, tkNoReads, files)) {
                 }
                 lock.unlock();
             }
@@ -176,7 +153,7 @@ void TKXTagReadAhead::FillItems(size_t first, size_t count)
     }
 }
 
-void TKXTagReadAhead::ReadItem(size_t index, TFileCheck& files)
+void TKXTagReadAhead::ReadItem(size_t index, TKXFolderFileCheck& files)
 {
     TSlot& slot = SlotOf(index);
     slot.Done = false;
@@ -209,7 +186,7 @@ void TKXTagReadAhead::FillUpTo(size_t index, size_t end, std::unique_lock<std::m
     const auto filled = [&] { return freed() && FFillNext == FFillEnd && FFillsInWork == 0; };
     const auto claimable = [&] { return FReleaseNext < FReleaseEnd || (freed() && FFillNext < FFillEnd); };
     while (!filled())
-        if (!DoTask(lock, tkNoReads))
+        if (!DoTask(lock, tkNoReads, FRunFiles))
             FReady.wait(lock, [&] { return filled() || claimable(); });
     FFillWanted.store(false);
     FReadEnd = FFillEnd;
@@ -244,7 +221,7 @@ TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
             return slot.Done ? &slot.Read : nullptr;
         // The reads are what the run waits for: rather than sleep, it reads the next files
         // itself (its own item among them when no worker has claimed it yet).
-        if (DoTask(lock, tkAny))
+        if (DoTask(lock, tkAny, FRunFiles))
             continue;
         FRunWaitingFor.store(index + 1, std::memory_order_seq_cst);
         if (slot.Published.load(std::memory_order_seq_cst) != index + 1)

@@ -20,6 +20,7 @@
 // workers (a read in work is ended first) and waits for them.
 
 #include "filework/KXFileSupportPlugInList.h"
+#include "filework/KXFolderFileCheck.h"
 #include "items/KXIDLists.h"
 
 #include <atomic>
@@ -76,21 +77,11 @@ private:
     enum TTaskKinds { tkAny, tkNoReads };
     void Work();
     // Claims and does one piece of work of the kinds; false when there is none (FLock held).
-    bool DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds);
-    // Whether the file of a Windows path exists; the neighbours of a run of items share their
-    // folder, whose host path it looks up once.
-    class TFileCheck
-    {
-    public:
-        bool Exists(const QString& path);
-
-    private:
-        QString FFolder;
-        QString FHostFolder;
-    };
+    // files: the calling thread's own.
+    bool DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kinds, TKXFolderFileCheck& files);
 
     void FillItems(size_t first, size_t count);
-    void ReadItem(size_t index, TFileCheck& files);
+    void ReadItem(size_t index, TKXFolderFileCheck& files);
     // Lets the workers fill up to end and waits until they have (the caller holds FLock).
     void FillUpTo(size_t index, size_t end, std::unique_lock<std::mutex>& lock);
     TSlot& SlotOf(size_t index) { return FSlots[index % FSlots.size()]; }
@@ -103,6 +94,7 @@ private:
     const size_t FWindow;
     std::vector<TSlot> FSlots;
     std::vector<std::thread> FWorkers;
+    TKXFolderFileCheck FRunFiles; // the run's, when it reads while it waits
 
     std::mutex FLock;
     std::condition_variable FWork;  // workers wait for something to do

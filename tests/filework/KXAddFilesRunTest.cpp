@@ -401,10 +401,18 @@ TEST(AddFilesRun, ReadingAheadFillsTheCatalogueAsReadingOneByOne)
     ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
     cover.write("\xFF\xD8\xFF\xE0");
     cover.close();
+    // A sheet met late in the walk reads its audio file's tag there: the reads taken during
+    // the walk before it stand no more.
+    QFile sheet(root.filePath(S("Исполнитель 2/Альбом 14/Артист - Песня 117.cue")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("PERFORMER \"Sheet Artist\"\r\nTITLE \"Sheet Album\"\r\nFILE \"x.flac\" WAVE\r\n"
+                "  TRACK 01 AUDIO\r\n    TITLE \"First\"\r\n    INDEX 01 00:00:00\r\n"
+                "  TRACK 02 AUDIO\r\n    TITLE \"Second\"\r\n    INDEX 01 00:00:01\r\n");
+    sheet.close();
 
     const std::map<QString, QStringList> alone = AddRunFieldTexts(root.path(), 1);
     const std::map<QString, QStringList> ahead = AddRunFieldTexts(root.path(), 4);
-    ASSERT_EQ(alone.size(), 120u);
+    ASSERT_EQ(alone.size(), 122u);
     EXPECT_EQ(ahead, alone);
     EXPECT_FALSE(alone.begin()->second.filter(S("Песня")).isEmpty());
 }

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -74,5 +77,34 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
             EXPECT_EQ(ahead.Files[i].Size, there.Files[i].Size);
             EXPECT_EQ(ahead.Files[i].LastWrite, there.Files[i].LastWrite);
         }
+    }
+}
+
+// Workers with no folder to read do the spare work offered, also when the offer comes after
+// they went to sleep; folders asked meanwhile are still listed as one read there.
+TEST(FolderPrefetch, IdleWorkersDoTheSpareWorkOffered)
+{
+    QTemporaryDir root;
+    Touch(root.filePath("a.mp3"), 3);
+    const QString folder = WindowsPath(root.path()) + "\\";
+    std::atomic<int> left{0};
+    std::atomic<int> done{0};
+    const auto spare = [&] {
+        if (left.fetch_sub(1) <= 0) {
+            ++left;
+            return false;
+        }
+        ++done;
+        return true;
+    };
+    TKXFolderPrefetch prefetch(Mp3, 2, spare);
+    for (int round = 1; round <= 3; ++round) {
+        left += 50;
+        prefetch.OfferSpareWork();
+        prefetch.Ask({folder});
+        EXPECT_EQ(prefetch.Take(folder).Files.size(), 1u);
+        for (int wait = 0; wait < 2000 && done.load() < 50 * round; ++wait)
+            QThread::msleep(1);
+        EXPECT_EQ(done.load(), 50 * round);
     }
 }

@@ -2,9 +2,8 @@
 // gives it, across windows whose slots are used again.
 #include "filework/KXTagReadAhead.h"
 
-#include "catalogue/KXDataBase.h"
-#include "filework/KXPlugInManager.h"
-#include "PlugInTestSupport.h"
+#include "ReaderHostTestSupport.h"
+#include "UpdateRunTestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,36 +11,6 @@
 #include <atomic>
 
 namespace {
-
-QString WindowsPath(const QString& hostPath)
-{
-    return QStringLiteral("Z:") + QString(hostPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
-}
-
-// A catalogue with the two test readers for mp3 (the first one's failures go to the second).
-struct THost
-{
-    TTestPlugInFolder Folder;
-    TKXDataBase DB;
-    std::unique_ptr<TKXPlugInManager> Manager;
-
-    THost()
-    {
-        Folder.Add("gen_areader");
-        Folder.Add("fmt_breader");
-        Manager = std::make_unique<TKXPlugInManager>(&DB, Folder.GuardDir());
-        Manager->LoadPlugIns(Folder.Dir());
-    }
-    TFileSupportPlugInList& Files() { return Manager->FileSupport(); }
-    TDBFieldIDList Add(const QStringList& paths)
-    {
-        TDBFieldIDList ids;
-        TKXMultiQueryParam query;
-        for (const QString& path : paths)
-            ids.push_back(DB.AddFile(path, query));
-        return ids;
-    }
-};
 
 // Items of every kind the run meets: files read by the first or the second plug-in or by
 // none, missing files and cut tracks of a sheet, which have no file of their own.
@@ -78,7 +47,7 @@ TEST(TagReadAhead, EveryItemGetsWhatAReadOnTheRunsThreadGivesIt)
     QTemporaryDir dir;
     std::vector<bool> exists;
     const QStringList paths = MakeItems(dir, 60, exists);
-    THost ahead, alone;
+    TReaderHost ahead, alone;
     const TDBFieldIDList items = ahead.Add(paths);
     const TDBFieldIDList same = alone.Add(paths);
 
@@ -108,7 +77,7 @@ TEST(TagReadAhead, StopsAtAnAbortAndAtATakeOutOfOrder)
 {
     QTemporaryDir dir;
     std::vector<bool> exists;
-    THost host;
+    TReaderHost host;
     const TDBFieldIDList items = host.Add(MakeItems(dir, 40, exists));
     const auto upTo = [](size_t end) {
         std::vector<size_t> indexes;

@@ -18,13 +18,38 @@ constexpr int64_t GiB = 1024 * MiB;
 // comma even on a machine set to another locale.
 const QChar RussianDecimalSeparator = QLatin1Char(',');
 
-QString ScaledSize(int64_t bytes, int64_t unit, const QString& unitName)
+// Decimal digits appended to a text being built, without a text of their own for each number.
+void AppendNumber(QString& text, int64_t value, int width = 0)
+{
+    char16_t digits[24];
+    int length = 0;
+    const bool negative = value < 0;
+    uint64_t rest = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    do {
+        digits[length++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (negative)
+        text += u'-';
+    for (int i = length; i < width; ++i)
+        text += u'0';
+    while (length > 0)
+        text += QChar(digits[--length]);
+}
+
+QString ScaledSize(int64_t bytes, int64_t unit, QStringView unitName)
 {
     const int64_t remainder = bytes % unit;
-    QString text = QString::number(bytes / unit);
-    if (remainder != 0)
-        text += RussianDecimalSeparator + QString::number(remainder * 10 / unit);
-    return text + QLatin1Char(' ') + unitName;
+    QString text;
+    text.reserve(24);
+    AppendNumber(text, bytes / unit);
+    if (remainder != 0) {
+        text += RussianDecimalSeparator;
+        AppendNumber(text, remainder * 10 / unit);
+    }
+    text += u' ';
+    text += unitName;
+    return text;
 }
 
 // Truncates toward zero; NaN and values beyond 64 bits (which have no text of their own) do
@@ -53,28 +78,45 @@ bool SameIgnoringCase(QChar a, QChar b)
 QString SizeToStr(int64_t bytes)
 {
     if (bytes > GiB)
-        return ScaledSize(bytes, GiB, QStringLiteral("Гб"));
+        return ScaledSize(bytes, GiB, u"Гб");
     if (bytes > MiB)
-        return ScaledSize(bytes, MiB, QStringLiteral("Мб"));
-    if (bytes <= KiB)
-        return QString::number(bytes) + QStringLiteral(" б");
-    return ScaledSize(bytes, KiB, QStringLiteral("кб"));
+        return ScaledSize(bytes, MiB, u"Мб");
+    if (bytes <= KiB) {
+        QString text;
+        text.reserve(8);
+        AppendNumber(text, bytes);
+        text += u" б";
+        return text;
+    }
+    return ScaledSize(bytes, KiB, u"кб");
 }
 
 QString SecondsToStr(double seconds)
 {
     int64_t s = WholeSeconds(seconds);
     QString text;
+    text.reserve(16);
     if (s > 86400) {
-        text = QString::number(s / 86400) + QStringLiteral(" дней, ");
+        AppendNumber(text, s / 86400);
+        text += u" дней, ";
         s %= 86400;
     }
     if (s > 3600) {
-        text += QString::number(s / 3600) + QLatin1Char(':');
+        AppendNumber(text, s / 3600);
+        text += u':';
         s %= 3600;
     }
-    return text + QString::number(s / 60) + QLatin1Char(':')
-        + QString::number(s % 60).rightJustified(2, QLatin1Char('0'));
+    AppendNumber(text, s / 60);
+    text += u':';
+    // The seconds of a negative time keep their sign in front of the padding, as before.
+    const int64_t rest = s % 60;
+    if (rest < 0 && rest > -10) {
+        text += u'-';
+        AppendNumber(text, -rest, 1);
+    } else {
+        AppendNumber(text, rest, 2);
+    }
+    return text;
 }
 
 QString JoinStrings(const QStringList& list, QChar separator)

@@ -1,6 +1,7 @@
 #include "util/KXFormatUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -60,10 +61,86 @@ QChar AsciiUpper(QChar c)
     return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
 }
 
+// The names and separators of the last locale a thread formatted with. A date text is made for
+// every item of a run, and each question to the locale (the system's above all) costs far more
+// than the text itself.
+class TLocaleNames
+{
+public:
+    static TLocaleNames& Of(const QLocale& locale)
+    {
+        thread_local TLocaleNames names;
+        if (!names.FKnown || !(names.FLocale == locale)) {
+            names = TLocaleNames();
+            names.FLocale = locale;
+            names.FKnown = true;
+        }
+        return names;
+    }
+
+    const QString& MonthName(int month, bool shortForm)
+    {
+        const size_t index = size_t(month - 1) + (shortForm ? 12 : 0);
+        return Cached(FMonths[index], FMonthKnown[index], [&] {
+            return FLocale.monthName(month, shortForm ? QLocale::ShortFormat : QLocale::LongFormat);
+        });
+    }
+
+    const QString& DayName(int day, bool shortForm)
+    {
+        const size_t index = size_t(day - 1) + (shortForm ? 7 : 0);
+        return Cached(FDays[index], FDayKnown[index], [&] {
+            return FLocale.dayName(day, shortForm ? QLocale::ShortFormat : QLocale::LongFormat);
+        });
+    }
+
+    QChar DateSeparator()
+    {
+        if (!FDateSeparatorKnown) {
+            FDateSeparator = ::DateSeparator(FLocale);
+            FDateSeparatorKnown = true;
+        }
+        return FDateSeparator;
+    }
+
+    QChar TimeSeparator()
+    {
+        if (!FTimeSeparatorKnown) {
+            FTimeSeparator = ::TimeSeparator(FLocale);
+            FTimeSeparatorKnown = true;
+        }
+        return FTimeSeparator;
+    }
+
+private:
+    template <class TAsk>
+    static const QString& Cached(QString& text, bool& known, TAsk ask)
+    {
+        if (!known) {
+            text = ask();
+            known = true;
+        }
+        return text;
+    }
+
+    QLocale FLocale;
+    bool FKnown = false;
+    std::array<QString, 24> FMonths;
+    std::array<bool, 24> FMonthKnown{};
+    std::array<QString, 14> FDays;
+    std::array<bool, 14> FDayKnown{};
+    QChar FDateSeparator, FTimeSeparator;
+    bool FDateSeparatorKnown = false, FTimeSeparatorKnown = false;
+};
+
 class TDateFormatter
 {
 public:
-    TDateFormatter(const TDateParts& parts, const QLocale& locale) : FParts(parts), FLocale(locale) {}
+    TDateFormatter(const TDateParts& parts, const QLocale& locale)
+        : FParts(parts), FLocale(locale), FNames(TLocaleNames::Of(locale))
+    {
+        FOut.reserve(32);
+    }
 
     QString Run(QStringView format)
     {
@@ -95,7 +172,20 @@ private:
         return count;
     }
 
-    void Number(int value, int digits) { FOut += QString::number(value).rightJustified(digits, u'0'); }
+    // The digits of a value that is never negative here, with leading zeros up to digits.
+    void Number(int value, int digits)
+    {
+        char16_t buffer[12];
+        int length = 0;
+        do {
+            buffer[length++] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0 && length < 12);
+        for (int i = length; i < digits; ++i)
+            FOut += u'0';
+        while (length > 0)
+            FOut += QChar(buffer[--length]);
+    }
 
     void Token(QChar token, QChar starter)
     {
@@ -115,7 +205,7 @@ private:
             if (count <= 2)
                 Number(date.month(), count);
             else
-                FOut += FLocale.monthName(date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                FOut += FNames.MonthName(date.month(), count == 3);
             return;
         }
         case 'D': {
@@ -123,7 +213,7 @@ private:
             if (count <= 2)
                 Number(date.day(), count);
             else if (count <= 4)
-                FOut += FLocale.dayName(date.dayOfWeek(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                FOut += FNames.DayName(date.dayOfWeek(), count == 3);
             else
                 FOut += FLocale.toString(date, count == 5 ? QLocale::ShortFormat : QLocale::LongFormat);
             return;
@@ -153,8 +243,8 @@ private:
             return;
         case 'A': AmPm(); return;
         case 'G': Count(starter); return; // era names: none in the locales we show
-        case '/': FOut += DateSeparator(FLocale); ++FPos; return;
-        case ':': FOut += TimeSeparator(FLocale); ++FPos; return;
+        case '/': FOut += FNames.DateSeparator(); ++FPos; return;
+        case ':': FOut += FNames.TimeSeparator(); ++FPos; return;
         case '"': case '\'': Quoted(starter); return;
         default: FOut += starter; ++FPos; return;
         }
@@ -208,6 +298,7 @@ private:
 
     const TDateParts FParts;
     const QLocale& FLocale;
+    TLocaleNames& FNames;
     QStringView FFormat;
     qsizetype FPos = 0;
     QString FOut;

@@ -77,6 +77,22 @@ TEST(FormatUtilsTest, DateFormatsTable)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.Format), c.Value, Russian), c.Text) << c.Format;
 }
 
+// Names and separators are kept per thread for the locale last used: another locale, one
+// after another on the same thread, gets its own.
+TEST(FormatUtilsTest, NamesAndSeparatorsFollowTheLocaleOfEachCall)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const double moment = At(2010, 3, 1, 14, 5, 9);
+    for (int round = 0; round < 2; ++round) {
+        for (const QLocale& locale : {Russian, english}) {
+            EXPECT_EQ(FormatDateTime(QStringLiteral("mmmm ddd d/m hh:nn"), moment, locale),
+                      locale.monthName(3) + u' ' + locale.dayName(1, QLocale::ShortFormat) + QStringLiteral(" 1")
+                          + DateSeparator(locale) + QStringLiteral("3 14") + TimeSeparator(locale) + QStringLiteral("05"))
+                << locale.name().toStdString();
+        }
+    }
+}
+
 TEST(FormatUtilsTest, GeneralNumberTexts)
 {
     const struct {

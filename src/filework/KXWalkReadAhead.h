@@ -1,0 +1,97 @@
+#pragma once
+// TKXWalkReadAhead: reads the tags of the files an add run's walk finds while the walk goes on,
+// on the helper threads that list the walk's folders, whenever they have no folder to list.
+// Without it the helpers sit idle while the walk adds its items, and every tag waits for the
+// walk's end.
+//
+// The run names each new item once it is complete (Add), and takes the items' values into
+// their records while it has nothing else to do: while it waits for a folder's listing
+// (FillSome). So only the run's thread reads the catalogue while it changes it, and the walk
+// takes no longer for it. The helpers then make the records and let the plug-ins read the
+// files (ReadSome). After the walk the run takes each read when it finishes the item (Take),
+// in any order, and frees it then (Release); the items no helper took by then are read after
+// the walk as any other (Holds is false for them).
+//
+// A read taken now stands for one taken at the end of the walk only while the run adds new
+// items and nothing else: anything that changes items already added (a cue sheet's tag read
+// and its tracks, naming a disc) spoils every read held (Spoil), and the run reads those items
+// as if there had been none. No more than Capacity items are held, and only a few wait to be
+// filled or read, so a walk that outruns its helpers leaves the rest to the reading after it.
+//
+// Thread rules: create, Add, FillSome, Spoil, Holds, Take, Release and destroy on the run's
+// thread; ReadSome on any thread, several at once. Holds, Take, Release and the destructor
+// only once no ReadSome is in work any more (the helpers have ended).
+
+#include "filework/KXFileSupportPlugInList.h"
+#include "filework/KXFolderFileCheck.h"
+#include "filework/KXTagReadAhead.h"
+
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class TKXWalkReadAhead
+{
+public:
+    using TRead = TKXTagReadAhead::TRead;
+    using TAborted = std::function<bool()>;
+    static constexpr size_t DefaultCapacity = 8192;
+
+    // operationFlags: as PrepareRead's. aborted is asked by the helpers before each file.
+    // maxReaders: helpers that may read at once; the others stay free for the folders, whose
+    // listings the walk waits for (a helper that reads a file from the disc is long away).
+    TKXWalkReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, uint32_t operationFlags,
+                     TAborted aborted, int maxReaders, size_t capacity = DefaultCapacity);
+    ~TKXWalkReadAhead();
+    TKXWalkReadAhead(const TKXWalkReadAhead&) = delete;
+    TKXWalkReadAhead& operator=(const TKXWalkReadAhead&) = delete;
+
+    // The item, just added and complete, to be read ahead; false when it is not taken.
+    bool Add(TDBFieldID id);
+    // Fills the records of the next few items named; false when there was nothing to do.
+    bool FillSome();
+    // Reads the next few files handed over; false when none was waiting.
+    bool ReadSome();
+    void Spoil();
+    bool Spoiled() const { return FSpoiled; }
+    // A helper read the item (and nothing spoiled it): Take gives its read.
+    bool Holds(TDBFieldID id);
+    // The read of a held item; nullptr when it failed (the run then reads the item itself)
+    // or is not held.
+    TRead* Take(TDBFieldID id);
+    // Frees the records of a read taken.
+    void Release(TDBFieldID id);
+
+private:
+    struct TEntry
+    {
+        TDBFieldID Id = nullptr;
+        QString Path;
+        TRead Read;
+        bool Filled = false; // the item's values were taken
+        bool Done = false;   // read, not skipped
+    };
+    static constexpr size_t MaxUnfilled = 64;
+    static constexpr size_t MaxUnread = 64;
+    static constexpr size_t Batch = 8; // files filled or read at a time
+
+    void ReadEntry(TEntry& entry, TKXFolderFileCheck& files);
+    TEntry* EntryOf(TDBFieldID id);
+
+    TFileSupportPlugInList& FSupport;
+    TKXDataBase& FDataBase;
+    const uint32_t FOperationFlags;
+    const TAborted FAborted;
+    const int FMaxReaders;
+    std::vector<TEntry> FEntries; // Capacity of them, made at once: helpers hold no iterator
+    std::unordered_map<TDBFieldID, size_t> FIndex;
+    bool FSpoiled = false;
+    size_t FFilled = 0; // entries below are filled (the run's own count)
+
+    std::mutex FLock;
+    size_t FHandedOver = 0; // entries below are complete and may be read
+    size_t FReadNext = 0;   // the next entry to read
+    bool FStopped = false;  // spoiled: the helpers read nothing more
+    int FReaders = 0;       // helpers in ReadSome
+};
