@@ -3,6 +3,7 @@
 #include "FileHelpers.h"
 #include "TagID3v1.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -107,13 +108,15 @@ bool ReadMPEG(const QByteArray& Name, TAudioFile& AudioFile)
     LoadTags(file, AudioFile);
     const TTagBase* id3v2 = TagOf(AudioFile, tkID3v2);
     int64_t start = id3v2 ? id3v2->Size : 0;
-    QByteArray window(WindowSize, Qt::Uninitialized);
+    // On the stack: a heap block of this size per file makes the allocator merge its small
+    // free blocks every time, which costs more than the search.
+    std::array<char, WindowSize> window;
     while (true) {
         const int64_t got = file.ReadInto(start, window.data(), WindowSize);
         if (got <= 0)
             return false;
         TVBRData vbr;
-        const TMPEGFrameHeader frame = FindMPEGFrame(TByteView(window.constData(), qsizetype(got)), vbr);
+        const TMPEGFrameHeader frame = FindMPEGFrame(TByteView(window.data(), qsizetype(got)), vbr);
         if (frame.Found) {
             SetValues(AudioFile, frame, vbr, start + frame.Position);
             return true;
