@@ -16,9 +16,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 bool OptUseBackupFiles = true;
 bool OptSaveViaMemory = true;
@@ -115,26 +118,48 @@ template <class T> T GetLE(const char* in)
 
 // --- writing ---
 
-// Item entries are gathered in one buffer and handed to the device in large writes.
-class TEntryWriter
+// The entries of a run of items, encoded into one buffer that is handed to the device in one
+// write. Each record's BinDataSeek is set to its entry's offset in the buffer; the file
+// position is added once the run's place in the file is known.
+class TEntryPart
 {
 public:
-    TEntryWriter(QIODevice& stream, qint64 position)
-        : FStream(stream), FPosition(position), FBuffer(ChunkBytes + 4096, '\0')
+    void Encode(const TDBFieldID* ids, size_t count, const QString& relativeTo)
     {
+        FUsed = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const TDBFieldID id = ids[i];
+            id->BinDataSeek = int32_t(FUsed);
+            EncodeFixedPart(*id, Grow(KXFixedPartSize));
+            for (TDynString s : KXStoredStrings) {
+                if (s == dsFilePath && !relativeTo.isEmpty())
+                    String(MakeRelPath(relativeTo, id->GetStr(dsFilePath)));
+                else
+                    String(id->Str(s));
+            }
+        }
     }
 
-    qint64 Position() const { return FPosition + FUsed; }
-    qint64 Written() const { return FWritten; }
+    const char* Bytes() const { return FBytes.get(); }
+    size_t Size() const { return FUsed; }
 
-    char* Grow(qsizetype bytes)
+    std::atomic<bool> Ready{false};
+
+private:
+    char* Grow(size_t bytes)
     {
-        if (FUsed + bytes > FBuffer.size()) {
-            Flush();
-            if (bytes > FBuffer.size())
-                FBuffer.resize(bytes);
+        if (FUsed + bytes > FCapacity) {
+            // The offsets kept in BinDataSeek must fit it.
+            if (FUsed + bytes > size_t(std::numeric_limits<int32_t>::max()))
+                throw EKXError(QStringLiteral("Каталог слишком велик для записи"));
+            const size_t capacity = std::max(FUsed + bytes, std::max(2 * FCapacity, size_t(ChunkBytes)));
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (FUsed > 0)
+                std::memcpy(grown.get(), FBytes.get(), FUsed);
+            FBytes = std::move(grown);
+            FCapacity = capacity;
         }
-        char* at = FBuffer.data() + FUsed;
+        char* at = FBytes.get() + FUsed;
         FUsed += bytes;
         return at;
     }
@@ -143,7 +168,7 @@ public:
     {
         if (text.size() > (std::numeric_limits<int32_t>::max() - 2) / 2)
             throw EKXError(QStringLiteral("Слишком длинная строка для записи в поток"));
-        const qsizetype bytes = 2 * text.size();
+        const size_t bytes = 2 * size_t(text.size());
         char* out = Grow(6 + bytes);
         PutLE<int32_t>(out, int32_t(2 + bytes));
         out[4] = char(0xFF);
@@ -152,32 +177,15 @@ public:
         // for zero bytes.
         if (bytes > 0) {
             if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-                std::memcpy(out + 6, text.utf16(), size_t(bytes));
+                std::memcpy(out + 6, text.utf16(), bytes);
             else
                 qToLittleEndian<uint16_t>(text.utf16(), text.size(), out + 6);
         }
-        if (FUsed >= ChunkBytes)
-            Flush();
     }
 
-    void Flush()
-    {
-        if (FUsed == 0)
-            return;
-        const qint64 put = FStream.write(FBuffer.constData(), FUsed);
-        FWritten += std::max<qint64>(put, 0);
-        if (put != FUsed)
-            throw EKXError(WriteFailedMessage());
-        FPosition += put;
-        FUsed = 0;
-    }
-
-private:
-    QIODevice& FStream;
-    qint64 FPosition;
-    qint64 FWritten = 0;
-    QByteArray FBuffer;
-    qsizetype FUsed = 0;
+    std::unique_ptr<char[]> FBytes; // uninitialised: every byte handed out is written
+    size_t FCapacity = 0;
+    size_t FUsed = 0;
 };
 
 QByteArray HeaderBytes(int32_t itemsOffset, int32_t itemsLength, int32_t itemCount, bool relative)
@@ -376,27 +384,61 @@ void WriteDictionary(TKXStreamWriter& writer, const TDBListedFieldStringList& di
     writer.Bytes(block.data());
 }
 
+// Items per encoded part: a part is about a MiB for items of a few hundred bytes.
+constexpr size_t PartItems = 2048;
+static_assert(PartItems % ProgressStep == 0);
+// Catalogues from this size on are encoded on several threads.
+constexpr int ParallelSaveItems = 6144;
+
+// Adds the part's file position to the offsets its encoding left in BinDataSeek.
+void PlaceEntries(const TDBFieldID* ids, size_t count, qint64 base)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const qint64 position = base + ids[i]->BinDataSeek;
+        ids[i]->BinDataSeek = position <= std::numeric_limits<int32_t>::max() ? int32_t(position) : 0;
+    }
+}
+
+// The entries are encoded a part at a time on the task group's threads, a few parts ahead,
+// while this thread writes the finished parts in order, one write per part.
 void WriteItems(TKXDataBase& db, const TKXItemTable& table, QIODevice& stream, const QString& destFileName,
                 int32_t& itemCount)
 {
-    const bool relative = db.RelativeFileNames && !destFileName.isEmpty();
-    TEntryWriter writer(stream, stream.pos());
-    const int count = db.Count();
-    table.ForEach([&](int i, TDBFieldID id) {
-        if (i % ProgressStep == 0)
-            db.DoProgress(prMainTableWrite, count - 1, i);
-        const qint64 position = writer.Position();
-        id->BinDataSeek = position <= std::numeric_limits<int32_t>::max() ? int32_t(position) : 0;
-        EncodeFixedPart(*id, writer.Grow(KXFixedPartSize));
-        for (TDynString s : KXStoredStrings) {
-            if (s == dsFilePath && relative)
-                writer.String(MakeRelPath(destFileName, id->GetStr(dsFilePath)));
-            else
-                writer.String(id->Str(s));
+    const QString relativeTo = db.RelativeFileNames ? destFileName : QString();
+    const std::vector<TDBFieldID> ids = table.ToVector();
+    const size_t count = ids.size();
+    const size_t parts = (count + PartItems - 1) / PartItems;
+    const int helpers = count >= size_t(ParallelSaveItems) ? TKXTaskGroup::MachineHelpers() : 0;
+    // Two parts per thread in flight: one being encoded, one waiting to be written.
+    std::vector<TEntryPart> ring(size_t(2 * (helpers + 1)));
+    TKXTaskGroup group(helpers); // ends before the parts it encodes into
+    const auto partOf = [&](size_t part) { return &ring[part % ring.size()]; };
+    const auto first = [&](size_t part) { return ids.data() + part * PartItems; };
+    const auto items = [&](size_t part) { return std::min(PartItems, count - part * PartItems); };
+    size_t queued = 0;
+    qint64 position = stream.pos();
+    for (size_t part = 0; part < parts; ++part) {
+        for (; queued < parts && queued < part + ring.size(); ++queued) {
+            TEntryPart* entries = partOf(queued);
+            entries->Ready.store(false, std::memory_order_relaxed);
+            group.Run([entries, from = first(queued), n = items(queued), &relativeTo] {
+                entries->Encode(from, n, relativeTo);
+                entries->Ready.store(true, std::memory_order_release);
+            });
         }
-        ++itemCount;
-    });
-    writer.Flush();
+        TEntryPart* entries = partOf(part);
+        while (!entries->Ready.load(std::memory_order_acquire))
+            group.HelpOnce();
+        for (size_t i = part * PartItems; i < part * PartItems + items(part); i += ProgressStep)
+            db.DoProgress(prMainTableWrite, int(count) - 1, int(i));
+        const qint64 put = stream.write(entries->Bytes(), qint64(entries->Size()));
+        if (put != qint64(entries->Size()))
+            throw EKXError(WriteFailedMessage());
+        group.Run([from = first(part), n = items(part), position] { PlaceEntries(from, n, position); });
+        position += put;
+        itemCount += int32_t(items(part));
+    }
+    group.Wait();
 }
 
 } // namespace

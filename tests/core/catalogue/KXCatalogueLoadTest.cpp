@@ -6,6 +6,7 @@
 #include "catalogue/KXPlayLists.h"
 #include "items/KXItemArena.h"
 #include "items/KXPathOrder.h"
+#include "util/BroxPathUtils.h"
 #include "util/KXTaskGroup.h"
 
 #include <QBuffer>
@@ -176,6 +177,55 @@ TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsMeetIsSorted)
         ASSERT_LE(ComparePathsWOCase(db.Items(i - 1)->FilePath(), db.Items(i)->FilePath()), 0) << i;
         ASSERT_EQ(db.AbsIndex(db.Items(i)), i);
     }
+}
+
+// The entries are encoded in parts on several threads: the bytes and the positions the
+// records keep must not depend on how many, with paths stored as they are or relative.
+TEST_F(LargeCatalogue, SavedOnSeveralThreadsByteForByteAsOnOne)
+{
+    const QString name = QStringLiteral("C:\\Музыка\\каталог.dkb");
+    const auto save = [](int threads, const QString& destination) {
+        TKXTaskGroup::LimitMachineThreads(threads);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        EXPECT_EQ(Source->SaveToStream(buffer, destination), 0u);
+        TKXTaskGroup::LimitMachineThreads(0);
+        return buffer.data();
+    };
+    const auto seeks = [] {
+        std::vector<int32_t> all;
+        for (int i = 0; i < ItemCount; ++i)
+            all.push_back(Source->Items(i)->BinDataSeek);
+        return all;
+    };
+    for (bool relative : {false, true}) {
+        SCOPED_TRACE(relative);
+        Source->RelativeFileNames = relative;
+        const QByteArray serial = save(1, name);
+        const std::vector<int32_t> serialSeeks = seeks();
+        const QByteArray parallel = save(4, name);
+        ASSERT_TRUE(serial == parallel);
+        ASSERT_EQ(seeks(), serialSeeks);
+        for (int i = 0; i < ItemCount; ++i) {
+            // The position names the item's own entry: its stored position, then its path.
+            const char* entry = parallel.constData() + serialSeeks[size_t(i)];
+            ASSERT_EQ(qFromLittleEndian<int32_t>(entry), i);
+            const int32_t bytes = qFromLittleEndian<int32_t>(entry + 149);
+            const QString path = relative ? MakeRelPath(name, PathOf(i)) : PathOf(i);
+            ASSERT_EQ(bytes, 2 + 2 * path.size()) << i;
+            ASSERT_EQ(QByteArray(entry + 155, bytes - 2),
+                      QByteArray(reinterpret_cast<const char*>(path.utf16()), 2 * path.size())) << i;
+        }
+        QBuffer buffer;
+        buffer.setData(parallel);
+        buffer.open(QIODevice::ReadOnly);
+        TKXDataBase db;
+        uint32_t version = 0;
+        ASSERT_EQ(db.LoadFromStream(buffer, version, name), 1u);
+        ExpectSameAsSource(db);
+    }
+    Source->RelativeFileNames = false;
+    EXPECT_TRUE(save(4, QString()) == *Saved); // the positions the other tests expect
 }
 
 TEST(KXTaskGroup, RunsEveryTaskAndRaisesTheFirstFailure)
