@@ -547,6 +547,7 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         shape.Count = header.ItemCount;
         shape.RecordSize = header.RecordSize;
         shape.StringsPerItem = header.StringsPerItem;
+        shape.Length = header.ItemsLength;
         if (header.RelativeFileNames)
             shape.RelativeTo = sourceFileName;
         const auto progress = [&db, &header](int i) { db.DoProgress(prMainTableRead, header.ItemCount, i); };

@@ -21,9 +21,11 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -491,6 +493,430 @@ private:
     std::deque<TRun> FRuns;     // deque: a task's run keeps its place while more are added
 };
 
+// --- a large file, read in parts ---
+//
+// The entries of a large file are split by byte ranges (parts) that the group reads and makes
+// into records all at once, so that no thread walks the whole file first. A part does not know
+// where its first entry begins: it takes the first place from which a few entries in a row
+// parse and carry consecutive stored positions. The parts are then checked in file order:
+// each must begin exactly where the one before it ended, and one that does not is read again
+// from there. Whatever the file holds, the records are those the walk above would make.
+
+constexpr qint64 PartBytes = qint64(2) << 20;
+constexpr size_t CursorBlock = size_t(256) << 10; // what a part reads at a time
+constexpr int SyncEntries = 3;                    // entries in a row that place a part's start
+
+// A part's bytes, read a block at a time into memory that stays in the cache.
+class TFileCursor
+{
+public:
+    TFileCursor(int handle, qint64 fileEnd) : FHandle(handle), FFileEnd(fileEnd) {}
+
+    // Bytes [at, at + count) of the file, or nil when the file ends before them. Bytes before
+    // keepFrom (at most at) are no longer needed.
+    const char* Get(qint64 at, size_t count, qint64 keepFrom)
+    {
+        if (at >= FStart && at + qint64(count) <= FStart + qint64(FFilled))
+            return FBytes.get() + (at - FStart);
+        return Fill(at, count, keepFrom);
+    }
+
+    // Four bytes anywhere in the file, read without moving the block; false past the end.
+    bool Peek32(qint64 at, int32_t& value)
+    {
+        if (at < 0 || at + 4 > FFileEnd)
+            return false;
+        if (at >= FStart && at + 4 <= FStart + qint64(FFilled)) {
+            value = Int32At(FBytes.get() + (at - FStart));
+            return true;
+        }
+        char raw[4];
+        if (ReadAt(FHandle, raw, 4, at) != 4)
+            return false;
+        value = Int32At(raw);
+        return true;
+    }
+
+private:
+    const char* Fill(qint64 at, size_t count, qint64 keepFrom)
+    {
+        if (at < 0 || at + qint64(count) > FFileEnd)
+            return nullptr;
+        keepFrom = std::min(keepFrom, at);
+        const bool keeps = keepFrom >= FStart && keepFrom <= FStart + qint64(FFilled);
+        if (!keeps) {
+            FStart = keepFrom;
+            FFilled = 0;
+        } else if (keepFrom > FStart) {
+            const size_t drop = size_t(keepFrom - FStart);
+            std::memmove(FBytes.get(), FBytes.get() + drop, FFilled - drop);
+            FFilled -= drop;
+            FStart = keepFrom;
+        }
+        const size_t needed = size_t(at - FStart) + count;
+        if (needed > FCapacity) {
+            const size_t capacity = std::max(needed, std::max(CursorBlock, 2 * FCapacity));
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (FFilled > 0)
+                std::memcpy(grown.get(), FBytes.get(), FFilled);
+            FBytes = std::move(grown);
+            FCapacity = capacity;
+        }
+        const qint64 filledEnd = FStart + qint64(FFilled);
+        const size_t wanted = size_t(std::min<qint64>(qint64(FCapacity - FFilled), FFileEnd - filledEnd));
+        const size_t got = ReadAt(FHandle, FBytes.get() + FFilled, wanted, filledEnd);
+        FFilled += got;
+        if (FFilled < needed)
+            return nullptr; // the file is shorter than it said
+        return FBytes.get() + (at - FStart);
+    }
+
+    int FHandle;
+    qint64 FFileEnd;
+    std::unique_ptr<char[]> FBytes; // uninitialised: only bytes read are looked at
+    size_t FCapacity = 0;
+    size_t FFilled = 0;
+    qint64 FStart = 0;
+};
+
+// One byte range of the entries and what its task made of it.
+struct TPart
+{
+    qint64 Begin = 0; // entries that begin in [Begin, Limit) belong to the part
+    qint64 Limit = 0;
+    qint64 First = -1; // where its first entry begins; -1 when no place was found
+    qint64 End = 0;    // behind its last entry
+    bool Broken = false; // the entry at End runs past the end of the file
+    std::vector<TDBFieldID> Ids;
+    // Learnt while the records are fresh in the cache.
+    bool Sorted = true;    // the paths are in our order
+    int Deleted = 0;       // records stored marked deleted
+    int64_t IndexFrom = 0; // the first record's stored position
+    bool Numbered = true;  // the stored positions count up from it
+};
+
+class TFileParts
+{
+public:
+    TFileParts(int handle, qint64 fileEnd, qint64 start, qint64 length, const TEntryShape& shape, size_t count)
+        : FHandle(handle), FFileEnd(fileEnd), FStart(start), FRegionEnd(start + length), FShape(shape),
+          FCount(count)
+    {
+        const qint64 parts = std::max<qint64>((length + PartBytes - 1) / PartBytes, 1);
+        FParts.resize(size_t(parts));
+        for (qint64 k = 0; k < parts; ++k) {
+            FParts[size_t(k)].Begin = start + k * length / parts;
+            FParts[size_t(k)].Limit = start + (k + 1) * length / parts;
+        }
+        FParts.front().First = start;
+    }
+
+    ~TFileParts()
+    {
+        // A failed load: no task may still make records, and none of them stays.
+        if (FGroup)
+            FGroup->Cancel();
+        for (TPart& part : FParts)
+            FreeAll(part.Ids);
+        FreeAll(FIds);
+    }
+
+    static bool Fits(const QIODevice& stream, const TKXItemEntriesShape& shape, const TKXTaskGroup& group)
+    {
+        const auto* file = qobject_cast<const QFileDevice*>(&stream);
+        if (!file || file->handle() < 0 || stream.isSequential() || group.Helpers() == 0)
+            return false;
+        const qint64 end = stream.pos() + qint64(shape.Length);
+        // Stored positions are 32-bit; a file beyond that is walked as before.
+        return shape.Length > 0 && size_t(shape.Count) >= RunEntries && end <= stream.size() &&
+               end <= std::numeric_limits<int32_t>::max();
+    }
+
+    TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress)
+    {
+        FGroup = &group;
+        for (TPart& part : FParts) {
+            TPart* task = &part;
+            group.Run([this, task] { ReadPart(*task); });
+        }
+        group.Wait();
+        const qint64 end = Join(progress);
+        FEnd = end;
+        return Finish(group);
+    }
+
+    qint64 End() const { return FEnd; }
+
+private:
+    static void FreeAll(std::vector<TDBFieldID>& ids)
+    {
+        for (TDBFieldID id : ids)
+            FreeFieldRec(id);
+        ids.clear();
+    }
+
+    std::unique_ptr<TFileCursor> TakeCursor()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FCursorsLock);
+            if (!FCursors.empty()) {
+                std::unique_ptr<TFileCursor> cursor = std::move(FCursors.back());
+                FCursors.pop_back();
+                return cursor;
+            }
+        }
+        return std::make_unique<TFileCursor>(FHandle, FFileEnd);
+    }
+
+    void GiveCursor(std::unique_ptr<TFileCursor> cursor)
+    {
+        std::lock_guard<std::mutex> lock(FCursorsLock);
+        FCursors.push_back(std::move(cursor));
+    }
+
+    // The size of the entry at 'at' from its string counts, or 0 when it does not fit before
+    // bound. Counts near the block are read with it (bytes from keepFrom on stay); a count far
+    // ahead, as a false start may give, is read alone.
+    qint64 EntrySize(TFileCursor& cursor, qint64 at, qint64 bound, qint64 keepFrom) const
+    {
+        qint64 end = FShape.RecordSize;
+        for (int64_t s = 0; s < FShape.Strings; ++s) {
+            int32_t length = 0;
+            const qint64 countAt = at + end;
+            if (countAt - keepFrom < qint64(4 * CursorBlock)) {
+                const char* bytes = cursor.Get(countAt, 4, keepFrom);
+                if (!bytes)
+                    return 0;
+                length = Int32At(bytes);
+            } else if (!cursor.Peek32(countAt, length)) {
+                return 0;
+            }
+            end += 4 + std::max(length, 0);
+            if (at + end > bound)
+                return 0;
+        }
+        return end;
+    }
+
+    // A part's first entry: the first place from which SyncEntries entries in a row fit and
+    // carry consecutive stored positions (or reach the end of the entries exactly).
+    qint64 FindFirst(TFileCursor& cursor, const TPart& part) const
+    {
+        for (qint64 at = part.Begin; at < part.Limit; ++at) {
+            int32_t index = 0;
+            const char* bytes = cursor.Get(at, 4, part.Begin);
+            if (!bytes)
+                break;
+            index = Int32At(bytes);
+            if (index < 0 || size_t(index) >= FCount)
+                continue;
+            qint64 next = at;
+            int k = 0;
+            for (; k < SyncEntries; ++k) {
+                const qint64 size = EntrySize(cursor, next, FRegionEnd, part.Begin);
+                if (size == 0)
+                    break;
+                next += size;
+                int32_t following = 0;
+                if (next == FRegionEnd || (cursor.Peek32(next, following) && following != index + k + 1))
+                    break;
+            }
+            if (k == SyncEntries || next == FRegionEnd)
+                return at;
+        }
+        return -1;
+    }
+
+    void ReadPart(TPart& part)
+    {
+        // Parts read side by side defeat the system's read-ahead of a file that is not in the
+        // cache yet: each part asks for its bytes at once.
+        posix_fadvise(FHandle, off_t(part.Begin), off_t(part.Limit - part.Begin), POSIX_FADV_WILLNEED);
+        std::unique_ptr<TFileCursor> cursor = TakeCursor();
+        cursor->Get(part.Begin, 0, part.Begin); // the part's first block
+        if (part.First < 0)
+            part.First = FindFirst(*cursor, part);
+        if (part.First >= 0)
+            MakeEntries(*cursor, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
+        GiveCursor(std::move(cursor));
+    }
+
+    // Makes records of the entries from 'at' until one begins at or beyond limit, or count
+    // are made.
+    void MakeEntries(TFileCursor& cursor, TPart& part, qint64 at, qint64 limit, size_t count) const
+    {
+        TArenaBatch batch;
+        if (at < limit) // a long entry before it may have ended beyond the part
+            part.Ids.reserve(part.Ids.size() + size_t(std::min<qint64>(limit - at, PartBytes) / 256) + 16);
+        while (at < limit && count-- > 0) {
+            const qint64 size = EntrySize(cursor, at, FFileEnd, at);
+            const char* bytes = size > 0 ? cursor.Get(at, size_t(size), at) : nullptr;
+            if (!bytes) {
+                part.Broken = true;
+                break;
+            }
+            TDBFieldID id = nullptr;
+            MakeRecord(bytes, FShape, batch, id);
+            try {
+                part.Ids.push_back(id);
+            } catch (...) {
+                FreeFieldRec(id);
+                throw;
+            }
+            id->BinDataSeek = int32_t(at); // within 32 bits: Fits checked the end of the entries
+            id->SetCustMark(0);
+            Learn(part, id);
+            at += size;
+        }
+        part.End = at;
+    }
+
+    static void Learn(TPart& part, TDBFieldID id)
+    {
+        const size_t n = part.Ids.size(); // id is the last of them
+        if (n == 1) {
+            part.IndexFrom = id->BinData.AbsIndex;
+        } else {
+            if (id->BinData.AbsIndex != part.IndexFrom + int64_t(n - 1))
+                part.Numbered = false;
+            if (part.Sorted && ComparePathsWOCase(part.Ids[n - 2]->FilePath(), id->FilePath()) > 0)
+                part.Sorted = false;
+        }
+        part.Deleted += id->BinData.Exist ? 0 : 1;
+    }
+
+    static void Relearn(TPart& part)
+    {
+        std::vector<TDBFieldID> ids = std::move(part.Ids);
+        part.Ids.clear();
+        part.Sorted = part.Numbered = true;
+        part.Deleted = 0;
+        for (TDBFieldID id : ids) {
+            part.Ids.push_back(id);
+            Learn(part, id);
+        }
+    }
+
+    // Takes the parts in file order, each from where the one before it ended, into FIds;
+    // returns the position behind the last entry taken.
+    qint64 Join(const std::function<void(int)>& progress)
+    {
+        FIds.reserve(FCount);
+        qint64 at = FStart;
+        std::unique_ptr<TFileCursor> cursor;
+        for (TPart& part : FParts) {
+            if (FIds.size() == FCount)
+                break;
+            if (part.First != at) {
+                // Its first entry was guessed wrong: read again from where the last one ended.
+                FreeAll(part.Ids);
+                part.Broken = false;
+                part.Sorted = part.Numbered = true;
+                part.Deleted = 0;
+                if (!cursor)
+                    cursor = std::make_unique<TFileCursor>(FHandle, FFileEnd);
+                MakeEntries(*cursor, part, at, part.Limit, FCount - FIds.size());
+            }
+            at = Take(part, progress);
+            if (part.Broken && FIds.size() < FCount)
+                Damaged();
+        }
+        if (FIds.size() < FCount) {
+            // The header gave the entries fewer bytes than they take.
+            TPart& rest = FParts.emplace_back();
+            if (!cursor)
+                cursor = std::make_unique<TFileCursor>(FHandle, FFileEnd);
+            MakeEntries(*cursor, rest, at, FFileEnd + 1, FCount - FIds.size());
+            at = Take(rest, progress);
+            if (FIds.size() < FCount)
+                Damaged();
+        }
+        return at;
+    }
+
+    // Moves the part's records into FIds, up to the count; returns where the next entry begins.
+    qint64 Take(TPart& part, const std::function<void(int)>& progress)
+    {
+        const size_t taken = std::min(part.Ids.size(), FCount - FIds.size());
+        qint64 end = part.End;
+        if (taken < part.Ids.size()) {
+            end = part.Ids[taken]->BinDataSeek;
+            for (size_t i = taken; i < part.Ids.size(); ++i)
+                FreeFieldRec(part.Ids[i]);
+            part.Ids.resize(taken);
+            part.Broken = false; // what broke lies beyond the entries
+            Relearn(part);
+        }
+        if (taken == 0)
+            return end;
+        const size_t base = FIds.size();
+        if (base > 0 && ComparePathsWOCase(FIds.back()->FilePath(), part.Ids.front()->FilePath()) > 0)
+            FSorted = false;
+        FSorted = FSorted && part.Sorted;
+        FDeleted += part.Deleted;
+        if (!part.Numbered || part.IndexFrom != int64_t(base))
+            FRenumber.emplace_back(base, taken);
+        for (size_t i = 0; i < taken; ++i) {
+            if ((FIds.size() % ProgressStep) == 0)
+                progress(int(FIds.size()));
+            FIds.push_back(part.Ids[i]);
+        }
+        part.Ids.clear();
+        return end;
+    }
+
+    // Prepares the main table in runs on the group, and numbers the records whose stored
+    // positions were not their own.
+    TKXLoadedItems Finish(TKXTaskGroup& group)
+    {
+        for (const auto& [first, count] : FRenumber) {
+            for (size_t from = first; from < first + count; from += RunEntries) {
+                const size_t to = std::min(first + count, from + RunEntries);
+                group.Run([this, from, to] {
+                    for (size_t i = from; i < to; ++i)
+                        FIds[i]->BinData.AbsIndex = int32_t(i); // stored positions are not trusted
+                });
+            }
+        }
+        const size_t runs = (FIds.size() + RunEntries - 1) / RunEntries;
+        std::vector<TKXItemTable::TSlice> slices(runs);
+        for (size_t r = 0; r < runs; ++r) {
+            group.Run([this, &slices, r] {
+                const size_t first = r * RunEntries;
+                const size_t last = std::min(FIds.size(), first + RunEntries);
+                // The records were made a while ago: their paths are loaded all at once first.
+                for (size_t i = first; i < last; ++i)
+                    FIds[i]->PrefetchPath();
+                slices[r] = TKXItemTable::MakeSlice(FIds.data() + first, last - first);
+            });
+        }
+        group.Wait();
+        TKXLoadedItems loaded;
+        loaded.Table = std::move(slices);
+        loaded.Sorted = FSorted;
+        loaded.Deleted = FDeleted;
+        loaded.Count = FIds.size();
+        FIds.clear(); // the table holds them now
+        return loaded;
+    }
+
+    const int FHandle;
+    const qint64 FFileEnd;
+    const qint64 FStart;
+    const qint64 FRegionEnd;
+    const TEntryShape FShape;
+    const size_t FCount;
+    std::vector<TPart> FParts; // not resized while tasks run
+    std::vector<TDBFieldID> FIds;
+    bool FSorted = true;
+    int FDeleted = 0;
+    std::vector<std::pair<size_t, size_t>> FRenumber; // first and count of records to number
+    TKXTaskGroup* FGroup = nullptr;
+    std::mutex FCursorsLock;
+    std::vector<std::unique_ptr<TFileCursor>> FCursors;
+    qint64 FEnd = 0;
+};
+
 } // namespace
 
 TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
@@ -504,6 +930,19 @@ TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& sha
     // Compared by division: count and least may each be near their largest values.
     if (!stream.isSequential() && shape.Count > std::max<qint64>(stream.size() - stream.pos(), 0) / least)
         Damaged();
+    if (TFileParts::Fits(stream, shape, group)) {
+        TEntryShape entry;
+        entry.RecordSize = shape.RecordSize;
+        entry.Strings = shape.StringsPerItem;
+        entry.Kept = std::min<int64_t>(shape.StringsPerItem, StringsPerItem());
+        entry.RelativeTo = shape.RelativeTo.isEmpty() ? nullptr : &shape.RelativeTo;
+        const auto& file = static_cast<const QFileDevice&>(stream);
+        TFileParts parts(file.handle(), stream.size(), stream.pos(), shape.Length, entry, size_t(shape.Count));
+        TKXLoadedItems loaded = parts.Read(group, progress);
+        if (!stream.seek(parts.End()))
+            Damaged();
+        return loaded;
+    }
     TEntryWalk walk(stream, shape, group);
     walk.Walk(size_t(shape.Count), progress);
     return walk.Results();

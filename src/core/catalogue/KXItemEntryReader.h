@@ -37,6 +37,7 @@ struct TKXItemEntriesShape
     int32_t Count = 0;
     int32_t RecordSize = 0;
     int32_t StringsPerItem = 0;
+    int32_t Length = 0; // the bytes the header gives the entries: a hint, never trusted
     QString RelativeTo; // the catalogue file's name when the paths are stored relative to it
 };
 

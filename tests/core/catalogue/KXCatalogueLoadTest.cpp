@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <map>
@@ -176,6 +177,86 @@ TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsMeetIsSorted)
     for (int i = 1; i < db.Count(); ++i) {
         ASSERT_LE(ComparePathsWOCase(db.Items(i - 1)->FilePath(), db.Items(i)->FilePath()), 0) << i;
         ASSERT_EQ(db.AbsIndex(db.Items(i)), i);
+    }
+}
+
+// A large file is read in parts that find their first entries by themselves. Whatever the
+// stored positions and the header's length of the entries say, the result is the same.
+TEST_F(LargeCatalogue, PartsOfAFileJoinWhateverTheFileSays)
+{
+    qsizetype header = 26; // behind the signature, the creator and the comment
+    for (int i = 0; i < 2; ++i)
+        header += 4 + qFromLittleEndian<int32_t>(Saved->constData() + header);
+    const int32_t itemsAt = qFromLittleEndian<int32_t>(Saved->constData() + header + 8);
+    const int32_t itemsLength = qFromLittleEndian<int32_t>(Saved->constData() + header + 12);
+    const auto setLength = [header](QByteArray& bytes, int32_t length) {
+        qToLittleEndian<int32_t>(length, bytes.data() + header + 12);
+    };
+    const auto setStoredPositions = [](QByteArray& bytes, const std::function<int32_t(int)>& position) {
+        for (int i = 0; i < ItemCount; ++i)
+            qToLittleEndian<int32_t>(position(i), bytes.data() + Source->Items(i)->BinDataSeek);
+    };
+    const std::vector<std::pair<const char*, std::function<void(QByteArray&)>>> cases = {
+        {"as saved", [](QByteArray&) {}},
+        {"positions shifted", [&](QByteArray& b) { setStoredPositions(b, [](int i) { return i + 5; }); }},
+        {"positions all zero", [&](QByteArray& b) { setStoredPositions(b, [](int) { return 0; }); }},
+        {"positions backwards", [&](QByteArray& b) { setStoredPositions(b, [](int i) { return ItemCount - i; }); }},
+        {"length too short", [&](QByteArray& b) { setLength(b, itemsLength / 3); }},
+        {"length over the lists", [&](QByteArray& b) { setLength(b, int32_t(b.size()) - itemsAt); }},
+        {"length beyond the file", [&](QByteArray& b) { setLength(b, int32_t(b.size())); }},
+    };
+    QTemporaryDir dir;
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        QByteArray bytes = *Saved;
+        change(bytes);
+        QFile file(dir.filePath(QStringLiteral("cat.dkb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TKXDataBase db;
+        ASSERT_EQ(Load(db, file), 1u);
+        ExpectSameAsSource(db);
+        EXPECT_EQ(file.pos(), bytes.size());
+        db.Notify(kxnLoaded);
+        EXPECT_FALSE(db.DataIsChanged()); // found in order: not sorted again
+    }
+}
+
+// Parts check their order on their own; where two of them meet is checked on joining.
+TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsOfAFileMeetIsSorted)
+{
+    qsizetype header = 26;
+    for (int i = 0; i < 2; ++i)
+        header += 4 + qFromLittleEndian<int32_t>(Saved->constData() + header);
+    const qint64 itemsAt = qFromLittleEndian<int32_t>(Saved->constData() + header + 8);
+    const qint64 itemsLength = qFromLittleEndian<int32_t>(Saved->constData() + header + 12);
+    const qint64 parts = (itemsLength + (qint64(2) << 20) - 1) / (qint64(2) << 20); // of about 2 MiB
+    QTemporaryDir dir;
+    // The first entries of a few parts.
+    for (qint64 part : {qint64(1), qint64(2), parts - 1}) {
+        const qint64 at = itemsAt + part * itemsLength / parts;
+        int item = 0;
+        while (item < ItemCount - 1 && Source->Items(item)->BinDataSeek < at)
+            ++item;
+        for (int broken : {item - 1, item, item + 1}) {
+            SCOPED_TRACE(broken);
+            QByteArray bytes = *Saved;
+            bytes[Source->Items(broken)->BinDataSeek + 149 + 6 + 2 * 3] = char(0x10); // "C:\\Азыка..."
+            QFile file(dir.filePath(QStringLiteral("cat.dkb")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            file.close();
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            TKXDataBase db;
+            ASSERT_EQ(Load(db, file), 1u);
+            db.Notify(kxnLoaded);
+            EXPECT_TRUE(db.DataIsChanged());
+            ASSERT_EQ(db.Count(), ItemCount);
+            for (int i = 1; i < db.Count(); ++i)
+                ASSERT_LE(ComparePathsWOCase(db.Items(i - 1)->FilePath(), db.Items(i)->FilePath()), 0) << i;
+        }
     }
 }
 
