@@ -22,6 +22,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <chrono>
+#include <cstdio>
 
 #include <cerrno>
 
@@ -129,9 +131,9 @@ struct TEntryShape
     const QString* RelativeTo = nullptr;
 };
 
-// One entry into a record; at is its first byte, and the walk of the calling thread has
-// checked that all of it is present. Returns the byte behind it.
-const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+// MakeRecord for an entry with texts to convert first: stored in the ANSI code page, or a
+// path stored relative to the catalogue file.
+const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
 {
     const char* fixed = at;
     at += shape.RecordSize;
@@ -164,6 +166,34 @@ const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& ba
         }
         converted[dsFilePath] = ExpandRelPath(*shape.RelativeTo, stored);
         texts[dsFilePath] = {converted[dsFilePath].utf16(), size_t(converted[dsFilePath].size()), true};
+    }
+    made = NewFieldRec(texts, batch);
+    DecodeFixedPart(fixed, shape.RecordSize, *made);
+    return at;
+}
+
+// One entry into a record; at is its first byte, and the walk of the calling thread has
+// checked that all of it is present. Returns the byte behind it.
+const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+{
+    if (shape.RelativeTo)
+        return MakeConvertedRecord(at, shape, batch, made);
+    // Most entries hold UTF-16 texts only: those are taken as they lie in the stored bytes.
+    const char* fixed = at;
+    at += shape.RecordSize;
+    TDBStoredText texts[dsCount];
+    for (int64_t s = 0; s < shape.Strings; ++s) {
+        const int32_t count = Int32At(at);
+        at += 4;
+        if (count <= 0)
+            continue;
+        const char* body = at;
+        at += count;
+        if (s >= shape.Kept)
+            continue;
+        if (count < 2 || uint8_t(body[0]) != 0xFF || uint8_t(body[1]) != 0xFE)
+            return MakeConvertedRecord(fixed, shape, batch, made);
+        texts[KXStoredStrings[s]] = {body + 2, size_t(count - 2) / 2, false};
     }
     made = NewFieldRec(texts, batch);
     DecodeFixedPart(fixed, shape.RecordSize, *made);
@@ -503,7 +533,7 @@ private:
 // from there. Whatever the file holds, the records are those the walk above would make.
 
 constexpr qint64 PartBytes = qint64(2) << 20;
-constexpr size_t CursorBlock = size_t(256) << 10; // what a part reads at a time
+constexpr size_t CursorBlock = size_t(64) << 10; // what a part reads at a time
 constexpr int SyncEntries = 3;                    // entries in a row that place a part's start
 
 // A part's bytes, read a block at a time into memory that stays in the cache.
@@ -593,6 +623,7 @@ struct TPart
     int Deleted = 0;       // records stored marked deleted
     int64_t IndexFrom = 0; // the first record's stored position
     bool Numbered = true;  // the stored positions count up from it
+    std::atomic<bool> Done{false};
 };
 
 class TFileParts
@@ -603,10 +634,10 @@ public:
           FCount(count)
     {
         const qint64 parts = std::max<qint64>((length + PartBytes - 1) / PartBytes, 1);
-        FParts.resize(size_t(parts));
         for (qint64 k = 0; k < parts; ++k) {
-            FParts[size_t(k)].Begin = start + k * length / parts;
-            FParts[size_t(k)].Limit = start + (k + 1) * length / parts;
+            TPart& part = FParts.emplace_back();
+            part.Begin = start + k * length / parts;
+            part.Limit = start + (k + 1) * length / parts;
         }
         FParts.front().First = start;
     }
@@ -632,17 +663,63 @@ public:
                end <= std::numeric_limits<int32_t>::max();
     }
 
+    // The parts are joined in order as they are done, and the main table is prepared from
+    // the records joined so far while later parts are still being read.
     TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress)
     {
         FGroup = &group;
         for (TPart& part : FParts) {
             TPart* task = &part;
-            group.Run([this, task] { ReadPart(*task); });
+            group.Run([this, task] {
+                ReadPart(*task);
+                task->Done.store(true, std::memory_order_release);
+            });
         }
+        FIds.reserve(FCount); // never grows: the table's runs read it while it fills
+        FSlices.resize((FCount + RunEntries - 1) / RunEntries);
+        size_t sliced = 0;
+        qint64 at = FStart;
+        std::unique_ptr<TFileCursor> cursor; // for parts read again here
+        for (TPart& part : FParts) {
+            while (!part.Done.load(std::memory_order_acquire))
+                group.HelpOnce();
+            if (FIds.size() == FCount)
+                continue;
+            if (part.First != at) {
+                // Its first entry was guessed wrong: read again from where the last one ended.
+                FreeAll(part.Ids);
+                part.Broken = false;
+                part.Sorted = part.Numbered = true;
+                part.Deleted = 0;
+                if (!cursor)
+                    cursor = std::make_unique<TFileCursor>(FHandle, FFileEnd);
+                MakeEntries(*cursor, part, at, part.Limit, FCount - FIds.size());
+            }
+            at = Take(part, progress, group);
+            if (part.Broken && FIds.size() < FCount)
+                Damaged();
+            sliced = QueueSlices(group, sliced, FIds.size() / RunEntries);
+        }
+        if (FIds.size() < FCount) {
+            // The header gave the entries fewer bytes than they take.
+            TPart& rest = FParts.emplace_back();
+            if (!cursor)
+                cursor = std::make_unique<TFileCursor>(FHandle, FFileEnd);
+            MakeEntries(*cursor, rest, at, FFileEnd + 1, FCount - FIds.size());
+            at = Take(rest, progress, group);
+            if (FIds.size() < FCount)
+                Damaged();
+        }
+        QueueSlices(group, sliced, FSlices.size());
         group.Wait();
-        const qint64 end = Join(progress);
-        FEnd = end;
-        return Finish(group);
+        FEnd = at;
+        TKXLoadedItems loaded;
+        loaded.Table = std::move(FSlices);
+        loaded.Sorted = FSorted;
+        loaded.Deleted = FDeleted;
+        loaded.Count = FIds.size();
+        FIds.clear(); // the table holds them now
+        return loaded;
     }
 
     qint64 End() const { return FEnd; }
@@ -797,45 +874,8 @@ private:
         }
     }
 
-    // Takes the parts in file order, each from where the one before it ended, into FIds;
-    // returns the position behind the last entry taken.
-    qint64 Join(const std::function<void(int)>& progress)
-    {
-        FIds.reserve(FCount);
-        qint64 at = FStart;
-        std::unique_ptr<TFileCursor> cursor;
-        for (TPart& part : FParts) {
-            if (FIds.size() == FCount)
-                break;
-            if (part.First != at) {
-                // Its first entry was guessed wrong: read again from where the last one ended.
-                FreeAll(part.Ids);
-                part.Broken = false;
-                part.Sorted = part.Numbered = true;
-                part.Deleted = 0;
-                if (!cursor)
-                    cursor = std::make_unique<TFileCursor>(FHandle, FFileEnd);
-                MakeEntries(*cursor, part, at, part.Limit, FCount - FIds.size());
-            }
-            at = Take(part, progress);
-            if (part.Broken && FIds.size() < FCount)
-                Damaged();
-        }
-        if (FIds.size() < FCount) {
-            // The header gave the entries fewer bytes than they take.
-            TPart& rest = FParts.emplace_back();
-            if (!cursor)
-                cursor = std::make_unique<TFileCursor>(FHandle, FFileEnd);
-            MakeEntries(*cursor, rest, at, FFileEnd + 1, FCount - FIds.size());
-            at = Take(rest, progress);
-            if (FIds.size() < FCount)
-                Damaged();
-        }
-        return at;
-    }
-
     // Moves the part's records into FIds, up to the count; returns where the next entry begins.
-    qint64 Take(TPart& part, const std::function<void(int)>& progress)
+    qint64 Take(TPart& part, const std::function<void(int)>& progress, TKXTaskGroup& group)
     {
         const size_t taken = std::min(part.Ids.size(), FCount - FIds.size());
         qint64 end = part.End;
@@ -854,8 +894,12 @@ private:
             FSorted = false;
         FSorted = FSorted && part.Sorted;
         FDeleted += part.Deleted;
-        if (!part.Numbered || part.IndexFrom != int64_t(base))
-            FRenumber.emplace_back(base, taken);
+        if (!part.Numbered || part.IndexFrom != int64_t(base)) {
+            group.Run([ids = part.Ids, base] {
+                for (size_t i = 0; i < ids.size(); ++i)
+                    ids[i]->BinData.AbsIndex = int32_t(base + i); // stored positions are not trusted
+            });
+        }
         for (size_t i = 0; i < taken; ++i) {
             if ((FIds.size() % ProgressStep) == 0)
                 progress(int(FIds.size()));
@@ -865,39 +909,23 @@ private:
         return end;
     }
 
-    // Prepares the main table in runs on the group, and numbers the records whose stored
-    // positions were not their own.
-    TKXLoadedItems Finish(TKXTaskGroup& group)
+    // Hands runs [from, to) of the joined records to the group to prepare the main table;
+    // returns to.
+    size_t QueueSlices(TKXTaskGroup& group, size_t from, size_t to)
     {
-        for (const auto& [first, count] : FRenumber) {
-            for (size_t from = first; from < first + count; from += RunEntries) {
-                const size_t to = std::min(first + count, from + RunEntries);
-                group.Run([this, from, to] {
-                    for (size_t i = from; i < to; ++i)
-                        FIds[i]->BinData.AbsIndex = int32_t(i); // stored positions are not trusted
-                });
-            }
-        }
-        const size_t runs = (FIds.size() + RunEntries - 1) / RunEntries;
-        std::vector<TKXItemTable::TSlice> slices(runs);
-        for (size_t r = 0; r < runs; ++r) {
-            group.Run([this, &slices, r] {
-                const size_t first = r * RunEntries;
-                const size_t last = std::min(FIds.size(), first + RunEntries);
-                // The records were made a while ago: their paths are loaded all at once first.
+        for (size_t r = from; r < to; ++r) {
+            const size_t first = r * RunEntries;
+            const size_t last = std::min(FIds.size(), first + RunEntries); // read here: FIds grows meanwhile
+            const TDBFieldID* ids = FIds.data();
+            TKXItemTable::TSlice* slice = &FSlices[r];
+            group.Run([ids, slice, first, last] {
+                // Their paths are loaded all at once first: the records may have left the cache.
                 for (size_t i = first; i < last; ++i)
-                    FIds[i]->PrefetchPath();
-                slices[r] = TKXItemTable::MakeSlice(FIds.data() + first, last - first);
+                    ids[i]->PrefetchPath();
+                *slice = TKXItemTable::MakeSlice(ids + first, last - first);
             });
         }
-        group.Wait();
-        TKXLoadedItems loaded;
-        loaded.Table = std::move(slices);
-        loaded.Sorted = FSorted;
-        loaded.Deleted = FDeleted;
-        loaded.Count = FIds.size();
-        FIds.clear(); // the table holds them now
-        return loaded;
+        return std::max(from, to);
     }
 
     const int FHandle;
@@ -906,11 +934,11 @@ private:
     const qint64 FRegionEnd;
     const TEntryShape FShape;
     const size_t FCount;
-    std::vector<TPart> FParts; // not resized while tasks run
+    std::deque<TPart> FParts; // a deque: parts keep their places while the tasks run
     std::vector<TDBFieldID> FIds;
+    std::vector<TKXItemTable::TSlice> FSlices; // filled by the group: kept until it has stopped
     bool FSorted = true;
     int FDeleted = 0;
-    std::vector<std::pair<size_t, size_t>> FRenumber; // first and count of records to number
     TKXTaskGroup* FGroup = nullptr;
     std::mutex FCursorsLock;
     std::vector<std::unique_ptr<TFileCursor>> FCursors;
