@@ -609,6 +609,15 @@ private:
     qint64 FStart = 0;
 };
 
+// What a part's task works with, kept for the next part: memory that is warm in the cache,
+// and the record memory its batch holds.
+struct TPartTools
+{
+    TPartTools(int handle, qint64 fileEnd) : Cursor(handle, fileEnd) {}
+    TFileCursor Cursor;
+    TArenaBatch Batch;
+};
+
 // One byte range of the entries and what its task made of it.
 struct TPart
 {
@@ -679,7 +688,7 @@ public:
         FSlices.resize((FCount + RunEntries - 1) / RunEntries);
         size_t sliced = 0;
         qint64 at = FStart;
-        std::unique_ptr<TFileCursor> cursor; // for parts read again here
+        std::unique_ptr<TPartTools> tools; // for parts read again here
         for (TPart& part : FParts) {
             while (!part.Done.load(std::memory_order_acquire))
                 group.HelpOnce();
@@ -691,9 +700,9 @@ public:
                 part.Broken = false;
                 part.Sorted = part.Numbered = true;
                 part.Deleted = 0;
-                if (!cursor)
-                    cursor = std::make_unique<TFileCursor>(FHandle, FFileEnd);
-                MakeEntries(*cursor, part, at, part.Limit, FCount - FIds.size());
+                if (!tools)
+                    tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
+                MakeEntries(*tools, part, at, part.Limit, FCount - FIds.size());
             }
             at = Take(part, progress, group);
             if (part.Broken && FIds.size() < FCount)
@@ -703,9 +712,9 @@ public:
         if (FIds.size() < FCount) {
             // The header gave the entries fewer bytes than they take.
             TPart& rest = FParts.emplace_back();
-            if (!cursor)
-                cursor = std::make_unique<TFileCursor>(FHandle, FFileEnd);
-            MakeEntries(*cursor, rest, at, FFileEnd + 1, FCount - FIds.size());
+            if (!tools)
+                tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
+            MakeEntries(*tools, rest, at, FFileEnd + 1, FCount - FIds.size());
             at = Take(rest, progress, group);
             if (FIds.size() < FCount)
                 Damaged();
@@ -732,23 +741,24 @@ private:
         ids.clear();
     }
 
-    std::unique_ptr<TFileCursor> TakeCursor()
+    // The tools pass from task to task under the lock, so a batch serves one thread at a time.
+    std::unique_ptr<TPartTools> TakeTools()
     {
         {
-            std::lock_guard<std::mutex> lock(FCursorsLock);
-            if (!FCursors.empty()) {
-                std::unique_ptr<TFileCursor> cursor = std::move(FCursors.back());
-                FCursors.pop_back();
-                return cursor;
+            std::lock_guard<std::mutex> lock(FToolsLock);
+            if (!FTools.empty()) {
+                std::unique_ptr<TPartTools> tools = std::move(FTools.back());
+                FTools.pop_back();
+                return tools;
             }
         }
-        return std::make_unique<TFileCursor>(FHandle, FFileEnd);
+        return std::make_unique<TPartTools>(FHandle, FFileEnd);
     }
 
-    void GiveCursor(std::unique_ptr<TFileCursor> cursor)
+    void GiveTools(std::unique_ptr<TPartTools> tools)
     {
-        std::lock_guard<std::mutex> lock(FCursorsLock);
-        FCursors.push_back(std::move(cursor));
+        std::lock_guard<std::mutex> lock(FToolsLock);
+        FTools.push_back(std::move(tools));
     }
 
     // The size of the entry at 'at' from its string counts, or 0 when it does not fit before
@@ -809,20 +819,21 @@ private:
         // Parts read side by side defeat the system's read-ahead of a file that is not in the
         // cache yet: each part asks for its bytes at once.
         posix_fadvise(FHandle, off_t(part.Begin), off_t(part.Limit - part.Begin), POSIX_FADV_WILLNEED);
-        std::unique_ptr<TFileCursor> cursor = TakeCursor();
-        cursor->Get(part.Begin, 0, part.Begin); // the part's first block
+        std::unique_ptr<TPartTools> tools = TakeTools();
+        tools->Cursor.Get(part.Begin, 0, part.Begin); // the part's first block
         if (part.First < 0)
-            part.First = FindFirst(*cursor, part);
+            part.First = FindFirst(tools->Cursor, part);
         if (part.First >= 0)
-            MakeEntries(*cursor, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
-        GiveCursor(std::move(cursor));
+            MakeEntries(*tools, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
+        GiveTools(std::move(tools));
     }
 
     // Makes records of the entries from 'at' until one begins at or beyond limit, or count
     // are made.
-    void MakeEntries(TFileCursor& cursor, TPart& part, qint64 at, qint64 limit, size_t count) const
+    void MakeEntries(TPartTools& tools, TPart& part, qint64 at, qint64 limit, size_t count) const
     {
-        TArenaBatch batch;
+        TFileCursor& cursor = tools.Cursor;
+        TArenaBatch& batch = tools.Batch;
         if (at < limit) // a long entry before it may have ended beyond the part
             part.Ids.reserve(part.Ids.size() + size_t(std::min<qint64>(limit - at, PartBytes) / 256) + 16);
         while (at < limit && count-- > 0) {
@@ -848,6 +859,23 @@ private:
         part.End = at;
     }
 
+    // ComparePathsWOCase(a, b) <= 0, skipping the part that neighbours share unit for unit
+    // (equal units never decide the order) four units at a time.
+    static bool InPathOrder(QStringView a, QStringView b)
+    {
+        const qsizetype n = std::min(a.size(), b.size());
+        const char16_t* pa = a.utf16();
+        const char16_t* pb = b.utf16();
+        qsizetype same = 0;
+        for (uint64_t wa, wb; same + 4 <= n; same += 4) {
+            std::memcpy(&wa, pa + same, 8);
+            std::memcpy(&wb, pb + same, 8);
+            if (wa != wb)
+                break;
+        }
+        return ComparePathsWOCase(a.sliced(same), b.sliced(same)) <= 0;
+    }
+
     static void Learn(TPart& part, TDBFieldID id)
     {
         const size_t n = part.Ids.size(); // id is the last of them
@@ -856,7 +884,7 @@ private:
         } else {
             if (id->BinData.AbsIndex != part.IndexFrom + int64_t(n - 1))
                 part.Numbered = false;
-            if (part.Sorted && ComparePathsWOCase(part.Ids[n - 2]->FilePath(), id->FilePath()) > 0)
+            if (part.Sorted && !InPathOrder(part.Ids[n - 2]->FilePath(), id->FilePath()))
                 part.Sorted = false;
         }
         part.Deleted += id->BinData.Exist ? 0 : 1;
@@ -940,8 +968,8 @@ private:
     bool FSorted = true;
     int FDeleted = 0;
     TKXTaskGroup* FGroup = nullptr;
-    std::mutex FCursorsLock;
-    std::vector<std::unique_ptr<TFileCursor>> FCursors;
+    std::mutex FToolsLock;
+    std::vector<std::unique_ptr<TPartTools>> FTools;
     qint64 FEnd = 0;
 };
 
