@@ -535,6 +535,7 @@ private:
 constexpr qint64 PartBytes = qint64(2) << 20;
 constexpr size_t CursorBlock = size_t(64) << 10; // what a part reads at a time
 constexpr int SyncEntries = 3;                    // entries in a row that place a part's start
+constexpr int AheadParts = 8;                     // parts of a file asked for ahead of their reading
 
 // A part's bytes, read a block at a time into memory that stays in the cache.
 class TFileCursor
@@ -677,6 +678,7 @@ public:
     TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress)
     {
         FGroup = &group;
+        AskAhead(FStart, qint64(AheadParts) * (FParts.front().Limit - FParts.front().Begin));
         for (TPart& part : FParts) {
             TPart* task = &part;
             group.Run([this, task] {
@@ -739,6 +741,13 @@ private:
         for (TDBFieldID id : ids)
             FreeFieldRec(id);
         ids.clear();
+    }
+
+    void AskAhead(qint64 at, qint64 bytes) const
+    {
+        bytes = std::min(bytes, FRegionEnd - at);
+        if (bytes > 0)
+            posix_fadvise(FHandle, off_t(at), off_t(bytes), POSIX_FADV_WILLNEED);
     }
 
     // The tools pass from task to task under the lock, so a batch serves one thread at a time.
@@ -817,8 +826,9 @@ private:
     void ReadPart(TPart& part)
     {
         // Parts read side by side defeat the system's read-ahead of a file that is not in the
-        // cache yet: each part asks for its bytes at once.
-        posix_fadvise(FHandle, off_t(part.Begin), off_t(part.Limit - part.Begin), POSIX_FADV_WILLNEED);
+        // cache yet: each part asks for the bytes of a part a few ahead of it, so that the disc
+        // reads on in file order while the parts between are being made.
+        AskAhead(part.Limit + qint64(AheadParts - 1) * (part.Limit - part.Begin), part.Limit - part.Begin);
         std::unique_ptr<TPartTools> tools = TakeTools();
         tools->Cursor.Get(part.Begin, 0, part.Begin); // the part's first block
         if (part.First < 0)
