@@ -16,11 +16,14 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 bool OptUseBackupFiles = true;
@@ -144,6 +147,7 @@ public:
     size_t Size() const { return FUsed; }
 
     std::atomic<bool> Ready{false};
+    std::exception_ptr Failure; // set before Ready
 
 private:
     char* Grow(size_t bytes)
@@ -374,15 +378,45 @@ struct TSaveState
     qint64 Written = 0;
 };
 
-// One dictionary block, built in memory and handed over in one write.
-void WriteDictionary(TKXStreamWriter& writer, const TDBListedFieldStringList& dictionary)
+// The dictionary blocks, each built in memory on the task group and handed over in one
+// write, in stored order.
+class TDictionaryBlocks
 {
-    QBuffer block;
-    block.open(QIODevice::WriteOnly);
-    if (!dictionary.SaveToStream(block))
-        throw EKXError(WriteFailedMessage());
-    writer.Bytes(block.data());
-}
+public:
+    void Encode(const TKXDataBase& db, TKXTaskGroup& group)
+    {
+        for (int k = 0; k < dkCount; ++k) {
+            TBlock* block = &FBlocks[size_t(k)];
+            const TDBListedFieldStringList* dictionary = &db.Dictionary(TKXDictionaryKind(k));
+            group.Run([block, dictionary] {
+                QBuffer buffer(&block->Bytes);
+                buffer.open(QIODevice::WriteOnly);
+                block->Saved = dictionary->SaveToStream(buffer);
+                block->Ready.store(true, std::memory_order_release);
+            });
+        }
+    }
+
+    void Write(TKXStreamWriter& writer, TKXTaskGroup& group)
+    {
+        for (TBlock& block : FBlocks) {
+            while (!block.Ready.load(std::memory_order_acquire))
+                group.HelpOnce();
+            if (!block.Saved)
+                throw EKXError(WriteFailedMessage());
+            writer.Bytes(block.Bytes);
+        }
+    }
+
+private:
+    struct TBlock
+    {
+        QByteArray Bytes;
+        bool Saved = false;
+        std::atomic<bool> Ready{false};
+    };
+    std::array<TBlock, dkCount> FBlocks;
+};
 
 // Items per encoded part: a part is about a MiB for items of a few hundred bytes.
 constexpr size_t PartItems = 2048;
@@ -400,46 +434,79 @@ void PlaceEntries(const TDBFieldID* ids, size_t count, qint64 base)
 }
 
 // The entries are encoded a part at a time on the task group's threads, a few parts ahead,
-// while this thread writes the finished parts in order, one write per part.
-void WriteItems(TKXDataBase& db, const TKXItemTable& table, QIODevice& stream, const QString& destFileName,
-                int32_t& itemCount)
+// while this thread writes the finished parts in order, one write per part. Encoding starts
+// before the blocks ahead of the entries are written.
+class TEntryParts
 {
-    const QString relativeTo = db.RelativeFileNames ? destFileName : QString();
-    const std::vector<TDBFieldID> ids = table.ToVector();
-    const size_t count = ids.size();
-    const size_t parts = (count + PartItems - 1) / PartItems;
-    const int helpers = count >= size_t(ParallelSaveItems) ? TKXTaskGroup::MachineHelpers() : 0;
-    // Two parts per thread in flight: one being encoded, one waiting to be written.
-    std::vector<TEntryPart> ring(size_t(2 * (helpers + 1)));
-    TKXTaskGroup group(helpers); // ends before the parts it encodes into
-    const auto partOf = [&](size_t part) { return &ring[part % ring.size()]; };
-    const auto first = [&](size_t part) { return ids.data() + part * PartItems; };
-    const auto items = [&](size_t part) { return std::min(PartItems, count - part * PartItems); };
-    size_t queued = 0;
-    qint64 position = stream.pos();
-    for (size_t part = 0; part < parts; ++part) {
-        for (; queued < parts && queued < part + ring.size(); ++queued) {
-            TEntryPart* entries = partOf(queued);
+public:
+    // ids: the main table's records in order.
+    TEntryParts(TKXDataBase& db, std::vector<TDBFieldID> ids, const QString& destFileName, int helpers)
+        : FDb(db), FRelativeTo(db.RelativeFileNames ? destFileName : QString()), FIds(std::move(ids)),
+          FParts((FIds.size() + PartItems - 1) / PartItems), FRing(size_t(4 * (helpers + 1)))
+    {
+    }
+
+    void Start(TKXTaskGroup& group) { QueueUpTo(group, FRing.size()); }
+
+    // Writes every part from the device's position; returns the number of entries.
+    int32_t Write(QIODevice& stream, TKXTaskGroup& group)
+    {
+        qint64 position = stream.pos();
+        const size_t count = FIds.size();
+        for (size_t part = 0; part < FParts; ++part) {
+            QueueUpTo(group, part + FRing.size());
+            TEntryPart& entries = PartAt(part);
+            // The helpers encode faster than the device takes the parts: this thread waits
+            // for them rather than taking on an encoding that would hold up the writes.
+            while (!entries.Ready.load(std::memory_order_acquire)) {
+                if (group.Helpers() > 0)
+                    std::this_thread::yield();
+                else
+                    group.HelpOnce();
+            }
+            if (entries.Failure)
+                std::rethrow_exception(entries.Failure);
+            for (size_t i = part * PartItems; i < part * PartItems + Items(part); i += ProgressStep)
+                FDb.DoProgress(prMainTableWrite, int(count) - 1, int(i));
+            const qint64 put = stream.write(entries.Bytes(), qint64(entries.Size()));
+            if (put != qint64(entries.Size()))
+                throw EKXError(WriteFailedMessage());
+            group.Run([from = First(part), n = Items(part), position] { PlaceEntries(from, n, position); });
+            position += put;
+        }
+        group.Wait();
+        return int32_t(count);
+    }
+
+private:
+    void QueueUpTo(TKXTaskGroup& group, size_t end)
+    {
+        for (; FQueued < FParts && FQueued < end; ++FQueued) {
+            TEntryPart* entries = &PartAt(FQueued);
             entries->Ready.store(false, std::memory_order_relaxed);
-            group.Run([entries, from = first(queued), n = items(queued), &relativeTo] {
-                entries->Encode(from, n, relativeTo);
+            entries->Failure = nullptr;
+            group.Run([entries, from = First(FQueued), n = Items(FQueued), relativeTo = &FRelativeTo] {
+                try {
+                    entries->Encode(from, n, *relativeTo);
+                } catch (...) {
+                    entries->Failure = std::current_exception();
+                }
                 entries->Ready.store(true, std::memory_order_release);
             });
         }
-        TEntryPart* entries = partOf(part);
-        while (!entries->Ready.load(std::memory_order_acquire))
-            group.HelpOnce();
-        for (size_t i = part * PartItems; i < part * PartItems + items(part); i += ProgressStep)
-            db.DoProgress(prMainTableWrite, int(count) - 1, int(i));
-        const qint64 put = stream.write(entries->Bytes(), qint64(entries->Size()));
-        if (put != qint64(entries->Size()))
-            throw EKXError(WriteFailedMessage());
-        group.Run([from = first(part), n = items(part), position] { PlaceEntries(from, n, position); });
-        position += put;
-        itemCount += int32_t(items(part));
     }
-    group.Wait();
-}
+
+    TEntryPart& PartAt(size_t part) { return FRing[part % FRing.size()]; }
+    const TDBFieldID* First(size_t part) const { return FIds.data() + part * PartItems; }
+    size_t Items(size_t part) const { return std::min(PartItems, FIds.size() - part * PartItems); }
+
+    TKXDataBase& FDb;
+    const QString FRelativeTo;
+    const std::vector<TDBFieldID> FIds;
+    const size_t FParts;
+    std::vector<TEntryPart> FRing;
+    size_t FQueued = 0;
+};
 
 } // namespace
 
@@ -457,11 +524,15 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
         writer.String(db.DataBaseComment);
         const qint64 headerAt = stream.pos();
         writer.Bytes(HeaderBytes(0, 0, 0, db.RelativeFileNames));
-        for (int k = 0; k < dkCount; ++k)
-            WriteDictionary(writer, db.Dictionary(TKXDictionaryKind(k)));
+        const int helpers = db.Count() >= ParallelSaveItems ? TKXTaskGroup::MachineHelpers() : 0;
+        TDictionaryBlocks dictionaries;
+        TEntryParts entries(db, db.FItems.ToVector(), destFileName, helpers);
+        TKXTaskGroup group(helpers); // ends before the blocks and parts it encodes into
+        dictionaries.Encode(db, group);
+        entries.Start(group);
+        dictionaries.Write(writer, group);
         const qint64 itemsOffset = stream.pos();
-        int32_t itemCount = 0;
-        WriteItems(db, db.FItems, stream, destFileName, itemCount);
+        const int32_t itemCount = entries.Write(stream, group);
         const qint64 itemsEnd = stream.pos();
         if (!stream.seek(headerAt))
             throw EKXError(WriteFailedMessage());
