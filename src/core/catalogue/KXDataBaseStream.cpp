@@ -418,6 +418,17 @@ private:
     std::array<TBlock, dkCount> FBlocks;
 };
 
+// What write puts on a device, built in memory and handed over in one checked write: the
+// play lists count only the bytes a device took, so a device that takes none would pass
+// unnoticed and the file would lack them.
+template <class F> void WriteInOne(TKXStreamWriter& writer, F&& write)
+{
+    QBuffer block;
+    block.open(QIODevice::WriteOnly);
+    write(block);
+    writer.Bytes(block.data());
+}
+
 // Items per encoded part: a part is about a MiB for items of a few hundred bytes.
 constexpr size_t PartItems = 2048;
 static_assert(PartItems % ProgressStep == 0);
@@ -542,16 +553,11 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
             throw EKXError(WriteFailedMessage());
         const qint64 historySeek = stream.pos();
         const int history = db.PlayHistory()->Count();
-        const int historyBytes = db.PlayHistory()->WriteToStream(stream, QString());
-        if (stream.pos() != historySeek + historyBytes)
-            throw EKXError(WriteFailedMessage());
+        WriteInOne(writer, [&db](QIODevice& block) { db.PlayHistory()->WriteToStream(block, QString()); });
         writer.Bytes(QByteArray(4 * std::max(0, KXHistoryCapacity - history), '\0'));
         const qint64 historyRoom = stream.pos() - historySeek;
         const QString playListsDest = db.RelativeFileNames ? destFileName : QString();
-        const qint64 listsAt = stream.pos();
-        const int listBytes = db.PlayLists()->WriteToStream(stream, playListsDest);
-        if (stream.pos() != listsAt + listBytes)
-            throw EKXError(WriteFailedMessage());
+        WriteInOne(writer, [&db, &playListsDest](QIODevice& block) { db.PlayLists()->WriteToStream(block, playListsDest); });
         inPlace.Allow(historySeek, historyRoom, itemCount);
         ok = true;
     } catch (...) {

@@ -309,6 +309,40 @@ TEST_F(LargeCatalogue, SavedOnSeveralThreadsByteForByteAsOnOne)
     EXPECT_TRUE(save(4, QString()) == *Saved); // the positions the other tests expect
 }
 
+// A device that takes only so many bytes, as a full disc does.
+class TFullDevice : public QBuffer
+{
+public:
+    explicit TFullDevice(qint64 room) : FRoom(room) { open(QIODevice::ReadWrite); }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (pos() + length > FRoom)
+            return -1;
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    qint64 FRoom;
+};
+
+// A write that fails in the dictionaries, among the entries or behind them fails the save,
+// while the parts still being encoded are dropped; the next save is whole.
+TEST_F(LargeCatalogue, AFailedWriteOnSeveralThreadsFailsTheSave)
+{
+    const TDBFieldID middle = Source->Items(ItemCount / 2);
+    for (qint64 room : {qint64(100), qint64(middle->BinDataSeek), qint64(Saved->size() - 10)}) {
+        SCOPED_TRACE(room);
+        TFullDevice device(room);
+        EXPECT_NE(Source->SaveToStream(device, QString()), 0u);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_EQ(Source->SaveToStream(buffer, QString()), 0u);
+    EXPECT_TRUE(buffer.data() == *Saved);
+}
+
 TEST(KXTaskGroup, RunsEveryTaskAndRaisesTheFirstFailure)
 {
     for (int helpers : {0, 3}) {
