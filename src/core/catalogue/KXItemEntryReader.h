@@ -1,10 +1,14 @@
 #pragma once
 // Reading the item entries of the catalogue stream into records, on several threads for a
-// large catalogue. The device is read in windows of a few MiB (a file by the task group, a
-// few windows ahead; any other device by the calling thread) and the calling thread walks
-// the entries (each is a fixed part and counted strings, so their bounds are found cheaply
-// and every count is checked against the bytes present before anything is allocated); runs
-// of entries are made into records by the task group while the walk goes on.
+// large catalogue. A large file whose header gives the entries' length is read in parts of
+// about 2 MiB, each read and made into records by the task group on its own: a part finds its
+// first entry by itself (a few entries in a row that fit and carry consecutive stored
+// positions), and the parts are joined in file order, each checked to begin where the one
+// before it ended and read again from there when it does not, so the records are always those
+// a walk from the first entry makes. Any other device is read in windows of a few MiB and the
+// calling thread walks the entries (each is a fixed part and counted strings, so their bounds
+// are found cheaply and every count is checked against the bytes present before anything is
+// allocated); runs of entries are made into records by the task group while the walk goes on.
 // Records are built straight from the stored bytes, the path and strings copied once; each
 // run also prepares its part of the main table and checks its path order.
 //
