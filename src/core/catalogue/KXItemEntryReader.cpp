@@ -131,14 +131,11 @@ struct TEntryShape
     const QString* RelativeTo = nullptr;
 };
 
-// MakeRecord for an entry with texts to convert first: stored in the ANSI code page, or a
-// path stored relative to the catalogue file.
-const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+// Calls take(slot, body, count) for each stored string that the record keeps and that has
+// bytes; returns the byte behind the entry, or nil as soon as take returns false.
+template <class F> const char* ForEachText(const char* at, const TEntryShape& shape, F&& take)
 {
-    const char* fixed = at;
     at += shape.RecordSize;
-    TDBStoredText texts[dsCount];
-    QString converted[dsCount]; // texts that are not stored as UTF-16
     for (int64_t s = 0; s < shape.Strings; ++s) {
         const int32_t count = Int32At(at);
         at += 4;
@@ -146,16 +143,32 @@ const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArena
             continue;
         const char* body = at;
         at += count;
-        if (s >= shape.Kept)
-            continue;
-        const TDynString slot = KXStoredStrings[s];
-        if (count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE) {
+        if (s < shape.Kept && !take(KXStoredStrings[s], body, count))
+            return nullptr;
+    }
+    return at;
+}
+
+bool IsUtf16(const char* body, int32_t count)
+{
+    return count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE;
+}
+
+// MakeRecord for an entry with texts to convert first: stored in the ANSI code page, or a
+// path stored relative to the catalogue file.
+const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+{
+    TDBStoredText texts[dsCount];
+    QString converted[dsCount]; // texts that are not stored as UTF-16
+    const char* end = ForEachText(at, shape, [&](TDynString slot, const char* body, int32_t count) {
+        if (IsUtf16(body, count)) {
             texts[slot] = {body + 2, size_t(count - 2) / 2, false};
         } else {
             converted[slot] = AnsiCodePage::ToUnicode(body, count);
             texts[slot] = {converted[slot].utf16(), size_t(converted[slot].size()), true};
         }
-    }
+        return true;
+    });
     if (shape.RelativeTo) {
         QString stored = converted[dsFilePath];
         const TDBStoredText& path = texts[dsFilePath];
@@ -168,8 +181,8 @@ const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArena
         texts[dsFilePath] = {converted[dsFilePath].utf16(), size_t(converted[dsFilePath].size()), true};
     }
     made = NewFieldRec(texts, batch);
-    DecodeFixedPart(fixed, shape.RecordSize, *made);
-    return at;
+    DecodeFixedPart(at, shape.RecordSize, *made);
+    return end;
 }
 
 // One entry into a record; at is its first byte, and the walk of the calling thread has
@@ -179,25 +192,18 @@ const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& ba
     if (shape.RelativeTo)
         return MakeConvertedRecord(at, shape, batch, made);
     // Most entries hold UTF-16 texts only: those are taken as they lie in the stored bytes.
-    const char* fixed = at;
-    at += shape.RecordSize;
     TDBStoredText texts[dsCount];
-    for (int64_t s = 0; s < shape.Strings; ++s) {
-        const int32_t count = Int32At(at);
-        at += 4;
-        if (count <= 0)
-            continue;
-        const char* body = at;
-        at += count;
-        if (s >= shape.Kept)
-            continue;
-        if (count < 2 || uint8_t(body[0]) != 0xFF || uint8_t(body[1]) != 0xFE)
-            return MakeConvertedRecord(fixed, shape, batch, made);
-        texts[KXStoredStrings[s]] = {body + 2, size_t(count - 2) / 2, false};
-    }
+    const char* end = ForEachText(at, shape, [&texts](TDynString slot, const char* body, int32_t count) {
+        if (!IsUtf16(body, count))
+            return false;
+        texts[slot] = {body + 2, size_t(count - 2) / 2, false};
+        return true;
+    });
+    if (!end)
+        return MakeConvertedRecord(at, shape, batch, made);
     made = NewFieldRec(texts, batch);
-    DecodeFixedPart(fixed, shape.RecordSize, *made);
-    return at;
+    DecodeFixedPart(at, shape.RecordSize, *made);
+    return end;
 }
 
 void MakeRun(TRun& run, const TEntryShape& shape)

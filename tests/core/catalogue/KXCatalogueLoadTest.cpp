@@ -102,6 +102,35 @@ protected:
         return db.LoadFromStream(device, version, QString());
     }
 
+    // Loads bytes from a file (read in parts) written into dir.
+    static uint32_t LoadFromFile(TKXDataBase& db, const QByteArray& bytes, const QTemporaryDir& dir,
+                                 qint64* endPosition = nullptr)
+    {
+        QFile file(dir.filePath(QStringLiteral("cat.dkb")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const uint32_t result = Load(db, file);
+        if (endPosition)
+            *endPosition = file.pos();
+        return result;
+    }
+
+    // The stream header's Int32 at offset (8 the entries' position, 12 their length).
+    static int32_t HeaderField(const QByteArray& bytes, int offset)
+    {
+        return qFromLittleEndian<int32_t>(bytes.constData() + HeaderAt(bytes) + offset);
+    }
+
+    static qsizetype HeaderAt(const QByteArray& bytes)
+    {
+        qsizetype at = 26; // behind the signature, the creator and the comment
+        for (int i = 0; i < 2; ++i)
+            at += 4 + qFromLittleEndian<int32_t>(bytes.constData() + at);
+        return at;
+    }
+
     static uint32_t Load(TKXDataBase& db, const QByteArray& bytes)
     {
         QBuffer buffer;
@@ -184,13 +213,10 @@ TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsMeetIsSorted)
 // stored positions and the header's length of the entries say, the result is the same.
 TEST_F(LargeCatalogue, PartsOfAFileJoinWhateverTheFileSays)
 {
-    qsizetype header = 26; // behind the signature, the creator and the comment
-    for (int i = 0; i < 2; ++i)
-        header += 4 + qFromLittleEndian<int32_t>(Saved->constData() + header);
-    const int32_t itemsAt = qFromLittleEndian<int32_t>(Saved->constData() + header + 8);
-    const int32_t itemsLength = qFromLittleEndian<int32_t>(Saved->constData() + header + 12);
-    const auto setLength = [header](QByteArray& bytes, int32_t length) {
-        qToLittleEndian<int32_t>(length, bytes.data() + header + 12);
+    const int32_t itemsAt = HeaderField(*Saved, 8);
+    const int32_t itemsLength = HeaderField(*Saved, 12);
+    const auto setLength = [](QByteArray& bytes, int32_t length) {
+        qToLittleEndian<int32_t>(length, bytes.data() + HeaderAt(bytes) + 12);
     };
     const auto setStoredPositions = [](QByteArray& bytes, const std::function<int32_t(int)>& position) {
         for (int i = 0; i < ItemCount; ++i)
@@ -210,15 +236,11 @@ TEST_F(LargeCatalogue, PartsOfAFileJoinWhateverTheFileSays)
         SCOPED_TRACE(name);
         QByteArray bytes = *Saved;
         change(bytes);
-        QFile file(dir.filePath(QStringLiteral("cat.dkb")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-        file.close();
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         TKXDataBase db;
-        ASSERT_EQ(Load(db, file), 1u);
+        qint64 end = 0;
+        ASSERT_EQ(LoadFromFile(db, bytes, dir, &end), 1u);
         ExpectSameAsSource(db);
-        EXPECT_EQ(file.pos(), bytes.size());
+        EXPECT_EQ(end, bytes.size());
         db.Notify(kxnLoaded);
         EXPECT_FALSE(db.DataIsChanged()); // found in order: not sorted again
     }
@@ -227,11 +249,8 @@ TEST_F(LargeCatalogue, PartsOfAFileJoinWhateverTheFileSays)
 // Parts check their order on their own; where two of them meet is checked on joining.
 TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsOfAFileMeetIsSorted)
 {
-    qsizetype header = 26;
-    for (int i = 0; i < 2; ++i)
-        header += 4 + qFromLittleEndian<int32_t>(Saved->constData() + header);
-    const qint64 itemsAt = qFromLittleEndian<int32_t>(Saved->constData() + header + 8);
-    const qint64 itemsLength = qFromLittleEndian<int32_t>(Saved->constData() + header + 12);
+    const qint64 itemsAt = HeaderField(*Saved, 8);
+    const qint64 itemsLength = HeaderField(*Saved, 12);
     const qint64 parts = (itemsLength + (qint64(2) << 20) - 1) / (qint64(2) << 20); // of about 2 MiB
     QTemporaryDir dir;
     // The first entries of a few parts.
@@ -244,13 +263,8 @@ TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsOfAFileMeetIsSorted)
             SCOPED_TRACE(broken);
             QByteArray bytes = *Saved;
             bytes[Source->Items(broken)->BinDataSeek + 149 + 6 + 2 * 3] = char(0x10); // "C:\\Азыка..."
-            QFile file(dir.filePath(QStringLiteral("cat.dkb")));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(file.write(bytes), bytes.size());
-            file.close();
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             TKXDataBase db;
-            ASSERT_EQ(Load(db, file), 1u);
+            ASSERT_EQ(LoadFromFile(db, bytes, dir), 1u);
             db.Notify(kxnLoaded);
             EXPECT_TRUE(db.DataIsChanged());
             ASSERT_EQ(db.Count(), ItemCount);
