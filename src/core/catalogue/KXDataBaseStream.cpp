@@ -12,6 +12,7 @@
 #include "util/KXTaskGroup.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -285,8 +286,9 @@ void SkipBytes(QIODevice& stream, qint64 bytes)
         throw EKXError(DamagedMessage());
 }
 
-// One dictionary block with its filler, as bytes for its dictionary to load on any thread.
-QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
+// The size of the dictionary block at the device's position, with its filler; the device
+// stays where it is.
+qint64 DictionaryBlockSize(TKXStreamReader& reader, QIODevice& stream)
 {
     const QByteArray head = stream.peek(4);
     if (head.size() < 4)
@@ -294,7 +296,13 @@ QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
     const int32_t length = GetLE<int32_t>(head.constData());
     if (length < 4)
         reader.Damaged();
-    return reader.Bytes(int64_t(length) + 4);
+    return int64_t(length) + 4;
+}
+
+// One dictionary block with its filler, as bytes for its dictionary to load on any thread.
+QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
+{
+    return reader.Bytes(DictionaryBlockSize(reader, stream));
 }
 
 // IDs into dictionaries that the stored version does not have point nowhere: kept, they would
@@ -635,8 +643,24 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
             const TWriteLocked locked(db.FLock);
             std::atomic<bool> dictionariesRead{true};
             TKXTaskGroup group(LoadHelpers(stream, header)); // ends before the lock does
+            // A file's blocks are read by the helpers themselves, so that the entries' parts
+            // need not wait for this thread to read every block first.
+            const auto* file = qobject_cast<const QFileDevice*>(&stream);
+            const int handle = file && group.Helpers() > 0 && !stream.isSequential() ? file->handle() : -1;
             for (TKXDictionaryKind kind : StoredDictionaries(header.Version)) {
                 TDBListedFieldStringList* dictionary = &db.Dictionary(kind);
+                if (handle >= 0) {
+                    const qint64 at = stream.pos();
+                    const qint64 size = DictionaryBlockSize(reader, stream);
+                    SkipBytes(stream, size);
+                    group.Run([dictionary, &dictionariesRead, handle, at, size, blockVersion] {
+                        QByteArray bytes(size, Qt::Uninitialized);
+                        if (ReadFileAt(handle, bytes.data(), size_t(size), at) != size_t(size) ||
+                            !dictionary->LoadFromBytes(bytes.constData(), bytes.size(), blockVersion))
+                            dictionariesRead = false;
+                    });
+                    continue;
+                }
                 group.Run([dictionary, &dictionariesRead, bytes = DictionaryBytes(reader, stream), blockVersion] {
                     if (!dictionary->LoadFromBytes(bytes.constData(), bytes.size(), blockVersion))
                         dictionariesRead = false;

@@ -91,20 +91,6 @@ struct TWindow
     }
 };
 
-// Reads count bytes of the file from position at, as far as they go; the number read.
-size_t ReadAt(int handle, char* into, size_t count, qint64 at)
-{
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(handle, into + done, count - done, off_t(at + qint64(done)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += size_t(got);
-    }
-    return done;
-}
 
 // One task's entries: Count entries from Offset of Window, the first being entry First of
 // the stream and lying at file position Position.
@@ -420,7 +406,7 @@ private:
                 if (more > 0) {
                     // What is still missing follows the windows being read ahead.
                     CancelAhead();
-                    if (ReadAt(FHandle, whole->Bytes.get() + whole->Filled, more, FNextRead) != more)
+                    if (ReadFileAt(FHandle, whole->Bytes.get() + whole->Filled, more, FNextRead) != more)
                         Damaged();
                     whole->Filled += more;
                     FNextRead += qint64(more);
@@ -476,7 +462,7 @@ private:
         FAheadBytes += qint64(window->Wanted);
         const int handle = FHandle;
         FGroup.RunFirst([window, handle] {
-            window->Got = ReadAt(handle, window->Bytes.get() + Headroom, window->Wanted, window->At);
+            window->Got = ReadFileAt(handle, window->Bytes.get() + Headroom, window->Wanted, window->At);
             window->Ready.store(true, std::memory_order_release);
             window->Users.fetch_sub(1, std::memory_order_release);
         });
@@ -568,7 +554,7 @@ public:
             return true;
         }
         char raw[4];
-        if (ReadAt(FHandle, raw, 4, at) != 4)
+        if (ReadFileAt(FHandle, raw, 4, at) != 4)
             return false;
         value = Int32At(raw);
         return true;
@@ -601,7 +587,7 @@ private:
         }
         const qint64 filledEnd = FStart + qint64(FFilled);
         const size_t wanted = size_t(std::min<qint64>(qint64(FCapacity - FFilled), FFileEnd - filledEnd));
-        const size_t got = ReadAt(FHandle, FBytes.get() + FFilled, wanted, filledEnd);
+        const size_t got = ReadFileAt(FHandle, FBytes.get() + FFilled, wanted, filledEnd);
         FFilled += got;
         if (FFilled < needed)
             return nullptr; // the file is shorter than it said
@@ -990,6 +976,20 @@ private:
 };
 
 } // namespace
+
+size_t ReadFileAt(int handle, char* into, size_t count, qint64 at)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(handle, into + done, count - done, off_t(at + qint64(done)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    return done;
+}
 
 TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
                                const std::function<void(int)>& progress)

@@ -53,6 +53,10 @@ struct TKXLoadedItems
     int Deleted = 0;    // items stored marked deleted
 };
 
+// Reads count bytes of the open file from position at, as far as they go (from any thread,
+// the file's position untouched); the number read.
+size_t ReadFileAt(int handle, char* into, size_t count, qint64 at);
+
 // Reads shape.Count entries from the device's position; progress(i) is called on this thread
 // before entries 0, 1024, 2048 and so on. The group runs the record building (it may hold
 // other tasks; they are waited for too).

@@ -164,7 +164,8 @@ TEST_F(LargeCatalogue, DamageAnywhereFailsAndLeavesNothing)
     const qsizetype hugeAt = Source->Items(HugeItem)->BinDataSeek;
     const qsizetype lastAt = Source->Items(ItemCount - 1)->BinDataSeek;
     std::vector<QByteArray> damaged;
-    for (qsizetype cut : {qsizetype(Source->Items(0)->BinDataSeek + 500), qsizetype(8 << 20), hugeAt + 3'000'000,
+    for (qsizetype cut : {qsizetype(Source->Items(0)->BinDataSeek / 2), qsizetype(Source->Items(0)->BinDataSeek + 500),
+                          qsizetype(8 << 20), hugeAt + 3'000'000,
                           lastAt + 10, Saved->size() - 100})
         damaged.push_back(Saved->left(cut));
     // A string count in the middle that runs far past the end.
