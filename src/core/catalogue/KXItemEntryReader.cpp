@@ -27,8 +27,8 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static_assert(std::size(KXStoredStrings) == StringsPerItem());
@@ -527,7 +527,7 @@ private:
 constexpr qint64 PartBytes = qint64(2) << 20;
 constexpr size_t CursorBlock = size_t(64) << 10; // what a part reads at a time
 constexpr int SyncEntries = 3;                    // entries in a row that place a part's start
-constexpr int AheadParts = 8;                     // parts of a file asked for ahead of their reading
+constexpr int CacheProbes = 16;                   // places where a file is checked to be in the cache
 
 // A part's bytes, read a block at a time into memory that stays in the cache.
 class TFileCursor
@@ -660,9 +660,24 @@ public:
         if (!file || file->handle() < 0 || stream.isSequential() || group.Helpers() == 0)
             return false;
         const qint64 end = stream.pos() + qint64(shape.Length);
-        // Stored positions are 32-bit; a file beyond that is walked as before.
+        // Stored positions are 32-bit; a file beyond that is walked as before. So is a file
+        // that is not in the cache: parts read side by side would defeat the system's
+        // read-ahead, where the walk reads the disc in order.
         return shape.Length > 0 && size_t(shape.Count) >= RunEntries && end <= stream.size() &&
-               end <= std::numeric_limits<int32_t>::max();
+               end <= std::numeric_limits<int32_t>::max() && InCache(file->handle(), stream.pos(), shape.Length);
+    }
+
+    // Whether the entries' bytes are in the system's cache, as far as a few places show.
+    static bool InCache(int handle, qint64 start, qint64 length)
+    {
+        for (int k = 0; k < CacheProbes; ++k) {
+            char byte;
+            iovec place{&byte, 1};
+            const ssize_t got = preadv2(handle, &place, 1, off_t(start + k * length / CacheProbes), RWF_NOWAIT);
+            if (got < 0 && errno == EAGAIN)
+                return false; // a system that cannot tell says otherwise, and the parts are read
+        }
+        return true;
     }
 
     // The parts are joined in order as they are done, and the main table is prepared from
@@ -670,7 +685,6 @@ public:
     TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress)
     {
         FGroup = &group;
-        AskAhead(FStart, qint64(AheadParts) * (FParts.front().Limit - FParts.front().Begin));
         for (TPart& part : FParts) {
             TPart* task = &part;
             group.Run([this, task] {
@@ -733,13 +747,6 @@ private:
         for (TDBFieldID id : ids)
             FreeFieldRec(id);
         ids.clear();
-    }
-
-    void AskAhead(qint64 at, qint64 bytes) const
-    {
-        bytes = std::min(bytes, FRegionEnd - at);
-        if (bytes > 0)
-            posix_fadvise(FHandle, off_t(at), off_t(bytes), POSIX_FADV_WILLNEED);
     }
 
     // The tools pass from task to task under the lock, so a batch serves one thread at a time.
@@ -817,10 +824,6 @@ private:
 
     void ReadPart(TPart& part)
     {
-        // Parts read side by side defeat the system's read-ahead of a file that is not in the
-        // cache yet: each part asks for the bytes of a part a few ahead of it, so that the disc
-        // reads on in file order while the parts between are being made.
-        AskAhead(part.Limit + qint64(AheadParts - 1) * (part.Limit - part.Begin), part.Limit - part.Begin);
         std::unique_ptr<TPartTools> tools = TakeTools();
         tools->Cursor.Get(part.Begin, 0, part.Begin); // the part's first block
         if (part.First < 0)

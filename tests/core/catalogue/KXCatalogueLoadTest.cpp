@@ -25,6 +25,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int ItemCount = 7000;           // beyond the size that is loaded on several threads
@@ -152,11 +155,21 @@ TEST_F(LargeCatalogue, ComesBackWholeFromAFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(*Saved), Saved->size());
     file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    TKXDataBase fromFile;
-    ASSERT_EQ(Load(fromFile, file), 1u);
-    ExpectSameAsSource(fromFile);
-    EXPECT_EQ(file.pos(), Saved->size());
+    // In the system's cache (read in parts), then dropped from it where the system lets it
+    // (walked in order, reading ahead).
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (dropped) {
+            fdatasync(file.handle());
+            posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+        }
+        TKXDataBase fromFile;
+        ASSERT_EQ(Load(fromFile, file), 1u);
+        ExpectSameAsSource(fromFile);
+        EXPECT_EQ(file.pos(), Saved->size());
+        file.close();
+    }
 }
 
 TEST_F(LargeCatalogue, DamageAnywhereFailsAndLeavesNothing)
