@@ -7,6 +7,8 @@
 // Targets at a million items: load_ratio (warm load / warm plain read of the file) and
 // load_ratio_cold at most 3, save_ratio (save / plain write) at most 2. Both writes go into a
 // fresh file with nothing of the other write still unwritten, in alternating order.
+// load_first_ms and load_later_ms split the warm loads: the first into fresh memory, the
+// later ones into memory the loads before them gave back.
 
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXPlayLists.h"
@@ -150,7 +152,7 @@ void BM_SaveAndLoad(benchmark::State& state)
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("cat.dkb"));
     const QString plain = dir.filePath(QStringLiteral("plain.bin"));
-    double save = 0, write = 0, load = 0, read = 0, loadCold = 0, readCold = 0;
+    double save = 0, write = 0, load = 0, read = 0, loadCold = 0, readCold = 0, loadFirst = 0;
     qint64 bytes = 0;
     // The plain write writes the bytes of a save.
     if (!SaveTo(*db, saved))
@@ -167,7 +169,10 @@ void BM_SaveAndLoad(benchmark::State& state)
         }
         read += PlainRead(plain, bytes);
 
-        load += Load(saved, *db, state);
+        const double warm = Load(saved, *db, state);
+        load += warm;
+        if (round == 0)
+            loadFirst = warm;
         DropCached(plain);
         readCold += PlainRead(plain, bytes);
         DropCached(saved);
@@ -182,6 +187,12 @@ void BM_SaveAndLoad(benchmark::State& state)
     state.counters["load_ms"] = 1000 * load / n;
     state.counters["read_ms"] = 1000 * read / n;
     state.counters["load_ratio"] = load / read;
+    // The first warm load takes fresh memory pages from the system (as a load at the program's
+    // start does); the later ones reuse what the loads before them freed. Shown apart, since
+    // the cost of fresh pages depends much on the machine (a virtual one may back them late).
+    state.counters["load_first_ms"] = 1000 * loadFirst;
+    if (n > 1)
+        state.counters["load_later_ms"] = 1000 * (load - loadFirst) / (n - 1);
     state.counters["load_cold_ms"] = 1000 * loadCold / n;
     state.counters["read_cold_ms"] = 1000 * readCold / n;
     state.counters["load_ratio_cold"] = loadCold / readCold;

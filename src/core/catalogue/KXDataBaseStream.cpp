@@ -12,13 +12,20 @@
 #include "util/KXTaskGroup.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
 
 bool OptUseBackupFiles = true;
 bool OptSaveViaMemory = true;
@@ -115,26 +122,49 @@ template <class T> T GetLE(const char* in)
 
 // --- writing ---
 
-// Item entries are gathered in one buffer and handed to the device in large writes.
-class TEntryWriter
+// The entries of a run of items, encoded into one buffer that is handed to the device in one
+// write. Each record's BinDataSeek is set to its entry's offset in the buffer; the file
+// position is added once the run's place in the file is known.
+class TEntryPart
 {
 public:
-    TEntryWriter(QIODevice& stream, qint64 position)
-        : FStream(stream), FPosition(position), FBuffer(ChunkBytes + 4096, '\0')
+    void Encode(const TDBFieldID* ids, size_t count, const QString& relativeTo)
     {
+        FUsed = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const TDBFieldID id = ids[i];
+            id->BinDataSeek = int32_t(FUsed);
+            EncodeFixedPart(*id, Grow(KXFixedPartSize));
+            for (TDynString s : KXStoredStrings) {
+                if (s == dsFilePath && !relativeTo.isEmpty())
+                    String(MakeRelPath(relativeTo, id->GetStr(dsFilePath)));
+                else
+                    String(id->Str(s));
+            }
+        }
     }
 
-    qint64 Position() const { return FPosition + FUsed; }
-    qint64 Written() const { return FWritten; }
+    const char* Bytes() const { return FBytes.get(); }
+    size_t Size() const { return FUsed; }
 
-    char* Grow(qsizetype bytes)
+    std::atomic<bool> Ready{false};
+    std::exception_ptr Failure; // set before Ready
+
+private:
+    char* Grow(size_t bytes)
     {
-        if (FUsed + bytes > FBuffer.size()) {
-            Flush();
-            if (bytes > FBuffer.size())
-                FBuffer.resize(bytes);
+        if (FUsed + bytes > FCapacity) {
+            // The offsets kept in BinDataSeek must fit it.
+            if (FUsed + bytes > size_t(std::numeric_limits<int32_t>::max()))
+                throw EKXError(QStringLiteral("Каталог слишком велик для записи"));
+            const size_t capacity = std::max(FUsed + bytes, std::max(2 * FCapacity, size_t(ChunkBytes)));
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (FUsed > 0)
+                std::memcpy(grown.get(), FBytes.get(), FUsed);
+            FBytes = std::move(grown);
+            FCapacity = capacity;
         }
-        char* at = FBuffer.data() + FUsed;
+        char* at = FBytes.get() + FUsed;
         FUsed += bytes;
         return at;
     }
@@ -143,7 +173,7 @@ public:
     {
         if (text.size() > (std::numeric_limits<int32_t>::max() - 2) / 2)
             throw EKXError(QStringLiteral("Слишком длинная строка для записи в поток"));
-        const qsizetype bytes = 2 * text.size();
+        const size_t bytes = 2 * size_t(text.size());
         char* out = Grow(6 + bytes);
         PutLE<int32_t>(out, int32_t(2 + bytes));
         out[4] = char(0xFF);
@@ -152,32 +182,15 @@ public:
         // for zero bytes.
         if (bytes > 0) {
             if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-                std::memcpy(out + 6, text.utf16(), size_t(bytes));
+                std::memcpy(out + 6, text.utf16(), bytes);
             else
                 qToLittleEndian<uint16_t>(text.utf16(), text.size(), out + 6);
         }
-        if (FUsed >= ChunkBytes)
-            Flush();
     }
 
-    void Flush()
-    {
-        if (FUsed == 0)
-            return;
-        const qint64 put = FStream.write(FBuffer.constData(), FUsed);
-        FWritten += std::max<qint64>(put, 0);
-        if (put != FUsed)
-            throw EKXError(WriteFailedMessage());
-        FPosition += put;
-        FUsed = 0;
-    }
-
-private:
-    QIODevice& FStream;
-    qint64 FPosition;
-    qint64 FWritten = 0;
-    QByteArray FBuffer;
-    qsizetype FUsed = 0;
+    std::unique_ptr<char[]> FBytes; // uninitialised: every byte handed out is written
+    size_t FCapacity = 0;
+    size_t FUsed = 0;
 };
 
 QByteArray HeaderBytes(int32_t itemsOffset, int32_t itemsLength, int32_t itemCount, bool relative)
@@ -273,8 +286,9 @@ void SkipBytes(QIODevice& stream, qint64 bytes)
         throw EKXError(DamagedMessage());
 }
 
-// One dictionary block with its filler, as bytes for its dictionary to load on any thread.
-QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
+// The size of the dictionary block at the device's position, with its filler; the device
+// stays where it is.
+qint64 DictionaryBlockSize(TKXStreamReader& reader, QIODevice& stream)
 {
     const QByteArray head = stream.peek(4);
     if (head.size() < 4)
@@ -282,7 +296,13 @@ QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
     const int32_t length = GetLE<int32_t>(head.constData());
     if (length < 4)
         reader.Damaged();
-    return reader.Bytes(int64_t(length) + 4);
+    return int64_t(length) + 4;
+}
+
+// One dictionary block with its filler, as bytes for its dictionary to load on any thread.
+QByteArray DictionaryBytes(TKXStreamReader& reader, QIODevice& stream)
+{
+    return reader.Bytes(DictionaryBlockSize(reader, stream));
 }
 
 // IDs into dictionaries that the stored version does not have point nowhere: kept, they would
@@ -366,38 +386,146 @@ struct TSaveState
     qint64 Written = 0;
 };
 
-// One dictionary block, built in memory and handed over in one write.
-void WriteDictionary(TKXStreamWriter& writer, const TDBListedFieldStringList& dictionary)
+// The dictionary blocks, each built in memory on the task group and handed over in one
+// write, in stored order.
+class TDictionaryBlocks
+{
+public:
+    void Encode(const TKXDataBase& db, TKXTaskGroup& group)
+    {
+        for (int k = 0; k < dkCount; ++k) {
+            TBlock* block = &FBlocks[size_t(k)];
+            const TDBListedFieldStringList* dictionary = &db.Dictionary(TKXDictionaryKind(k));
+            group.Run([block, dictionary] {
+                QBuffer buffer(&block->Bytes);
+                buffer.open(QIODevice::WriteOnly);
+                block->Saved = dictionary->SaveToStream(buffer);
+                block->Ready.store(true, std::memory_order_release);
+            });
+        }
+    }
+
+    void Write(TKXStreamWriter& writer, TKXTaskGroup& group)
+    {
+        for (TBlock& block : FBlocks) {
+            while (!block.Ready.load(std::memory_order_acquire))
+                group.HelpOnce();
+            if (!block.Saved)
+                throw EKXError(WriteFailedMessage());
+            writer.Bytes(block.Bytes);
+        }
+    }
+
+private:
+    struct TBlock
+    {
+        QByteArray Bytes;
+        bool Saved = false;
+        std::atomic<bool> Ready{false};
+    };
+    std::array<TBlock, dkCount> FBlocks;
+};
+
+// What write puts on a device, built in memory and handed over in one checked write: the
+// play lists count only the bytes a device took, so a device that takes none would pass
+// unnoticed and the file would lack them.
+template <class F> void WriteInOne(TKXStreamWriter& writer, F&& write)
 {
     QBuffer block;
     block.open(QIODevice::WriteOnly);
-    if (!dictionary.SaveToStream(block))
-        throw EKXError(WriteFailedMessage());
+    write(block);
     writer.Bytes(block.data());
 }
 
-void WriteItems(TKXDataBase& db, const TKXItemTable& table, QIODevice& stream, const QString& destFileName,
-                int32_t& itemCount)
+// Items per encoded part: a part is about a MiB for items of a few hundred bytes.
+constexpr size_t PartItems = 2048;
+static_assert(PartItems % ProgressStep == 0);
+// Catalogues from this size on are encoded on several threads.
+constexpr int ParallelSaveItems = 6144;
+
+// Adds the part's file position to the offsets its encoding left in BinDataSeek.
+void PlaceEntries(const TDBFieldID* ids, size_t count, qint64 base)
 {
-    const bool relative = db.RelativeFileNames && !destFileName.isEmpty();
-    TEntryWriter writer(stream, stream.pos());
-    const int count = db.Count();
-    table.ForEach([&](int i, TDBFieldID id) {
-        if (i % ProgressStep == 0)
-            db.DoProgress(prMainTableWrite, count - 1, i);
-        const qint64 position = writer.Position();
-        id->BinDataSeek = position <= std::numeric_limits<int32_t>::max() ? int32_t(position) : 0;
-        EncodeFixedPart(*id, writer.Grow(KXFixedPartSize));
-        for (TDynString s : KXStoredStrings) {
-            if (s == dsFilePath && relative)
-                writer.String(MakeRelPath(destFileName, id->GetStr(dsFilePath)));
-            else
-                writer.String(id->Str(s));
-        }
-        ++itemCount;
-    });
-    writer.Flush();
+    for (size_t i = 0; i < count; ++i) {
+        const qint64 position = base + ids[i]->BinDataSeek;
+        ids[i]->BinDataSeek = position <= std::numeric_limits<int32_t>::max() ? int32_t(position) : 0;
+    }
 }
+
+// The entries are encoded a part at a time on the task group's threads, a few parts ahead,
+// while this thread writes the finished parts in order, one write per part. Encoding starts
+// before the blocks ahead of the entries are written.
+class TEntryParts
+{
+public:
+    // ids: the main table's records in order.
+    TEntryParts(TKXDataBase& db, std::vector<TDBFieldID> ids, const QString& destFileName, int helpers)
+        : FDb(db), FRelativeTo(db.RelativeFileNames ? destFileName : QString()), FIds(std::move(ids)),
+          FParts((FIds.size() + PartItems - 1) / PartItems), FRing(size_t(4 * (helpers + 1)))
+    {
+    }
+
+    void Start(TKXTaskGroup& group) { QueueUpTo(group, FRing.size()); }
+
+    // Writes every part from the device's position; returns the number of entries.
+    int32_t Write(QIODevice& stream, TKXTaskGroup& group)
+    {
+        qint64 position = stream.pos();
+        const size_t count = FIds.size();
+        for (size_t part = 0; part < FParts; ++part) {
+            QueueUpTo(group, part + FRing.size());
+            TEntryPart& entries = PartAt(part);
+            // The helpers encode faster than the device takes the parts: this thread waits
+            // for them rather than taking on an encoding that would hold up the writes.
+            while (!entries.Ready.load(std::memory_order_acquire)) {
+                if (group.Helpers() > 0)
+                    std::this_thread::yield();
+                else
+                    group.HelpOnce();
+            }
+            if (entries.Failure)
+                std::rethrow_exception(entries.Failure);
+            for (size_t i = part * PartItems; i < part * PartItems + Items(part); i += ProgressStep)
+                FDb.DoProgress(prMainTableWrite, int(count) - 1, int(i));
+            const qint64 put = stream.write(entries.Bytes(), qint64(entries.Size()));
+            if (put != qint64(entries.Size()))
+                throw EKXError(WriteFailedMessage());
+            group.Run([from = First(part), n = Items(part), position] { PlaceEntries(from, n, position); });
+            position += put;
+        }
+        group.Wait();
+        return int32_t(count);
+    }
+
+private:
+    void QueueUpTo(TKXTaskGroup& group, size_t end)
+    {
+        for (; FQueued < FParts && FQueued < end; ++FQueued) {
+            TEntryPart* entries = &PartAt(FQueued);
+            entries->Ready.store(false, std::memory_order_relaxed);
+            entries->Failure = nullptr;
+            group.Run([entries, from = First(FQueued), n = Items(FQueued), relativeTo = &FRelativeTo] {
+                try {
+                    entries->Encode(from, n, *relativeTo);
+                } catch (...) {
+                    entries->Failure = std::current_exception();
+                }
+                entries->Ready.store(true, std::memory_order_release);
+            });
+        }
+    }
+
+    TEntryPart& PartAt(size_t part) { return FRing[part % FRing.size()]; }
+    const TDBFieldID* First(size_t part) const { return FIds.data() + part * PartItems; }
+    size_t Items(size_t part) const { return std::min(PartItems, FIds.size() - part * PartItems); }
+
+    TKXDataBase& FDb;
+    const QString FRelativeTo;
+    const std::vector<TDBFieldID> FIds;
+    const size_t FParts;
+    std::vector<TEntryPart> FRing;
+    size_t FQueued = 0;
+};
 
 } // namespace
 
@@ -415,11 +543,15 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
         writer.String(db.DataBaseComment);
         const qint64 headerAt = stream.pos();
         writer.Bytes(HeaderBytes(0, 0, 0, db.RelativeFileNames));
-        for (int k = 0; k < dkCount; ++k)
-            WriteDictionary(writer, db.Dictionary(TKXDictionaryKind(k)));
+        const int helpers = db.Count() >= ParallelSaveItems ? TKXTaskGroup::MachineHelpers() : 0;
+        TDictionaryBlocks dictionaries;
+        TEntryParts entries(db, db.FItems.ToVector(), destFileName, helpers);
+        TKXTaskGroup group(helpers); // ends before the blocks and parts it encodes into
+        dictionaries.Encode(db, group);
+        entries.Start(group);
+        dictionaries.Write(writer, group);
         const qint64 itemsOffset = stream.pos();
-        int32_t itemCount = 0;
-        WriteItems(db, db.FItems, stream, destFileName, itemCount);
+        const int32_t itemCount = entries.Write(stream, group);
         const qint64 itemsEnd = stream.pos();
         if (!stream.seek(headerAt))
             throw EKXError(WriteFailedMessage());
@@ -429,16 +561,11 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
             throw EKXError(WriteFailedMessage());
         const qint64 historySeek = stream.pos();
         const int history = db.PlayHistory()->Count();
-        const int historyBytes = db.PlayHistory()->WriteToStream(stream, QString());
-        if (stream.pos() != historySeek + historyBytes)
-            throw EKXError(WriteFailedMessage());
+        WriteInOne(writer, [&db](QIODevice& block) { db.PlayHistory()->WriteToStream(block, QString()); });
         writer.Bytes(QByteArray(4 * std::max(0, KXHistoryCapacity - history), '\0'));
         const qint64 historyRoom = stream.pos() - historySeek;
         const QString playListsDest = db.RelativeFileNames ? destFileName : QString();
-        const qint64 listsAt = stream.pos();
-        const int listBytes = db.PlayLists()->WriteToStream(stream, playListsDest);
-        if (stream.pos() != listsAt + listBytes)
-            throw EKXError(WriteFailedMessage());
+        WriteInOne(writer, [&db, &playListsDest](QIODevice& block) { db.PlayLists()->WriteToStream(block, playListsDest); });
         inPlace.Allow(historySeek, historyRoom, itemCount);
         ok = true;
     } catch (...) {
@@ -505,6 +632,7 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
         shape.Count = header.ItemCount;
         shape.RecordSize = header.RecordSize;
         shape.StringsPerItem = header.StringsPerItem;
+        shape.Length = header.ItemsLength;
         if (header.RelativeFileNames)
             shape.RelativeTo = sourceFileName;
         const auto progress = [&db, &header](int i) { db.DoProgress(prMainTableRead, header.ItemCount, i); };
@@ -515,8 +643,24 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
             const TWriteLocked locked(db.FLock);
             std::atomic<bool> dictionariesRead{true};
             TKXTaskGroup group(LoadHelpers(stream, header)); // ends before the lock does
+            // A file's blocks are read by the helpers themselves, so that the entries' parts
+            // need not wait for this thread to read every block first.
+            const auto* file = qobject_cast<const QFileDevice*>(&stream);
+            const int handle = file && group.Helpers() > 0 && !stream.isSequential() ? file->handle() : -1;
             for (TKXDictionaryKind kind : StoredDictionaries(header.Version)) {
                 TDBListedFieldStringList* dictionary = &db.Dictionary(kind);
+                if (handle >= 0) {
+                    const qint64 at = stream.pos();
+                    const qint64 size = DictionaryBlockSize(reader, stream);
+                    SkipBytes(stream, size);
+                    group.Run([dictionary, &dictionariesRead, handle, at, size, blockVersion] {
+                        QByteArray bytes(size, Qt::Uninitialized);
+                        if (ReadFileAt(handle, bytes.data(), size_t(size), at) != size_t(size) ||
+                            !dictionary->LoadFromBytes(bytes.constData(), bytes.size(), blockVersion))
+                            dictionariesRead = false;
+                    });
+                    continue;
+                }
                 group.Run([dictionary, &dictionariesRead, bytes = DictionaryBytes(reader, stream), blockVersion] {
                     if (!dictionary->LoadFromBytes(bytes.constData(), bytes.size(), blockVersion))
                         dictionariesRead = false;

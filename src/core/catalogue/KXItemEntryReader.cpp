@@ -21,10 +21,14 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <chrono>
+#include <cstdio>
 
 #include <cerrno>
 
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static_assert(std::size(KXStoredStrings) == StringsPerItem());
@@ -87,20 +91,6 @@ struct TWindow
     }
 };
 
-// Reads count bytes of the file from position at, as far as they go; the number read.
-size_t ReadAt(int handle, char* into, size_t count, qint64 at)
-{
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(handle, into + done, count - done, off_t(at + qint64(done)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += size_t(got);
-    }
-    return done;
-}
 
 // One task's entries: Count entries from Offset of Window, the first being entry First of
 // the stream and lying at file position Position.
@@ -127,14 +117,11 @@ struct TEntryShape
     const QString* RelativeTo = nullptr;
 };
 
-// One entry into a record; at is its first byte, and the walk of the calling thread has
-// checked that all of it is present. Returns the byte behind it.
-const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+// Calls take(slot, body, count) for each stored string that the record keeps and that has
+// bytes; returns the byte behind the entry, or nil as soon as take returns false.
+template <class F> const char* ForEachText(const char* at, const TEntryShape& shape, F&& take)
 {
-    const char* fixed = at;
     at += shape.RecordSize;
-    TDBStoredText texts[dsCount];
-    QString converted[dsCount]; // texts that are not stored as UTF-16
     for (int64_t s = 0; s < shape.Strings; ++s) {
         const int32_t count = Int32At(at);
         at += 4;
@@ -142,16 +129,32 @@ const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& ba
             continue;
         const char* body = at;
         at += count;
-        if (s >= shape.Kept)
-            continue;
-        const TDynString slot = KXStoredStrings[s];
-        if (count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE) {
+        if (s < shape.Kept && !take(KXStoredStrings[s], body, count))
+            return nullptr;
+    }
+    return at;
+}
+
+bool IsUtf16(const char* body, int32_t count)
+{
+    return count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE;
+}
+
+// MakeRecord for an entry with texts to convert first: stored in the ANSI code page, or a
+// path stored relative to the catalogue file.
+const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+{
+    TDBStoredText texts[dsCount];
+    QString converted[dsCount]; // texts that are not stored as UTF-16
+    const char* end = ForEachText(at, shape, [&](TDynString slot, const char* body, int32_t count) {
+        if (IsUtf16(body, count)) {
             texts[slot] = {body + 2, size_t(count - 2) / 2, false};
         } else {
             converted[slot] = AnsiCodePage::ToUnicode(body, count);
             texts[slot] = {converted[slot].utf16(), size_t(converted[slot].size()), true};
         }
-    }
+        return true;
+    });
     if (shape.RelativeTo) {
         QString stored = converted[dsFilePath];
         const TDBStoredText& path = texts[dsFilePath];
@@ -164,8 +167,29 @@ const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& ba
         texts[dsFilePath] = {converted[dsFilePath].utf16(), size_t(converted[dsFilePath].size()), true};
     }
     made = NewFieldRec(texts, batch);
-    DecodeFixedPart(fixed, shape.RecordSize, *made);
-    return at;
+    DecodeFixedPart(at, shape.RecordSize, *made);
+    return end;
+}
+
+// One entry into a record; at is its first byte, and the walk of the calling thread has
+// checked that all of it is present. Returns the byte behind it.
+const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+{
+    if (shape.RelativeTo)
+        return MakeConvertedRecord(at, shape, batch, made);
+    // Most entries hold UTF-16 texts only: those are taken as they lie in the stored bytes.
+    TDBStoredText texts[dsCount];
+    const char* end = ForEachText(at, shape, [&texts](TDynString slot, const char* body, int32_t count) {
+        if (!IsUtf16(body, count))
+            return false;
+        texts[slot] = {body + 2, size_t(count - 2) / 2, false};
+        return true;
+    });
+    if (!end)
+        return MakeConvertedRecord(at, shape, batch, made);
+    made = NewFieldRec(texts, batch);
+    DecodeFixedPart(at, shape.RecordSize, *made);
+    return end;
 }
 
 void MakeRun(TRun& run, const TEntryShape& shape)
@@ -382,7 +406,7 @@ private:
                 if (more > 0) {
                     // What is still missing follows the windows being read ahead.
                     CancelAhead();
-                    if (ReadAt(FHandle, whole->Bytes.get() + whole->Filled, more, FNextRead) != more)
+                    if (ReadFileAt(FHandle, whole->Bytes.get() + whole->Filled, more, FNextRead) != more)
                         Damaged();
                     whole->Filled += more;
                     FNextRead += qint64(more);
@@ -438,7 +462,7 @@ private:
         FAheadBytes += qint64(window->Wanted);
         const int handle = FHandle;
         FGroup.RunFirst([window, handle] {
-            window->Got = ReadAt(handle, window->Bytes.get() + Headroom, window->Wanted, window->At);
+            window->Got = ReadFileAt(handle, window->Bytes.get() + Headroom, window->Wanted, window->At);
             window->Ready.store(true, std::memory_order_release);
             window->Users.fetch_sub(1, std::memory_order_release);
         });
@@ -491,7 +515,484 @@ private:
     std::deque<TRun> FRuns;     // deque: a task's run keeps its place while more are added
 };
 
+// --- a large file, read in parts ---
+//
+// The entries of a large file are split by byte ranges (parts) that the group reads and makes
+// into records all at once, so that no thread walks the whole file first. A part does not know
+// where its first entry begins: it takes the first place from which a few entries in a row
+// parse and carry consecutive stored positions. The parts are then checked in file order:
+// each must begin exactly where the one before it ended, and one that does not is read again
+// from there. Whatever the file holds, the records are those the walk above would make.
+
+constexpr qint64 PartBytes = qint64(2) << 20;
+constexpr size_t CursorBlock = size_t(64) << 10; // what a part reads at a time
+constexpr int SyncEntries = 3;                    // entries in a row that place a part's start
+constexpr int CacheProbes = 16;                   // places where a file is checked to be in the cache
+
+// A part's bytes, read a block at a time into memory that stays in the cache.
+class TFileCursor
+{
+public:
+    TFileCursor(int handle, qint64 fileEnd) : FHandle(handle), FFileEnd(fileEnd) {}
+
+    // Bytes [at, at + count) of the file, or nil when the file ends before them. Bytes before
+    // keepFrom (at most at) are no longer needed.
+    const char* Get(qint64 at, size_t count, qint64 keepFrom)
+    {
+        if (at >= FStart && at + qint64(count) <= FStart + qint64(FFilled))
+            return FBytes.get() + (at - FStart);
+        return Fill(at, count, keepFrom);
+    }
+
+    // Four bytes anywhere in the file, read without moving the block; false past the end.
+    bool Peek32(qint64 at, int32_t& value)
+    {
+        if (at < 0 || at + 4 > FFileEnd)
+            return false;
+        if (at >= FStart && at + 4 <= FStart + qint64(FFilled)) {
+            value = Int32At(FBytes.get() + (at - FStart));
+            return true;
+        }
+        char raw[4];
+        if (ReadFileAt(FHandle, raw, 4, at) != 4)
+            return false;
+        value = Int32At(raw);
+        return true;
+    }
+
+private:
+    const char* Fill(qint64 at, size_t count, qint64 keepFrom)
+    {
+        if (at < 0 || at + qint64(count) > FFileEnd)
+            return nullptr;
+        keepFrom = std::min(keepFrom, at);
+        const bool keeps = keepFrom >= FStart && keepFrom <= FStart + qint64(FFilled);
+        if (!keeps) {
+            FStart = keepFrom;
+            FFilled = 0;
+        } else if (keepFrom > FStart) {
+            const size_t drop = size_t(keepFrom - FStart);
+            std::memmove(FBytes.get(), FBytes.get() + drop, FFilled - drop);
+            FFilled -= drop;
+            FStart = keepFrom;
+        }
+        const size_t needed = size_t(at - FStart) + count;
+        if (needed > FCapacity) {
+            const size_t capacity = std::max(needed, std::max(CursorBlock, 2 * FCapacity));
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            if (FFilled > 0)
+                std::memcpy(grown.get(), FBytes.get(), FFilled);
+            FBytes = std::move(grown);
+            FCapacity = capacity;
+        }
+        const qint64 filledEnd = FStart + qint64(FFilled);
+        const size_t wanted = size_t(std::min<qint64>(qint64(FCapacity - FFilled), FFileEnd - filledEnd));
+        const size_t got = ReadFileAt(FHandle, FBytes.get() + FFilled, wanted, filledEnd);
+        FFilled += got;
+        if (FFilled < needed)
+            return nullptr; // the file is shorter than it said
+        return FBytes.get() + (at - FStart);
+    }
+
+    int FHandle;
+    qint64 FFileEnd;
+    std::unique_ptr<char[]> FBytes; // uninitialised: only bytes read are looked at
+    size_t FCapacity = 0;
+    size_t FFilled = 0;
+    qint64 FStart = 0;
+};
+
+// What a part's task works with, kept for the next part: memory that is warm in the cache,
+// and the record memory its batch holds.
+struct TPartTools
+{
+    TPartTools(int handle, qint64 fileEnd) : Cursor(handle, fileEnd) {}
+    TFileCursor Cursor;
+    TArenaBatch Batch;
+};
+
+// One byte range of the entries and what its task made of it.
+struct TPart
+{
+    qint64 Begin = 0; // entries that begin in [Begin, Limit) belong to the part
+    qint64 Limit = 0;
+    qint64 First = -1; // where its first entry begins; -1 when no place was found
+    qint64 End = 0;    // behind its last entry
+    bool Broken = false; // the entry at End runs past the end of the file
+    std::vector<TDBFieldID> Ids;
+    // Learnt while the records are fresh in the cache.
+    bool Sorted = true;    // the paths are in our order
+    int Deleted = 0;       // records stored marked deleted
+    int64_t IndexFrom = 0; // the first record's stored position
+    bool Numbered = true;  // the stored positions count up from it
+    std::atomic<bool> Done{false};
+};
+
+class TFileParts
+{
+public:
+    TFileParts(int handle, qint64 fileEnd, qint64 start, qint64 length, const TEntryShape& shape, size_t count)
+        : FHandle(handle), FFileEnd(fileEnd), FStart(start), FRegionEnd(start + length), FShape(shape),
+          FCount(count)
+    {
+        const qint64 parts = std::max<qint64>((length + PartBytes - 1) / PartBytes, 1);
+        for (qint64 k = 0; k < parts; ++k) {
+            TPart& part = FParts.emplace_back();
+            part.Begin = start + k * length / parts;
+            part.Limit = start + (k + 1) * length / parts;
+        }
+        FParts.front().First = start;
+    }
+
+    ~TFileParts()
+    {
+        // A failed load: no task may still make records, and none of them stays.
+        if (FGroup)
+            FGroup->Cancel();
+        for (TPart& part : FParts)
+            FreeAll(part.Ids);
+        FreeAll(FIds);
+    }
+
+    static bool Fits(const QIODevice& stream, const TKXItemEntriesShape& shape, const TKXTaskGroup& group)
+    {
+        const auto* file = qobject_cast<const QFileDevice*>(&stream);
+        if (!file || file->handle() < 0 || stream.isSequential() || group.Helpers() == 0)
+            return false;
+        const qint64 end = stream.pos() + qint64(shape.Length);
+        // Stored positions are 32-bit; a file beyond that is walked as before. So is a file
+        // that is not in the cache: parts read side by side would defeat the system's
+        // read-ahead, where the walk reads the disc in order.
+        return shape.Length > 0 && size_t(shape.Count) >= RunEntries && end <= stream.size() &&
+               end <= std::numeric_limits<int32_t>::max() && InCache(file->handle(), stream.pos(), shape.Length);
+    }
+
+    // Whether the entries' bytes are in the system's cache, as far as a few places show.
+    static bool InCache(int handle, qint64 start, qint64 length)
+    {
+        for (int k = 0; k < CacheProbes; ++k) {
+            char byte;
+            iovec place{&byte, 1};
+            const ssize_t got = preadv2(handle, &place, 1, off_t(start + k * length / CacheProbes), RWF_NOWAIT);
+            if (got < 0 && errno == EAGAIN)
+                return false; // a system that cannot tell says otherwise, and the parts are read
+        }
+        return true;
+    }
+
+    // The parts are joined in order as they are done, and the main table is prepared from
+    // the records joined so far while later parts are still being read.
+    TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress)
+    {
+        FGroup = &group;
+        for (TPart& part : FParts) {
+            TPart* task = &part;
+            group.Run([this, task] {
+                ReadPart(*task);
+                task->Done.store(true, std::memory_order_release);
+            });
+        }
+        FIds.reserve(FCount); // never grows: the table's runs read it while it fills
+        FSlices.resize((FCount + RunEntries - 1) / RunEntries);
+        size_t sliced = 0;
+        qint64 at = FStart;
+        std::unique_ptr<TPartTools> tools; // for parts read again here
+        for (TPart& part : FParts) {
+            while (!part.Done.load(std::memory_order_acquire))
+                group.HelpOnce();
+            if (FIds.size() == FCount)
+                continue;
+            if (part.First != at) {
+                // Its first entry was guessed wrong: read again from where the last one ended.
+                FreeAll(part.Ids);
+                part.Broken = false;
+                part.Sorted = part.Numbered = true;
+                part.Deleted = 0;
+                if (!tools)
+                    tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
+                MakeEntries(*tools, part, at, part.Limit, FCount - FIds.size());
+            }
+            at = Take(part, progress, group);
+            if (part.Broken && FIds.size() < FCount)
+                Damaged();
+            sliced = QueueSlices(group, sliced, FIds.size() / RunEntries);
+        }
+        if (FIds.size() < FCount) {
+            // The header gave the entries fewer bytes than they take.
+            TPart& rest = FParts.emplace_back();
+            if (!tools)
+                tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
+            MakeEntries(*tools, rest, at, FFileEnd + 1, FCount - FIds.size());
+            at = Take(rest, progress, group);
+            if (FIds.size() < FCount)
+                Damaged();
+        }
+        QueueSlices(group, sliced, FSlices.size());
+        group.Wait();
+        FEnd = at;
+        TKXLoadedItems loaded;
+        loaded.Table = std::move(FSlices);
+        loaded.Sorted = FSorted;
+        loaded.Deleted = FDeleted;
+        loaded.Count = FIds.size();
+        FIds.clear(); // the table holds them now
+        return loaded;
+    }
+
+    qint64 End() const { return FEnd; }
+
+private:
+    static void FreeAll(std::vector<TDBFieldID>& ids)
+    {
+        for (TDBFieldID id : ids)
+            FreeFieldRec(id);
+        ids.clear();
+    }
+
+    // The tools pass from task to task under the lock, so a batch serves one thread at a time.
+    std::unique_ptr<TPartTools> TakeTools()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FToolsLock);
+            if (!FTools.empty()) {
+                std::unique_ptr<TPartTools> tools = std::move(FTools.back());
+                FTools.pop_back();
+                return tools;
+            }
+        }
+        return std::make_unique<TPartTools>(FHandle, FFileEnd);
+    }
+
+    void GiveTools(std::unique_ptr<TPartTools> tools)
+    {
+        std::lock_guard<std::mutex> lock(FToolsLock);
+        FTools.push_back(std::move(tools));
+    }
+
+    // The size of the entry at 'at' from its string counts, or 0 when it does not fit before
+    // bound. Counts near the block are read with it (bytes from keepFrom on stay); a count far
+    // ahead, as a false start may give, is read alone.
+    qint64 EntrySize(TFileCursor& cursor, qint64 at, qint64 bound, qint64 keepFrom) const
+    {
+        qint64 end = FShape.RecordSize;
+        for (int64_t s = 0; s < FShape.Strings; ++s) {
+            int32_t length = 0;
+            const qint64 countAt = at + end;
+            if (countAt - keepFrom < qint64(4 * CursorBlock)) {
+                const char* bytes = cursor.Get(countAt, 4, keepFrom);
+                if (!bytes)
+                    return 0;
+                length = Int32At(bytes);
+            } else if (!cursor.Peek32(countAt, length)) {
+                return 0;
+            }
+            end += 4 + std::max(length, 0);
+            if (at + end > bound)
+                return 0;
+        }
+        return end;
+    }
+
+    // A part's first entry: the first place from which SyncEntries entries in a row fit and
+    // carry consecutive stored positions (or reach the end of the entries exactly).
+    qint64 FindFirst(TFileCursor& cursor, const TPart& part) const
+    {
+        for (qint64 at = part.Begin; at < part.Limit; ++at) {
+            int32_t index = 0;
+            const char* bytes = cursor.Get(at, 4, part.Begin);
+            if (!bytes)
+                break;
+            index = Int32At(bytes);
+            if (index < 0 || size_t(index) >= FCount)
+                continue;
+            qint64 next = at;
+            int k = 0;
+            for (; k < SyncEntries; ++k) {
+                const qint64 size = EntrySize(cursor, next, FRegionEnd, part.Begin);
+                if (size == 0)
+                    break;
+                next += size;
+                int32_t following = 0;
+                if (next == FRegionEnd || (cursor.Peek32(next, following) && following != index + k + 1))
+                    break;
+            }
+            if (k == SyncEntries || next == FRegionEnd)
+                return at;
+        }
+        return -1;
+    }
+
+    void ReadPart(TPart& part)
+    {
+        std::unique_ptr<TPartTools> tools = TakeTools();
+        tools->Cursor.Get(part.Begin, 0, part.Begin); // the part's first block
+        if (part.First < 0)
+            part.First = FindFirst(tools->Cursor, part);
+        if (part.First >= 0)
+            MakeEntries(*tools, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
+        GiveTools(std::move(tools));
+    }
+
+    // Makes records of the entries from 'at' until one begins at or beyond limit, or count
+    // are made.
+    void MakeEntries(TPartTools& tools, TPart& part, qint64 at, qint64 limit, size_t count) const
+    {
+        TFileCursor& cursor = tools.Cursor;
+        TArenaBatch& batch = tools.Batch;
+        if (at < limit) // a long entry before it may have ended beyond the part
+            part.Ids.reserve(part.Ids.size() + size_t(std::min<qint64>(limit - at, PartBytes) / 256) + 16);
+        while (at < limit && count-- > 0) {
+            const qint64 size = EntrySize(cursor, at, FFileEnd, at);
+            const char* bytes = size > 0 ? cursor.Get(at, size_t(size), at) : nullptr;
+            if (!bytes) {
+                part.Broken = true;
+                break;
+            }
+            TDBFieldID id = nullptr;
+            MakeRecord(bytes, FShape, batch, id);
+            try {
+                part.Ids.push_back(id);
+            } catch (...) {
+                FreeFieldRec(id);
+                throw;
+            }
+            id->BinDataSeek = int32_t(at); // within 32 bits: Fits checked the end of the entries
+            id->SetCustMark(0);
+            Learn(part, id);
+            at += size;
+        }
+        part.End = at;
+    }
+
+    // ComparePathsWOCase(a, b) <= 0, skipping the part that neighbours share unit for unit
+    // (equal units never decide the order) four units at a time.
+    static bool InPathOrder(QStringView a, QStringView b)
+    {
+        const qsizetype n = std::min(a.size(), b.size());
+        const char16_t* pa = a.utf16();
+        const char16_t* pb = b.utf16();
+        qsizetype same = 0;
+        for (uint64_t wa, wb; same + 4 <= n; same += 4) {
+            std::memcpy(&wa, pa + same, 8);
+            std::memcpy(&wb, pb + same, 8);
+            if (wa != wb)
+                break;
+        }
+        return ComparePathsWOCase(a.sliced(same), b.sliced(same)) <= 0;
+    }
+
+    static void Learn(TPart& part, TDBFieldID id)
+    {
+        const size_t n = part.Ids.size(); // id is the last of them
+        if (n == 1) {
+            part.IndexFrom = id->BinData.AbsIndex;
+        } else {
+            if (id->BinData.AbsIndex != part.IndexFrom + int64_t(n - 1))
+                part.Numbered = false;
+            if (part.Sorted && !InPathOrder(part.Ids[n - 2]->FilePath(), id->FilePath()))
+                part.Sorted = false;
+        }
+        part.Deleted += id->BinData.Exist ? 0 : 1;
+    }
+
+    static void Relearn(TPart& part)
+    {
+        std::vector<TDBFieldID> ids = std::move(part.Ids);
+        part.Ids.clear();
+        part.Sorted = part.Numbered = true;
+        part.Deleted = 0;
+        for (TDBFieldID id : ids) {
+            part.Ids.push_back(id);
+            Learn(part, id);
+        }
+    }
+
+    // Moves the part's records into FIds, up to the count; returns where the next entry begins.
+    qint64 Take(TPart& part, const std::function<void(int)>& progress, TKXTaskGroup& group)
+    {
+        const size_t taken = std::min(part.Ids.size(), FCount - FIds.size());
+        qint64 end = part.End;
+        if (taken < part.Ids.size()) {
+            end = part.Ids[taken]->BinDataSeek;
+            for (size_t i = taken; i < part.Ids.size(); ++i)
+                FreeFieldRec(part.Ids[i]);
+            part.Ids.resize(taken);
+            part.Broken = false; // what broke lies beyond the entries
+            Relearn(part);
+        }
+        if (taken == 0)
+            return end;
+        const size_t base = FIds.size();
+        if (base > 0 && ComparePathsWOCase(FIds.back()->FilePath(), part.Ids.front()->FilePath()) > 0)
+            FSorted = false;
+        FSorted = FSorted && part.Sorted;
+        FDeleted += part.Deleted;
+        if (!part.Numbered || part.IndexFrom != int64_t(base)) {
+            group.Run([ids = part.Ids, base] {
+                for (size_t i = 0; i < ids.size(); ++i)
+                    ids[i]->BinData.AbsIndex = int32_t(base + i); // stored positions are not trusted
+            });
+        }
+        for (size_t i = 0; i < taken; ++i) {
+            if ((FIds.size() % ProgressStep) == 0)
+                progress(int(FIds.size()));
+            FIds.push_back(part.Ids[i]);
+        }
+        part.Ids.clear();
+        return end;
+    }
+
+    // Hands runs [from, to) of the joined records to the group to prepare the main table;
+    // returns to.
+    size_t QueueSlices(TKXTaskGroup& group, size_t from, size_t to)
+    {
+        for (size_t r = from; r < to; ++r) {
+            const size_t first = r * RunEntries;
+            const size_t last = std::min(FIds.size(), first + RunEntries); // read here: FIds grows meanwhile
+            const TDBFieldID* ids = FIds.data();
+            TKXItemTable::TSlice* slice = &FSlices[r];
+            group.Run([ids, slice, first, last] {
+                // Their paths are loaded all at once first: the records may have left the cache.
+                for (size_t i = first; i < last; ++i)
+                    ids[i]->PrefetchPath();
+                *slice = TKXItemTable::MakeSlice(ids + first, last - first);
+            });
+        }
+        return std::max(from, to);
+    }
+
+    const int FHandle;
+    const qint64 FFileEnd;
+    const qint64 FStart;
+    const qint64 FRegionEnd;
+    const TEntryShape FShape;
+    const size_t FCount;
+    std::deque<TPart> FParts; // a deque: parts keep their places while the tasks run
+    std::vector<TDBFieldID> FIds;
+    std::vector<TKXItemTable::TSlice> FSlices; // filled by the group: kept until it has stopped
+    bool FSorted = true;
+    int FDeleted = 0;
+    TKXTaskGroup* FGroup = nullptr;
+    std::mutex FToolsLock;
+    std::vector<std::unique_ptr<TPartTools>> FTools;
+    qint64 FEnd = 0;
+};
+
 } // namespace
+
+size_t ReadFileAt(int handle, char* into, size_t count, qint64 at)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(handle, into + done, count - done, off_t(at + qint64(done)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    return done;
+}
 
 TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
                                const std::function<void(int)>& progress)
@@ -504,6 +1005,19 @@ TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& sha
     // Compared by division: count and least may each be near their largest values.
     if (!stream.isSequential() && shape.Count > std::max<qint64>(stream.size() - stream.pos(), 0) / least)
         Damaged();
+    if (TFileParts::Fits(stream, shape, group)) {
+        TEntryShape entry;
+        entry.RecordSize = shape.RecordSize;
+        entry.Strings = shape.StringsPerItem;
+        entry.Kept = std::min<int64_t>(shape.StringsPerItem, StringsPerItem());
+        entry.RelativeTo = shape.RelativeTo.isEmpty() ? nullptr : &shape.RelativeTo;
+        const auto& file = static_cast<const QFileDevice&>(stream);
+        TFileParts parts(file.handle(), stream.size(), stream.pos(), shape.Length, entry, size_t(shape.Count));
+        TKXLoadedItems loaded = parts.Read(group, progress);
+        if (!stream.seek(parts.End()))
+            Damaged();
+        return loaded;
+    }
     TEntryWalk walk(stream, shape, group);
     walk.Walk(size_t(shape.Count), progress);
     return walk.Results();

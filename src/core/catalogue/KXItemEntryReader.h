@@ -1,10 +1,14 @@
 #pragma once
 // Reading the item entries of the catalogue stream into records, on several threads for a
-// large catalogue. The device is read in windows of a few MiB (a file by the task group, a
-// few windows ahead; any other device by the calling thread) and the calling thread walks
-// the entries (each is a fixed part and counted strings, so their bounds are found cheaply
-// and every count is checked against the bytes present before anything is allocated); runs
-// of entries are made into records by the task group while the walk goes on.
+// large catalogue. A large file whose header gives the entries' length is read in parts of
+// about 2 MiB, each read and made into records by the task group on its own: a part finds its
+// first entry by itself (a few entries in a row that fit and carry consecutive stored
+// positions), and the parts are joined in file order, each checked to begin where the one
+// before it ended and read again from there when it does not, so the records are always those
+// a walk from the first entry makes. Any other device is read in windows of a few MiB and the
+// calling thread walks the entries (each is a fixed part and counted strings, so their bounds
+// are found cheaply and every count is checked against the bytes present before anything is
+// allocated); runs of entries are made into records by the task group while the walk goes on.
 // Records are built straight from the stored bytes, the path and strings copied once; each
 // run also prepares its part of the main table and checks its path order.
 //
@@ -37,6 +41,7 @@ struct TKXItemEntriesShape
     int32_t Count = 0;
     int32_t RecordSize = 0;
     int32_t StringsPerItem = 0;
+    int32_t Length = 0; // the bytes the header gives the entries: a hint, never trusted
     QString RelativeTo; // the catalogue file's name when the paths are stored relative to it
 };
 
@@ -47,6 +52,10 @@ struct TKXLoadedItems
     bool Sorted = true; // the stored order is ours
     int Deleted = 0;    // items stored marked deleted
 };
+
+// Reads count bytes of the open file from position at, as far as they go (from any thread,
+// the file's position untouched); the number read.
+size_t ReadFileAt(int handle, char* into, size_t count, qint64 at);
 
 // Reads shape.Count entries from the device's position; progress(i) is called on this thread
 // before entries 0, 1024, 2048 and so on. The group runs the record building (it may hold

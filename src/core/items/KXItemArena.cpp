@@ -15,6 +15,8 @@ constexpr size_t LargestClass = 1024;
 constexpr size_t ClassCount = LargestClass / Granule + 1;
 constexpr size_t RegionBytes = size_t(2) << 20; // one huge page
 constexpr size_t SpanBytes = 64 * 1024;         // what a batch cuts from a region at a time
+constexpr uint32_t PrefetchAhead = 3;           // cells of a class loaded ahead of their use
+constexpr size_t PrefetchBytes = 384;
 
 size_t RoundUp(size_t bytes)
 {
@@ -176,8 +178,13 @@ void* TArenaBatch::Allocate(size_t bytes)
     }
     if (cache.Count > 0) {
         void* cell = cache.Cells[--cache.Count];
-        if (cache.Count > 0)
-            __builtin_prefetch(cache.Cells[cache.Count - 1], 1);
+        // Reused cells lie anywhere: the one handed out a few calls from now is loaded
+        // meanwhile, so that filling it does not wait for the memory.
+        if (cache.Count >= PrefetchAhead) {
+            const char* next = static_cast<const char*>(cache.Cells[cache.Count - PrefetchAhead]);
+            for (size_t at = 0; at < std::min(size, PrefetchBytes); at += 64)
+                __builtin_prefetch(next + at, 1);
+        }
         return cell;
     }
     --cache.CarveFirst;

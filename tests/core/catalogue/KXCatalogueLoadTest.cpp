@@ -6,6 +6,7 @@
 #include "catalogue/KXPlayLists.h"
 #include "items/KXItemArena.h"
 #include "items/KXPathOrder.h"
+#include "util/BroxPathUtils.h"
 #include "util/KXTaskGroup.h"
 
 #include <QBuffer>
@@ -16,12 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <map>
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,35 @@ protected:
         return db.LoadFromStream(device, version, QString());
     }
 
+    // Loads bytes from a file (read in parts) written into dir.
+    static uint32_t LoadFromFile(TKXDataBase& db, const QByteArray& bytes, const QTemporaryDir& dir,
+                                 qint64* endPosition = nullptr)
+    {
+        QFile file(dir.filePath(QStringLiteral("cat.dkb")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const uint32_t result = Load(db, file);
+        if (endPosition)
+            *endPosition = file.pos();
+        return result;
+    }
+
+    // The stream header's Int32 at offset (8 the entries' position, 12 their length).
+    static int32_t HeaderField(const QByteArray& bytes, int offset)
+    {
+        return qFromLittleEndian<int32_t>(bytes.constData() + HeaderAt(bytes) + offset);
+    }
+
+    static qsizetype HeaderAt(const QByteArray& bytes)
+    {
+        qsizetype at = 26; // behind the signature, the creator and the comment
+        for (int i = 0; i < 2; ++i)
+            at += 4 + qFromLittleEndian<int32_t>(bytes.constData() + at);
+        return at;
+    }
+
     static uint32_t Load(TKXDataBase& db, const QByteArray& bytes)
     {
         QBuffer buffer;
@@ -121,11 +155,21 @@ TEST_F(LargeCatalogue, ComesBackWholeFromAFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(*Saved), Saved->size());
     file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    TKXDataBase fromFile;
-    ASSERT_EQ(Load(fromFile, file), 1u);
-    ExpectSameAsSource(fromFile);
-    EXPECT_EQ(file.pos(), Saved->size());
+    // In the system's cache (read in parts), then dropped from it where the system lets it
+    // (walked in order, reading ahead).
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (dropped) {
+            fdatasync(file.handle());
+            posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+        }
+        TKXDataBase fromFile;
+        ASSERT_EQ(Load(fromFile, file), 1u);
+        ExpectSameAsSource(fromFile);
+        EXPECT_EQ(file.pos(), Saved->size());
+        file.close();
+    }
 }
 
 TEST_F(LargeCatalogue, DamageAnywhereFailsAndLeavesNothing)
@@ -133,7 +177,8 @@ TEST_F(LargeCatalogue, DamageAnywhereFailsAndLeavesNothing)
     const qsizetype hugeAt = Source->Items(HugeItem)->BinDataSeek;
     const qsizetype lastAt = Source->Items(ItemCount - 1)->BinDataSeek;
     std::vector<QByteArray> damaged;
-    for (qsizetype cut : {qsizetype(Source->Items(0)->BinDataSeek + 500), qsizetype(8 << 20), hugeAt + 3'000'000,
+    for (qsizetype cut : {qsizetype(Source->Items(0)->BinDataSeek / 2), qsizetype(Source->Items(0)->BinDataSeek + 500),
+                          qsizetype(8 << 20), hugeAt + 3'000'000,
                           lastAt + 10, Saved->size() - 100})
         damaged.push_back(Saved->left(cut));
     // A string count in the middle that runs far past the end.
@@ -176,6 +221,154 @@ TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsMeetIsSorted)
         ASSERT_LE(ComparePathsWOCase(db.Items(i - 1)->FilePath(), db.Items(i)->FilePath()), 0) << i;
         ASSERT_EQ(db.AbsIndex(db.Items(i)), i);
     }
+}
+
+// A large file is read in parts that find their first entries by themselves. Whatever the
+// stored positions and the header's length of the entries say, the result is the same.
+TEST_F(LargeCatalogue, PartsOfAFileJoinWhateverTheFileSays)
+{
+    const int32_t itemsAt = HeaderField(*Saved, 8);
+    const int32_t itemsLength = HeaderField(*Saved, 12);
+    const auto setLength = [](QByteArray& bytes, int32_t length) {
+        qToLittleEndian<int32_t>(length, bytes.data() + HeaderAt(bytes) + 12);
+    };
+    const auto setStoredPositions = [](QByteArray& bytes, const std::function<int32_t(int)>& position) {
+        for (int i = 0; i < ItemCount; ++i)
+            qToLittleEndian<int32_t>(position(i), bytes.data() + Source->Items(i)->BinDataSeek);
+    };
+    const std::vector<std::pair<const char*, std::function<void(QByteArray&)>>> cases = {
+        {"as saved", [](QByteArray&) {}},
+        {"positions shifted", [&](QByteArray& b) { setStoredPositions(b, [](int i) { return i + 5; }); }},
+        {"positions all zero", [&](QByteArray& b) { setStoredPositions(b, [](int) { return 0; }); }},
+        {"positions backwards", [&](QByteArray& b) { setStoredPositions(b, [](int i) { return ItemCount - i; }); }},
+        {"length too short", [&](QByteArray& b) { setLength(b, itemsLength / 3); }},
+        {"length over the lists", [&](QByteArray& b) { setLength(b, int32_t(b.size()) - itemsAt); }},
+        {"length beyond the file", [&](QByteArray& b) { setLength(b, int32_t(b.size())); }},
+    };
+    QTemporaryDir dir;
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        QByteArray bytes = *Saved;
+        change(bytes);
+        TKXDataBase db;
+        qint64 end = 0;
+        ASSERT_EQ(LoadFromFile(db, bytes, dir, &end), 1u);
+        ExpectSameAsSource(db);
+        EXPECT_EQ(end, bytes.size());
+        db.Notify(kxnLoaded);
+        EXPECT_FALSE(db.DataIsChanged()); // found in order: not sorted again
+    }
+}
+
+// Parts check their order on their own; where two of them meet is checked on joining.
+TEST_F(LargeCatalogue, AnOrderBrokenWhereTwoPartsOfAFileMeetIsSorted)
+{
+    const qint64 itemsAt = HeaderField(*Saved, 8);
+    const qint64 itemsLength = HeaderField(*Saved, 12);
+    const qint64 parts = (itemsLength + (qint64(2) << 20) - 1) / (qint64(2) << 20); // of about 2 MiB
+    QTemporaryDir dir;
+    // The first entries of a few parts.
+    for (qint64 part : {qint64(1), qint64(2), parts - 1}) {
+        const qint64 at = itemsAt + part * itemsLength / parts;
+        int item = 0;
+        while (item < ItemCount - 1 && Source->Items(item)->BinDataSeek < at)
+            ++item;
+        for (int broken : {item - 1, item, item + 1}) {
+            SCOPED_TRACE(broken);
+            QByteArray bytes = *Saved;
+            bytes[Source->Items(broken)->BinDataSeek + 149 + 6 + 2 * 3] = char(0x10); // "C:\\Азыка..."
+            TKXDataBase db;
+            ASSERT_EQ(LoadFromFile(db, bytes, dir), 1u);
+            db.Notify(kxnLoaded);
+            EXPECT_TRUE(db.DataIsChanged());
+            ASSERT_EQ(db.Count(), ItemCount);
+            for (int i = 1; i < db.Count(); ++i)
+                ASSERT_LE(ComparePathsWOCase(db.Items(i - 1)->FilePath(), db.Items(i)->FilePath()), 0) << i;
+        }
+    }
+}
+
+// The entries are encoded in parts on several threads: the bytes and the positions the
+// records keep must not depend on how many, with paths stored as they are or relative.
+TEST_F(LargeCatalogue, SavedOnSeveralThreadsByteForByteAsOnOne)
+{
+    const QString name = QStringLiteral("C:\\Музыка\\каталог.dkb");
+    const auto save = [](int threads, const QString& destination) {
+        TKXTaskGroup::LimitMachineThreads(threads);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        EXPECT_EQ(Source->SaveToStream(buffer, destination), 0u);
+        TKXTaskGroup::LimitMachineThreads(0);
+        return buffer.data();
+    };
+    const auto seeks = [] {
+        std::vector<int32_t> all;
+        for (int i = 0; i < ItemCount; ++i)
+            all.push_back(Source->Items(i)->BinDataSeek);
+        return all;
+    };
+    for (bool relative : {false, true}) {
+        SCOPED_TRACE(relative);
+        Source->RelativeFileNames = relative;
+        const QByteArray serial = save(1, name);
+        const std::vector<int32_t> serialSeeks = seeks();
+        const QByteArray parallel = save(4, name);
+        ASSERT_TRUE(serial == parallel);
+        ASSERT_EQ(seeks(), serialSeeks);
+        for (int i = 0; i < ItemCount; ++i) {
+            // The position names the item's own entry: its stored position, then its path.
+            const char* entry = parallel.constData() + serialSeeks[size_t(i)];
+            ASSERT_EQ(qFromLittleEndian<int32_t>(entry), i);
+            const int32_t bytes = qFromLittleEndian<int32_t>(entry + 149);
+            const QString path = relative ? MakeRelPath(name, PathOf(i)) : PathOf(i);
+            ASSERT_EQ(bytes, 2 + 2 * path.size()) << i;
+            ASSERT_EQ(QByteArray(entry + 155, bytes - 2),
+                      QByteArray(reinterpret_cast<const char*>(path.utf16()), 2 * path.size())) << i;
+        }
+        QBuffer buffer;
+        buffer.setData(parallel);
+        buffer.open(QIODevice::ReadOnly);
+        TKXDataBase db;
+        uint32_t version = 0;
+        ASSERT_EQ(db.LoadFromStream(buffer, version, name), 1u);
+        ExpectSameAsSource(db);
+    }
+    Source->RelativeFileNames = false;
+    EXPECT_TRUE(save(4, QString()) == *Saved); // the positions the other tests expect
+}
+
+// A device that takes only so many bytes, as a full disc does.
+class TFullDevice : public QBuffer
+{
+public:
+    explicit TFullDevice(qint64 room) : FRoom(room) { open(QIODevice::ReadWrite); }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (pos() + length > FRoom)
+            return -1;
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    qint64 FRoom;
+};
+
+// A write that fails in the dictionaries, among the entries or behind them fails the save,
+// while the parts still being encoded are dropped; the next save is whole.
+TEST_F(LargeCatalogue, AFailedWriteOnSeveralThreadsFailsTheSave)
+{
+    const TDBFieldID middle = Source->Items(ItemCount / 2);
+    for (qint64 room : {qint64(100), qint64(middle->BinDataSeek), qint64(Saved->size() - 10)}) {
+        SCOPED_TRACE(room);
+        TFullDevice device(room);
+        EXPECT_NE(Source->SaveToStream(device, QString()), 0u);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_EQ(Source->SaveToStream(buffer, QString()), 0u);
+    EXPECT_TRUE(buffer.data() == *Saved);
 }
 
 TEST(KXTaskGroup, RunsEveryTaskAndRaisesTheFirstFailure)
