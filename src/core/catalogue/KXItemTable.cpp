@@ -3,6 +3,7 @@
 #include "items/KXPathOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 
 namespace {
@@ -12,11 +13,39 @@ constexpr size_t ChunkGrowth = 64; // chunks grow in steps, so little room stand
 // Chunks made from a list are three quarters full: inserting finds room before splitting.
 static_assert(TKXItemTable::SliceFill == MaxChunk * 3 / 4);
 
-template <class T> void MakeRoom(std::vector<T>& entries)
+// A step: the characters an entry's path shares with the path before it, capped at what 16
+// bits hold, above the print of the characters that follow.
+constexpr int PrintBits = 48;
+constexpr qsizetype LongestShare = 0xFFFF;
+
+uint64_t MakeStep(qsizetype shared, uint64_t print)
 {
-    if (entries.size() < entries.capacity())
+    return uint64_t(std::min(shared, LongestShare)) << PrintBits | print;
+}
+
+qsizetype SharedOf(uint64_t step)
+{
+    return qsizetype(step >> PrintBits);
+}
+
+uint64_t PrintOf(uint64_t step)
+{
+    return step & ((uint64_t(1) << PrintBits) - 1);
+}
+
+// Leading units two different prints have alike.
+qsizetype UnitsAlike(uint64_t a, uint64_t b)
+{
+    return (std::countl_zero(a ^ b) - (64 - PrintBits)) / 16;
+}
+
+void MakeRoom(std::vector<TDBFieldID>& ids, std::vector<uint64_t>& steps)
+{
+    if (ids.size() < ids.capacity())
         return;
-    entries.reserve(std::min(MaxChunk + 1, entries.size() + ChunkGrowth));
+    const size_t room = std::min(MaxChunk + 1, ids.size() + ChunkGrowth);
+    ids.reserve(room);
+    steps.reserve(room);
 }
 
 QStringView PathOf(TDBFieldID id)
@@ -26,35 +55,65 @@ QStringView PathOf(TDBFieldID id)
 
 } // namespace
 
-// Binary search over a chunk: the first position whose path is not below the key (or, with
-// after set, is above it). Prints decide most steps; where they are equal the record's path is
-// read, and since records lie far apart in memory, both possible next records are fetched
-// while the current one is compared.
+// The first position whose path is not below the key (or, with after set, is above it).
+//
+// The walk keeps how many characters the key shares with the entry before the current one (the
+// chunk's prefix before the first entry, which the key shares). An entry that shares more than
+// that with its predecessor sorts on the same side of the key as the predecessor: below it. One
+// that shares less branches off upwards where the key still follows the predecessor: above
+// it. Only where both leave the predecessor at the same character do the three characters
+// kept there decide, and where those agree too, the record's path. Long stretches of entries
+// of one folder are passed over by the first rule without touching anything but the steps.
 size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
 {
-    const std::vector<Entry>& entries = chunk.Entries;
+    const size_t count = chunk.Ids.size();
     const qsizetype prefix = chunk.PrefixLength;
     if (CommonFoldedPrefix(chunk.FirstKey, folded) < prefix) {
         // The key leaves the chunk's common prefix: it sorts before or after all its paths.
-        return QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : entries.size();
+        return QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : count;
     }
-    const uint64_t print = PathPrint(folded, prefix);
-    size_t lo = 0, hi = entries.size();
+    if (folded.size() >= LongestShare)
+        return BoundByPaths(chunk, folded, after, equal);
+    const uint64_t* steps = chunk.Steps.data();
+    qsizetype shared = prefix;
+    size_t i = 0;
+    for (;;) {
+        const uint64_t sharesMore = uint64_t(shared + 1) << PrintBits;
+        while (i < count && steps[i] >= sharesMore)
+            ++i;
+        if (i == count)
+            return count;
+        if (SharedOf(steps[i]) < shared)
+            return i;
+        const uint64_t mine = FoldedPathPrint(folded, shared);
+        const uint64_t theirs = PrintOf(steps[i]);
+        if (mine != theirs) {
+            if (mine < theirs)
+                return i;
+            shared += UnitsAlike(mine, theirs);
+            ++i;
+            continue;
+        }
+        const QStringView path = PathOf(chunk.Ids[i]);
+        const qsizetype skip = std::min({shared + PathPrintUnits, folded.size(), path.size()});
+        const int c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip));
+        if (c < 0 || (c == 0 && !after)) {
+            if (c == 0 && equal)
+                *equal = true;
+            return i;
+        }
+        shared = skip + CommonFoldedPrefix(folded.sliced(skip), path.sliced(skip));
+        ++i;
+    }
+}
+
+// The same by a binary search over the records' paths, for keys longer than a step can count.
+size_t TKXItemTable::BoundByPaths(const Chunk& chunk, QStringView folded, bool after, bool* equal)
+{
+    size_t lo = 0, hi = chunk.Ids.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        int c;
-        if (print != entries[mid].Print) {
-            c = print < entries[mid].Print ? -1 : 1;
-        } else {
-            if (lo < mid)
-                entries[(lo + mid) / 2].Id->PrefetchPath();
-            if (mid + 1 < hi)
-                entries[(mid + 1 + hi) / 2].Id->PrefetchPath();
-            // Prefix and print are equal: compare what follows them.
-            const QStringView path = PathOf(entries[mid].Id);
-            const qsizetype skip = std::min({qsizetype(prefix) + 4, folded.size(), path.size()});
-            c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip));
-        }
+        const int c = CompareFoldedToPath(folded, PathOf(chunk.Ids[mid]));
         if (c > 0 || (after && c == 0)) {
             lo = mid + 1;
         } else {
@@ -66,29 +125,42 @@ size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, b
     return lo;
 }
 
-void TKXItemTable::RefreshPrints(Chunk& chunk)
+// The step of the entry at from the paths of it and the entry before it.
+void TKXItemTable::RefreshStep(Chunk& chunk, size_t at)
 {
-    chunk.FirstKey = FoldPath(PathOf(chunk.Entries.front().Id));
-    chunk.PrefixLength = int(CommonFoldedPrefix(chunk.FirstKey, PathOf(chunk.Entries.back().Id)));
-    for (Entry& entry : chunk.Entries)
-        entry.Print = PathPrint(PathOf(entry.Id), chunk.PrefixLength);
+    if (at >= chunk.Ids.size())
+        return;
+    if (at == 0) {
+        chunk.Steps[0] = MakeStep(chunk.PrefixLength, FoldedPathPrint(chunk.FirstKey, chunk.PrefixLength));
+        return;
+    }
+    const QStringView path = PathOf(chunk.Ids[at]);
+    const qsizetype shared = CommonPathPrefix(PathOf(chunk.Ids[at - 1]), path);
+    chunk.Steps[at] = MakeStep(shared, PathPrint(path, shared));
 }
 
-TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFieldID* last)
+// First path, prefix and the first step, from the chunk's first and last paths.
+void TKXItemTable::RefreshEnds(Chunk& chunk)
 {
-    Chunk chunk;
-    chunk.Entries.reserve(size_t(last - first));
-    for (const TDBFieldID* id = first; id != last; ++id)
-        chunk.Entries.push_back({0, *id});
-    RefreshPrints(chunk);
-    return chunk;
+    chunk.FirstKey = FoldPath(PathOf(chunk.Ids.front()));
+    chunk.PrefixLength = int(CommonFoldedPrefix(chunk.FirstKey, PathOf(chunk.Ids.back())));
+    RefreshStep(chunk, 0);
 }
 
-TKXItemTable::Chunk TKXItemTable::MakeChunk(const Entry* first, const Entry* last)
+// A chunk of the ids; steps, where given, are theirs within the chunk they come from (the
+// first one's is made again).
+TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFieldID* last, const uint64_t* steps)
 {
     Chunk chunk;
-    chunk.Entries.assign(first, last);
-    RefreshPrints(chunk);
+    chunk.Ids.assign(first, last);
+    if (steps) {
+        chunk.Steps.assign(steps, steps + (last - first));
+    } else {
+        chunk.Steps.resize(chunk.Ids.size());
+        for (size_t i = 1; i < chunk.Ids.size(); ++i)
+            RefreshStep(chunk, i);
+    }
+    RefreshEnds(chunk);
     return chunk;
 }
 
@@ -96,7 +168,7 @@ TDBFieldID TKXItemTable::At(int index) const
 {
     int offset = 0;
     const int chunk = ChunkOfIndex(index, offset);
-    return FChunks[size_t(chunk)].Entries[size_t(offset)].Id;
+    return FChunks[size_t(chunk)].Ids[size_t(offset)];
 }
 
 int TKXItemTable::Find(QStringView path, bool& found) const
@@ -109,8 +181,6 @@ int TKXItemTable::Find(QStringView path, bool& found) const
     const int chunk = ChunkOfKey(folded);
     const Chunk& c = FChunks[size_t(chunk)];
     const size_t lo = Bound(c, folded, false, &found);
-    if (found && (lo >= c.Entries.size() || CompareFoldedToPath(folded, PathOf(c.Entries[lo].Id)) != 0))
-        found = false;
     return Prefix(chunk) + int(lo);
 }
 
@@ -141,7 +211,7 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
     int chunk = 0;
     if (index >= FCount) {
         chunk = int(FChunks.size()) - 1;
-        offset = int(FChunks.back().Entries.size());
+        offset = int(FChunks.back().Ids.size());
     } else {
         chunk = ChunkOfIndex(index, offset);
     }
@@ -151,18 +221,29 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
 void TKXItemTable::InsertInChunk(int chunk, int offset, TDBFieldID id)
 {
     Chunk& c = FChunks[size_t(chunk)];
-    MakeRoom(c.Entries);
-    const QStringView path = PathOf(id);
-    c.Entries.insert(c.Entries.begin() + offset, {PathPrint(path, c.PrefixLength), id});
+    const size_t at = size_t(offset);
+    // The neighbours' paths give the steps: start loading them before the entries move.
+    if (at > 0)
+        c.Ids[at - 1]->PrefetchPath();
+    if (at < c.Ids.size())
+        c.Ids[at]->PrefetchPath();
+    MakeRoom(c.Ids, c.Steps);
+    c.Ids.insert(c.Ids.begin() + offset, id);
+    c.Steps.insert(c.Steps.begin() + offset, 0);
     ++FCount;
-    if (offset == 0 || offset + 1 == int(c.Entries.size())) {
+    if (at == 0 || at + 1 == c.Ids.size()) {
         // A path at either end may share less with the others than the chunk's prefix.
-        if (offset == 0)
-            c.FirstKey = FoldPath(path);
-        if (CommonFoldedPrefix(c.FirstKey, PathOf(c.Entries.back().Id)) < c.PrefixLength)
-            RefreshPrints(c);
+        if (at == 0)
+            c.FirstKey = FoldPath(PathOf(id));
+        const qsizetype shared = CommonFoldedPrefix(c.FirstKey, PathOf(c.Ids.back()));
+        if (shared < c.PrefixLength) {
+            c.PrefixLength = int(shared);
+            RefreshStep(c, 0);
+        }
     }
-    if (c.Entries.size() > MaxChunk)
+    RefreshStep(c, at);
+    RefreshStep(c, at + 1);
+    if (c.Ids.size() > MaxChunk)
         SplitChunk(chunk);
     else
         AddToTree(chunk, 1);
@@ -173,15 +254,17 @@ void TKXItemTable::RemoveAt(int index)
     int offset = 0;
     const int chunk = ChunkOfIndex(index, offset);
     Chunk& c = FChunks[size_t(chunk)];
-    c.Entries.erase(c.Entries.begin() + offset);
+    c.Ids.erase(c.Ids.begin() + offset);
+    c.Steps.erase(c.Steps.begin() + offset);
     --FCount;
-    if (c.Entries.empty()) {
+    if (c.Ids.empty()) {
         FChunks.erase(FChunks.begin() + chunk);
         RebuildTree();
         return;
     }
     if (offset == 0) // the prefix stays shared by the rest; the first path is another one
-        c.FirstKey = FoldPath(PathOf(c.Entries.front().Id));
+        c.FirstKey = FoldPath(PathOf(c.Ids.front()));
+    RefreshStep(c, size_t(offset));
     AddToTree(chunk, -1);
 }
 
@@ -284,7 +367,7 @@ void TKXItemTable::RebuildTree()
 {
     FTree.assign(FChunks.size() + 1, 0);
     for (size_t i = 1; i < FTree.size(); ++i) {
-        FTree[i] += int(FChunks[i - 1].Entries.size());
+        FTree[i] += int(FChunks[i - 1].Ids.size());
         const size_t parent = i + (i & (~i + 1));
         if (parent < FTree.size())
             FTree[parent] += FTree[i];
@@ -294,10 +377,11 @@ void TKXItemTable::RebuildTree()
 void TKXItemTable::SplitChunk(int chunk)
 {
     Chunk& c = FChunks[size_t(chunk)];
-    const size_t half = c.Entries.size() / 2;
-    const Entry* entries = c.Entries.data();
-    Chunk upper = MakeChunk(entries + half, entries + c.Entries.size());
-    Chunk lower = MakeChunk(entries, entries + half);
+    const size_t half = c.Ids.size() / 2;
+    const TDBFieldID* ids = c.Ids.data();
+    const uint64_t* steps = c.Steps.data();
+    Chunk upper = MakeChunk(ids + half, ids + c.Ids.size(), steps + half);
+    Chunk lower = MakeChunk(ids, ids + half, steps);
     FChunks[size_t(chunk)] = std::move(lower);
     FChunks.insert(FChunks.begin() + chunk + 1, std::move(upper));
     RebuildTree();

@@ -85,10 +85,29 @@ qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
     return i;
 }
 
+qsizetype CommonPathPrefix(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    qsizetype i = 0;
+    while (i < n && (pa[i] == pb[i] || Fold(pa[i]) == Fold(pb[i])))
+        ++i;
+    return i;
+}
+
 uint64_t PathPrint(QStringView path, qsizetype at)
 {
     uint64_t print = 0;
-    for (qsizetype i = at; i < at + 4; ++i)
+    for (qsizetype i = at; i < at + PathPrintUnits; ++i)
         print = (print << 16) | (i < path.size() ? Fold(path.utf16()[i]) : 0);
+    return print;
+}
+
+uint64_t FoldedPathPrint(QStringView folded, qsizetype at)
+{
+    uint64_t print = 0;
+    for (qsizetype i = at; i < at + PathPrintUnits; ++i)
+        print = (print << 16) | (i < folded.size() ? folded.utf16()[i] : 0);
     return print;
 }

@@ -26,6 +26,13 @@ int CompareFoldedToPath(QStringView folded, QStringView path);
 // Length of the common start of a folded path and a path, in table order's terms.
 qsizetype CommonFoldedPrefix(QStringView folded, QStringView path);
 
-// Four folded units of path from position at, packed so that comparing two prints compares
-// those units in table order (missing units count as zero, below every character).
+// The same for two paths neither of which is folded.
+qsizetype CommonPathPrefix(QStringView a, QStringView b);
+
+// Three folded units of path from position at, packed into the low 48 bits so that comparing
+// two prints compares those units in table order (missing units count as zero, below every
+// character).
+constexpr int PathPrintUnits = 3;
 uint64_t PathPrint(QStringView path, qsizetype at);
+// The same for a path folded already.
+uint64_t FoldedPathPrint(QStringView folded, qsizetype at);
