@@ -13,10 +13,11 @@ constexpr size_t ChunkGrowth = 64; // chunks grow in steps, so little room stand
 // Chunks made from a list are three quarters full: inserting finds room before splitting.
 static_assert(TKXItemTable::SliceFill == MaxChunk * 3 / 4);
 
-// A step: the characters an entry's path shares with the path before it, capped at what 16
-// bits hold, above the print of the characters that follow.
-constexpr int PrintBits = 48;
-constexpr qsizetype LongestShare = 0xFFFF;
+// A step: the characters an entry's path shares with the path before it, capped at what the
+// top 13 bits hold, above the print of the characters that follow. Keys longer than the cap are
+// searched by their paths alone, so a capped count only ever stands for "more than the key".
+constexpr int PrintBits = PathPrintUnits * PathPrintUnitBits;
+constexpr qsizetype LongestShare = (qsizetype(1) << (64 - PrintBits)) - 1;
 
 uint64_t MakeStep(qsizetype shared, uint64_t print)
 {
@@ -36,7 +37,7 @@ uint64_t PrintOf(uint64_t step)
 // Leading units two different prints have alike.
 qsizetype UnitsAlike(uint64_t a, uint64_t b)
 {
-    return (std::countl_zero(a ^ b) - (64 - PrintBits)) / 16;
+    return (std::countl_zero(a ^ b) - (64 - PrintBits)) / PathPrintUnitBits;
 }
 
 void MakeRoom(std::vector<TDBFieldID>& ids, std::vector<uint64_t>& steps)
@@ -64,16 +65,16 @@ QStringView PathOf(TDBFieldID id)
 // it. Only where both leave the predecessor at the same character do the three characters
 // kept there decide, and where those agree too, the record's path. Long stretches of entries
 // of one folder are passed over by the first rule without touching anything but the steps.
-size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
+TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
 {
     const size_t count = chunk.Ids.size();
     const qsizetype prefix = chunk.PrefixLength;
     if (CommonFoldedPrefix(chunk.FirstKey, folded) < prefix) {
         // The key leaves the chunk's common prefix: it sorts before or after all its paths.
-        return QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : count;
+        return {QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : count};
     }
     if (folded.size() >= LongestShare)
-        return BoundByPaths(chunk, folded, after, equal);
+        return {BoundByPaths(chunk, folded, after, equal)};
     const uint64_t* steps = chunk.Steps.data();
     qsizetype shared = prefix;
     size_t i = 0;
@@ -82,27 +83,29 @@ size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, b
         while (i < count && steps[i] >= sharesMore)
             ++i;
         if (i == count)
-            return count;
+            return {count, shared};
         if (SharedOf(steps[i]) < shared)
-            return i;
+            return {i, shared, SharedOf(steps[i])};
         const uint64_t mine = FoldedPathPrint(folded, shared);
         const uint64_t theirs = PrintOf(steps[i]);
         if (mine != theirs) {
+            const qsizetype alike = shared + UnitsAlike(mine, theirs);
             if (mine < theirs)
-                return i;
-            shared += UnitsAlike(mine, theirs);
+                return {i, shared, alike};
+            shared = alike;
             ++i;
             continue;
         }
         const QStringView path = PathOf(chunk.Ids[i]);
         const qsizetype skip = std::min({shared + PathPrintUnits, folded.size(), path.size()});
         const int c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip));
+        const qsizetype alike = skip + CommonFoldedPrefix(folded.sliced(skip), path.sliced(skip));
         if (c < 0 || (c == 0 && !after)) {
             if (c == 0 && equal)
                 *equal = true;
-            return i;
+            return {i, shared, alike};
         }
-        shared = skip + CommonFoldedPrefix(folded.sliced(skip), path.sliced(skip));
+        shared = alike;
         ++i;
     }
 }
@@ -180,8 +183,7 @@ int TKXItemTable::Find(QStringView path, bool& found) const
     const QStringView folded = FoldPathInto(path, buffer);
     const int chunk = ChunkOfKey(folded);
     const Chunk& c = FChunks[size_t(chunk)];
-    const size_t lo = Bound(c, folded, false, &found);
-    return Prefix(chunk) + int(lo);
+    return Prefix(chunk) + int(Bound(c, folded, false, &found).At);
 }
 
 int TKXItemTable::InsertSorted(TDBFieldID id)
@@ -193,9 +195,9 @@ int TKXItemTable::InsertSorted(TDBFieldID id)
     TFoldedKey buffer;
     const QStringView folded = FoldPathInto(PathOf(id), buffer);
     const int chunk = ChunkOfKey(folded);
-    const size_t lo = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
-    const int index = Prefix(chunk) + int(lo);
-    InsertInChunk(chunk, int(lo), id);
+    const Place place = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
+    const int index = Prefix(chunk) + int(place.At);
+    InsertInChunk(chunk, place, id);
     return index;
 }
 
@@ -215,34 +217,51 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
     } else {
         chunk = ChunkOfIndex(index, offset);
     }
-    InsertInChunk(chunk, offset, id);
+    InsertInChunk(chunk, Retrace(FChunks[size_t(chunk)], size_t(offset), PathOf(id)), id);
 }
 
-void TKXItemTable::InsertInChunk(int chunk, int offset, TDBFieldID id)
+// The place a search for path finds at offset: a caller that found the position by a search a
+// moment ago gets the same walk over steps and records that are still in the cache, and what
+// it learns spares reading the neighbours. Anywhere else the place knows nothing but offset.
+TKXItemTable::Place TKXItemTable::Retrace(const Chunk& chunk, size_t offset, QStringView path)
+{
+    TFoldedKey buffer;
+    const Place place = Bound(chunk, FoldPathInto(path, buffer), false, nullptr);
+    return place.At == offset ? place : Place{offset};
+}
+
+void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
 {
     Chunk& c = FChunks[size_t(chunk)];
-    const size_t at = size_t(offset);
-    // The neighbours' paths give the steps: start loading them before the entries move.
-    if (at > 0)
-        c.Ids[at - 1]->PrefetchPath();
-    if (at < c.Ids.size())
-        c.Ids[at]->PrefetchPath();
+    const size_t at = place.At;
+    const bool walked = place.SharedBefore >= 0;
+    const QStringView path = PathOf(id);
     MakeRoom(c.Ids, c.Steps);
-    c.Ids.insert(c.Ids.begin() + offset, id);
-    c.Steps.insert(c.Steps.begin() + offset, 0);
+    c.Ids.insert(c.Ids.begin() + ptrdiff_t(at), id);
+    c.Steps.insert(c.Steps.begin() + ptrdiff_t(at), 0);
     ++FCount;
-    if (at == 0 || at + 1 == c.Ids.size()) {
-        // A path at either end may share less with the others than the chunk's prefix.
-        if (at == 0)
-            c.FirstKey = FoldPath(PathOf(id));
+    if (at == 0)
+        c.FirstKey = FoldPath(path);
+    if (!walked && (at == 0 || at + 1 == c.Ids.size())) {
+        // A path at either end may share less with the others than the chunk's prefix (one
+        // that a walk reached shares it).
         const qsizetype shared = CommonFoldedPrefix(c.FirstKey, PathOf(c.Ids.back()));
         if (shared < c.PrefixLength) {
             c.PrefixLength = int(shared);
             RefreshStep(c, 0);
         }
     }
-    RefreshStep(c, at);
-    RefreshStep(c, at + 1);
+    if (walked)
+        c.Steps[at] = MakeStep(place.SharedBefore, PathPrint(path, place.SharedBefore));
+    else
+        RefreshStep(c, at);
+    if (at + 1 < c.Ids.size()) {
+        // The next entry shares no less with its new predecessor than with the old one.
+        if (place.SharedAfter < 0)
+            RefreshStep(c, at + 1);
+        else if (place.SharedAfter != SharedOf(c.Steps[at + 1]))
+            c.Steps[at + 1] = MakeStep(place.SharedAfter, PathPrint(PathOf(c.Ids[at + 1]), place.SharedAfter));
+    }
     if (c.Ids.size() > MaxChunk)
         SplitChunk(chunk);
     else

@@ -65,13 +65,22 @@ private:
     {
         std::vector<TDBFieldID> Ids;
         // Per entry: characters shared with the path before (the first entry: PrefixLength) in
-        // the top 16 bits, the PathPrint that follows them in the low 48.
+        // the top bits, the PathPrint that follows them below.
         std::vector<uint64_t> Steps;
         QString FirstKey;     // folded path of Ids.front()
         int PrefixLength = 0; // characters every path of the chunk starts with alike
     };
 
-    static size_t Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    // Where a search stopped and, when it knows them, the characters the key shares with the
+    // entries before and at that place (-1 unknown): inserting there needs no record then.
+    struct Place
+    {
+        size_t At = 0;
+        qsizetype SharedBefore = -1;
+        qsizetype SharedAfter = -1;
+    };
+    static Place Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    static Place Retrace(const Chunk& chunk, size_t offset, QStringView path);
     static size_t BoundByPaths(const Chunk& chunk, QStringView folded, bool after, bool* equal);
     static void RefreshStep(Chunk& chunk, size_t at);
     static void RefreshEnds(Chunk& chunk);
@@ -83,7 +92,7 @@ private:
     void AddToTree(int chunk, int delta);
     void RebuildTree();
     void SplitChunk(int chunk);
-    void InsertInChunk(int chunk, int offset, TDBFieldID id);
+    void InsertInChunk(int chunk, const Place& place, TDBFieldID id);
 
     std::vector<Chunk> FChunks;
     std::vector<int> FTree; // Fenwick tree of chunk sizes, 1-based

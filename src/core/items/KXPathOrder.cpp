@@ -100,7 +100,7 @@ uint64_t PathPrint(QStringView path, qsizetype at)
 {
     uint64_t print = 0;
     for (qsizetype i = at; i < at + PathPrintUnits; ++i)
-        print = (print << 16) | (i < path.size() ? Fold(path.utf16()[i]) : 0);
+        print = (print << PathPrintUnitBits) | (i < path.size() ? Fold(path.utf16()[i]) + 1u : 0u);
     return print;
 }
 
@@ -108,6 +108,6 @@ uint64_t FoldedPathPrint(QStringView folded, qsizetype at)
 {
     uint64_t print = 0;
     for (qsizetype i = at; i < at + PathPrintUnits; ++i)
-        print = (print << 16) | (i < folded.size() ? folded.utf16()[i] : 0);
+        print = (print << PathPrintUnitBits) | (i < folded.size() ? folded.utf16()[i] + 1u : 0u);
     return print;
 }

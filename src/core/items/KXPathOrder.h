@@ -29,10 +29,11 @@ qsizetype CommonFoldedPrefix(QStringView folded, QStringView path);
 // The same for two paths neither of which is folded.
 qsizetype CommonPathPrefix(QStringView a, QStringView b);
 
-// Three folded units of path from position at, packed into the low 48 bits so that comparing
-// two prints compares those units in table order (missing units count as zero, below every
-// character).
+// Three folded units of path from position at, each one more than itself in 17 bits of the low
+// 51, so that comparing two prints compares those units in table order and a missing unit
+// (zero) sorts below every unit, the nul among them: prints that differ tell exactly where.
 constexpr int PathPrintUnits = 3;
+constexpr int PathPrintUnitBits = 17;
 uint64_t PathPrint(QStringView path, qsizetype at);
 // The same for a path folded already.
 uint64_t FoldedPathPrint(QStringView folded, qsizetype at);
