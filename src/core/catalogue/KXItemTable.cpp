@@ -3,6 +3,7 @@
 #include "items/KXPathOrder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <iterator>
 
@@ -40,6 +41,16 @@ qsizetype UnitsAlike(uint64_t a, uint64_t b)
     return (std::countl_zero(a ^ b) - (64 - PrintBits)) / PathPrintUnitBits;
 }
 
+// The first entry from i on whose step is below sharesMore: four at a time, with one branch.
+size_t PassDeeper(const uint64_t* steps, size_t i, size_t count, uint64_t sharesMore)
+{
+    while (i + 4 <= count && std::min(std::min(steps[i], steps[i + 1]), std::min(steps[i + 2], steps[i + 3])) >= sharesMore)
+        i += 4;
+    while (i < count && steps[i] >= sharesMore)
+        ++i;
+    return i;
+}
+
 void MakeRoom(std::vector<TDBFieldID>& ids, std::vector<uint64_t>& steps)
 {
     if (ids.size() < ids.capacity())
@@ -55,6 +66,31 @@ QStringView PathOf(TDBFieldID id)
 }
 
 } // namespace
+
+// A search remembers, per thread, the table, its stamp, the folded key and what it learnt, so
+// that inserting that key at the position found right after (the catalogue's add: find, make
+// the record, insert) does not walk the chunk again.
+struct TKXItemTable::LastSearch
+{
+    const TKXItemTable* Table = nullptr;
+    uint64_t Stamp = 0;
+    int Index = -1;
+    int Chunk = -1;
+    Place Found;
+    TFoldedKey Key;
+};
+
+TKXItemTable::LastSearch& TKXItemTable::ThisThreadsSearch()
+{
+    thread_local LastSearch search;
+    return search;
+}
+
+uint64_t TKXItemTable::NewStamp()
+{
+    static std::atomic<uint64_t> stamps{0};
+    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // The first position whose path is not below the key (or, with after set, is above it).
 //
@@ -79,9 +115,7 @@ TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, 
     qsizetype shared = prefix;
     size_t i = 0;
     for (;;) {
-        const uint64_t sharesMore = uint64_t(shared + 1) << PrintBits;
-        while (i < count && steps[i] >= sharesMore)
-            ++i;
+        i = PassDeeper(steps, i, count, uint64_t(shared + 1) << PrintBits);
         if (i == count)
             return {count, shared};
         if (SharedOf(steps[i]) < shared)
@@ -179,11 +213,15 @@ int TKXItemTable::Find(QStringView path, bool& found) const
     found = false;
     if (FChunks.empty())
         return 0;
-    TFoldedKey buffer;
-    const QStringView folded = FoldPathInto(path, buffer);
+    LastSearch& search = ThisThreadsSearch();
+    const QStringView folded = FoldPathInto(path, search.Key);
     const int chunk = ChunkOfKey(folded);
-    const Chunk& c = FChunks[size_t(chunk)];
-    return Prefix(chunk) + int(Bound(c, folded, false, &found).At);
+    search.Found = Bound(FChunks[size_t(chunk)], folded, false, &found);
+    search.Table = this;
+    search.Stamp = FStamp;
+    search.Chunk = chunk;
+    search.Index = Prefix(chunk) + int(search.Found.At);
+    return search.Index;
 }
 
 int TKXItemTable::InsertSorted(TDBFieldID id)
@@ -207,6 +245,13 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
         FChunks.push_back(MakeChunk(&id, &id + 1));
         FCount = 1;
         RebuildTree();
+        Changed();
+        return;
+    }
+    const LastSearch& search = ThisThreadsSearch();
+    if (search.Table == this && search.Stamp == FStamp && search.Index == index &&
+        CompareFoldedToPath(QStringView(search.Key.constData(), search.Key.size()), PathOf(id)) == 0) {
+        InsertInChunk(search.Chunk, search.Found, id);
         return;
     }
     int offset = 0;
@@ -232,6 +277,7 @@ TKXItemTable::Place TKXItemTable::Retrace(const Chunk& chunk, size_t offset, QSt
 
 void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
 {
+    Changed();
     Chunk& c = FChunks[size_t(chunk)];
     const size_t at = place.At;
     const bool walked = place.SharedBefore >= 0;
@@ -272,6 +318,7 @@ void TKXItemTable::RemoveAt(int index)
 {
     int offset = 0;
     const int chunk = ChunkOfIndex(index, offset);
+    Changed();
     Chunk& c = FChunks[size_t(chunk)];
     c.Ids.erase(c.Ids.begin() + offset);
     c.Steps.erase(c.Steps.begin() + offset);
@@ -318,6 +365,7 @@ void TKXItemTable::AssignSlices(std::vector<TSlice>& slices)
     slices.clear();
     FCount = int(count);
     RebuildTree();
+    Changed();
 }
 
 std::vector<TDBFieldID> TKXItemTable::ToVector() const
@@ -333,6 +381,7 @@ void TKXItemTable::Clear()
     FChunks.clear();
     FTree.clear();
     FCount = 0;
+    Changed();
 }
 
 // The last chunk whose first path is not above the key (the first chunk for a key below all).

@@ -33,7 +33,8 @@ public:
     int Find(QStringView path, bool& found) const;
     // Inserts at the sorted place, after any equal paths; returns the position.
     int InsertSorted(TDBFieldID id);
-    // Inserts at a position the caller knows to keep the order (from Find).
+    // Inserts at a position the caller knows to keep the order (from Find). Right after this
+    // thread's Find of the same path, with the table unchanged since, it builds on that search.
     void Insert(int index, TDBFieldID id);
     void RemoveAt(int index);
 
@@ -81,6 +82,11 @@ private:
     };
     static Place Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
     static Place Retrace(const Chunk& chunk, size_t offset, QStringView path);
+    // The last search on each thread, kept for an insert at its place (see Insert).
+    struct LastSearch;
+    static LastSearch& ThisThreadsSearch();
+    static uint64_t NewStamp();
+    void Changed() { FStamp = NewStamp(); }
     static size_t BoundByPaths(const Chunk& chunk, QStringView folded, bool after, bool* equal);
     static void RefreshStep(Chunk& chunk, size_t at);
     static void RefreshEnds(Chunk& chunk);
@@ -97,6 +103,7 @@ private:
     std::vector<Chunk> FChunks;
     std::vector<int> FTree; // Fenwick tree of chunk sizes, 1-based
     int FCount = 0;
+    uint64_t FStamp = NewStamp(); // new on every change, never the same in two tables
 
 public:
     class TSlice
