@@ -105,7 +105,7 @@ TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, 
 {
     const size_t count = chunk.Ids.size();
     const qsizetype prefix = chunk.PrefixLength;
-    if (CommonFoldedPrefix(chunk.FirstKey, folded) < prefix) {
+    if (folded.size() < prefix || folded.first(prefix) != QStringView(chunk.FirstKey).first(prefix)) {
         // The key leaves the chunk's common prefix: it sorts before or after all its paths.
         return {QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : count};
     }
@@ -132,8 +132,9 @@ TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, 
         }
         const QStringView path = PathOf(chunk.Ids[i]);
         const qsizetype skip = std::min({shared + PathPrintUnits, folded.size(), path.size()});
-        const int c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip));
-        const qsizetype alike = skip + CommonFoldedPrefix(folded.sliced(skip), path.sliced(skip));
+        qsizetype alike = 0;
+        const int c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip), alike);
+        alike += skip;
         if (c < 0 || (c == 0 && !after)) {
             if (c == 0 && equal)
                 *equal = true;

@@ -1,21 +1,13 @@
 #include "items/KXPathOrder.h"
 
-#include <array>
 
 namespace {
 
-// Folding is per UTF-16 unit; the table makes the common ASCII case cheap.
-const std::array<char16_t, 128> AsciiFold = [] {
-    std::array<char16_t, 128> table{};
-    for (int c = 0; c < 128; ++c)
-        table[c] = char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return table;
-}();
-
+// Folding is per UTF-16 unit; ASCII and Russian, the common cases, take no call.
 inline char16_t Fold(char16_t c)
 {
     if (c < 128)
-        return AsciiFold[c];
+        return char16_t(c + (unsigned(c - u'A') < 26u ? 32 : 0));
     // Russian capitals, the other common case: А..Я fold to а..я, Ѐ..Џ (Ё among them) to ѐ..џ.
     if (c >= 0x0410 && c <= 0x042F)
         return char16_t(c + 0x20);
@@ -55,8 +47,10 @@ template <bool firstFolded> int Compare(QStringView a, QStringView b)
 QStringView FoldPathInto(QStringView path, TFoldedKey& buffer)
 {
     buffer.resize(path.size());
+    const char16_t* from = path.utf16();
+    char16_t* to = buffer.data();
     for (qsizetype i = 0; i < path.size(); ++i)
-        buffer[i] = Fold(path.utf16()[i]);
+        to[i] = Fold(from[i]);
     return QStringView(buffer.constData(), buffer.size());
 }
 
@@ -74,6 +68,24 @@ int ComparePathsWOCase(QStringView a, QStringView b)
 int CompareFoldedToPath(QStringView folded, QStringView path)
 {
     return Compare<true>(folded, path);
+}
+
+int CompareFoldedToPath(QStringView folded, QStringView path, qsizetype& alike)
+{
+    const qsizetype n = std::min(folded.size(), path.size());
+    const char16_t* pa = folded.utf16();
+    const char16_t* pb = path.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] == pb[i])
+            continue;
+        const char16_t fb = Fold(pb[i]);
+        if (pa[i] != fb) {
+            alike = i;
+            return Sign(int(pa[i]) - int(fb));
+        }
+    }
+    alike = n;
+    return Sign(int(folded.size() > path.size()) - int(folded.size() < path.size()));
 }
 
 qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)

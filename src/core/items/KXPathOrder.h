@@ -22,6 +22,8 @@ int ComparePathsWOCase(QStringView a, QStringView b);
 
 // The same, with the first path already folded (a search folds its key once).
 int CompareFoldedToPath(QStringView folded, QStringView path);
+// The same, also giving the length of their common start.
+int CompareFoldedToPath(QStringView folded, QStringView path, qsizetype& alike);
 
 // Length of the common start of a folded path and a path, in table order's terms.
 qsizetype CommonFoldedPrefix(QStringView folded, QStringView path);
