@@ -194,9 +194,17 @@ TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFi
     if (steps) {
         chunk.Steps.assign(steps, steps + (last - first));
     } else {
-        chunk.Steps.resize(chunk.Ids.size());
-        for (size_t i = 1; i < chunk.Ids.size(); ++i)
+        // Records lie far apart: each one's path is asked for a few steps ahead.
+        constexpr size_t Ahead = 6;
+        const size_t count = chunk.Ids.size();
+        chunk.Steps.resize(count);
+        for (size_t i = 0; i < std::min(count, Ahead); ++i)
+            chunk.Ids[i]->PrefetchPath();
+        for (size_t i = 1; i < count; ++i) {
+            if (i + Ahead < count)
+                chunk.Ids[i + Ahead]->PrefetchPath();
             RefreshStep(chunk, i);
+        }
     }
     RefreshEnds(chunk);
     return chunk;
