@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KX_TABLE_SSE2 1
+#endif
 #include <bit>
 #include <iterator>
 
@@ -41,23 +46,36 @@ qsizetype UnitsAlike(uint64_t a, uint64_t b)
     return (std::countl_zero(a ^ b) - (64 - PrintBits)) / PathPrintUnitBits;
 }
 
-// The first entry from i on whose step is below sharesMore: four at a time, with one branch.
-size_t PassDeeper(const uint64_t* steps, size_t i, size_t count, uint64_t sharesMore)
+// The first entry from i on that shares no more than shared characters with the path before.
+size_t PassDeeper(const uint16_t* shares, size_t i, size_t count, qsizetype shared)
 {
-    while (i + 4 <= count && std::min(std::min(steps[i], steps[i + 1]), std::min(steps[i + 2], steps[i + 3])) >= sharesMore)
-        i += 4;
-    while (i < count && steps[i] >= sharesMore)
+#ifdef KX_TABLE_SSE2
+    // Counts stay below 2^13, so comparing them as signed 16-bit numbers is exact.
+    const __m128i limit = _mm_set1_epi16(short(shared));
+    for (; i + 8 <= count; i += 8) {
+        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + i));
+        const unsigned deeper = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, limit)));
+        if (deeper != 0xFFFF)
+            return i + size_t(std::countr_zero(~deeper & 0xFFFF)) / 2;
+    }
+#endif
+    while (i < count && shares[i] > shared)
         ++i;
     return i;
 }
 
-void MakeRoom(std::vector<TDBFieldID>& ids, std::vector<uint64_t>& steps)
+// Sign of one folded path against another, both alike before from (at most), and the length
+// of their common start.
+int CompareFoldedFrom(QStringView a, QStringView b, qsizetype from, qsizetype& alike)
 {
-    if (ids.size() < ids.capacity())
-        return;
-    const size_t room = std::min(MaxChunk + 1, ids.size() + ChunkGrowth);
-    ids.reserve(room);
-    steps.reserve(room);
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = std::min(from, n);
+    while (i < n && a.utf16()[i] == b.utf16()[i])
+        ++i;
+    alike = i;
+    if (i < n)
+        return a.utf16()[i] < b.utf16()[i] ? -1 : 1;
+    return (a.size() > b.size()) - (a.size() < b.size());
 }
 
 QStringView PathOf(TDBFieldID id)
@@ -115,7 +133,7 @@ TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, 
     qsizetype shared = prefix;
     size_t i = 0;
     for (;;) {
-        i = PassDeeper(steps, i, count, uint64_t(shared + 1) << PrintBits);
+        i = PassDeeper(chunk.Shares.data(), i, count, shared);
         if (i == count)
             return {count, shared};
         if (SharedOf(steps[i]) < shared)
@@ -163,18 +181,34 @@ size_t TKXItemTable::BoundByPaths(const Chunk& chunk, QStringView folded, bool a
     return lo;
 }
 
+void TKXItemTable::MakeRoom(Chunk& chunk)
+{
+    if (chunk.Ids.size() < chunk.Ids.capacity())
+        return;
+    const size_t room = std::min(MaxChunk + 1, chunk.Ids.size() + ChunkGrowth);
+    chunk.Ids.reserve(room);
+    chunk.Steps.reserve(room);
+    chunk.Shares.reserve(room);
+}
+
+void TKXItemTable::SetStep(Chunk& chunk, size_t at, uint64_t step)
+{
+    chunk.Steps[at] = step;
+    chunk.Shares[at] = uint16_t(SharedOf(step));
+}
+
 // The step of the entry at from the paths of it and the entry before it.
 void TKXItemTable::RefreshStep(Chunk& chunk, size_t at)
 {
     if (at >= chunk.Ids.size())
         return;
     if (at == 0) {
-        chunk.Steps[0] = MakeStep(chunk.PrefixLength, FoldedPathPrint(chunk.FirstKey, chunk.PrefixLength));
+        SetStep(chunk, 0, MakeStep(chunk.PrefixLength, FoldedPathPrint(chunk.FirstKey, chunk.PrefixLength)));
         return;
     }
     const QStringView path = PathOf(chunk.Ids[at]);
     const qsizetype shared = CommonPathPrefix(PathOf(chunk.Ids[at - 1]), path);
-    chunk.Steps[at] = MakeStep(shared, PathPrint(path, shared));
+    SetStep(chunk, at, MakeStep(shared, PathPrint(path, shared)));
 }
 
 // First path, prefix and the first step, from the chunk's first and last paths.
@@ -193,11 +227,15 @@ TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFi
     chunk.Ids.assign(first, last);
     if (steps) {
         chunk.Steps.assign(steps, steps + (last - first));
+        chunk.Shares.resize(chunk.Steps.size());
+        for (size_t i = 0; i < chunk.Steps.size(); ++i)
+            chunk.Shares[i] = uint16_t(SharedOf(chunk.Steps[i]));
     } else {
         // Records lie far apart: each one's path is asked for a few steps ahead.
         constexpr size_t Ahead = 6;
         const size_t count = chunk.Ids.size();
         chunk.Steps.resize(count);
+        chunk.Shares.resize(count);
         for (size_t i = 0; i < std::min(count, Ahead); ++i)
             chunk.Ids[i]->PrefetchPath();
         for (size_t i = 1; i < count; ++i) {
@@ -291,9 +329,10 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
     const size_t at = place.At;
     const bool walked = place.SharedBefore >= 0;
     const QStringView path = PathOf(id);
-    MakeRoom(c.Ids, c.Steps);
+    MakeRoom(c);
     c.Ids.insert(c.Ids.begin() + ptrdiff_t(at), id);
     c.Steps.insert(c.Steps.begin() + ptrdiff_t(at), 0);
+    c.Shares.insert(c.Shares.begin() + ptrdiff_t(at), 0);
     ++FCount;
     if (at == 0)
         c.FirstKey = FoldPath(path);
@@ -307,7 +346,7 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
         }
     }
     if (walked)
-        c.Steps[at] = MakeStep(place.SharedBefore, PathPrint(path, place.SharedBefore));
+        SetStep(c, at, MakeStep(place.SharedBefore, PathPrint(path, place.SharedBefore)));
     else
         RefreshStep(c, at);
     if (at + 1 < c.Ids.size()) {
@@ -315,7 +354,7 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
         if (place.SharedAfter < 0)
             RefreshStep(c, at + 1);
         else if (place.SharedAfter != SharedOf(c.Steps[at + 1]))
-            c.Steps[at + 1] = MakeStep(place.SharedAfter, PathPrint(PathOf(c.Ids[at + 1]), place.SharedAfter));
+            SetStep(c, at + 1, MakeStep(place.SharedAfter, PathPrint(PathOf(c.Ids[at + 1]), place.SharedAfter)));
     }
     if (c.Ids.size() > MaxChunk)
         SplitChunk(chunk);
@@ -331,6 +370,7 @@ void TKXItemTable::RemoveAt(int index)
     Chunk& c = FChunks[size_t(chunk)];
     c.Ids.erase(c.Ids.begin() + offset);
     c.Steps.erase(c.Steps.begin() + offset);
+    c.Shares.erase(c.Shares.begin() + offset);
     --FCount;
     if (c.Ids.empty()) {
         FChunks.erase(FChunks.begin() + chunk);
@@ -396,13 +436,20 @@ void TKXItemTable::Clear()
 // The last chunk whose first path is not above the key (the first chunk for a key below all).
 int TKXItemTable::ChunkOfKey(QStringView folded) const
 {
+    // The key's common starts with the first paths at both ends of the range: every first path
+    // between them shares at least the shorter one, so its compare starts there.
+    qsizetype belowAlike = 0, aboveAlike = 0;
     size_t lo = 1, hi = FChunks.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (QStringView(FChunks[mid].FirstKey).compare(folded) <= 0)
+        qsizetype alike = 0;
+        if (CompareFoldedFrom(FChunks[mid].FirstKey, folded, std::min(belowAlike, aboveAlike), alike) <= 0) {
             lo = mid + 1;
-        else
+            belowAlike = alike;
+        } else {
             hi = mid;
+            aboveAlike = alike;
+        }
     }
     return int(lo) - 1;
 }

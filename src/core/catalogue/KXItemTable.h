@@ -68,6 +68,8 @@ private:
         // Per entry: characters shared with the path before (the first entry: PrefixLength) in
         // the top bits, the PathPrint that follows them below.
         std::vector<uint64_t> Steps;
+        // The counts of Steps again, in an array of their own that a walk passes eight at a time.
+        std::vector<uint16_t> Shares;
         QString FirstKey;     // folded path of Ids.front()
         int PrefixLength = 0; // characters every path of the chunk starts with alike
     };
@@ -88,6 +90,8 @@ private:
     static uint64_t NewStamp();
     void Changed() { FStamp = NewStamp(); }
     static size_t BoundByPaths(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    static void MakeRoom(Chunk& chunk);
+    static void SetStep(Chunk& chunk, size_t at, uint64_t step);
     static void RefreshStep(Chunk& chunk, size_t at);
     static void RefreshEnds(Chunk& chunk);
     static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last, const uint64_t* steps = nullptr);
