@@ -25,8 +25,9 @@ inline int Sign(int difference)
     return (difference > 0) - (difference < 0);
 }
 
-// firstFolded: the first path was folded in advance, so only the second one needs it.
-template <bool firstFolded> int Compare(QStringView a, QStringView b)
+// firstFolded: the first path was folded in advance, so only the second one needs it. alike
+// gets the length of their common start.
+template <bool firstFolded> int Compare(QStringView a, QStringView b, qsizetype& alike)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = a.utf16();
@@ -36,9 +37,12 @@ template <bool firstFolded> int Compare(QStringView a, QStringView b)
             continue;
         const char16_t fa = firstFolded ? pa[i] : Fold(pa[i]);
         const char16_t fb = Fold(pb[i]);
-        if (fa != fb)
+        if (fa != fb) {
+            alike = i;
             return Sign(int(fa) - int(fb));
+        }
     }
+    alike = n;
     return Sign(int(a.size() > b.size()) - int(a.size() < b.size()));
 }
 
@@ -62,30 +66,19 @@ QString FoldPath(QStringView path)
 
 int ComparePathsWOCase(QStringView a, QStringView b)
 {
-    return Compare<false>(a, b);
+    qsizetype alike = 0;
+    return Compare<false>(a, b, alike);
 }
 
 int CompareFoldedToPath(QStringView folded, QStringView path)
 {
-    return Compare<true>(folded, path);
+    qsizetype alike = 0;
+    return Compare<true>(folded, path, alike);
 }
 
 int CompareFoldedToPath(QStringView folded, QStringView path, qsizetype& alike)
 {
-    const qsizetype n = std::min(folded.size(), path.size());
-    const char16_t* pa = folded.utf16();
-    const char16_t* pb = path.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (pa[i] == pb[i])
-            continue;
-        const char16_t fb = Fold(pb[i]);
-        if (pa[i] != fb) {
-            alike = i;
-            return Sign(int(pa[i]) - int(fb));
-        }
-    }
-    alike = n;
-    return Sign(int(folded.size() > path.size()) - int(folded.size() < path.size()));
+    return Compare<true>(folded, path, alike);
 }
 
 qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
