@@ -96,6 +96,7 @@ struct TKXItemTable::LastSearch
     int Chunk = -1;
     Place Found;
     TFoldedKey Key;
+    TFoldedKey Path; // the key as given, so that an insert knows it by one plain compare
 };
 
 TKXItemTable::LastSearch& TKXItemTable::ThisThreadsSearch()
@@ -264,6 +265,8 @@ int TKXItemTable::Find(QStringView path, bool& found) const
     const QStringView folded = FoldPathInto(path, search.Key);
     const int chunk = ChunkOfKey(folded);
     search.Found = Bound(FChunks[size_t(chunk)], folded, false, &found);
+    search.Path.resize(path.size());
+    std::copy(path.utf16(), path.utf16() + path.size(), search.Path.begin());
     search.Table = this;
     search.Stamp = FStamp;
     search.Chunk = chunk;
@@ -297,7 +300,7 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
     }
     const LastSearch& search = ThisThreadsSearch();
     if (search.Table == this && search.Stamp == FStamp && search.Index == index &&
-        CompareFoldedToPath(QStringView(search.Key.constData(), search.Key.size()), PathOf(id)) == 0) {
+        QStringView(search.Path.constData(), search.Path.size()) == PathOf(id)) {
         InsertInChunk(search.Chunk, search.Found, id);
         return;
     }

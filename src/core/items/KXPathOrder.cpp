@@ -1,13 +1,22 @@
 #include "items/KXPathOrder.h"
 
+#include <array>
+
 
 namespace {
 
-// Folding is per UTF-16 unit; ASCII and Russian, the common cases, take no call.
+// Folding is per UTF-16 unit; the table makes the common ASCII case cheap.
+const std::array<char16_t, 128> AsciiFold = [] {
+    std::array<char16_t, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        table[c] = char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return table;
+}();
+
 inline char16_t Fold(char16_t c)
 {
     if (c < 128)
-        return char16_t(c + (unsigned(c - u'A') < 26u ? 32 : 0));
+        return AsciiFold[c];
     // Russian capitals, the other common case: А..Я fold to а..я, Ѐ..Џ (Ё among them) to ѐ..џ.
     if (c >= 0x0410 && c <= 0x042F)
         return char16_t(c + 0x20);
