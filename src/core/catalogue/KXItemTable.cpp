@@ -3,6 +3,13 @@
 #include "items/KXPathOrder.h"
 
 #include <algorithm>
+#include <atomic>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KX_TABLE_SSE2 1
+#endif
+#include <bit>
 #include <iterator>
 
 namespace {
@@ -12,11 +19,63 @@ constexpr size_t ChunkGrowth = 64; // chunks grow in steps, so little room stand
 // Chunks made from a list are three quarters full: inserting finds room before splitting.
 static_assert(TKXItemTable::SliceFill == MaxChunk * 3 / 4);
 
-template <class T> void MakeRoom(std::vector<T>& entries)
+// A step: the characters an entry's path shares with the path before it, capped at what the
+// top 13 bits hold, above the print of the characters that follow. Keys longer than the cap are
+// searched by their paths alone, so a capped count only ever stands for "more than the key".
+constexpr int PrintBits = PathPrintUnits * PathPrintUnitBits;
+constexpr qsizetype LongestShare = (qsizetype(1) << (64 - PrintBits)) - 1;
+
+uint64_t MakeStep(qsizetype shared, uint64_t print)
 {
-    if (entries.size() < entries.capacity())
-        return;
-    entries.reserve(std::min(MaxChunk + 1, entries.size() + ChunkGrowth));
+    return uint64_t(std::min(shared, LongestShare)) << PrintBits | print;
+}
+
+qsizetype SharedOf(uint64_t step)
+{
+    return qsizetype(step >> PrintBits);
+}
+
+uint64_t PrintOf(uint64_t step)
+{
+    return step & ((uint64_t(1) << PrintBits) - 1);
+}
+
+// Leading units two different prints have alike.
+qsizetype UnitsAlike(uint64_t a, uint64_t b)
+{
+    return (std::countl_zero(a ^ b) - (64 - PrintBits)) / PathPrintUnitBits;
+}
+
+// The first entry from i on that shares no more than shared characters with the path before.
+size_t PassDeeper(const uint16_t* shares, size_t i, size_t count, qsizetype shared)
+{
+#ifdef KX_TABLE_SSE2
+    // Counts stay below 2^13, so comparing them as signed 16-bit numbers is exact.
+    const __m128i limit = _mm_set1_epi16(short(shared));
+    for (; i + 8 <= count; i += 8) {
+        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + i));
+        const unsigned deeper = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, limit)));
+        if (deeper != 0xFFFF)
+            return i + size_t(std::countr_zero(~deeper & 0xFFFF)) / 2;
+    }
+#endif
+    while (i < count && shares[i] > shared)
+        ++i;
+    return i;
+}
+
+// Sign of one folded path against another, both alike before from (at most), and the length
+// of their common start.
+int CompareFoldedFrom(QStringView a, QStringView b, qsizetype from, qsizetype& alike)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = std::min(from, n);
+    while (i < n && a.utf16()[i] == b.utf16()[i])
+        ++i;
+    alike = i;
+    if (i < n)
+        return a.utf16()[i] < b.utf16()[i] ? -1 : 1;
+    return (a.size() > b.size()) - (a.size() < b.size());
 }
 
 QStringView PathOf(TDBFieldID id)
@@ -26,35 +85,92 @@ QStringView PathOf(TDBFieldID id)
 
 } // namespace
 
-// Binary search over a chunk: the first position whose path is not below the key (or, with
-// after set, is above it). Prints decide most steps; where they are equal the record's path is
-// read, and since records lie far apart in memory, both possible next records are fetched
-// while the current one is compared.
-size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
+// A search remembers, per thread, the table, its stamp, the folded key and what it learnt, so
+// that inserting that key at the position found right after (the catalogue's add: find, make
+// the record, insert) does not walk the chunk again.
+struct TKXItemTable::LastSearch
 {
-    const std::vector<Entry>& entries = chunk.Entries;
+    const TKXItemTable* Table = nullptr;
+    uint64_t Stamp = 0;
+    int Index = -1;
+    int Chunk = -1;
+    Place Found;
+    TFoldedKey Key;
+    TFoldedKey Path; // the key as given, so that an insert knows it by one plain compare
+};
+
+TKXItemTable::LastSearch& TKXItemTable::ThisThreadsSearch()
+{
+    thread_local LastSearch search;
+    return search;
+}
+
+uint64_t TKXItemTable::NewStamp()
+{
+    static std::atomic<uint64_t> stamps{0};
+    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// The first position whose path is not below the key (or, with after set, is above it).
+//
+// The walk keeps how many characters the key shares with the entry before the current one (the
+// chunk's prefix before the first entry, which the key shares). An entry that shares more than
+// that with its predecessor sorts on the same side of the key as the predecessor: below it. One
+// that shares less branches off upwards where the key still follows the predecessor: above
+// it. Only where both leave the predecessor at the same character do the three characters
+// kept there decide, and where those agree too, the record's path. Long stretches of entries
+// of one folder are passed over by the first rule without touching anything but the steps.
+TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
+{
+    const size_t count = chunk.Ids.size();
     const qsizetype prefix = chunk.PrefixLength;
-    if (CommonFoldedPrefix(chunk.FirstKey, folded) < prefix) {
+    if (folded.size() < prefix || folded.first(prefix) != QStringView(chunk.FirstKey).first(prefix)) {
         // The key leaves the chunk's common prefix: it sorts before or after all its paths.
-        return QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : entries.size();
+        return {QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : count};
     }
-    const uint64_t print = PathPrint(folded, prefix);
-    size_t lo = 0, hi = entries.size();
+    if (folded.size() >= LongestShare)
+        return {BoundByPaths(chunk, folded, after, equal)};
+    const uint64_t* steps = chunk.Steps.data();
+    qsizetype shared = prefix;
+    size_t i = 0;
+    for (;;) {
+        i = PassDeeper(chunk.Shares.data(), i, count, shared);
+        if (i == count)
+            return {count, shared};
+        if (SharedOf(steps[i]) < shared)
+            return {i, shared, SharedOf(steps[i])};
+        const uint64_t mine = FoldedPathPrint(folded, shared);
+        const uint64_t theirs = PrintOf(steps[i]);
+        if (mine != theirs) {
+            const qsizetype alike = shared + UnitsAlike(mine, theirs);
+            if (mine < theirs)
+                return {i, shared, alike};
+            shared = alike;
+            ++i;
+            continue;
+        }
+        const QStringView path = PathOf(chunk.Ids[i]);
+        const qsizetype skip = std::min({shared + PathPrintUnits, folded.size(), path.size()});
+        qsizetype alike = 0;
+        const int c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip), alike);
+        alike += skip;
+        if (c < 0 || (c == 0 && !after)) {
+            if (c == 0 && equal)
+                *equal = true;
+            return {i, shared, alike};
+        }
+        shared = alike;
+        ++i;
+    }
+}
+
+// The same by a binary search over the records' paths, for keys longer than a step can count.
+size_t TKXItemTable::BoundByPaths(const Chunk& chunk, QStringView folded, bool after, bool* equal)
+{
+    size_t lo = 0, hi = chunk.Ids.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        int c;
-        if (print != entries[mid].Print) {
-            c = print < entries[mid].Print ? -1 : 1;
-        } else {
-            if (lo < mid)
-                entries[(lo + mid) / 2].Id->PrefetchPath();
-            if (mid + 1 < hi)
-                entries[(mid + 1 + hi) / 2].Id->PrefetchPath();
-            // Prefix and print are equal: compare what follows them.
-            const QStringView path = PathOf(entries[mid].Id);
-            const qsizetype skip = std::min({qsizetype(prefix) + 4, folded.size(), path.size()});
-            c = CompareFoldedToPath(folded.sliced(skip), path.sliced(skip));
-        }
+        const int c = CompareFoldedToPath(folded, PathOf(chunk.Ids[mid]));
         if (c > 0 || (after && c == 0)) {
             lo = mid + 1;
         } else {
@@ -66,29 +182,70 @@ size_t TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, b
     return lo;
 }
 
-void TKXItemTable::RefreshPrints(Chunk& chunk)
+void TKXItemTable::MakeRoom(Chunk& chunk)
 {
-    chunk.FirstKey = FoldPath(PathOf(chunk.Entries.front().Id));
-    chunk.PrefixLength = int(CommonFoldedPrefix(chunk.FirstKey, PathOf(chunk.Entries.back().Id)));
-    for (Entry& entry : chunk.Entries)
-        entry.Print = PathPrint(PathOf(entry.Id), chunk.PrefixLength);
+    if (chunk.Ids.size() < chunk.Ids.capacity())
+        return;
+    const size_t room = std::min(MaxChunk + 1, chunk.Ids.size() + ChunkGrowth);
+    chunk.Ids.reserve(room);
+    chunk.Steps.reserve(room);
+    chunk.Shares.reserve(room);
 }
 
-TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFieldID* last)
+void TKXItemTable::SetStep(Chunk& chunk, size_t at, uint64_t step)
 {
-    Chunk chunk;
-    chunk.Entries.reserve(size_t(last - first));
-    for (const TDBFieldID* id = first; id != last; ++id)
-        chunk.Entries.push_back({0, *id});
-    RefreshPrints(chunk);
-    return chunk;
+    chunk.Steps[at] = step;
+    chunk.Shares[at] = uint16_t(SharedOf(step));
 }
 
-TKXItemTable::Chunk TKXItemTable::MakeChunk(const Entry* first, const Entry* last)
+// The step of the entry at from the paths of it and the entry before it.
+void TKXItemTable::RefreshStep(Chunk& chunk, size_t at)
+{
+    if (at >= chunk.Ids.size())
+        return;
+    if (at == 0) {
+        SetStep(chunk, 0, MakeStep(chunk.PrefixLength, FoldedPathPrint(chunk.FirstKey, chunk.PrefixLength)));
+        return;
+    }
+    const QStringView path = PathOf(chunk.Ids[at]);
+    const qsizetype shared = CommonPathPrefix(PathOf(chunk.Ids[at - 1]), path);
+    SetStep(chunk, at, MakeStep(shared, PathPrint(path, shared)));
+}
+
+// First path, prefix and the first step, from the chunk's first and last paths.
+void TKXItemTable::RefreshEnds(Chunk& chunk)
+{
+    chunk.FirstKey = FoldPath(PathOf(chunk.Ids.front()));
+    chunk.PrefixLength = int(CommonFoldedPrefix(chunk.FirstKey, PathOf(chunk.Ids.back())));
+    RefreshStep(chunk, 0);
+}
+
+// A chunk of the ids; steps, where given, are theirs within the chunk they come from (the
+// first one's is made again).
+TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFieldID* last, const uint64_t* steps)
 {
     Chunk chunk;
-    chunk.Entries.assign(first, last);
-    RefreshPrints(chunk);
+    chunk.Ids.assign(first, last);
+    if (steps) {
+        chunk.Steps.assign(steps, steps + (last - first));
+        chunk.Shares.resize(chunk.Steps.size());
+        for (size_t i = 0; i < chunk.Steps.size(); ++i)
+            chunk.Shares[i] = uint16_t(SharedOf(chunk.Steps[i]));
+    } else {
+        // Records lie far apart: each one's path is asked for a few steps ahead.
+        constexpr size_t Ahead = 6;
+        const size_t count = chunk.Ids.size();
+        chunk.Steps.resize(count);
+        chunk.Shares.resize(count);
+        for (size_t i = 0; i < std::min(count, Ahead); ++i)
+            chunk.Ids[i]->PrefetchPath();
+        for (size_t i = 1; i < count; ++i) {
+            if (i + Ahead < count)
+                chunk.Ids[i + Ahead]->PrefetchPath();
+            RefreshStep(chunk, i);
+        }
+    }
+    RefreshEnds(chunk);
     return chunk;
 }
 
@@ -96,7 +253,7 @@ TDBFieldID TKXItemTable::At(int index) const
 {
     int offset = 0;
     const int chunk = ChunkOfIndex(index, offset);
-    return FChunks[size_t(chunk)].Entries[size_t(offset)].Id;
+    return FChunks[size_t(chunk)].Ids[size_t(offset)];
 }
 
 int TKXItemTable::Find(QStringView path, bool& found) const
@@ -104,14 +261,17 @@ int TKXItemTable::Find(QStringView path, bool& found) const
     found = false;
     if (FChunks.empty())
         return 0;
-    TFoldedKey buffer;
-    const QStringView folded = FoldPathInto(path, buffer);
+    LastSearch& search = ThisThreadsSearch();
+    const QStringView folded = FoldPathInto(path, search.Key);
     const int chunk = ChunkOfKey(folded);
-    const Chunk& c = FChunks[size_t(chunk)];
-    const size_t lo = Bound(c, folded, false, &found);
-    if (found && (lo >= c.Entries.size() || CompareFoldedToPath(folded, PathOf(c.Entries[lo].Id)) != 0))
-        found = false;
-    return Prefix(chunk) + int(lo);
+    search.Found = Bound(FChunks[size_t(chunk)], folded, false, &found);
+    search.Path.resize(path.size());
+    std::copy(path.utf16(), path.utf16() + path.size(), search.Path.begin());
+    search.Table = this;
+    search.Stamp = FStamp;
+    search.Chunk = chunk;
+    search.Index = Prefix(chunk) + int(search.Found.At);
+    return search.Index;
 }
 
 int TKXItemTable::InsertSorted(TDBFieldID id)
@@ -123,9 +283,9 @@ int TKXItemTable::InsertSorted(TDBFieldID id)
     TFoldedKey buffer;
     const QStringView folded = FoldPathInto(PathOf(id), buffer);
     const int chunk = ChunkOfKey(folded);
-    const size_t lo = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
-    const int index = Prefix(chunk) + int(lo);
-    InsertInChunk(chunk, int(lo), id);
+    const Place place = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
+    const int index = Prefix(chunk) + int(place.At);
+    InsertInChunk(chunk, place, id);
     return index;
 }
 
@@ -135,34 +295,71 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
         FChunks.push_back(MakeChunk(&id, &id + 1));
         FCount = 1;
         RebuildTree();
+        Changed();
+        return;
+    }
+    const LastSearch& search = ThisThreadsSearch();
+    if (search.Table == this && search.Stamp == FStamp && search.Index == index &&
+        QStringView(search.Path.constData(), search.Path.size()) == PathOf(id)) {
+        InsertInChunk(search.Chunk, search.Found, id);
         return;
     }
     int offset = 0;
     int chunk = 0;
     if (index >= FCount) {
         chunk = int(FChunks.size()) - 1;
-        offset = int(FChunks.back().Entries.size());
+        offset = int(FChunks.back().Ids.size());
     } else {
         chunk = ChunkOfIndex(index, offset);
     }
-    InsertInChunk(chunk, offset, id);
+    InsertInChunk(chunk, Retrace(FChunks[size_t(chunk)], size_t(offset), PathOf(id)), id);
 }
 
-void TKXItemTable::InsertInChunk(int chunk, int offset, TDBFieldID id)
+// The place a search for path finds at offset: a caller that found the position by a search a
+// moment ago gets the same walk over steps and records that are still in the cache, and what
+// it learns spares reading the neighbours. Anywhere else the place knows nothing but offset.
+TKXItemTable::Place TKXItemTable::Retrace(const Chunk& chunk, size_t offset, QStringView path)
 {
+    TFoldedKey buffer;
+    const Place place = Bound(chunk, FoldPathInto(path, buffer), false, nullptr);
+    return place.At == offset ? place : Place{offset};
+}
+
+void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
+{
+    Changed();
     Chunk& c = FChunks[size_t(chunk)];
-    MakeRoom(c.Entries);
+    const size_t at = place.At;
+    const bool walked = place.SharedBefore >= 0;
     const QStringView path = PathOf(id);
-    c.Entries.insert(c.Entries.begin() + offset, {PathPrint(path, c.PrefixLength), id});
+    MakeRoom(c);
+    c.Ids.insert(c.Ids.begin() + ptrdiff_t(at), id);
+    c.Steps.insert(c.Steps.begin() + ptrdiff_t(at), 0);
+    c.Shares.insert(c.Shares.begin() + ptrdiff_t(at), 0);
     ++FCount;
-    if (offset == 0 || offset + 1 == int(c.Entries.size())) {
-        // A path at either end may share less with the others than the chunk's prefix.
-        if (offset == 0)
-            c.FirstKey = FoldPath(path);
-        if (CommonFoldedPrefix(c.FirstKey, PathOf(c.Entries.back().Id)) < c.PrefixLength)
-            RefreshPrints(c);
+    if (at == 0)
+        c.FirstKey = FoldPath(path);
+    if (!walked && (at == 0 || at + 1 == c.Ids.size())) {
+        // A path at either end may share less with the others than the chunk's prefix (one
+        // that a walk reached shares it).
+        const qsizetype shared = CommonFoldedPrefix(c.FirstKey, PathOf(c.Ids.back()));
+        if (shared < c.PrefixLength) {
+            c.PrefixLength = int(shared);
+            RefreshStep(c, 0);
+        }
     }
-    if (c.Entries.size() > MaxChunk)
+    if (walked)
+        SetStep(c, at, MakeStep(place.SharedBefore, PathPrint(path, place.SharedBefore)));
+    else
+        RefreshStep(c, at);
+    if (at + 1 < c.Ids.size()) {
+        // The next entry shares no less with its new predecessor than with the old one.
+        if (place.SharedAfter < 0)
+            RefreshStep(c, at + 1);
+        else if (place.SharedAfter != SharedOf(c.Steps[at + 1]))
+            SetStep(c, at + 1, MakeStep(place.SharedAfter, PathPrint(PathOf(c.Ids[at + 1]), place.SharedAfter)));
+    }
+    if (c.Ids.size() > MaxChunk)
         SplitChunk(chunk);
     else
         AddToTree(chunk, 1);
@@ -172,16 +369,20 @@ void TKXItemTable::RemoveAt(int index)
 {
     int offset = 0;
     const int chunk = ChunkOfIndex(index, offset);
+    Changed();
     Chunk& c = FChunks[size_t(chunk)];
-    c.Entries.erase(c.Entries.begin() + offset);
+    c.Ids.erase(c.Ids.begin() + offset);
+    c.Steps.erase(c.Steps.begin() + offset);
+    c.Shares.erase(c.Shares.begin() + offset);
     --FCount;
-    if (c.Entries.empty()) {
+    if (c.Ids.empty()) {
         FChunks.erase(FChunks.begin() + chunk);
         RebuildTree();
         return;
     }
     if (offset == 0) // the prefix stays shared by the rest; the first path is another one
-        c.FirstKey = FoldPath(PathOf(c.Entries.front().Id));
+        c.FirstKey = FoldPath(PathOf(c.Ids.front()));
+    RefreshStep(c, size_t(offset));
     AddToTree(chunk, -1);
 }
 
@@ -216,6 +417,7 @@ void TKXItemTable::AssignSlices(std::vector<TSlice>& slices)
     slices.clear();
     FCount = int(count);
     RebuildTree();
+    Changed();
 }
 
 std::vector<TDBFieldID> TKXItemTable::ToVector() const
@@ -231,18 +433,26 @@ void TKXItemTable::Clear()
     FChunks.clear();
     FTree.clear();
     FCount = 0;
+    Changed();
 }
 
 // The last chunk whose first path is not above the key (the first chunk for a key below all).
 int TKXItemTable::ChunkOfKey(QStringView folded) const
 {
+    // The key's common starts with the first paths at both ends of the range: every first path
+    // between them shares at least the shorter one, so its compare starts there.
+    qsizetype belowAlike = 0, aboveAlike = 0;
     size_t lo = 1, hi = FChunks.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (QStringView(FChunks[mid].FirstKey).compare(folded) <= 0)
+        qsizetype alike = 0;
+        if (CompareFoldedFrom(FChunks[mid].FirstKey, folded, std::min(belowAlike, aboveAlike), alike) <= 0) {
             lo = mid + 1;
-        else
+            belowAlike = alike;
+        } else {
             hi = mid;
+            aboveAlike = alike;
+        }
     }
     return int(lo) - 1;
 }
@@ -284,7 +494,7 @@ void TKXItemTable::RebuildTree()
 {
     FTree.assign(FChunks.size() + 1, 0);
     for (size_t i = 1; i < FTree.size(); ++i) {
-        FTree[i] += int(FChunks[i - 1].Entries.size());
+        FTree[i] += int(FChunks[i - 1].Ids.size());
         const size_t parent = i + (i & (~i + 1));
         if (parent < FTree.size())
             FTree[parent] += FTree[i];
@@ -294,10 +504,11 @@ void TKXItemTable::RebuildTree()
 void TKXItemTable::SplitChunk(int chunk)
 {
     Chunk& c = FChunks[size_t(chunk)];
-    const size_t half = c.Entries.size() / 2;
-    const Entry* entries = c.Entries.data();
-    Chunk upper = MakeChunk(entries + half, entries + c.Entries.size());
-    Chunk lower = MakeChunk(entries, entries + half);
+    const size_t half = c.Ids.size() / 2;
+    const TDBFieldID* ids = c.Ids.data();
+    const uint64_t* steps = c.Steps.data();
+    Chunk upper = MakeChunk(ids + half, ids + c.Ids.size(), steps + half);
+    Chunk lower = MakeChunk(ids, ids + half, steps);
     FChunks[size_t(chunk)] = std::move(lower);
     FChunks.insert(FChunks.begin() + chunk + 1, std::move(upper));
     RebuildTree();

@@ -4,10 +4,13 @@
 // removing one entry costs O(log n) compares and a short move instead of shifting the whole
 // table, and finding the entry at a position costs O(log n) as well.
 //
-// Searching: each chunk keeps its first path folded, and for every entry a print of the four
-// folded characters that follow the prefix all its paths share; a search compares prints and
-// reads a record's path only where the prints are equal. Each print is kept beside its ID, so
-// that a step of the search loads one cache line, not two.
+// Searching: each chunk keeps its first path folded and the prefix all its paths share; every
+// entry keeps, beside its ID, how many folded characters its path shares with the path before
+// it and the three folded characters that follow. Those steps describe the chunk's paths as a
+// tree of common starts, so a search walks them, comparing the key with three characters where
+// it branches off, and reads a record's path only where those agree too. The steps lie in one
+// array of their own, walked front to back: a search loads few cache lines and reads about one
+// record instead of one for each tie of a binary search.
 //
 // Paths of listed records must not change while they are listed: remove, change, insert.
 // Thread rules: no locking of its own; the catalogue's lock guards it.
@@ -30,7 +33,8 @@ public:
     int Find(QStringView path, bool& found) const;
     // Inserts at the sorted place, after any equal paths; returns the position.
     int InsertSorted(TDBFieldID id);
-    // Inserts at a position the caller knows to keep the order (from Find).
+    // Inserts at a position the caller knows to keep the order (from Find). Right after this
+    // thread's Find of the same path, with the table unchanged since, it builds on that search.
     void Insert(int index, TDBFieldID id);
     void RemoveAt(int index);
 
@@ -52,28 +56,45 @@ public:
     {
         int index = 0;
         for (const Chunk& chunk : FChunks)
-            for (const Entry& entry : chunk.Entries)
-                visit(index++, entry.Id);
+            for (TDBFieldID id : chunk.Ids)
+                visit(index++, id);
     }
 
 
 private:
-    struct Entry
-    {
-        uint64_t Print; // PathPrint of the path at the chunk's PrefixLength
-        TDBFieldID Id;
-    };
     struct Chunk
     {
-        std::vector<Entry> Entries;
-        QString FirstKey;     // folded path of Entries.front()
+        std::vector<TDBFieldID> Ids;
+        // Per entry: characters shared with the path before (the first entry: PrefixLength) in
+        // the top bits, the PathPrint that follows them below.
+        std::vector<uint64_t> Steps;
+        // The counts of Steps again, in an array of their own that a walk passes eight at a time.
+        std::vector<uint16_t> Shares;
+        QString FirstKey;     // folded path of Ids.front()
         int PrefixLength = 0; // characters every path of the chunk starts with alike
     };
 
-    static size_t Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
-    static void RefreshPrints(Chunk& chunk);
-    static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last);
-    static Chunk MakeChunk(const Entry* first, const Entry* last);
+    // Where a search stopped and, when it knows them, the characters the key shares with the
+    // entries before and at that place (-1 unknown): inserting there needs no record then.
+    struct Place
+    {
+        size_t At = 0;
+        qsizetype SharedBefore = -1;
+        qsizetype SharedAfter = -1;
+    };
+    static Place Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    static Place Retrace(const Chunk& chunk, size_t offset, QStringView path);
+    // The last search on each thread, kept for an insert at its place (see Insert).
+    struct LastSearch;
+    static LastSearch& ThisThreadsSearch();
+    static uint64_t NewStamp();
+    void Changed() { FStamp = NewStamp(); }
+    static size_t BoundByPaths(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    static void MakeRoom(Chunk& chunk);
+    static void SetStep(Chunk& chunk, size_t at, uint64_t step);
+    static void RefreshStep(Chunk& chunk, size_t at);
+    static void RefreshEnds(Chunk& chunk);
+    static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last, const uint64_t* steps = nullptr);
 
     int ChunkOfKey(QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
@@ -81,11 +102,12 @@ private:
     void AddToTree(int chunk, int delta);
     void RebuildTree();
     void SplitChunk(int chunk);
-    void InsertInChunk(int chunk, int offset, TDBFieldID id);
+    void InsertInChunk(int chunk, const Place& place, TDBFieldID id);
 
     std::vector<Chunk> FChunks;
     std::vector<int> FTree; // Fenwick tree of chunk sizes, 1-based
     int FCount = 0;
+    uint64_t FStamp = NewStamp(); // new on every change, never the same in two tables
 
 public:
     class TSlice
@@ -94,8 +116,8 @@ public:
         template <typename F> void ForEach(F&& visit) const
         {
             for (const Chunk& chunk : Chunks)
-                for (const Entry& entry : chunk.Entries)
-                    visit(entry.Id);
+                for (TDBFieldID id : chunk.Ids)
+                    visit(id);
         }
 
     private:

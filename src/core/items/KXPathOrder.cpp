@@ -2,6 +2,7 @@
 
 #include <array>
 
+
 namespace {
 
 // Folding is per UTF-16 unit; the table makes the common ASCII case cheap.
@@ -33,8 +34,9 @@ inline int Sign(int difference)
     return (difference > 0) - (difference < 0);
 }
 
-// firstFolded: the first path was folded in advance, so only the second one needs it.
-template <bool firstFolded> int Compare(QStringView a, QStringView b)
+// firstFolded: the first path was folded in advance, so only the second one needs it. alike
+// gets the length of their common start.
+template <bool firstFolded> int Compare(QStringView a, QStringView b, qsizetype& alike)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = a.utf16();
@@ -44,9 +46,12 @@ template <bool firstFolded> int Compare(QStringView a, QStringView b)
             continue;
         const char16_t fa = firstFolded ? pa[i] : Fold(pa[i]);
         const char16_t fb = Fold(pb[i]);
-        if (fa != fb)
+        if (fa != fb) {
+            alike = i;
             return Sign(int(fa) - int(fb));
+        }
     }
+    alike = n;
     return Sign(int(a.size() > b.size()) - int(a.size() < b.size()));
 }
 
@@ -55,8 +60,10 @@ template <bool firstFolded> int Compare(QStringView a, QStringView b)
 QStringView FoldPathInto(QStringView path, TFoldedKey& buffer)
 {
     buffer.resize(path.size());
+    const char16_t* from = path.utf16();
+    char16_t* to = buffer.data();
     for (qsizetype i = 0; i < path.size(); ++i)
-        buffer[i] = Fold(path.utf16()[i]);
+        to[i] = Fold(from[i]);
     return QStringView(buffer.constData(), buffer.size());
 }
 
@@ -68,12 +75,19 @@ QString FoldPath(QStringView path)
 
 int ComparePathsWOCase(QStringView a, QStringView b)
 {
-    return Compare<false>(a, b);
+    qsizetype alike = 0;
+    return Compare<false>(a, b, alike);
 }
 
 int CompareFoldedToPath(QStringView folded, QStringView path)
 {
-    return Compare<true>(folded, path);
+    qsizetype alike = 0;
+    return Compare<true>(folded, path, alike);
+}
+
+int CompareFoldedToPath(QStringView folded, QStringView path, qsizetype& alike)
+{
+    return Compare<true>(folded, path, alike);
 }
 
 qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
@@ -85,10 +99,29 @@ qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
     return i;
 }
 
+qsizetype CommonPathPrefix(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    qsizetype i = 0;
+    while (i < n && (pa[i] == pb[i] || Fold(pa[i]) == Fold(pb[i])))
+        ++i;
+    return i;
+}
+
 uint64_t PathPrint(QStringView path, qsizetype at)
 {
     uint64_t print = 0;
-    for (qsizetype i = at; i < at + 4; ++i)
-        print = (print << 16) | (i < path.size() ? Fold(path.utf16()[i]) : 0);
+    for (qsizetype i = at; i < at + PathPrintUnits; ++i)
+        print = (print << PathPrintUnitBits) | (i < path.size() ? Fold(path.utf16()[i]) + 1u : 0u);
+    return print;
+}
+
+uint64_t FoldedPathPrint(QStringView folded, qsizetype at)
+{
+    uint64_t print = 0;
+    for (qsizetype i = at; i < at + PathPrintUnits; ++i)
+        print = (print << PathPrintUnitBits) | (i < folded.size() ? folded.utf16()[i] + 1u : 0u);
     return print;
 }

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
 
 namespace {
 
@@ -90,3 +94,177 @@ TEST(KXItemTable, StartsOfLongPathsAreFoundBeforeTheChunksTheyBegin)
         add(folder.left(length));
     ExpectSortedAndFindable(table, live);
 }
+
+namespace {
+
+// Paths whose order the per-entry steps must get right: each list is inserted in a shuffled
+// order, thinned out and filled again, and the table must agree with a plain sorted list at
+// every stage, for every path, its upper-case form and keys next to it.
+struct TTieCase
+{
+    const char* Name;
+    std::function<QStringList()> Paths;
+};
+
+void PrintTo(const TTieCase& tieCase, std::ostream* out)
+{
+    *out << tieCase.Name;
+}
+
+QStringList Numbered(const QString& start, int count, int width, const QString& end = {})
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths << start + QString::number(i).rightJustified(width, u'0') + end;
+    return paths;
+}
+
+// Every word of length letters over the alphabet, behind start: long runs that agree on three
+// characters after every branch and part only later.
+QStringList Words(const QString& start, const QString& alphabet, int length)
+{
+    QStringList words{start};
+    for (int l = 0; l < length; ++l) {
+        QStringList longer;
+        for (const QString& w : words)
+            for (QChar c : alphabet)
+                longer << w + c;
+        words = longer;
+    }
+    return words;
+}
+
+const TTieCase TieCases[] = {
+    {"one folder, names part only at the end",
+     [] { return Numbered(QStringLiteral("D:\\Музыка\\Сборник хитов\\Трек номер "), 1500, 4, QStringLiteral(".mp3")); }},
+    {"albums of twelve tracks, the album number past the print",
+     [] {
+         QStringList paths;
+         for (int album = 0; album < 150; ++album)
+             paths << Numbered(QStringLiteral("E:\\Архив\\Исполнитель\\1987 - Альбом [%1]\\").arg(album), 12, 2,
+                               QStringLiteral(" - Песня.flac"));
+         return paths;
+     }},
+    {"parts that agree on three or more characters after every branch",
+     [] { return Words(QStringLiteral("D:\\Music\\"), QStringLiteral("ab"), 9) + Words(QStringLiteral("D:\\Music\\aaaa"), QStringLiteral("xy"), 6); }},
+    {"Cyrillic and mixed case",
+     [] {
+         QStringList paths;
+         const QStringList names{QStringLiteral("Ёлка"), QStringLiteral("ЁЖИК"), QStringLiteral("ежевика"), QStringLiteral("Яблоко"),
+                                 QStringLiteral("яБЛОНЯ"), QStringLiteral("Ягода"), QStringLiteral("Zebra"), QStringLiteral("zEBRA-2"),
+                                 QStringLiteral("Ärger"), QStringLiteral("ärgerlich")};
+         for (const QString& a : names)
+             for (const QString& b : names)
+                 paths << QStringLiteral("C:\\Песни\\") + a + u'\\' + b + QStringLiteral(".mp3");
+         return paths;
+     }},
+    {"paths that are starts of each other, with nul and surrogate units",
+     [] {
+         QStringList paths;
+         const QString deep = QStringLiteral("D:\\a\\bb\\ccc\\dddd\\eeeee\\ffffff");
+         for (qsizetype n = 1; n <= deep.size(); ++n)
+             paths << deep.left(n) << deep.left(n) + QChar(u'\0') << deep.left(n) + QChar(u'\0') + QChar(u'\0')
+                   << deep.left(n) + QChar(u'\1') << deep.left(n) + QString::fromUtf16(u"\U0001F3B5");
+         return paths;
+     }},
+    {"paths that share more than a step counts",
+     [] {
+         const QString start = QStringLiteral("D:\\") + QString(9000, u'п');
+         QStringList paths = Numbered(start, 40, 3);
+         paths << start.left(5000) << start.left(5000) + QStringLiteral("x") << start.left(8190) + QStringLiteral("x")
+               << start.left(8191) << start.left(8192) + QStringLiteral("я");
+         return paths;
+     }},
+};
+
+class TReferenceTable
+{
+public:
+    void Add(const QString& path) { FPaths.insert(FPaths.begin() + LowerBound(path), path); }
+    void Remove(const QString& path) { FPaths.erase(FPaths.begin() + LowerBound(path)); }
+    int LowerBound(QStringView key) const
+    {
+        return int(std::partition_point(FPaths.begin(), FPaths.end(), [key](const QString& p) { return ComparePathsWOCase(p, key) < 0; }) -
+                   FPaths.begin());
+    }
+    const std::vector<QString>& Paths() const { return FPaths; }
+
+private:
+    std::vector<QString> FPaths;
+};
+
+void ExpectSameAs(const TKXItemTable& table, const TReferenceTable& reference)
+{
+    const std::vector<QString>& paths = reference.Paths();
+    ASSERT_EQ(table.Count(), int(paths.size()));
+    for (int i = 0; i < table.Count(); ++i)
+        ASSERT_EQ(table.At(i)->FilePath(), paths[size_t(i)]) << i;
+    for (const QString& path : paths) {
+        QString after = path;
+        after.back() = QChar(after.back().unicode() + 1);
+        QString before = path;
+        before.back() = QChar(before.back().unicode() - 1);
+        for (const QString& key : {path, path.toUpper(), path.toLower(), path.chopped(1), path + u'a', path + u'\0', after, before}) {
+            bool found = false;
+            const int index = table.Find(key, found);
+            const int expected = reference.LowerBound(key);
+            ASSERT_EQ(index, expected) << key.left(200).toStdString();
+            ASSERT_EQ(found, expected < int(paths.size()) && ComparePathsWOCase(paths[size_t(expected)], key) == 0)
+                << key.left(200).toStdString();
+        }
+    }
+}
+
+} // namespace
+
+class KXItemTableTies : public testing::TestWithParam<TTieCase>
+{
+};
+
+TEST_P(KXItemTableTies, AgreesWithASortedListThroughInsertsRemovalsAndSplits)
+{
+    QStringList paths = GetParam().Paths();
+    std::shuffle(paths.begin(), paths.end(), std::mt19937(7));
+    TKXItemTable table;
+    TReferenceTable reference;
+    std::map<QString, TDBFieldID> ids;
+    const auto add = [&](const QString& path, bool sorted) {
+        const TDBFieldID id = NewFieldRec(path);
+        ids[path] = id;
+        reference.Add(path);
+        if (sorted) {
+            table.InsertSorted(id);
+        } else {
+            bool found = true;
+            table.Insert(table.Find(path, found), id);
+            ASSERT_FALSE(found);
+        }
+    };
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        add(paths[i], i % 3 == 0);
+    ExpectSameAs(table, reference);
+
+    // Thin out next to ties: every entry whose neighbour shares most of its path, then fill
+    // the holes again.
+    QStringList removed;
+    for (int i = table.Count() - 2; i > 0; i -= 3) {
+        const TDBFieldID id = table.At(i);
+        removed << id->FilePath().toString();
+        table.RemoveAt(i);
+        reference.Remove(removed.back());
+        FreeFieldRec(id);
+    }
+    table.RemoveAt(0);
+    reference.Remove(reference.Paths().front());
+    ExpectSameAs(table, reference);
+    for (qsizetype i = 0; i < removed.size(); ++i)
+        add(removed[i], i % 2 == 0);
+    ExpectSameAs(table, reference);
+
+    table.Assign(table.ToVector());
+    ExpectSameAs(table, reference);
+    table.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KXItemTableTies, testing::ValuesIn(TieCases),
+                         [](const testing::TestParamInfo<TTieCase>& info) { return "Case" + std::to_string(info.index); });
