@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
@@ -46,6 +48,21 @@ TKXFolderEntries::~TKXFolderEntries()
 {
     if (FFolder >= 0)
         ::close(FFolder);
+}
+
+// The kernel names an open folder by its real path: one look-up, where resolving the path
+// name by name asks for every link on the way.
+QString TKXFolderEntries::RealPath() const
+{
+    if (FFolder < 0)
+        return QString();
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", FFolder);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link, target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target || target[0] != '/')
+        return QString(); // no /proc, or a folder removed meanwhile
+    return QFile::decodeName(QByteArray(target, length));
 }
 
 bool TKXFolderEntries::Status(const TEntry& entry, struct stat& status) const
