@@ -395,14 +395,14 @@ TKXExportDataHelper::TKXExportDataHelper(TKXDataBase* parent, KXNativeUInt handl
 TKXExportDataHelper::~TKXExportDataHelper()
 {
     Release();
-    for (char16_t* block : FSpare)
-        KXHostFree(block);
+    for (const std::vector<char16_t*>& kept : FKept)
+        for (char16_t* block : kept)
+            KXHostFree(block);
     KXHostFree(FEmptyBlock);
 }
 
-// As FreeChangedStrings, but the small blocks of the host's own are kept for the short texts
-// of the next record: most texts of a record are empty, and a helper that reads many files
-// would otherwise free and allocate fifty blocks for each.
+// As FreeChangedStrings, but the helper's own blocks of the fixed sizes are kept for the
+// texts of the next record.
 void TKXExportDataHelper::Release()
 {
     // The saved copy's blocks are the host's own, one for each text that is not empty
@@ -414,10 +414,20 @@ void TKXExportDataHelper::Release()
     size_t ownCount = 0, otherCount = 0;
     for (int i = 0; i < KXExportStringCount; ++i) {
         char16_t* saved = StringAt(FExportBuffer, StringOffset(i));
-        if (saved && saved != FEmptyBlock)
+        if (saved && saved != FEmptyBlock) {
             own[ownCount++] = saved;
+            const uint8_t size = FOwnSize[size_t(i)];
+            if (size != NotKept && FKept[size].size() < MaxKeptBlocks) {
+                FKept[size].push_back(saved);
+                saved = nullptr;
+            }
+            if (saved)
+                KXHostFree(saved);
+        }
+    }
+    for (int i = 0; i < KXExportStringCount; ++i) {
         char16_t* changed = StringAt(FExportData, StringOffset(i));
-        if (changed && changed != saved && changed != FEmptyBlock)
+        if (changed && changed != StringAt(FExportBuffer, StringOffset(i)) && changed != FEmptyBlock)
             others[otherCount++] = changed;
     }
     const auto contains = [](const auto& blocks, size_t count, const char16_t* block) {
@@ -426,15 +436,28 @@ void TKXExportDataHelper::Release()
     for (size_t i = 0; i < otherCount; ++i)
         if (!contains(own, ownCount, others[i]) && !contains(others, i, others[i]))
             KXHostFree(others[i]);
-    for (size_t i = 0; i < ownCount; ++i) {
-        const size_t bytes = KXHostBlockSize(own[i]);
-        if (bytes >= SpareBlockBytes && bytes <= MaxSpareBlockBytes && FSpare.size() < MaxSpareBlocks)
-            FSpare.push_back(own[i]);
-        else
-            KXHostFree(own[i]);
-    }
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
     std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
+}
+
+char16_t* TKXExportDataHelper::OwnBlock(QStringView text, uint8_t& size)
+{
+    const size_t bytes = (size_t(text.size()) + 1) * sizeof(char16_t);
+    size = 0;
+    while (size < NotKept && KeptBlockBytes[size] < bytes)
+        ++size;
+    if (size == NotKept)
+        return AllocExportString(text);
+    char16_t* block = nullptr;
+    if (FKept[size].empty()) {
+        block = static_cast<char16_t*>(KXHostAlloc(KeptBlockBytes[size]));
+    } else {
+        block = FKept[size].back();
+        FKept[size].pop_back();
+    }
+    std::memcpy(block, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    block[text.size()] = 0;
+    return block;
 }
 
 void TKXExportDataHelper::StoreTexts()
@@ -442,19 +465,11 @@ void TKXExportDataHelper::StoreTexts()
     // The string fields are null here, so a step that raises leaves only null blocks behind it.
     for (size_t i = 0; i < FTexts.size(); ++i) {
         const QString& text = FTexts[i];
-        char16_t* block = nullptr;
-        if (text.isEmpty()) {
-            block = FEmptyBlock;
-        } else if ((size_t(text.size()) + 1) * sizeof(char16_t) <= SpareBlockBytes && !FSpare.empty()) {
-            block = FSpare.back();
-            FSpare.pop_back();
-            if (!text.isEmpty())
-                std::memcpy(block, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-            block[text.size()] = 0;
-        } else {
-            block = AllocExportString(text);
-        }
-        SetStringAt(FExportBuffer, StringOffsetOfText(i), block);
+        const size_t offset = StringOffsetOfText(i);
+        uint8_t& size = FOwnSize[(offset - StringOffset(0)) / sizeof(char16_t*)];
+        size = NotKept;
+        char16_t* block = text.isEmpty() ? FEmptyBlock : OwnBlock(text, size);
+        SetStringAt(FExportBuffer, offset, block);
     }
 }
 

@@ -120,17 +120,22 @@ public:
     void Release();
 
 private:
-    // Host blocks kept by Release: of at least SpareBlockBytes usable bytes (what the smallest
-    // block of the C heap offers), so any of them takes a text of up to that size.
-    static constexpr size_t SpareBlockBytes = 24;
-    static constexpr size_t MaxSpareBlockBytes = 64;
-    static constexpr size_t MaxSpareBlocks = KXExportStringCount;
+    // The helper's own text blocks come in a few fixed sizes and are kept by Release for the
+    // texts of the next record, so that a helper reading many files allocates and frees its
+    // texts' blocks once, not for every file; a longer text gets a block of its own size.
+    static constexpr std::array<size_t, 3> KeptBlockBytes{64, 256, 1024};
+    static constexpr size_t MaxKeptBlocks = KXExportStringCount; // of each size
+    static constexpr uint8_t NotKept = uint8_t(KeptBlockBytes.size());
     void StoreTexts();
+    char16_t* OwnBlock(QStringView text, uint8_t& size);
 
     TKXExportData FExportBuffer; // the saved copy
     TKXExportData FExportData;   // what the plug-in gets
     TRecordTexts FTexts;         // gathered, not yet in the records
-    std::vector<char16_t*> FSpare;
+    std::array<std::vector<char16_t*>, KeptBlockBytes.size()> FKept;
+    // The size class of each string field's own block in FExportBuffer, in record order
+    // (NotKept: freed by Release).
+    std::array<uint8_t, KXExportStringCount> FOwnSize{};
     // One block for every empty text of the records: most texts of a record are empty, and a
     // plug-in never writes into or frees a host block, so they may share it. Freed with the
     // helper.

@@ -197,7 +197,7 @@ int32_t RecordHandedTexts(PKXExportData data)
 
 } // namespace
 
-// One helper reads many files in a row and keeps small blocks of a record for the next: each
+// One helper reads many files in a row and keeps the blocks of a record for the next: each
 // record still holds the texts of its own item, long and short, full and empty.
 TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
 {
@@ -209,6 +209,10 @@ TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
     const TDBFieldID second = host.Add("C:\\m\\second.mp3");
     host.DB.SetTitle(second, "Another title");
     host.DB.SetGenre(second, "Rock");
+    // Texts of every kept size and one too long to keep, in different fields of the two.
+    host.DB.SetLirics(first, QString(300, QChar(u'л')));
+    host.DB.SetComment(second, QString(700, QChar(u'к')));
+    host.DB.SetLirics(second, QString(40, QChar(u'ж')));
 
     TKXExportDataHelper helper(&host.DB, 0);
     TKXExportDataTools fresh(&host.DB, 0);
