@@ -242,7 +242,7 @@ void TKXExportDataTools::FillExportData(TDBFieldID id, TKXExportData& record, ui
 }
 
 void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, TRecordTexts& texts,
-                                          uint32_t operationFlags)
+                                          uint32_t operationFlags, size_t givenText)
 {
     TKXDataBase& db = *FParent;
     if ((id->CustMark() & CustMarkWorker) == CustMarkWorker)
@@ -271,7 +271,8 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
     record.rwSkipCount = db.SkipCount(id);
     record.roDriveType = db.DriveType(id);
     for (size_t i = 0; i < FillTexts.size(); ++i)
-        texts[i] = (db.*FillTexts[i].Get)(id);
+        if (i != givenText)
+            texts[i] = (db.*FillTexts[i].Get)(id);
     record.rwBPM = uint32_t(db.BPM(id).toInt());
 }
 
@@ -473,18 +474,16 @@ void TKXExportDataHelper::StoreTexts()
     }
 }
 
-void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags)
-{
-    Release();
-    GatherExportData(id, FExportBuffer, FTexts, operationFlags);
-}
-
-void TKXExportDataHelper::CompleteRecord(const QString& fileName)
+// The texts go into their blocks here, on the thread that took them from the catalogue: the
+// texts it made are freed where they were allocated, and the path, when given, is not made.
+void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags, const QString& fileName)
 {
     static const size_t filePath = TextIndexOf(offsetof(TKXExportData, roFilePath));
-    if (!fileName.isEmpty())
-        FTexts[filePath] = fileName;
+    Release();
     try {
+        GatherExportData(id, FExportBuffer, FTexts, operationFlags, fileName.isEmpty() ? FTexts.size() : filePath);
+        if (!fileName.isEmpty())
+            FTexts[filePath] = fileName;
         StoreTexts();
     } catch (...) {
         Release();
@@ -492,19 +491,32 @@ void TKXExportDataHelper::CompleteRecord(const QString& fileName)
         throw;
     }
     FTexts = {};
+}
+
+void TKXExportDataHelper::CompleteRecord(const QString& fileName)
+{
+    if (!fileName.isEmpty()) {
+        static const size_t filePath = offsetof(TKXExportData, roFilePath);
+        uint8_t& size = FOwnSize[(filePath - StringOffset(0)) / sizeof(char16_t*)];
+        const QStringView given = BlockText(StringAt(FExportBuffer, filePath));
+        if (given != fileName) {
+            char16_t* old = StringAt(FExportBuffer, filePath);
+            const uint8_t oldSize = size;
+            size = NotKept;
+            SetStringAt(FExportBuffer, filePath, OwnBlock(fileName, size));
+            if (old != FEmptyBlock && (oldSize == NotKept || FKept[oldSize].size() >= MaxKeptBlocks))
+                KXHostFree(old);
+            else if (old != FEmptyBlock)
+                FKept[oldSize].push_back(old);
+        }
+    }
     std::memcpy(static_cast<void*>(&FExportData), &FExportBuffer, sizeof FExportData);
 }
 
 void TKXExportDataHelper::PrepareRecord(TDBFieldID id, const QString& fileName, uint32_t operationFlags)
 {
-    try {
-        GatherRecord(id, operationFlags);
-    } catch (...) {
-        Release();
-        FTexts = {};
-        throw;
-    }
-    CompleteRecord(fileName);
+    GatherRecord(id, operationFlags, fileName);
+    CompleteRecord(QString());
 }
 
 int32_t TKXExportDataHelper::CallPrepared(TExportDataProc exportFnc)

@@ -226,4 +226,13 @@ TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
             EXPECT_EQ(HandedTexts[read][size_t(i)], Text(StringField(*expected, i))) << read << " " << i;
         TKXExportDataTools::DisposeData(expected);
     }
+    // A path given for the read stands in the record for the item's own, long or short.
+    const int filePath = int((offsetof(TKXExportData, roFilePath) - offsetof(TKXExportData, rwArtist)) / sizeof(char16_t*));
+    for (const QString& path : {QStringLiteral("D:\\Музыка\\") + QString(200, QChar(u'п')) + QStringLiteral(".mp3"),
+                                QStringLiteral("E:\\a.mp3")}) {
+        HandedTexts.clear();
+        ASSERT_EQ(helper.DoImportData(first, &RecordHandedTexts, path), 0);
+        ASSERT_EQ(HandedTexts.size(), 1u);
+        EXPECT_EQ(HandedTexts[0][size_t(filePath)], path);
+    }
 }
