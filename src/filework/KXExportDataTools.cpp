@@ -242,7 +242,7 @@ void TKXExportDataTools::FillExportData(TDBFieldID id, TKXExportData& record, ui
 }
 
 void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, TRecordTexts& texts,
-                                          uint32_t operationFlags)
+                                          uint32_t operationFlags, size_t givenText)
 {
     TKXDataBase& db = *FParent;
     if ((id->CustMark() & CustMarkWorker) == CustMarkWorker)
@@ -271,7 +271,8 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
     record.rwSkipCount = db.SkipCount(id);
     record.roDriveType = db.DriveType(id);
     for (size_t i = 0; i < FillTexts.size(); ++i)
-        texts[i] = (db.*FillTexts[i].Get)(id);
+        if (i != givenText)
+            texts[i] = (db.*FillTexts[i].Get)(id);
     record.rwBPM = uint32_t(db.BPM(id).toInt());
 }
 
@@ -395,14 +396,14 @@ TKXExportDataHelper::TKXExportDataHelper(TKXDataBase* parent, KXNativeUInt handl
 TKXExportDataHelper::~TKXExportDataHelper()
 {
     Release();
-    for (char16_t* block : FSpare)
-        KXHostFree(block);
+    for (const std::vector<char16_t*>& kept : FKept)
+        for (char16_t* block : kept)
+            KXHostFree(block);
     KXHostFree(FEmptyBlock);
 }
 
-// As FreeChangedStrings, but the small blocks of the host's own are kept for the short texts
-// of the next record: most texts of a record are empty, and a helper that reads many files
-// would otherwise free and allocate fifty blocks for each.
+// As FreeChangedStrings, but the helper's own blocks of the fixed sizes are kept for the
+// texts of the next record.
 void TKXExportDataHelper::Release()
 {
     // The saved copy's blocks are the host's own, one for each text that is not empty
@@ -414,10 +415,20 @@ void TKXExportDataHelper::Release()
     size_t ownCount = 0, otherCount = 0;
     for (int i = 0; i < KXExportStringCount; ++i) {
         char16_t* saved = StringAt(FExportBuffer, StringOffset(i));
-        if (saved && saved != FEmptyBlock)
+        if (saved && saved != FEmptyBlock) {
             own[ownCount++] = saved;
+            const uint8_t size = FOwnSize[size_t(i)];
+            if (size != NotKept && FKept[size].size() < MaxKeptBlocks) {
+                FKept[size].push_back(saved);
+                saved = nullptr;
+            }
+            if (saved)
+                KXHostFree(saved);
+        }
+    }
+    for (int i = 0; i < KXExportStringCount; ++i) {
         char16_t* changed = StringAt(FExportData, StringOffset(i));
-        if (changed && changed != saved && changed != FEmptyBlock)
+        if (changed && changed != StringAt(FExportBuffer, StringOffset(i)) && changed != FEmptyBlock)
             others[otherCount++] = changed;
     }
     const auto contains = [](const auto& blocks, size_t count, const char16_t* block) {
@@ -426,15 +437,28 @@ void TKXExportDataHelper::Release()
     for (size_t i = 0; i < otherCount; ++i)
         if (!contains(own, ownCount, others[i]) && !contains(others, i, others[i]))
             KXHostFree(others[i]);
-    for (size_t i = 0; i < ownCount; ++i) {
-        const size_t bytes = KXHostBlockSize(own[i]);
-        if (bytes >= SpareBlockBytes && bytes <= MaxSpareBlockBytes && FSpare.size() < MaxSpareBlocks)
-            FSpare.push_back(own[i]);
-        else
-            KXHostFree(own[i]);
-    }
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
     std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
+}
+
+char16_t* TKXExportDataHelper::OwnBlock(QStringView text, uint8_t& size)
+{
+    const size_t bytes = (size_t(text.size()) + 1) * sizeof(char16_t);
+    size = 0;
+    while (size < NotKept && KeptBlockBytes[size] < bytes)
+        ++size;
+    if (size == NotKept)
+        return AllocExportString(text);
+    char16_t* block = nullptr;
+    if (FKept[size].empty()) {
+        block = static_cast<char16_t*>(KXHostAlloc(KeptBlockBytes[size]));
+    } else {
+        block = FKept[size].back();
+        FKept[size].pop_back();
+    }
+    std::memcpy(block, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    block[text.size()] = 0;
+    return block;
 }
 
 void TKXExportDataHelper::StoreTexts()
@@ -442,34 +466,24 @@ void TKXExportDataHelper::StoreTexts()
     // The string fields are null here, so a step that raises leaves only null blocks behind it.
     for (size_t i = 0; i < FTexts.size(); ++i) {
         const QString& text = FTexts[i];
-        char16_t* block = nullptr;
-        if (text.isEmpty()) {
-            block = FEmptyBlock;
-        } else if ((size_t(text.size()) + 1) * sizeof(char16_t) <= SpareBlockBytes && !FSpare.empty()) {
-            block = FSpare.back();
-            FSpare.pop_back();
-            if (!text.isEmpty())
-                std::memcpy(block, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-            block[text.size()] = 0;
-        } else {
-            block = AllocExportString(text);
-        }
-        SetStringAt(FExportBuffer, StringOffsetOfText(i), block);
+        const size_t offset = StringOffsetOfText(i);
+        uint8_t& size = FOwnSize[(offset - StringOffset(0)) / sizeof(char16_t*)];
+        size = NotKept;
+        char16_t* block = text.isEmpty() ? FEmptyBlock : OwnBlock(text, size);
+        SetStringAt(FExportBuffer, offset, block);
     }
 }
 
-void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags)
-{
-    Release();
-    GatherExportData(id, FExportBuffer, FTexts, operationFlags);
-}
-
-void TKXExportDataHelper::CompleteRecord(const QString& fileName)
+// The texts go into their blocks here, on the thread that took them from the catalogue: the
+// texts it made are freed where they were allocated, and the path, when given, is not made.
+void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags, const QString& fileName)
 {
     static const size_t filePath = TextIndexOf(offsetof(TKXExportData, roFilePath));
-    if (!fileName.isEmpty())
-        FTexts[filePath] = fileName;
+    Release();
     try {
+        GatherExportData(id, FExportBuffer, FTexts, operationFlags, fileName.isEmpty() ? FTexts.size() : filePath);
+        if (!fileName.isEmpty())
+            FTexts[filePath] = fileName;
         StoreTexts();
     } catch (...) {
         Release();
@@ -477,19 +491,32 @@ void TKXExportDataHelper::CompleteRecord(const QString& fileName)
         throw;
     }
     FTexts = {};
+}
+
+void TKXExportDataHelper::CompleteRecord(const QString& fileName)
+{
+    if (!fileName.isEmpty()) {
+        static const size_t filePath = offsetof(TKXExportData, roFilePath);
+        uint8_t& size = FOwnSize[(filePath - StringOffset(0)) / sizeof(char16_t*)];
+        const QStringView given = BlockText(StringAt(FExportBuffer, filePath));
+        if (given != fileName) {
+            char16_t* old = StringAt(FExportBuffer, filePath);
+            const uint8_t oldSize = size;
+            size = NotKept;
+            SetStringAt(FExportBuffer, filePath, OwnBlock(fileName, size));
+            if (old != FEmptyBlock && (oldSize == NotKept || FKept[oldSize].size() >= MaxKeptBlocks))
+                KXHostFree(old);
+            else if (old != FEmptyBlock)
+                FKept[oldSize].push_back(old);
+        }
+    }
     std::memcpy(static_cast<void*>(&FExportData), &FExportBuffer, sizeof FExportData);
 }
 
 void TKXExportDataHelper::PrepareRecord(TDBFieldID id, const QString& fileName, uint32_t operationFlags)
 {
-    try {
-        GatherRecord(id, operationFlags);
-    } catch (...) {
-        Release();
-        FTexts = {};
-        throw;
-    }
-    CompleteRecord(fileName);
+    GatherRecord(id, operationFlags, fileName);
+    CompleteRecord(QString());
 }
 
 int32_t TKXExportDataHelper::CallPrepared(TExportDataProc exportFnc)

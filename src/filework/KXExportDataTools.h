@@ -59,7 +59,9 @@ protected:
     void FillExportData(TDBFieldID id, TKXExportData& record, uint32_t operationFlags = 0);
     // FillExportData in two steps: the item's values (the numbers into the record, the texts
     // aside), then the texts into host blocks, which needs no catalogue.
-    void GatherExportData(TDBFieldID id, TKXExportData& record, TRecordTexts& texts, uint32_t operationFlags);
+    // givenText: the index of a text the caller fills itself, which is not taken.
+    void GatherExportData(TDBFieldID id, TKXExportData& record, TRecordTexts& texts, uint32_t operationFlags,
+                          size_t givenText = KXExportStringCount);
     static void StoreExportTexts(TKXExportData& record, const TRecordTexts& texts);
     // The index in TRecordTexts of a string field, and the other way.
     static size_t TextIndexOf(size_t fieldOffset);
@@ -100,13 +102,14 @@ public:
     // Clears state bits of the item through the catalogue, when any of them is set.
     void ClearStateBits(TDBFieldID id, uint8_t mask);
 
-    // A read in parts, for reading ahead: GatherRecord takes the item's values (its catalogue
-    // must not change meanwhile), CompleteRecord makes the records of them (roFilePath :=
-    // fileName unless empty), CallPrepared calls exportFnc on them and answers as
-    // DoImportData; only after 0 are the records kept for TakeBack, else they are released.
-    // operationFlags join the record's rwOperationFlags (ofFirstReading for a read that is
-    // prepared before the worker mark it stands for is set). PrepareRecord is the first two.
-    void GatherRecord(TDBFieldID id, uint32_t operationFlags);
+    // A read in parts, for reading ahead: GatherRecord takes the item's values into the saved
+    // copy (its catalogue must not change meanwhile; roFilePath := fileName unless empty),
+    // CompleteRecord makes the plug-in's record of it (roFilePath := fileName unless empty),
+    // CallPrepared calls exportFnc on them and answers as DoImportData; only after 0 are the
+    // records kept for TakeBack, else they are released. operationFlags join the record's
+    // rwOperationFlags (ofFirstReading for a read that is prepared before the worker mark it
+    // stands for is set). PrepareRecord is the first two.
+    void GatherRecord(TDBFieldID id, uint32_t operationFlags, const QString& fileName = QString());
     void CompleteRecord(const QString& fileName);
     void PrepareRecord(TDBFieldID id, const QString& fileName, uint32_t operationFlags);
     int32_t CallPrepared(TExportDataProc exportFnc);
@@ -120,17 +123,22 @@ public:
     void Release();
 
 private:
-    // Host blocks kept by Release: of at least SpareBlockBytes usable bytes (what the smallest
-    // block of the C heap offers), so any of them takes a text of up to that size.
-    static constexpr size_t SpareBlockBytes = 24;
-    static constexpr size_t MaxSpareBlockBytes = 64;
-    static constexpr size_t MaxSpareBlocks = KXExportStringCount;
+    // The helper's own text blocks come in a few fixed sizes and are kept by Release for the
+    // texts of the next record, so that a helper reading many files allocates and frees its
+    // texts' blocks once, not for every file; a longer text gets a block of its own size.
+    static constexpr std::array<size_t, 3> KeptBlockBytes{64, 256, 1024};
+    static constexpr size_t MaxKeptBlocks = KXExportStringCount; // of each size
+    static constexpr uint8_t NotKept = uint8_t(KeptBlockBytes.size());
     void StoreTexts();
+    char16_t* OwnBlock(QStringView text, uint8_t& size);
 
     TKXExportData FExportBuffer; // the saved copy
     TKXExportData FExportData;   // what the plug-in gets
-    TRecordTexts FTexts;         // gathered, not yet in the records
-    std::vector<char16_t*> FSpare;
+    TRecordTexts FTexts;         // the gather's, until they are in their blocks
+    std::array<std::vector<char16_t*>, KeptBlockBytes.size()> FKept;
+    // The size class of each string field's own block in FExportBuffer, in record order
+    // (NotKept: freed by Release).
+    std::array<uint8_t, KXExportStringCount> FOwnSize{};
     // One block for every empty text of the records: most texts of a record are empty, and a
     // plug-in never writes into or frees a host block, so they may share it. Freed with the
     // helper.

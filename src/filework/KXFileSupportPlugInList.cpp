@@ -186,8 +186,7 @@ void TFileSupportPlugInList::PrepareRead(TPendingRead& read, TDBFieldID itemID, 
             }
             read.FPlugIn = i;
             try {
-                read.FHelper.GatherRecord(itemID, operationFlags);
-                read.FFileName = fileName;
+                read.FHelper.GatherRecord(itemID, operationFlags, fileName);
                 read.FPrepared = true;
             } catch (...) {
                 read.FResult = prError; // as a read that raised: the next plug-in tries
@@ -207,7 +206,7 @@ void TFileSupportPlugInList::ReadPrepared(TPendingRead& read)
         return;
     read.FPrepared = false;
     try {
-        read.FHelper.CompleteRecord(read.FFileName);
+        read.FHelper.CompleteRecord(QString());
     } catch (...) {
         read.FResult = prError; // as a read that raised: the next plug-in tries
         read.FContinueFrom = read.FPlugIn + 1;

@@ -85,7 +85,6 @@ public:
         size_t FPlugIn = NoPlugIn;       // whose record is filled, read or kept
         size_t FContinueFrom = NoPlugIn; // the claiming plug-ins from here on are still to try
         bool FPrepared = false;          // filled, not yet read
-        QString FFileName;
         uint32_t FOperationFlags = 0;
     };
     // operationFlags join every record's rwOperationFlags (ofFirstReading for an item that

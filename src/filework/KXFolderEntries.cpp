@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
@@ -23,22 +25,27 @@ TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
     FFolder = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FFolder < 0)
         return;
-    // The listing gets a descriptor of its own: FFolder stays open for the status calls.
-    DIR* listing = ::fdopendir(::dup(FFolder));
-    if (listing == nullptr)
-        return;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (IsDotName(entry->d_name))
-            continue;
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
-            folder = ::fstatat(FFolder, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    // The entries are read straight from the open folder, which stays open for the status
+    // calls: no second descriptor and no directory stream to set up for every folder.
+    alignas(dirent64) char buffer[32 * 1024];
+    for (;;) {
+        const ssize_t bytes = ::getdents64(FFolder, buffer, sizeof buffer);
+        if (bytes <= 0)
+            break;
+        for (ssize_t offset = 0; offset < bytes;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            if (IsDotName(entry->d_name))
+                continue;
+            bool folder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                folder = ::fstatat(FFolder, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+            }
+            const QByteArray native(entry->d_name);
+            FEntries.push_back({QFile::decodeName(native), native, folder});
         }
-        const QByteArray native(entry->d_name);
-        FEntries.push_back({QFile::decodeName(native), native, folder});
     }
-    ::closedir(listing);
     std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
 }
 
@@ -46,6 +53,21 @@ TKXFolderEntries::~TKXFolderEntries()
 {
     if (FFolder >= 0)
         ::close(FFolder);
+}
+
+// The kernel names an open folder by its real path: one look-up, where resolving the path
+// name by name asks for every link on the way.
+QString TKXFolderEntries::RealPath() const
+{
+    if (FFolder < 0)
+        return QString();
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", FFolder);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link, target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target || target[0] != '/')
+        return QString(); // no /proc, or a folder removed meanwhile
+    return QFile::decodeName(QByteArray(target, length));
 }
 
 bool TKXFolderEntries::Status(const TEntry& entry, struct stat& status) const

@@ -32,7 +32,11 @@ public:
     TKXFolderEntries(const TKXFolderEntries&) = delete;
     TKXFolderEntries& operator=(const TKXFolderEntries&) = delete;
 
+    // Whether the folder could be opened (an unreadable or missing one could not).
+    bool Opened() const { return FFolder >= 0; }
     const std::vector<TEntry>& Entries() const { return FEntries; }
+    // The opened folder's real path, links resolved; empty when that cannot be told.
+    QString RealPath() const;
     // The status of an entry (a link followed); false when there is none (a broken link).
     bool Status(const TEntry& entry, struct stat& status) const;
 

@@ -17,6 +17,13 @@ bool IsPlainName(QStringView name)
         && !name.contains(QLatin1Char('/'));
 }
 
+int OpenFolder(const QString& hostFolder)
+{
+    if (!hostFolder.endsWith(QLatin1Char('/')))
+        return -1;
+    return ::open(QFile::encodeName(hostFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 } // namespace
 
 TKXFolderFileCheck::~TKXFolderFileCheck()
@@ -35,12 +42,13 @@ bool TKXFolderFileCheck::Exists(const QString& path)
         const QStringView folder = QStringView(path).left(cut);
         if (folder != FFolder) {
             FFolder = folder.toString();
-            FHostFolder = TDriveTable::Current().ToHostPath(FFolder);
             if (FFolderHandle >= 0)
                 ::close(FFolderHandle);
-            FFolderHandle = FHostFolder.endsWith(QLatin1Char('/'))
-                ? ::open(QFile::encodeName(FHostFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)
-                : -1;
+            // The folder as named, else looked up without case: a folder that opens as named
+            // is the one the look-up finds.
+            FFolderHandle = OpenFolder(TDriveTable::Current().ToHostPathAsGiven(FFolder));
+            if (FFolderHandle < 0)
+                FFolderHandle = OpenFolder(TDriveTable::Current().ToHostPath(FFolder));
         }
         // A status, not an access check: that one switches the credentials on every call.
         struct stat status;

@@ -20,6 +20,5 @@ public:
 
 private:
     QString FFolder;
-    QString FHostFolder;
     int FFolderHandle = -1; // the host folder, opened for look-ups only
 };

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 constexpr qsizetype MaxAhead = 32; // folders read ahead at most
@@ -49,13 +51,24 @@ TKXFolderPrefetch::~TKXFolderPrefetch()
 TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& wanted)
 {
     TKXFolderListing listing;
-    const QString host = TDriveTable::Current().ToHostPath(folder);
-    if (host.isEmpty())
-        return listing;
-    listing.Canonical = QFileInfo(host).canonicalFilePath();
+    // The walk's folders are named as their parents list them: looked up without case only
+    // when the names as given find nothing (the run's own starting folders may need it).
+    QString host = TDriveTable::Current().ToHostPathAsGiven(folder);
+    std::optional<TKXFolderEntries> opened;
+    if (!host.isEmpty())
+        opened.emplace(host);
+    if (!opened || !opened->Opened()) {
+        host = TDriveTable::Current().ToHostPath(folder);
+        if (host.isEmpty())
+            return listing;
+        opened.emplace(host);
+    }
+    const TKXFolderEntries& entries = *opened;
+    listing.Canonical = entries.RealPath();
+    if (listing.Canonical.isEmpty())
+        listing.Canonical = QFileInfo(host).canonicalFilePath();
     if (listing.Canonical.isEmpty())
         return listing;
-    const TKXFolderEntries entries(host);
     for (const TKXFolderEntries::TEntry& entry : entries.Entries()) {
         if (entry.IsFolder) {
             if (!entry.Name.startsWith(QLatin1Char('.'))) // a hidden folder is not entered

@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <shared_mutex>
 #include <unordered_set>
 
@@ -90,6 +91,7 @@ bool TKXPlugIn::DoLoadLib()
     {
         std::lock_guard lock(FTextLock);
         FSupportedFormatExt.Clear();
+        FExtGeneration.store(NextExtGeneration(), std::memory_order_release);
         FLoadError.clear();
     }
     const TKXPlugInInitGuard* guard = FParent != nullptr ? FParent->InitGuard() : nullptr;
@@ -197,10 +199,38 @@ TKXExtList TKXPlugIn::SupportedFormatExt() const
     return FSupportedFormatExt;
 }
 
+uint64_t TKXPlugIn::NextExtGeneration()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Asked for every file of a run on every reading thread, while the extensions hardly ever
+// change: each thread keeps a copy of them, taken again when they changed. A generation is
+// never given twice, so a copy cannot stand for another plug-in made at the same address.
 bool TKXPlugIn::ClaimsExt(const QString& ext) const
 {
-    std::lock_guard lock(FTextLock);
-    return FSupportedFormatExt.Contains(ext);
+    struct TCopy
+    {
+        const TKXPlugIn* PlugIn;
+        uint64_t Generation;
+        TKXExtList Ext;
+    };
+    constexpr size_t MaxCopies = 32;
+    thread_local std::vector<TCopy> copies;
+    const uint64_t generation = FExtGeneration.load(std::memory_order_acquire);
+    auto copy = std::find_if(copies.begin(), copies.end(), [this](const TCopy& c) { return c.PlugIn == this; });
+    if (copy == copies.end() || copy->Generation != generation) {
+        std::lock_guard lock(FTextLock);
+        if (copy == copies.end()) {
+            if (copies.size() >= MaxCopies)
+                copies.erase(copies.begin());
+            copy = copies.insert(copies.end(), TCopy{this, 0, {}});
+        }
+        copy->Generation = FExtGeneration.load(std::memory_order_relaxed);
+        copy->Ext = FSupportedFormatExt;
+    }
+    return copy->Ext.Contains(ext);
 }
 
 uint32_t TKXPlugIn::CallBack(uint32_t kxAction, KXNativeUInt data, KXNativeUInt* aResult)
@@ -253,6 +283,7 @@ void TKXPlugIn::SetExtensions(const QString& text)
     // The last piece is what follows the final comma: no comma ends it.
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
         FSupportedFormatExt.Add(pieces.at(i));
+    FExtGeneration.store(NextExtGeneration(), std::memory_order_release);
 }
 
 void TKXPlugIn::SetName(const QString& name)

@@ -108,6 +108,8 @@ private:
 
     mutable std::mutex FTextLock; // the texts, the extensions and the load error
     TKXExtList FSupportedFormatExt;
+    static uint64_t NextExtGeneration();
+    std::atomic<uint64_t> FExtGeneration{NextExtGeneration()}; // a new one for each change
     QString FName, FDescription, FLoadError;
 
     std::atomic<KXNativeUInt> FReadTag{0}, FWriteTeg{0}, FDrawAlbumArt{0}, FAlbumArtEdit{0},

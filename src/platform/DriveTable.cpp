@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -64,23 +65,28 @@ QString MediaChanged(const QList<TDriveInfo>& from, const QList<TDriveInfo>& to)
 // resolves them, never above the root: "C:\..\x" is "C:\x", so no path leaves its drive.
 QString JoinHostPath(const QString& root, const QString& rest)
 {
-    // Every file's path passes here: a plain split, not a regular expression.
-    QString unified = rest;
-    unified.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QStringList parts;
-    for (const QString& part : unified.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
+    // Every file's path passes here: one pass over the names, no list of them.
+    QString joined;
+    joined.reserve(rest.size());
+    qsizetype start = 0;
+    while (start < rest.size()) {
+        qsizetype end = start;
+        while (end < rest.size() && rest.at(end) != QLatin1Char('\\') && rest.at(end) != QLatin1Char('/'))
+            ++end;
+        const QStringView part = QStringView(rest).mid(start, end - start);
+        start = end + 1;
+        if (part.isEmpty() || part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
+            joined.truncate(std::max<qsizetype>(joined.lastIndexOf(QLatin1Char('/')), 0));
             continue;
         }
-        parts.append(part);
+        if (!joined.isEmpty())
+            joined += QLatin1Char('/');
+        joined += part;
     }
-    if (parts.isEmpty())
+    if (joined.isEmpty())
         return root;
-    const QString joined = parts.join(QLatin1Char('/'));
     return root.endsWith(QLatin1Char('/')) ? root + joined : root + QLatin1Char('/') + joined;
 }
 
@@ -363,6 +369,14 @@ QString TDriveTable::ToHostPath(const QString& windowsPath) const
 {
     if (windowsPath.isEmpty() || windowsPath.startsWith(QLatin1Char('/')))
         return windowsPath;
+    const QString host = ToHostPathAsGiven(windowsPath);
+    return host.isEmpty() ? host : ResolveHostPathCase(host);
+}
+
+QString TDriveTable::ToHostPathAsGiven(const QString& windowsPath) const
+{
+    if (windowsPath.isEmpty() || windowsPath.startsWith(QLatin1Char('/')))
+        return windowsPath;
     QString path = windowsPath;
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     QString host;
@@ -383,7 +397,7 @@ QString TDriveTable::ToHostPath(const QString& windowsPath) const
     }
     if (windowsPath.endsWith(QLatin1Char('\\')) && !host.endsWith(QLatin1Char('/')))
         host += QLatin1Char('/');
-    return ResolveHostPathCase(host);
+    return host;
 }
 
 QString TDriveTable::ToWindowsPath(const QString& hostPath) const

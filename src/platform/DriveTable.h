@@ -96,6 +96,9 @@ public:
     // text. A host path (beginning with "/") is returned as it is; a relative path only gets
     // "/" separators; "\x" counts from the root of Z:.
     QString ToHostPath(const QString& windowsPath) const;
+    // ToHostPath without resolving letter case: for a path whose names were read from the
+    // folders themselves. Where it names nothing, ToHostPath may still find the path.
+    QString ToHostPathAsGiven(const QString& windowsPath) const;
     // The other way; the longest matching root wins (a stick's folder over "Z:").
     QString ToWindowsPath(const QString& hostPath) const;
 

@@ -197,7 +197,7 @@ int32_t RecordHandedTexts(PKXExportData data)
 
 } // namespace
 
-// One helper reads many files in a row and keeps small blocks of a record for the next: each
+// One helper reads many files in a row and keeps the blocks of a record for the next: each
 // record still holds the texts of its own item, long and short, full and empty.
 TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
 {
@@ -209,6 +209,10 @@ TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
     const TDBFieldID second = host.Add("C:\\m\\second.mp3");
     host.DB.SetTitle(second, "Another title");
     host.DB.SetGenre(second, "Rock");
+    // Texts of every kept size and one too long to keep, in different fields of the two.
+    host.DB.SetLirics(first, QString(300, QChar(u'л')));
+    host.DB.SetComment(second, QString(700, QChar(u'к')));
+    host.DB.SetLirics(second, QString(40, QChar(u'ж')));
 
     TKXExportDataHelper helper(&host.DB, 0);
     TKXExportDataTools fresh(&host.DB, 0);
@@ -221,5 +225,14 @@ TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
         for (int i = 0; i < KXExportStringCount; ++i)
             EXPECT_EQ(HandedTexts[read][size_t(i)], Text(StringField(*expected, i))) << read << " " << i;
         TKXExportDataTools::DisposeData(expected);
+    }
+    // A path given for the read stands in the record for the item's own, long or short.
+    const int filePath = int((offsetof(TKXExportData, roFilePath) - offsetof(TKXExportData, rwArtist)) / sizeof(char16_t*));
+    for (const QString& path : {QStringLiteral("D:\\Музыка\\") + QString(200, QChar(u'п')) + QStringLiteral(".mp3"),
+                                QStringLiteral("E:\\a.mp3")}) {
+        HandedTexts.clear();
+        ASSERT_EQ(helper.DoImportData(first, &RecordHandedTexts, path), 0);
+        ASSERT_EQ(HandedTexts.size(), 1u);
+        EXPECT_EQ(HandedTexts[0][size_t(filePath)], path);
     }
 }

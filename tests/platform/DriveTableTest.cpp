@@ -78,6 +78,8 @@ TEST_F(DriveTableTest, PathsTranslateBothWaysByTheLongestRoot)
     // Dot names resolve as on Windows, never above the drive's root.
     EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\Music\\.\\..\\..\\..\\etc\\x")), Environment.CDriveFolder + QStringLiteral("/etc/x"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\server\\Music\\..\\..\\x")), Share + QStringLiteral("/x"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\a\\\\b//c\\..\\d\\.")), Environment.CDriveFolder + QStringLiteral("/a/b/d"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\a\\..")), Environment.CDriveFolder);
     EXPECT_EQ(table.ToHostPath(QStringLiteral("Q:\\a.mp3")), QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\nobody\\share\\a.mp3")), QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("/already/host")), QStringLiteral("/already/host"));
@@ -93,6 +95,7 @@ TEST_F(DriveTableTest, PathsResolveWithoutCaseWhenExactlyOneEntryMatches)
     WriteFile(QStringLiteral("media/user/STICK/Music/Двое/A.mp3"), "x");
     TDriveTable table(Environment, Hive);
     EXPECT_EQ(table.ToHostPath(QStringLiteral("d:\\MUSIC\\abc.MP3")), Stick + QStringLiteral("/Music/Abc.mp3"));
+    EXPECT_EQ(table.ToHostPathAsGiven(QStringLiteral("d:\\MUSIC\\abc.MP3")), Stick + QStringLiteral("/MUSIC/abc.MP3"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("D:\\music\\двое\\a.MP3")), Stick + QStringLiteral("/Music/Двое/a.MP3"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("D:\\music\\new.mp3")), Stick + QStringLiteral("/Music/new.mp3"));
 }
