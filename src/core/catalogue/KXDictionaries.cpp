@@ -479,16 +479,41 @@ void TDBListedFieldStringList::Clear()
 
 namespace {
 
-bool WriteInt32(QIODevice& stream, int32_t value)
+// A block put together in memory: one write of the whole block costs less than a device
+// call per number and per text, which a dictionary of a million values would make.
+class TBlockWriter
 {
-    const int32_t le = qToLittleEndian(value);
-    return stream.write(reinterpret_cast<const char*>(&le), 4) == 4;
-}
+public:
+    void Int32(int32_t value)
+    {
+        const qsizetype at = FBytes.size();
+        FBytes.resize(at + 4);
+        qToLittleEndian<int32_t>(value, FBytes.data() + at);
+    }
 
-bool WriteString(QIODevice& stream, const QString& text)
-{
-    return WriteStreamString(text, stream) == 4 + 2 + 2 * int32_t(text.size());
-}
+    // The stream text layout: Int32 byte count, the UTF-16 byte-order mark, the units.
+    void String(const QString& text)
+    {
+        const qint64 count = 2 + 2 * qint64(text.size());
+        if (count > std::numeric_limits<int32_t>::max())
+            throw EKXError(QStringLiteral("Текст слишком длинный для записи в поток"));
+        const qsizetype at = FBytes.size();
+        FBytes.resize(at + 4 + qsizetype(count));
+        char* out = FBytes.data() + at;
+        qToLittleEndian<int32_t>(int32_t(count), out);
+        out[4] = char(0xFF);
+        out[5] = char(0xFE);
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), out + 6);
+    }
+
+    void Reserve(qsizetype bytes) { FBytes.reserve(bytes); }
+    void SetInt32At(qsizetype at, int32_t value) { qToLittleEndian<int32_t>(value, FBytes.data() + at); }
+    qsizetype Size() const { return FBytes.size(); }
+    const QByteArray& Bytes() const { return FBytes; }
+
+private:
+    QByteArray FBytes;
+};
 
 // Fields of a block in memory, each checked against the block's end.
 class TBlockReader
@@ -542,21 +567,28 @@ private:
 bool TDBListedFieldStringList::SaveToStream(QIODevice& stream) const
 {
     try {
-        const qint64 start = stream.pos();
-        bool ok = WriteInt32(stream, 0) && WriteInt32(stream, 12) && WriteInt32(stream, Count()) &&
-                  WriteInt32(stream, FMaxItemID);
-        for (const PFastStringListItem item : FSortedIDList)
-            ok = ok && WriteInt32(stream, item->ItemID) && WriteInt32(stream, RankOf(*item));
-        for (const PFastStringListItem item : Entries()) {
-            ok = ok && WriteInt32(stream, item->ItemID) && WriteInt32(stream, item->ItemCnt) &&
-                 WriteString(stream, item->Value);
-            for (int i = 0; i < ExtraCount(); ++i)
-                ok = ok && WriteString(stream, item->Data ? item->Data[size_t(i)] : QString());
+        TBlockWriter block;
+        block.Reserve(16 + 8 * qsizetype(Count()) + 24 * qsizetype(Count()));
+        block.Int32(0); // the block's length, known at its end
+        block.Int32(12);
+        block.Int32(Count());
+        block.Int32(FMaxItemID);
+        for (const PFastStringListItem item : FSortedIDList) {
+            block.Int32(item->ItemID);
+            block.Int32(RankOf(*item));
         }
-        const qint64 end = stream.pos();
-        ok = ok && stream.seek(start) && WriteInt32(stream, int32_t(end - start)) && stream.seek(end) &&
-             WriteInt32(stream, 0);
-        return ok;
+        for (const PFastStringListItem item : Entries()) {
+            block.Int32(item->ItemID);
+            block.Int32(item->ItemCnt);
+            block.String(item->Value);
+            for (int i = 0; i < ExtraCount(); ++i)
+                block.String(item->Data ? item->Data[size_t(i)] : QString());
+        }
+        if (block.Size() > std::numeric_limits<int32_t>::max())
+            return false;
+        block.SetInt32At(0, int32_t(block.Size()));
+        block.Int32(0); // the filler after the block
+        return stream.write(block.Bytes()) == block.Size();
     } catch (...) {
         return false;
     }
