@@ -8,6 +8,7 @@
 #include "items/KXPathOrder.h"
 #include "items/KXStreamFields.h"
 #include "util/BroxPathUtils.h"
+#include "util/BroxStreamUtils.h"
 #include "util/KXError.h"
 #include "util/KXTaskGroup.h"
 
@@ -169,24 +170,7 @@ private:
         return at;
     }
 
-    void String(QStringView text)
-    {
-        if (text.size() > (std::numeric_limits<int32_t>::max() - 2) / 2)
-            throw EKXError(QStringLiteral("Слишком длинная строка для записи в поток"));
-        const size_t bytes = 2 * size_t(text.size());
-        char* out = Grow(6 + bytes);
-        PutLE<int32_t>(out, int32_t(2 + bytes));
-        out[4] = char(0xFF);
-        out[5] = char(0xFE);
-        // An empty view may carry no data pointer at all; memcpy from null is undefined even
-        // for zero bytes.
-        if (bytes > 0) {
-            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-                std::memcpy(out + 6, text.utf16(), bytes);
-            else
-                qToLittleEndian<uint16_t>(text.utf16(), text.size(), out + 6);
-        }
-    }
+    void String(QStringView text) { PutStreamString(Grow(size_t(StreamStringSize(text.size()))), text); }
 
     std::unique_ptr<char[]> FBytes; // uninitialised: every byte handed out is written
     size_t FCapacity = 0;

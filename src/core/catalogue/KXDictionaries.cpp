@@ -491,19 +491,11 @@ public:
         qToLittleEndian<int32_t>(value, FBytes.data() + at);
     }
 
-    // The stream text layout: Int32 byte count, the UTF-16 byte-order mark, the units.
     void String(const QString& text)
     {
-        const qint64 count = 2 + 2 * qint64(text.size());
-        if (count > std::numeric_limits<int32_t>::max())
-            throw EKXError(QStringLiteral("Текст слишком длинный для записи в поток"));
         const qsizetype at = FBytes.size();
-        FBytes.resize(at + 4 + qsizetype(count));
-        char* out = FBytes.data() + at;
-        qToLittleEndian<int32_t>(int32_t(count), out);
-        out[4] = char(0xFF);
-        out[5] = char(0xFE);
-        qToLittleEndian<char16_t>(text.utf16(), text.size(), out + 6);
+        FBytes.resize(at + StreamStringSize(text.size()));
+        PutStreamString(FBytes.data() + at, text);
     }
 
     void Reserve(qsizetype bytes) { FBytes.reserve(bytes); }

@@ -156,16 +156,28 @@ bool ReadWholeStreamString(QString& text, QIODevice& stream, qint64& consumed)
 
 } // namespace
 
+qsizetype StreamStringSize(qsizetype Length)
+{
+    if (Length > (MaxCount - 2) / 2)
+        throw EKXError(QStringLiteral("Текст слишком длинный для записи в поток"));
+    return 6 + 2 * Length;
+}
+
+void PutStreamString(char* Out, QStringView Text)
+{
+    qToLittleEndian<qint32>(int32_t(2 + 2 * Text.size()), Out);
+    Out[4] = char(0xFF);
+    Out[5] = char(0xFE);
+    // An empty view may carry no data pointer at all; copying from null is undefined even for
+    // zero bytes.
+    if (!Text.isEmpty())
+        qToLittleEndian<char16_t>(Text.utf16(), Text.size(), Out + 6);
+}
+
 int32_t WriteStreamString(const QString& text, QIODevice& stream)
 {
-    const qint64 count = 2 + 2 * qint64(text.size());
-    if (count > MaxCount)
-        throw EKXError(QStringLiteral("Текст слишком длинный для записи в поток"));
-    QByteArray bytes(4 + count, Qt::Uninitialized);
-    qToLittleEndian<qint32>(int32_t(count), bytes.data());
-    bytes[4] = char(0xFF);
-    bytes[5] = char(0xFE);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + 6);
+    QByteArray bytes(StreamStringSize(text.size()), Qt::Uninitialized);
+    PutStreamString(bytes.data(), text);
     return AsResult(WriteSome(stream, bytes.constData(), bytes.size()));
 }
 

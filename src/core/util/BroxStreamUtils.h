@@ -27,10 +27,20 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <QStringView>
+
 #include <cstdint>
 
 class QBuffer;
 class QIODevice;
+
+// The bytes of a stream string of Length code units: the count, the mark and the text, 6 + 2 x
+// Length. Throws EKXError for a text too long for a 32-bit count.
+qsizetype StreamStringSize(qsizetype Length);
+
+// Puts Text as a stream string at Out, which holds StreamStringSize(Text.size()) bytes, so that
+// writers that gather many strings in memory lay them out as WriteStreamString does.
+void PutStreamString(char* Out, QStringView Text);
 
 // Writes the count N = 2 + 2 x length, then the mark and the text. Returns the bytes written:
 // 4 + N when the device takes everything. Throws EKXError for a text too long for a 32-bit
