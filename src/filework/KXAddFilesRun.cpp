@@ -211,12 +211,10 @@ void TDBAddFilesThread::WalkFolder(const QString& folder)
     while (!stack.empty() && !ActionIsAborted()) {
         FMode = wmFindFiles;
         CurDir = stack.back().Folder;
+        const QString realPath = stack.back().RealPath;
         stack.pop_back();
         UpdateStatus();
-        QStringList subFolders;
-        ListFolder(CurDir, prefetch.Take(CurDir), subFolders);
-        for (const QString& subFolder : subFolders)
-            stack.push_back({subFolder});
+        ListFolder(CurDir, prefetch.Take(CurDir, realPath), stack);
         AskAhead(prefetch, stack);
     }
 }
@@ -225,29 +223,31 @@ void TDBAddFilesThread::WalkFolder(const QString& folder)
 void TDBAddFilesThread::AskAhead(TKXFolderPrefetch& prefetch, std::vector<TWalkEntry>& stack)
 {
     constexpr size_t Ahead = 16;
-    QStringList folders;
+    QStringList folders, realPaths;
     std::vector<TWalkEntry*> asked;
     for (size_t i = stack.size(); i > 0 && stack.size() - i < Ahead; --i) {
         if (!stack[i - 1].Asked) {
             folders << stack[i - 1].Folder;
+            realPaths << stack[i - 1].RealPath;
             asked.push_back(&stack[i - 1]);
         }
     }
     if (folders.isEmpty())
         return;
-    const int taken = prefetch.Ask(folders);
+    const int taken = prefetch.Ask(folders, realPaths);
     for (int i = 0; i < taken; ++i)
         asked[size_t(i)]->Asked = true;
 }
 
-// Adds the files of a folder listed once: its sub-folders are returned for the stack.
-void TDBAddFilesThread::ListFolder(const QString& folder, const TKXFolderListing& listing, QStringList& subFolders)
+// Adds the files of a folder listed once: its sub-folders go onto the stack.
+void TDBAddFilesThread::ListFolder(const QString& folder, const TKXFolderListing& listing,
+                                   std::vector<TWalkEntry>& subFolders)
 {
     if (listing.Canonical.isEmpty() || FVisited.contains(listing.Canonical))
         return; // not there, or a link back into a folder already walked
     FVisited.insert(listing.Canonical);
-    for (const QString& name : listing.SubFolders) {
-        subFolders << folder + name + QLatin1Char('\\');
+    for (qsizetype i = 0; i < listing.SubFolders.size(); ++i) {
+        subFolders.push_back({folder + listing.SubFolders.at(i) + QLatin1Char('\\'), listing.SubFolderRealPaths.at(i)});
         UpdateStatus();
     }
     const TDriveKind drive = OnRemovableDrive(folder) ? dkRemovable : dkFixed;

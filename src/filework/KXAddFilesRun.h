@@ -91,11 +91,12 @@ private:
     struct TWalkEntry
     {
         QString Folder;
+        QString RealPath;   // as its parent's listing told it; empty when it did not
         bool Asked = false; // to be read ahead
     };
     void WalkFolder(const QString& folder);
     void AskAhead(TKXFolderPrefetch& prefetch, std::vector<TWalkEntry>& stack);
-    void ListFolder(const QString& folder, const TKXFolderListing& listing, QStringList& subFolders);
+    void ListFolder(const QString& folder, const TKXFolderListing& listing, std::vector<TWalkEntry>& subFolders);
     void AddSingleFile(const QString& path);
     // The kind of drive a found file lies on, when the caller knows it.
     enum TDriveKind { dkLookUp, dkFixed, dkRemovable };

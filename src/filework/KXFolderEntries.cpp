@@ -38,12 +38,13 @@ TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
             if (IsDotName(entry->d_name))
                 continue;
             bool folder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            const bool link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+            if (link) {
                 struct stat status {};
                 folder = ::fstatat(FFolder, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
             }
             const QByteArray native(entry->d_name);
-            FEntries.push_back({QFile::decodeName(native), native, folder});
+            FEntries.push_back({QFile::decodeName(native), native, folder, link});
         }
     }
     std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });

@@ -24,6 +24,7 @@ public:
         QString Name;
         QByteArray NativeName; // as the file system has it
         bool IsFolder = false;
+        bool IsLink = false; // or of a kind the listing does not tell
     };
 
     // An unreadable folder has no entries.

@@ -13,6 +13,11 @@ namespace {
 
 constexpr qsizetype MaxAhead = 32; // folders read ahead at most
 
+QString RealPathBelow(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 } // namespace
 
 // localtime_r reads the zone rules once per process, where a conversion through mktime (as
@@ -48,7 +53,7 @@ TKXFolderPrefetch::~TKXFolderPrefetch()
         worker.join();
 }
 
-TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& wanted)
+TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& wanted, const QString& realPath)
 {
     TKXFolderListing listing;
     // The walk's folders are named as their parents list them: looked up without case only
@@ -57,22 +62,28 @@ TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& w
     std::optional<TKXFolderEntries> opened;
     if (!host.isEmpty())
         opened.emplace(host);
+    bool asNamed = true;
     if (!opened || !opened->Opened()) {
+        asNamed = false;
         host = TDriveTable::Current().ToHostPath(folder);
         if (host.isEmpty())
             return listing;
         opened.emplace(host);
     }
     const TKXFolderEntries& entries = *opened;
-    listing.Canonical = entries.RealPath();
+    // A folder that opens as its parent's listing names it is the one that listing saw: its
+    // real path is known without asking the kernel for it.
+    listing.Canonical = asNamed && !realPath.isEmpty() ? realPath : entries.RealPath();
     if (listing.Canonical.isEmpty())
         listing.Canonical = QFileInfo(host).canonicalFilePath();
     if (listing.Canonical.isEmpty())
         return listing;
     for (const TKXFolderEntries::TEntry& entry : entries.Entries()) {
         if (entry.IsFolder) {
-            if (!entry.Name.startsWith(QLatin1Char('.'))) // a hidden folder is not entered
+            if (!entry.Name.startsWith(QLatin1Char('.'))) { // a hidden folder is not entered
                 listing.SubFolders << entry.Name;
+                listing.SubFolderRealPaths << (entry.IsLink ? QString() : RealPathBelow(listing.Canonical, entry.Name));
+            }
             continue;
         }
         if (!wanted(entry.Name))
@@ -90,19 +101,22 @@ TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& w
     return listing;
 }
 
-int TKXFolderPrefetch::Ask(const QStringList& folders)
+int TKXFolderPrefetch::Ask(const QStringList& folders, const QStringList& realPaths)
 {
     if (FWorkers.empty())
         return 0;
     std::lock_guard lock(FLock);
     int taken = 0;
     std::vector<std::shared_ptr<TJob>> added;
-    for (const QString& folder : folders) {
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString& folder = folders.at(i);
         if (!FJobs.contains(folder)) {
             if (FJobs.size() >= MaxAhead)
                 break;
             auto job = std::make_shared<TJob>();
             job->Folder = folder;
+            if (i < realPaths.size())
+                job->RealPath = realPaths.at(i);
             FJobs.insert(folder, job);
             added.push_back(job);
         }
@@ -115,13 +129,13 @@ int TKXFolderPrefetch::Ask(const QStringList& folders)
     return taken;
 }
 
-TKXFolderListing TKXFolderPrefetch::Take(const QString& folder)
+TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& realPath)
 {
     std::unique_lock lock(FLock);
     const auto found = FJobs.constFind(folder);
     if (found == FJobs.cend()) {
         lock.unlock();
-        return Read(folder, FWanted);
+        return Read(folder, FWanted, realPath);
     }
     const std::shared_ptr<TJob> job = found.value();
     FJobs.erase(found);
@@ -129,7 +143,7 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder)
         // Still waiting for a worker: read it here rather than wait.
         std::erase(FQueue, job);
         lock.unlock();
-        return Read(folder, FWanted);
+        return Read(folder, FWanted, job->RealPath);
     }
     while (!job->Done && FWaiting) {
         lock.unlock();
@@ -190,7 +204,7 @@ void TKXFolderPrefetch::Work()
         TKXFolderListing listing;
         std::exception_ptr error;
         try {
-            listing = Read(job->Folder, FWanted);
+            listing = Read(job->Folder, FWanted, job->RealPath);
         } catch (...) {
             error = std::current_exception(); // the walk meets it as if it read the folder
         }

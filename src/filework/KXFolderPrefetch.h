@@ -48,6 +48,9 @@ struct TKXFolderListing
     };
     QString Canonical;      // the folder's real host path; empty when it is not there
     QStringList SubFolders; // the names of the sub-folders to enter (hidden ones are not)
+    // Beside each of them its real host path, where the listing tells it (a folder, not a
+    // link to one); else empty.
+    QStringList SubFolderRealPaths;
     std::vector<TFile> Files;
 };
 
@@ -67,17 +70,22 @@ public:
 
     // Folders (Windows form) to read ahead, the soonest first; those asked already count as
     // taken. Answers how many of them were taken: the rest come back when there is room.
-    int Ask(const QStringList& folders);
-    // The listing of a folder, read ahead or now.
-    TKXFolderListing Take(const QString& folder);
+    // realPaths: beside each folder its real host path as its parent's listing told it, or
+    // empty (a run's starting folder, a link); none at all when no folder has one.
+    int Ask(const QStringList& folders, const QStringList& realPaths = {});
+    // The listing of a folder, read ahead or now; realPath as Ask's.
+    TKXFolderListing Take(const QString& folder, const QString& realPath = {});
     // There is spare work: a sleeping worker wakes for it.
     void OfferSpareWork();
-    static TKXFolderListing Read(const QString& folder, const TWanted& wanted);
+    // realPath: the folder's real host path as its parent's listing told it, or empty. It
+    // stands for the folder's own when the folder opens as named.
+    static TKXFolderListing Read(const QString& folder, const TWanted& wanted, const QString& realPath = {});
 
 private:
     struct TJob
     {
         QString Folder;
+        QString RealPath;
         TKXFolderListing Listing;
         std::exception_ptr Error;
         bool Started = false;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -107,4 +108,32 @@ TEST(FolderPrefetch, IdleWorkersDoTheSpareWorkOffered)
             QThread::msleep(1);
         EXPECT_EQ(done.load(), 50 * round);
     }
+}
+
+// A sub-folder's real path as its parent's listing tells it is the one the kernel tells for
+// the folder itself, also where the parent was reached through a link; a link to a folder
+// gets it from the kernel.
+TEST(FolderPrefetch, TheRealPathOfASubFolderIsTheOneTheKernelTells)
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath("real/Альбом 1"));
+    QDir().mkpath(root.filePath("real/b"));
+    ASSERT_TRUE(QFile::link(root.filePath("real/b"), root.filePath("real/link")));
+    ASSERT_TRUE(QFile::link(root.filePath("real"), root.filePath("through")));
+    const QString parent = WindowsPath(root.filePath("through")) + "\\";
+
+    const TKXFolderListing listing = TKXFolderPrefetch::Read(parent, Mp3);
+    EXPECT_EQ(listing.Canonical, QFileInfo(root.filePath("real")).canonicalFilePath());
+    ASSERT_EQ(listing.SubFolders, QStringList({"b", "link", "Альбом 1"}));
+    ASSERT_EQ(listing.SubFolderRealPaths.size(), 3);
+    EXPECT_TRUE(listing.SubFolderRealPaths[1].isEmpty());
+    for (const int i : {0, 2}) {
+        const QString sub = parent + listing.SubFolders[i] + "\\";
+        EXPECT_EQ(listing.SubFolderRealPaths[i], TKXFolderPrefetch::Read(sub, Mp3).Canonical);
+        EXPECT_EQ(TKXFolderPrefetch::Read(sub, Mp3, listing.SubFolderRealPaths[i]).Canonical,
+                  listing.SubFolderRealPaths[i]);
+    }
+    // A folder gone since its parent was listed is not there, whatever the parent told.
+    QDir(root.filePath("real/b")).removeRecursively();
+    EXPECT_TRUE(TKXFolderPrefetch::Read(parent + "b\\", Mp3, listing.SubFolderRealPaths[0]).Canonical.isEmpty());
 }
