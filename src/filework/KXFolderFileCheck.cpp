@@ -52,7 +52,8 @@ bool TKXFolderFileCheck::Exists(const QString& path)
         }
         // A status, not an access check: that one switches the credentials on every call.
         struct stat status;
-        if (FFolderHandle >= 0 && ::fstatat(FFolderHandle, QFile::encodeName(name.toString()).constData(), &status, 0) == 0)
+        // The name's native form as QFile::encodeName makes it, without a copy of the name.
+        if (FFolderHandle >= 0 && ::fstatat(FFolderHandle, name.toLocal8Bit().constData(), &status, 0) == 0)
             return true;
     }
     const QString host = TDriveTable::Current().ToHostPath(path);

@@ -113,9 +113,14 @@ bool TKXWalkReadAhead::Holds(TDBFieldID id)
 {
     if (FSpoiled)
         return false;
+    if (!FWalkOver) {
+        // The walk is over: what no helper took is read after it, as any item. No helper reads
+        // any more, so what they took stays as it is now.
+        std::lock_guard lock(FLock);
+        FStopped = true;
+        FWalkOver = true;
+    }
     const auto found = FIndex.find(id);
-    std::lock_guard lock(FLock);
-    FStopped = true; // the walk is over: what no helper took is read after it, as any item
     return found != FIndex.end() && found->second < FReadNext;
 }
 

@@ -87,6 +87,7 @@ private:
     std::vector<TEntry> FEntries; // Capacity of them, made at once: helpers hold no iterator
     std::unordered_map<TDBFieldID, size_t> FIndex;
     bool FSpoiled = false;
+    bool FWalkOver = false; // Holds was called: the helpers are stopped (the run's own flag)
     size_t FFilled = 0; // entries below are filled (the run's own count)
 
     std::mutex FLock;
