@@ -13,9 +13,13 @@ namespace {
 
 constexpr qsizetype MaxAhead = 32; // folders read ahead at most
 
-QString RealPathBelow(const QString& folder, const QString& name)
+// The real path of a folder's entry that is a folder itself, not a link; empty for a name
+// with a backslash, whose Windows form names some other path.
+QString RealPathBelow(const QString& folder, const TKXFolderEntries::TEntry& entry)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    if (entry.IsLink || entry.Name.contains(QLatin1Char('\\')))
+        return QString();
+    return folder.endsWith(QLatin1Char('/')) ? folder + entry.Name : folder + QLatin1Char('/') + entry.Name;
 }
 
 } // namespace
@@ -82,7 +86,7 @@ TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& w
         if (entry.IsFolder) {
             if (!entry.Name.startsWith(QLatin1Char('.'))) { // a hidden folder is not entered
                 listing.SubFolders << entry.Name;
-                listing.SubFolderRealPaths << (entry.IsLink ? QString() : RealPathBelow(listing.Canonical, entry.Name));
+                listing.SubFolderRealPaths << RealPathBelow(listing.Canonical, entry);
             }
             continue;
         }

@@ -118,16 +118,19 @@ TEST(FolderPrefetch, TheRealPathOfASubFolderIsTheOneTheKernelTells)
     QTemporaryDir root;
     QDir().mkpath(root.filePath("real/Альбом 1"));
     QDir().mkpath(root.filePath("real/b"));
+    QDir().mkpath(root.filePath("real/b/c"));
+    QDir().mkpath(root.filePath("real/b\\c")); // its Windows form names the one above
     ASSERT_TRUE(QFile::link(root.filePath("real/b"), root.filePath("real/link")));
     ASSERT_TRUE(QFile::link(root.filePath("real"), root.filePath("through")));
     const QString parent = WindowsPath(root.filePath("through")) + "\\";
 
     const TKXFolderListing listing = TKXFolderPrefetch::Read(parent, Mp3);
     EXPECT_EQ(listing.Canonical, QFileInfo(root.filePath("real")).canonicalFilePath());
-    ASSERT_EQ(listing.SubFolders, QStringList({"b", "link", "Альбом 1"}));
-    ASSERT_EQ(listing.SubFolderRealPaths.size(), 3);
+    ASSERT_EQ(listing.SubFolders, QStringList({"b", "b\\c", "link", "Альбом 1"}));
+    ASSERT_EQ(listing.SubFolderRealPaths.size(), 4);
     EXPECT_TRUE(listing.SubFolderRealPaths[1].isEmpty());
-    for (const int i : {0, 2}) {
+    EXPECT_TRUE(listing.SubFolderRealPaths[2].isEmpty());
+    for (const int i : {0, 3}) {
         const QString sub = parent + listing.SubFolders[i] + "\\";
         EXPECT_EQ(listing.SubFolderRealPaths[i], TKXFolderPrefetch::Read(sub, Mp3).Canonical);
         EXPECT_EQ(TKXFolderPrefetch::Read(sub, Mp3, listing.SubFolderRealPaths[i]).Canonical,
