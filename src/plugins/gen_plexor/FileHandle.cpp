@@ -3,6 +3,7 @@
 #include "WriteSteps.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -85,7 +86,8 @@ namespace {
 
 constexpr int64_t HeadWindowBytes = 16384;
 constexpr int64_t TailWindowBytes = 4096;
-constexpr int64_t MiddleWindowBytes = 4096;
+// Enough for a tag's last frames, its padding and the audio's first frames that follow.
+constexpr int64_t MiddleWindowBytes = 8192;
 
 // The kept windows' blocks of the handles a thread closed, for the next files it opens: a
 // tag read opens one file after the other, and a fresh 16 KiB block costs more to get and
@@ -93,20 +95,24 @@ constexpr int64_t MiddleWindowBytes = 4096;
 struct TSpareBlocks {
     std::array<QByteArray, 3> Blocks;
 
+    // The smallest block that holds Size: a window of one size never takes the block the
+    // next window needs, so the blocks stay the same from file to file.
     QByteArray Take(qsizetype Size)
     {
+        QByteArray* best = nullptr;
         for (QByteArray& block : Blocks)
-            if (block.capacity() >= Size) {
-                QByteArray taken = std::move(block);
-                block = QByteArray();
-                taken.resize(Size);
-                return taken;
-            }
-        return QByteArray(Size, Qt::Uninitialized);
+            if (!block.isNull() && block.capacity() >= Size && (!best || block.capacity() < best->capacity()))
+                best = &block;
+        if (!best)
+            return QByteArray(Size, Qt::Uninitialized);
+        QByteArray taken = std::move(*best);
+        *best = QByteArray();
+        taken.resize(Size);
+        return taken;
     }
     void Give(QByteArray& Block)
     {
-        if (Block.capacity() < MiddleWindowBytes || Block.capacity() > 2 * HeadWindowBytes || !Block.isDetached())
+        if (Block.capacity() < std::min(TailWindowBytes, MiddleWindowBytes) || Block.capacity() > 2 * HeadWindowBytes || !Block.isDetached())
             return;
         for (QByteArray& spare : Blocks)
             if (spare.isNull()) {
