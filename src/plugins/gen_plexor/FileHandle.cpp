@@ -84,13 +84,16 @@ int64_t TFileHandle::Size() const
 
 namespace {
 
-constexpr int64_t HeadWindowBytes = 16384;
-constexpr int64_t TailWindowBytes = 4096;
+// Each window is copied out of the system's cache whole, which costs more than its bytes are
+// worth beyond what the readers look at there: a small tag and the audio's first frames at
+// the head, the tags that end a file at the tail.
+constexpr int64_t HeadWindowBytes = 8192;
+constexpr int64_t TailWindowBytes = 1024;
 // Enough for a tag's last frames, its padding and the audio's first frames that follow.
 constexpr int64_t MiddleWindowBytes = 8192;
 
 // The kept windows' blocks of the handles a thread closed, for the next files it opens: a
-// tag read opens one file after the other, and a fresh 16 KiB block costs more to get and
+// tag read opens one file after the other, and a fresh block of kilobytes costs more to get and
 // give back than most of the read.
 struct TSpareBlocks {
     std::array<QByteArray, 3> Blocks;
