@@ -18,8 +18,13 @@ TFileHandle::TFileHandle(const QString& Path, TMode Mode)
 
 TFileHandle TFileHandle::OfLocalPath(const QByteArray& LocalPath, TMode Mode)
 {
+    return OfLocalPath(LocalPath.constData(), Mode);
+}
+
+TFileHandle TFileHandle::OfLocalPath(const char* LocalPath, TMode Mode)
+{
     TFileHandle file;
-    file.Open(LocalPath.constData(), Mode);
+    file.Open(LocalPath, Mode);
     return file;
 }
 
