@@ -142,7 +142,10 @@ int32_t ReadTag(TKXExportData& Record)
     const TChosenTag chosen = ChooseTag(*file);
     if (chosen.Tag)
         TagToExportData(*chosen.Tag, Record);
-    AllocHostString(Record, offsetof(TKXExportData, rwEncoder), CodecText(*file, chosen.Encoder));
+    // As every text of the read: a record that holds it already is not given it again.
+    const QString codec = CodecText(*file, chosen.Encoder);
+    if (codec != RecordTextView(Record, offsetof(TKXExportData, rwEncoder)))
+        AllocHostString(Record, offsetof(TKXExportData, rwEncoder), codec);
     return prDone;
 }
 
