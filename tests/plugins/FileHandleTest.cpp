@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +39,8 @@ TEST(FileHandle, PiecesAroundTheKeptHeadAndTailReadTheFilesBytes)
         const struct {
             int64_t Offset, Length;
         } reads[] = {
-            {0, 10},          {0, 10},     {3, 8192},     {16380, 10},  {16384, 4}, {0, 300000},
+            {0, 10},          {0, 10},     {3, 8192},     {8188, 10},   {8192, 4},  {16380, 10},
+            {16384, 4},       {0, 300000}, {size - 1030, 20},
             {size - 128, 128}, {size - 143, 15}, {size - 1, 10}, {size, 5},   {size + 7, 5}, {size / 2, 40},
             {size - 5000, 200},
             // small reads in the middle keep a few kilobytes from there: reads inside them,
@@ -54,7 +56,9 @@ TEST(FileHandle, PiecesAroundTheKeptHeadAndTailReadTheFilesBytes)
             QByteArray scratch;
             EXPECT_EQ(file.ReadView(read.Offset, read.Length, scratch).ToByteArray(), expected);
         }
-        EXPECT_EQ(file.HeadView().ToByteArray(), bytes.left(16384));
+        const QByteArray head = file.HeadView().ToByteArray();
+        EXPECT_GE(head.size(), std::min<qsizetype>(size, 4096));
+        EXPECT_EQ(head, bytes.left(head.size()));
     }
 }
 

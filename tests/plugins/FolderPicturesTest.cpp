@@ -38,21 +38,39 @@ TEST(FolderPictures, ChangesRightAfterAListingAreSeen)
     EXPECT_FALSE(FolderHasPictures(Folder(first) + QStringLiteral("/missing")));
 }
 
-// A folder left alone long enough for its answer to be kept: adding, renaming and removing a
+// A folder left alone long enough for its answer to be kept (on a file system with fine times
+// that takes a tenth of a second, on others three seconds): adding, renaming and removing a
 // picture must each still be seen on the next check.
 TEST(FolderPictures, ChangesOfASettledFolderAreSeen)
 {
+    for (const int settleMs : {150, 3200}) {
+        SCOPED_TRACE(settleMs);
+        TTestFolder files;
+        files.Write(QStringLiteral("a.mp3"), "x");
+        files.Write(QStringLiteral("cover.txt"), "x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+        const QString folder = Folder(files);
+        EXPECT_FALSE(FolderHasPictures(folder));
+        EXPECT_FALSE(FolderHasPictures(folder));
+        ASSERT_TRUE(QFile::rename(files.Path(QStringLiteral("cover.txt")), files.Path(QStringLiteral("cover.png"))));
+        EXPECT_TRUE(FolderHasPictures(folder));
+        ASSERT_TRUE(QFile::remove(files.Path(QStringLiteral("cover.png"))));
+        EXPECT_FALSE(FolderHasPictures(folder));
+        files.Write(QStringLiteral("folder.jpg"), "x");
+        EXPECT_TRUE(FolderHasPictures(folder));
+    }
+}
+
+// A folder whose entries take several reads of the listing: a picture is found wherever it
+// stands, and none is found where there is none.
+TEST(FolderPictures, ALargeFolderIsListedWhole)
+{
     TTestFolder files;
-    files.Write(QStringLiteral("a.mp3"), "x");
-    files.Write(QStringLiteral("cover.txt"), "x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
-    const QString folder = Folder(files);
-    EXPECT_FALSE(FolderHasPictures(folder));
-    EXPECT_FALSE(FolderHasPictures(folder));
-    ASSERT_TRUE(QFile::rename(files.Path(QStringLiteral("cover.txt")), files.Path(QStringLiteral("cover.png"))));
-    EXPECT_TRUE(FolderHasPictures(folder));
-    ASSERT_TRUE(QFile::remove(files.Path(QStringLiteral("cover.png"))));
-    EXPECT_FALSE(FolderHasPictures(folder));
+    for (int i = 0; i < 3000; ++i)
+        files.Write(QStringLiteral("%1 - a rather long name of a song.mp3").arg(i, 4, 10, QLatin1Char('0')), "");
+    EXPECT_FALSE(FolderHasPictures(Folder(files)));
+    files.Write(QStringLiteral("cover.jpg"), "x");
+    EXPECT_TRUE(FolderHasPictures(Folder(files)));
 }
 
 // Any entry with a picture name counts but a folder, whatever the listing knows of its kind.

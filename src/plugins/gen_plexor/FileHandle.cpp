@@ -3,6 +3,7 @@
 #include "WriteSteps.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -17,8 +18,13 @@ TFileHandle::TFileHandle(const QString& Path, TMode Mode)
 
 TFileHandle TFileHandle::OfLocalPath(const QByteArray& LocalPath, TMode Mode)
 {
+    return OfLocalPath(LocalPath.constData(), Mode);
+}
+
+TFileHandle TFileHandle::OfLocalPath(const char* LocalPath, TMode Mode)
+{
     TFileHandle file;
-    file.Open(LocalPath.constData(), Mode);
+    file.Open(LocalPath, Mode);
     return file;
 }
 
@@ -83,30 +89,38 @@ int64_t TFileHandle::Size() const
 
 namespace {
 
-constexpr int64_t HeadWindowBytes = 16384;
-constexpr int64_t TailWindowBytes = 4096;
-constexpr int64_t MiddleWindowBytes = 4096;
+// Each window is copied out of the system's cache whole, which costs more than its bytes are
+// worth beyond what the readers look at there: a small tag and the audio's first frames at
+// the head, the tags that end a file at the tail.
+constexpr int64_t HeadWindowBytes = 8192;
+constexpr int64_t TailWindowBytes = 1024;
+// Enough for a tag's last frames, its padding and the audio's first frames that follow.
+constexpr int64_t MiddleWindowBytes = 8192;
 
 // The kept windows' blocks of the handles a thread closed, for the next files it opens: a
-// tag read opens one file after the other, and a fresh 16 KiB block costs more to get and
+// tag read opens one file after the other, and a fresh block of kilobytes costs more to get and
 // give back than most of the read.
 struct TSpareBlocks {
     std::array<QByteArray, 3> Blocks;
 
+    // The smallest block that holds Size: a window of one size never takes the block the
+    // next window needs, so the blocks stay the same from file to file.
     QByteArray Take(qsizetype Size)
     {
+        QByteArray* best = nullptr;
         for (QByteArray& block : Blocks)
-            if (block.capacity() >= Size) {
-                QByteArray taken = std::move(block);
-                block = QByteArray();
-                taken.resize(Size);
-                return taken;
-            }
-        return QByteArray(Size, Qt::Uninitialized);
+            if (!block.isNull() && block.capacity() >= Size && (!best || block.capacity() < best->capacity()))
+                best = &block;
+        if (!best)
+            return QByteArray(Size, Qt::Uninitialized);
+        QByteArray taken = std::move(*best);
+        *best = QByteArray();
+        taken.resize(Size);
+        return taken;
     }
     void Give(QByteArray& Block)
     {
-        if (Block.capacity() < MiddleWindowBytes || Block.capacity() > 2 * HeadWindowBytes || !Block.isDetached())
+        if (Block.capacity() < std::min(TailWindowBytes, MiddleWindowBytes) || Block.capacity() > 2 * HeadWindowBytes || !Block.isDetached())
             return;
         for (QByteArray& spare : Blocks)
             if (spare.isNull()) {

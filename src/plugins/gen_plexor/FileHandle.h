@@ -20,6 +20,7 @@ public:
     TFileHandle(const QString& Path, TMode Mode);
     // The file whose path stands as the system names files (QFile::encodeName's bytes).
     static TFileHandle OfLocalPath(const QByteArray& LocalPath, TMode Mode);
+    static TFileHandle OfLocalPath(const char* LocalPath, TMode Mode);
     ~TFileHandle();
     TFileHandle(TFileHandle&& Other) noexcept;
     TFileHandle& operator=(TFileHandle&& Other) noexcept;

@@ -29,7 +29,7 @@ TFileHandle OpenRead(const QByteArray& Name)
     // path where the system names files in UTF-8, with no text made in between.
     static const bool systemNamesInUtf8 = QFile::encodeName(QStringLiteral("\u00E9")) == QByteArrayView("\xC3\xA9");
     if (systemNamesInUtf8 && IsPackedUtf8(Name))
-        return TFileHandle::OfLocalPath(Name.sliced(2), TFileHandle::fmRead);
+        return TFileHandle::OfLocalPath(Name.constData() + 2, TFileHandle::fmRead); // ends with a zero
     return TFileHandle(UnpackFileName(Name), TFileHandle::fmRead);
 }
 

@@ -121,7 +121,10 @@ QByteArray SharedFrameID(QByteArrayView ID)
         TShared made;
         for (size_t i = 0; i < std::size(CommonFrameIDs); ++i) {
             made.Keys[i] = FrameIDKey(CommonFrameIDs[i]);
-            made.IDs[i] = QByteArray(CommonFrameIDs[i], 4);
+            // Over the literal itself, without a count of users: the frames of every thread
+            // take these, and a shared count would make each copy a write that the cores
+            // pass between them.
+            made.IDs[i] = QByteArray::fromRawData(CommonFrameIDs[i], 4);
         }
         return made;
     }();

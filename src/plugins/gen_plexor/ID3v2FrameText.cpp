@@ -42,12 +42,12 @@ namespace {
 
 bool HasLanguage(const TID3v2Frame& Frame)
 {
-    return Frame.ID == "COMM" || Frame.ID == "USLT";
+    return IsFrameID(Frame.ID, "COMM") || IsFrameID(Frame.ID, "USLT");
 }
 
 bool HasDescription(const TID3v2Frame& Frame)
 {
-    return HasLanguage(Frame) || Frame.ID == "TXXX" || Frame.ID == "WXXX";
+    return HasLanguage(Frame) || IsFrameID(Frame.ID, "TXXX") || IsFrameID(Frame.ID, "WXXX");
 }
 
 QByteArray DecodeText(QByteArrayView Bytes, uint8_t Encoding)
@@ -85,7 +85,7 @@ QByteArray FrameText(const TID3v2Frame& Frame)
     const uint8_t encoding = uint8_t(data[0]);
     data = data.sliced(1);
     const bool languaged = HasLanguage(Frame);
-    const bool link = !languaged && Frame.ID == "WXXX";
+    const bool link = !languaged && IsFrameID(Frame.ID, "WXXX");
     if (languaged)
         data = data.sliced(std::min<qsizetype>(3, data.size()));
     if (languaged || link)

@@ -5,13 +5,16 @@
 #include "SyncSafe.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 constexpr int64_t PieceSize = 16 * 1024;
 
 // The part of the file the frames area covers, read in pieces on demand; where it lies in
-// the file's kept head, it is looked at there.
+// the file's kept head, it is looked at there. A piece goes into a buffer on the stack, which
+// a large block from the heap for every file would cost more than the read; only a frame
+// larger than a piece takes a block of its own.
 class TTagWindow
 {
 public:
@@ -32,9 +35,15 @@ public:
             FView = FHead.Slice(qsizetype(At), qsizetype(std::min<int64_t>(FHead.Size(), FEnd) - At));
             return true;
         }
-        FBytes = FFile.Read(At, std::min(std::max(Length, PieceSize), FEnd - At));
-        FView = TByteView(FBytes);
-        return FBytes.size() >= Length;
+        const int64_t wanted = std::min(std::max(Length, PieceSize), FEnd - At);
+        if (wanted <= PieceSize) {
+            const int64_t got = FFile.ReadInto(At, FPiece.data(), wanted);
+            FView = TByteView(FPiece.data(), qsizetype(std::max<int64_t>(got, 0)));
+        } else {
+            FBytes = FFile.Read(At, wanted);
+            FView = TByteView(FBytes);
+        }
+        return FView.Size() >= Length;
     }
     // After Need: the view of Length bytes at At.
     TByteView View(int64_t At, int64_t Length) const
@@ -48,6 +57,7 @@ private:
     const int64_t FEnd;
     int64_t FStart;
     TByteView FView;
+    std::array<char, PieceSize> FPiece;
     QByteArray FBytes;
 };
 

@@ -4,12 +4,14 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +30,17 @@ struct TFolderPictureCache {
 // that lags the wall clock a little: a listing made within this margin of the folder's last
 // change could miss an entry added in the same tick, so it is not reused.
 constexpr qint64 RacyMarginNs = 3'000'000'000;
+// Times that show parts of 10 ms come from a file system that keeps them finer than that: a
+// later change then bears another time once the stamping clock has passed the last change by
+// its tick (at most 10 ms), so a listing made this long after the change can be reused.
+constexpr qint64 FineRacyMarginNs = 100'000'000;
+constexpr long CoarseStepNs = 10'000'000;
+
+qint64 RacyMarginOf(const struct stat& Info)
+{
+    const bool fine = Info.st_mtim.tv_nsec % CoarseStepNs != 0 && Info.st_ctim.tv_nsec % CoarseStepNs != 0;
+    return fine ? FineRacyMarginNs : RacyMarginNs;
+}
 
 qint64 Nanoseconds(const timespec& Time)
 {
@@ -63,24 +76,31 @@ bool HasPictureExtensionBytes(const char* Name)
 
 // Every entry that is not a folder counts, hidden and system ones and broken links too. The
 // name is looked at first: the file system is asked what an entry is only for a picture name
-// whose kind the listing does not tell.
+// whose kind the listing does not tell. The entries are read straight from the open folder
+// into a buffer the thread keeps: a directory stream would ask for the folder's status and
+// take a block of 32 KiB from the heap for every listing.
 bool ListHasPictures(const QString& Folder)
 {
-    DIR* entries = ::opendir(QFile::encodeName(Folder).constData());
-    if (entries == nullptr)
+    const int folder = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
+    if (folder < 0)
         return false;
+    thread_local std::array<char, 32 * 1024> buffer;
     bool found = false;
     while (!found) {
-        const dirent* entry = ::readdir(entries);
-        if (entry == nullptr)
+        const ssize_t got = ::getdents64(folder, buffer.data(), buffer.size());
+        if (got <= 0)
             break;
-        if (entry->d_type == DT_DIR || !HasPictureExtensionBytes(entry->d_name))
-            continue;
-        struct stat status {};
-        const bool unknown = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-        found = !unknown || ::fstatat(::dirfd(entries), entry->d_name, &status, 0) != 0 || !S_ISDIR(status.st_mode);
+        for (ssize_t at = 0; at < got && !found;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += entry->d_reclen;
+            if (entry->d_type == DT_DIR || !HasPictureExtensionBytes(entry->d_name))
+                continue;
+            struct stat status {};
+            const bool unknown = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+            found = !unknown || ::fstatat(folder, entry->d_name, &status, 0) != 0 || !S_ISDIR(status.st_mode);
+        }
     }
-    ::closedir(entries);
+    ::close(folder);
     return found;
 }
 
@@ -130,7 +150,7 @@ bool FolderHasPictures(const QString& Folder)
     cache.Inode = info.st_ino;
     cache.Modified = info.st_mtim;
     cache.Changed = info.st_ctim;
-    cache.Trusted = Nanoseconds(now) - lastChange > RacyMarginNs;
+    cache.Trusted = Nanoseconds(now) - lastChange > RacyMarginOf(info);
     cache.HasPictures = ListHasPictures(Folder);
     return cache.HasPictures;
 }

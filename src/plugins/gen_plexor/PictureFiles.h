@@ -21,5 +21,6 @@ void ListFolderPictures(const QString& Folder, QStringList& List);
 // True when Folder holds an entry that is not a folder and has a picture extension. A run
 // reads the files of one folder one after another, so the answer for the last folder asked on
 // this thread is kept and reused while the folder's change and modification times stay the
-// same; a folder changed too recently for its times to tell a later change is listed again.
+// same; a folder changed too recently for its times to tell a later change is listed again
+// (within 3 s of its last change, or 100 ms where its times are kept finer than 10 ms).
 bool FolderHasPictures(const QString& Folder);

@@ -13,7 +13,7 @@ constexpr int TagSize = 128;
 
 QByteArray StoredText(const TByteView& Stored, qsizetype Offset, qsizetype Length)
 {
-    return AnsiToUtf8(TrimRightCtl(UpToZero(Stored.Slice(Offset, Length).ToView())));
+    return AnsiToUtf8(TrimmedRightCtl(UpToZero(Stored.Slice(Offset, Length).ToView())));
 }
 
 void PutText(QByteArray& Tag, qsizetype Offset, qsizetype Length, const QByteArray& Utf8)

@@ -38,7 +38,7 @@ QByteArray BigEndian32(uint32_t Value)
 // Field look-ups compare a wanted frame ID with every frame of the tag, and nearly all differ.
 // Letters that match regardless of case differ at most in bit 5, so a byte that differs in any
 // other bit rules a match out before Qt's case-insensitive comparison is asked.
-bool SameFrameID(QByteArrayView A, QByteArrayView B)
+inline bool SameFrameID(QByteArrayView A, QByteArrayView B)
 {
     if (A.size() != B.size())
         return false;
@@ -102,7 +102,7 @@ void TTagID3v2::ResetTag()
 int TTagID3v2::FrameIndex(QByteArrayView ID) const
 {
     for (int i = 0; i < FrameList.size(); ++i)
-        if (FrameList[i].ID == ID)
+        if (IsFrameID(FrameList[i].ID, ID))
             return i;
     return -1;
 }

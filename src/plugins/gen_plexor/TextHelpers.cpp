@@ -12,12 +12,17 @@ bool IsCtl(char c)
 
 } // namespace
 
-QByteArray TrimRightCtl(QByteArrayView text)
+QByteArrayView TrimmedRightCtl(QByteArrayView text)
 {
     qsizetype end = text.size();
     while (end > 0 && IsCtl(text[end - 1]))
         --end;
-    return text.first(end).toByteArray();
+    return text.first(end);
+}
+
+QByteArray TrimRightCtl(QByteArrayView text)
+{
+    return TrimmedRightCtl(text).toByteArray();
 }
 
 QByteArray TrimLeftCtl(QByteArrayView text)

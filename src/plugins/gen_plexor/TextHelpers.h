@@ -7,6 +7,8 @@
 #include <cstdint>
 
 QByteArray TrimRightCtl(QByteArrayView text);
+// TrimRightCtl without a copy: the view of text's bytes before its trailing control characters.
+QByteArrayView TrimmedRightCtl(QByteArrayView text);
 QByteArray TrimLeftCtl(QByteArrayView text);
 QByteArray TrimCtl(QByteArrayView text);
 

@@ -9,8 +9,11 @@
 #include "TextHelpers.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 #include <exception>
 #include <utility>
 
@@ -139,7 +142,10 @@ int32_t ReadTag(TKXExportData& Record)
     const TChosenTag chosen = ChooseTag(*file);
     if (chosen.Tag)
         TagToExportData(*chosen.Tag, Record);
-    AllocHostString(Record, offsetof(TKXExportData, rwEncoder), CodecText(*file, chosen.Encoder));
+    // As every text of the read: a record that holds it already is not given it again.
+    const QString codec = CodecText(*file, chosen.Encoder);
+    if (codec != RecordTextView(Record, offsetof(TKXExportData, rwEncoder)))
+        AllocHostString(Record, offsetof(TKXExportData, rwEncoder), codec);
     return prDone;
 }
 
@@ -147,12 +153,21 @@ int32_t ReadTag(TKXExportData& Record)
 
 QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
 {
-    // Put together in one text of its final size: this runs for every file read, and arg()
-    // and the chain of temporary texts are slow.
+    // Put together in one text of its final size: this runs for every file read, and arg(),
+    // formatted printing and the chain of temporary texts are slow.
     const QString format = FormatName(AudioFile.Format);
     char numbers[48];
-    const int numbersLength = std::snprintf(numbers, sizeof numbers, ", %d bit, %d ch", int(AudioFile.BitsPerSample),
-                                            int(AudioFile.Channels));
+    char* end = numbers;
+    const auto put = [&end](std::string_view Text) {
+        std::memcpy(end, Text.data(), Text.size());
+        end += Text.size();
+    };
+    put(", ");
+    end = std::to_chars(end, std::end(numbers), int(AudioFile.BitsPerSample)).ptr;
+    put(" bit, ");
+    end = std::to_chars(end, std::end(numbers), int(AudioFile.Channels)).ptr;
+    put(" ch");
+    const int numbersLength = int(end - numbers);
     QString text;
     text.reserve(format.size() + (Encoder.isEmpty() ? 0 : Encoder.size() + 3) + numbersLength);
     text += format;
