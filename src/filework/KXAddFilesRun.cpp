@@ -52,6 +52,22 @@ QString WithoutExtension(const QString& path)
     return dot > path.lastIndexOf(QLatin1Char('\\')) ? path.left(dot) : path;
 }
 
+// The extension of a file name without its dot, as TFileSupportPlugInList::FileExt finds it,
+// without copying it: the walk asks it of every file.
+QStringView ExtensionOf(const QString& fileName)
+{
+    const qsizetype nameStart =
+        std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/'))) + 1;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < nameStart ? QStringView() : QStringView(fileName).mid(dot + 1);
+}
+
+bool IsPlayListExtension(QStringView ext)
+{
+    return std::any_of(PlayListExtensions.begin(), PlayListExtensions.end(),
+                       [ext](const QString& known) { return ext.compare(known, Qt::CaseInsensitive) == 0; });
+}
+
 bool FileExists(const QString& path)
 {
     const QString host = TDriveTable::Current().ToHostPath(path);
@@ -290,9 +306,9 @@ bool TDBAddFilesThread::OnRemovableDrive(const QString& path) const
 
 void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double lastWrite, TDriveKind drive)
 {
-    const QString ext = TFileSupportPlugInList::FileExt(CurFile);
-    if (TFileSupportPlugInList::IsPlayListExt(ext)) {
-        if (ext.compare(QStringLiteral("cue"), Qt::CaseInsensitive) == 0)
+    const QStringView ext = ExtensionOf(CurFile);
+    if (IsPlayListExtension(ext)) {
+        if (ext.compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0)
             ImportCueFile();
         else
             FM3UList << CurFile;

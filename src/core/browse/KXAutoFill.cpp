@@ -147,22 +147,31 @@ void TAutoFill::GenreTrees(const TDBFieldIDList& items)
     QHash<QString, qsizetype> lineOfName;
     for (qsizetype i = 0; i < names.size(); ++i)
         lineOfName.insert(locale.toUpper(names[i]), std::min(lineOfName.value(locale.toUpper(names[i]), i), i));
+    // Items share a few genres: each one is looked up once (a case mapping costs more than
+    // the hash of the text).
+    QHash<QString, QString> treeOfGenre;
     for (const TDBFieldID id : items) {
-        const auto found = lineOfName.constFind(locale.toUpper(FDB.Genre(id).trimmed()));
-        QString tree = found == lineOfName.constEnd() ? QString() : GenreHierarchy().at(*found);
-        if (tree.isEmpty())
-            tree = FDB.Genre(id);
-        Write(fkxGenreTree, id, tree);
+        const QString genre = FDB.Genre(id);
+        auto known = treeOfGenre.constFind(genre);
+        if (known == treeOfGenre.constEnd()) {
+            const auto found = lineOfName.constFind(locale.toUpper(genre.trimmed()));
+            QString tree = found == lineOfName.constEnd() ? QString() : GenreHierarchy().at(*found);
+            known = treeOfGenre.insert(genre, tree.isEmpty() ? genre : tree);
+        }
+        Write(fkxGenreTree, id, *known);
     }
 }
 
 void TAutoFill::Languages(const TDBFieldIDList& items)
 {
+    // Letter by letter, so the title and the artist are looked at without joining them.
     for (const TDBFieldID id : items) {
-        const QString letters = FDB.Title(id) + FDB.Artist(id);
-        if (letters.isEmpty())
+        const QString title = FDB.Title(id);
+        const QString artist = FDB.Artist(id);
+        if (title.isEmpty() && artist.isEmpty())
             continue;
-        Write(fkxLang, id, ContainsCyrillic(letters) ? QStringLiteral("Русский") : QStringLiteral("Английский"));
+        const bool russian = ContainsCyrillic(title) || ContainsCyrillic(artist);
+        Write(fkxLang, id, russian ? QStringLiteral("Русский") : QStringLiteral("Английский"));
     }
 }
 

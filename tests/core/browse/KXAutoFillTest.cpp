@@ -120,6 +120,7 @@ TEST_F(AutoFill, LanguageAndGenreTree)
     } const cases[] = {
         {"Song", "Band", line.toLower(), "Английский", line},
         {"Песня", "Band", "Своё", "Русский", "Своё"},
+        {"Ещё", "", "Своё", "Русский", "Своё"},
         {"Song", "Группа", "", "Русский", ""},
         {"", "", "  " + line + " ", "Keep", line},
     };
