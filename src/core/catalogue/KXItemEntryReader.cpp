@@ -117,9 +117,58 @@ struct TEntryShape
     const QString* RelativeTo = nullptr;
 };
 
+bool IsUtf16(const char* body, int32_t count)
+{
+    return count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE;
+}
+
+// An entry's strings as the record takes them: the UTF-16 ones as they lie in the stored bytes.
+struct TEntryTexts
+{
+    TDBStoredText Texts[dsCount]; // only those in Present are set
+    uint16_t Present = 0;         // the slots with text
+    bool Plain = true;            // every kept string is stored as UTF-16
+};
+
+// The size of the entry at 'at', in one pass over its counts, taking the UTF-16 strings on the
+// way; 0 when the entry does not lie whole within the available bytes.
+size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
+{
+    // Locals, so that the stores into laid do not make the compiler read the shape again.
+    const int64_t strings = shape.Strings;
+    const int64_t kept = shape.Kept;
+    uint16_t present = 0;
+    bool plain = true;
+    size_t end = size_t(shape.RecordSize);
+    for (int64_t s = 0; s < strings; ++s) {
+        if (end > available || available - end < 4)
+            return 0;
+        const int32_t count = Int32At(at + end);
+        end += 4;
+        if (count <= 0)
+            continue;
+        if (available - end < size_t(count))
+            return 0;
+        if (s < kept) {
+            const char* body = at + end;
+            if (!IsUtf16(body, count)) {
+                plain = false;
+            } else if (count >= 4) { // more than the byte-order mark of an empty text
+                const TDynString slot = KXStoredStrings[s];
+                laid.Texts[slot] = {body + 2, size_t(count - 2) / 2, false};
+                present |= uint16_t(1u << slot);
+            }
+        }
+        end += size_t(count);
+    }
+    laid.Present = present;
+    laid.Plain = plain;
+    return end;
+}
+
 // Calls take(slot, body, count) for each stored string that the record keeps and that has
-// bytes; returns the byte behind the entry, or nil as soon as take returns false.
-template <class F> const char* ForEachText(const char* at, const TEntryShape& shape, F&& take)
+// bytes (all of the entry present).
+template <class F> void ForEachText(const char* at, const TEntryShape& shape, F&& take)
 {
     at += shape.RecordSize;
     for (int64_t s = 0; s < shape.Strings; ++s) {
@@ -127,33 +176,25 @@ template <class F> const char* ForEachText(const char* at, const TEntryShape& sh
         at += 4;
         if (count <= 0)
             continue;
-        const char* body = at;
+        if (s < shape.Kept)
+            take(KXStoredStrings[s], at, count);
         at += count;
-        if (s < shape.Kept && !take(KXStoredStrings[s], body, count))
-            return nullptr;
     }
-    return at;
-}
-
-bool IsUtf16(const char* body, int32_t count)
-{
-    return count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE;
 }
 
 // MakeRecord for an entry with texts to convert first: stored in the ANSI code page, or a
 // path stored relative to the catalogue file.
-const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+TDBFieldID MakeConvertedRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch)
 {
     TDBStoredText texts[dsCount];
     QString converted[dsCount]; // texts that are not stored as UTF-16
-    const char* end = ForEachText(at, shape, [&](TDynString slot, const char* body, int32_t count) {
+    ForEachText(at, shape, [&](TDynString slot, const char* body, int32_t count) {
         if (IsUtf16(body, count)) {
             texts[slot] = {body + 2, size_t(count - 2) / 2, false};
         } else {
             converted[slot] = AnsiCodePage::ToUnicode(body, count);
             texts[slot] = {converted[slot].utf16(), size_t(converted[slot].size()), true};
         }
-        return true;
     });
     if (shape.RelativeTo) {
         QString stored = converted[dsFilePath];
@@ -166,30 +207,20 @@ const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArena
         converted[dsFilePath] = ExpandRelPath(*shape.RelativeTo, stored);
         texts[dsFilePath] = {converted[dsFilePath].utf16(), size_t(converted[dsFilePath].size()), true};
     }
-    made = NewFieldRec(texts, batch);
+    TDBFieldID made = NewFieldRec(texts, batch);
     DecodeFixedPart(at, shape.RecordSize, *made);
-    return end;
+    return made;
 }
 
-// One entry into a record; at is its first byte, and the walk of the calling thread has
-// checked that all of it is present. Returns the byte behind it.
-const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+// One entry into a record; at is its first byte, laid what LayOut found of it.
+TDBFieldID MakeRecord(const char* at, const TEntryTexts& laid, const TEntryShape& shape, TArenaBatch& batch)
 {
-    if (shape.RelativeTo)
-        return MakeConvertedRecord(at, shape, batch, made);
+    if (shape.RelativeTo || !laid.Plain)
+        return MakeConvertedRecord(at, shape, batch);
     // Most entries hold UTF-16 texts only: those are taken as they lie in the stored bytes.
-    TDBStoredText texts[dsCount];
-    const char* end = ForEachText(at, shape, [&texts](TDynString slot, const char* body, int32_t count) {
-        if (!IsUtf16(body, count))
-            return false;
-        texts[slot] = {body + 2, size_t(count - 2) / 2, false};
-        return true;
-    });
-    if (!end)
-        return MakeConvertedRecord(at, shape, batch, made);
-    made = NewFieldRec(texts, batch);
+    TDBFieldID made = NewFieldRec(laid.Texts, laid.Present, batch);
     DecodeFixedPart(at, shape.RecordSize, *made);
-    return end;
+    return made;
 }
 
 void MakeRun(TRun& run, const TEntryShape& shape)
@@ -202,8 +233,10 @@ void MakeRun(TRun& run, const TEntryShape& shape)
         const char* const start = at;
         for (size_t i = 0; i < run.Count; ++i) {
             const qint64 entryAt = run.Position + (at - start);
-            TDBFieldID id = nullptr;
-            at = MakeRecord(at, shape, batch, id);
+            TEntryTexts laid;
+            const size_t size = LayOut(at, std::numeric_limits<size_t>::max(), shape, laid);
+            TDBFieldID id = MakeRecord(at, laid, shape, batch);
+            at += size;
             ids.push_back(id);
             id->BinDataSeek = entryAt <= std::numeric_limits<int32_t>::max() ? int32_t(entryAt) : 0;
             id->BinData.AbsIndex = int32_t(run.First + i); // stored positions are not trusted
@@ -544,6 +577,15 @@ public:
         return Fill(at, count, keepFrom);
     }
 
+    // The bytes from at that the block holds (nil when it holds none), read nothing.
+    const char* Buffered(qint64 at, size_t& available) const
+    {
+        if (at < FStart || at >= FStart + qint64(FFilled))
+            return nullptr;
+        available = size_t(FStart + qint64(FFilled) - at);
+        return FBytes.get() + (at - FStart);
+    }
+
     // Four bytes anywhere in the file, read without moving the block; false past the end.
     bool Peek32(qint64 at, int32_t& value)
     {
@@ -841,15 +883,22 @@ private:
         TArenaBatch& batch = tools.Batch;
         if (at < limit) // a long entry before it may have ended beyond the part
             part.Ids.reserve(part.Ids.size() + size_t(std::min<qint64>(limit - at, PartBytes) / 256) + 16);
+        TEntryTexts laid;
         while (at < limit && count-- > 0) {
-            const qint64 size = EntrySize(cursor, at, FFileEnd, at);
-            const char* bytes = size > 0 ? cursor.Get(at, size_t(size), at) : nullptr;
-            if (!bytes) {
-                part.Broken = true;
-                break;
+            // Most entries lie whole in the block read: their counts are read once, in place.
+            size_t available = 0;
+            const char* bytes = cursor.Buffered(at, available);
+            size_t size = bytes ? LayOut(bytes, available, FShape, laid) : 0;
+            if (size == 0) {
+                const qint64 whole = EntrySize(cursor, at, FFileEnd, at);
+                bytes = whole > 0 ? cursor.Get(at, size_t(whole), at) : nullptr;
+                if (!bytes) {
+                    part.Broken = true;
+                    break;
+                }
+                size = LayOut(bytes, size_t(whole), FShape, laid);
             }
-            TDBFieldID id = nullptr;
-            MakeRecord(bytes, FShape, batch, id);
+            TDBFieldID id = MakeRecord(bytes, laid, FShape, batch);
             try {
                 part.Ids.push_back(id);
             } catch (...) {
@@ -859,7 +908,7 @@ private:
             id->BinDataSeek = int32_t(at); // within 32 bits: Fits checked the end of the entries
             id->SetCustMark(0);
             Learn(part, id);
-            at += size;
+            at += qint64(size);
         }
         part.End = at;
     }
