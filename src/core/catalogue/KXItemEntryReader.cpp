@@ -130,6 +130,9 @@ struct TEntryTexts
     bool Plain = true;            // every kept string is stored as UTF-16
 };
 
+// An empty UTF-16 text as stored: the count 2, then FF FE, read as one little-endian number.
+constexpr uint64_t EmptyText = 0xFEFF'0000'0002ull;
+
 // The size of the entry at 'at', in one pass over its counts, taking the UTF-16 strings on the
 // way; 0 when the entry does not lie whole within the available bytes.
 size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
@@ -140,8 +143,16 @@ size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntry
     uint16_t present = 0;
     bool plain = true;
     size_t end = size_t(shape.RecordSize);
+    if (end > available)
+        return 0;
     for (int64_t s = 0; s < strings; ++s) {
-        if (end > available || available - end < 4)
+        // Most strings are empty, stored as a count of 2 and the byte-order mark: both are
+        // read and checked in one go.
+        if (available - end >= 8 && (qFromLittleEndian<uint64_t>(at + end) & 0xFFFF'FFFF'FFFFull) == EmptyText) {
+            end += 6;
+            continue;
+        }
+        if (available - end < 4)
             return 0;
         const int32_t count = Int32At(at + end);
         end += 4;
