@@ -572,6 +572,7 @@ constexpr qint64 PartBytes = qint64(2) << 20;
 constexpr size_t CursorBlock = size_t(64) << 10; // what a part reads at a time
 constexpr int SyncEntries = 3;                    // entries in a row that place a part's start
 constexpr int CacheProbes = 16;                   // places where a file is checked to be in the cache
+constexpr qint64 ExistOffset = 4;                 // of the existence flag in the fixed part
 
 // A part's bytes, read a block at a time into memory that stays in the cache.
 class TFileCursor
@@ -846,9 +847,29 @@ private:
         return end;
     }
 
+    // Whether an entry at 'at' looks like one a writer makes: its existence flag 0 or 1 and its
+    // path a UTF-16 text. Most false starts end here, before their "counts" send the check to
+    // far places of the file.
+    bool LooksLikeAStart(TFileCursor& cursor, qint64 at, qint64 keepFrom) const
+    {
+        if (FShape.RecordSize > ExistOffset) {
+            const char* exist = cursor.Get(at + ExistOffset, 1, keepFrom);
+            if (!exist || uint8_t(*exist) > 1)
+                return false;
+        }
+        if (FShape.Strings > 0) {
+            const char* mark = cursor.Get(at + FShape.RecordSize + 4, 2, keepFrom);
+            if (!mark || uint8_t(mark[0]) != 0xFF || uint8_t(mark[1]) != 0xFE)
+                return false;
+        }
+        return true;
+    }
+
     // A part's first entry: the first place from which SyncEntries entries in a row fit and
-    // carry consecutive stored positions (or reach the end of the entries exactly).
-    qint64 FindFirst(TFileCursor& cursor, const TPart& part) const
+    // carry consecutive stored positions (or reach the end of the entries exactly); with
+    // likely, only among places that LooksLikeAStart. A place found wrong is only read again
+    // on joining, so the guess decides the speed, never the records.
+    qint64 FindFirst(TFileCursor& cursor, const TPart& part, bool likely) const
     {
         for (qint64 at = part.Begin; at < part.Limit; ++at) {
             int32_t index = 0;
@@ -857,6 +878,8 @@ private:
                 break;
             index = Int32At(bytes);
             if (index < 0 || size_t(index) >= FCount)
+                continue;
+            if (likely && !LooksLikeAStart(cursor, at, part.Begin))
                 continue;
             qint64 next = at;
             int k = 0;
@@ -880,7 +903,9 @@ private:
         std::unique_ptr<TPartTools> tools = TakeTools();
         tools->Cursor.Get(part.Begin, 0, part.Begin); // the part's first block
         if (part.First < 0)
-            part.First = FindFirst(tools->Cursor, part);
+            part.First = FindFirst(tools->Cursor, part, true);
+        if (part.First < 0) // stored in the ANSI code page, or by another writer
+            part.First = FindFirst(tools->Cursor, part, false);
         if (part.First >= 0)
             MakeEntries(*tools, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
         GiveTools(std::move(tools));
