@@ -569,7 +569,7 @@ private:
 // from there. Whatever the file holds, the records are those the walk above would make.
 
 constexpr qint64 PartBytes = qint64(2) << 20;
-constexpr size_t CursorBlock = size_t(64) << 10; // what a part reads at a time
+constexpr size_t CursorBlock = size_t(256) << 10; // what a part reads at a time
 constexpr int SyncEntries = 3;                    // entries in a row that place a part's start
 constexpr int CacheProbes = 16;                   // places where a file is checked to be in the cache
 constexpr qint64 ExistOffset = 4;                 // of the existence flag in the fixed part
