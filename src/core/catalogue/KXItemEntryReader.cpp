@@ -99,6 +99,7 @@ struct TRun
     TWindow* Window = nullptr;
     size_t Offset = 0;
     size_t Count = 0;
+    size_t Bytes = 0; // that the entries take, all present
     size_t First = 0;
     qint64 Position = 0;
     // Results, written by the task.
@@ -142,6 +143,7 @@ size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntry
     const int64_t kept = shape.Kept;
     uint16_t present = 0;
     bool plain = true;
+    laid.Present = 0;
     size_t end = size_t(shape.RecordSize);
     if (end > available)
         return 0;
@@ -245,7 +247,7 @@ void MakeRun(TRun& run, const TEntryShape& shape)
         for (size_t i = 0; i < run.Count; ++i) {
             const qint64 entryAt = run.Position + (at - start);
             TEntryTexts laid;
-            const size_t size = LayOut(at, std::numeric_limits<size_t>::max(), shape, laid);
+            const size_t size = LayOut(at, run.Bytes - size_t(at - start), shape, laid);
             TDBFieldID id = MakeRecord(at, laid, shape, batch);
             at += size;
             ids.push_back(id);
@@ -533,6 +535,7 @@ private:
         run.Window = FWindow;
         run.Offset = FStart;
         run.Count = count;
+        run.Bytes = bytes;
         run.First = first;
         run.Position = FStartPosition;
         FStart += bytes;
