@@ -236,6 +236,23 @@ TDBFieldID MakeRecord(const char* at, const TEntryTexts& laid, const TEntryShape
     return made;
 }
 
+// ComparePathsWOCase(a, b) <= 0, skipping the part that neighbours share unit for unit
+// (equal units never decide the order) four units at a time.
+bool InPathOrder(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    qsizetype same = 0;
+    for (uint64_t wa, wb; same + 4 <= n; same += 4) {
+        std::memcpy(&wa, pa + same, 8);
+        std::memcpy(&wb, pb + same, 8);
+        if (wa != wb)
+            break;
+    }
+    return ComparePathsWOCase(a.sliced(same), b.sliced(same)) <= 0;
+}
+
 void MakeRun(TRun& run, const TEntryShape& shape)
 {
     std::vector<TDBFieldID> ids;
@@ -255,7 +272,7 @@ void MakeRun(TRun& run, const TEntryShape& shape)
             id->BinData.AbsIndex = int32_t(run.First + i); // stored positions are not trusted
             id->SetCustMark(0);
             run.Deleted += id->BinData.Exist ? 0 : 1;
-            if (run.Sorted && i > 0 && ComparePathsWOCase(ids[i - 1]->FilePath(), id->FilePath()) > 0)
+            if (run.Sorted && i > 0 && !InPathOrder(ids[i - 1]->FilePath(), id->FilePath()))
                 run.Sorted = false;
         }
         run.Slice = TKXItemTable::MakeSlice(ids.data(), ids.size());
@@ -950,23 +967,6 @@ private:
             at += qint64(size);
         }
         part.End = at;
-    }
-
-    // ComparePathsWOCase(a, b) <= 0, skipping the part that neighbours share unit for unit
-    // (equal units never decide the order) four units at a time.
-    static bool InPathOrder(QStringView a, QStringView b)
-    {
-        const qsizetype n = std::min(a.size(), b.size());
-        const char16_t* pa = a.utf16();
-        const char16_t* pb = b.utf16();
-        qsizetype same = 0;
-        for (uint64_t wa, wb; same + 4 <= n; same += 4) {
-            std::memcpy(&wa, pa + same, 8);
-            std::memcpy(&wb, pb + same, 8);
-            if (wa != wb)
-                break;
-        }
-        return ComparePathsWOCase(a.sliced(same), b.sliced(same)) <= 0;
     }
 
     static void Learn(TPart& part, TDBFieldID id)
