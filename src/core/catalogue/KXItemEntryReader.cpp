@@ -1026,7 +1026,8 @@ private:
                 progress(int(FIds.size()));
             FIds.push_back(part.Ids[i]);
         }
-        part.Ids.clear();
+        // Given back at once: the parts read later take the same memory instead of fresh.
+        std::vector<TDBFieldID>().swap(part.Ids);
         return end;
     }
 
