@@ -8,7 +8,8 @@
 // load_ratio_cold at most 3, save_ratio (save / plain write) at most 2. Both writes go into a
 // fresh file with nothing of the other write still unwritten, in alternating order.
 // load_first_ms and load_later_ms split the warm loads: the first into fresh memory, the
-// later ones into memory the loads before them gave back.
+// later ones into memory the loads before them gave back. free_ms is the time a loaded catalogue
+// takes to free (not part of any ratio).
 
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXPlayLists.h"
@@ -115,7 +116,9 @@ void DropCached(const QString& name)
     posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
 }
 
-double Load(const QString& name, const TKXDataBase& source, benchmark::State& state)
+// The time of the load; freeing the loaded catalogue afterwards (not timed by the benchmark)
+// is added to freed.
+double Load(const QString& name, const TKXDataBase& source, benchmark::State& state, double& freed)
 {
     auto loaded = std::make_unique<TKXDataBase>();
     const auto start = TClock::now();
@@ -128,7 +131,9 @@ double Load(const QString& name, const TKXDataBase& source, benchmark::State& st
     }
     const double seconds = Seconds(start);
     state.PauseTiming();
+    const auto freeing = TClock::now();
     loaded.reset();
+    freed += Seconds(freeing);
     state.ResumeTiming();
     return seconds;
 }
@@ -152,7 +157,7 @@ void BM_SaveAndLoad(benchmark::State& state)
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("cat.dkb"));
     const QString plain = dir.filePath(QStringLiteral("plain.bin"));
-    double save = 0, write = 0, load = 0, read = 0, loadCold = 0, readCold = 0, loadFirst = 0;
+    double save = 0, write = 0, load = 0, read = 0, loadCold = 0, readCold = 0, loadFirst = 0, freed = 0;
     qint64 bytes = 0;
     // The plain write writes the bytes of a save.
     if (!SaveTo(*db, saved))
@@ -169,14 +174,14 @@ void BM_SaveAndLoad(benchmark::State& state)
         }
         read += PlainRead(plain, bytes);
 
-        const double warm = Load(saved, *db, state);
+        const double warm = Load(saved, *db, state, freed);
         load += warm;
         if (round == 0)
             loadFirst = warm;
         DropCached(plain);
         readCold += PlainRead(plain, bytes);
         DropCached(saved);
-        loadCold += Load(saved, *db, state);
+        loadCold += Load(saved, *db, state, freed);
     }
     const double n = double(state.iterations());
     state.counters["items"] = db->Count();
@@ -196,6 +201,8 @@ void BM_SaveAndLoad(benchmark::State& state)
     state.counters["load_cold_ms"] = 1000 * loadCold / n;
     state.counters["read_cold_ms"] = 1000 * readCold / n;
     state.counters["load_ratio_cold"] = loadCold / readCold;
+    // Freeing a loaded catalogue, outside the timed loads: the memory the next load reuses.
+    state.counters["free_ms"] = 1000 * freed / (2 * n);
 }
 
 } // namespace

@@ -649,18 +649,21 @@ bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint
     // damaged) does not end there.
     ok = ok && reader.Position(block) == length;
     // The ID index, sorted on the IDs beside the entries: no entry is visited per comparison.
-    std::vector<std::pair<int32_t, PFastStringListItem>> byID;
+    // Each key holds the ID (biased, so that unsigned order is the IDs' order) above the
+    // entry's place, so that equal IDs keep the stored order.
+    std::vector<uint64_t> byID;
     byID.reserve(items.size());
     int64_t nextID = maxItemID;
-    for (const auto& item : items) {
-        byID.emplace_back(item->ItemID, item.get());
-        nextID = std::max(nextID, int64_t(item->ItemID) + 1); // new IDs never meet stored ones
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int32_t id = items[i]->ItemID;
+        byID.push_back(uint64_t(uint32_t(id) ^ 0x8000'0000u) << 32 | uint64_t(i));
+        nextID = std::max(nextID, int64_t(id) + 1); // new IDs never meet stored ones
     }
     maxItemID = int32_t(std::min<int64_t>(nextID, std::numeric_limits<int32_t>::max()));
-    std::stable_sort(byID.begin(), byID.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(byID.begin(), byID.end());
     FSortedIDList.reserve(byID.size());
-    for (const auto& entry : byID)
-        FSortedIDList.push_back(entry.second);
+    for (const uint64_t key : byID)
+        FSortedIDList.push_back(items[size_t(key & 0xFFFF'FFFFu)].get());
     FMaxItemID = maxItemID;
     TakeEntries(items);
     return ok;

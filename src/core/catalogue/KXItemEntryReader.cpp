@@ -99,6 +99,7 @@ struct TRun
     TWindow* Window = nullptr;
     size_t Offset = 0;
     size_t Count = 0;
+    size_t Bytes = 0; // that the entries take, all present
     size_t First = 0;
     qint64 Position = 0;
     // Results, written by the task.
@@ -117,9 +118,70 @@ struct TEntryShape
     const QString* RelativeTo = nullptr;
 };
 
+bool IsUtf16(const char* body, int32_t count)
+{
+    return count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE;
+}
+
+// An entry's strings as the record takes them: the UTF-16 ones as they lie in the stored bytes.
+struct TEntryTexts
+{
+    TDBStoredText Texts[dsCount]; // only those in Present are set
+    uint16_t Present = 0;         // the slots with text
+    bool Plain = true;            // every kept string is stored as UTF-16
+};
+
+// An empty UTF-16 text as stored: the count 2, then FF FE, read as one little-endian number.
+constexpr uint64_t EmptyText = 0xFEFF'0000'0002ull;
+
+// The size of the entry at 'at', in one pass over its counts, taking the UTF-16 strings on the
+// way; 0 when the entry does not lie whole within the available bytes.
+size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
+{
+    // Locals, so that the stores into laid do not make the compiler read the shape again.
+    const int64_t strings = shape.Strings;
+    const int64_t kept = shape.Kept;
+    uint16_t present = 0;
+    bool plain = true;
+    laid.Present = 0;
+    size_t end = size_t(shape.RecordSize);
+    if (end > available)
+        return 0;
+    for (int64_t s = 0; s < strings; ++s) {
+        // Most strings are empty, stored as a count of 2 and the byte-order mark: both are
+        // read and checked in one go.
+        if (available - end >= 8 && (qFromLittleEndian<uint64_t>(at + end) & 0xFFFF'FFFF'FFFFull) == EmptyText) {
+            end += 6;
+            continue;
+        }
+        if (available - end < 4)
+            return 0;
+        const int32_t count = Int32At(at + end);
+        end += 4;
+        if (count <= 0)
+            continue;
+        if (available - end < size_t(count))
+            return 0;
+        if (s < kept) {
+            const char* body = at + end;
+            if (!IsUtf16(body, count)) {
+                plain = false;
+            } else if (count >= 4) { // more than the byte-order mark of an empty text
+                const TDynString slot = KXStoredStrings[s];
+                laid.Texts[slot] = {body + 2, size_t(count - 2) / 2, false};
+                present |= uint16_t(1u << slot);
+            }
+        }
+        end += size_t(count);
+    }
+    laid.Present = present;
+    laid.Plain = plain;
+    return end;
+}
+
 // Calls take(slot, body, count) for each stored string that the record keeps and that has
-// bytes; returns the byte behind the entry, or nil as soon as take returns false.
-template <class F> const char* ForEachText(const char* at, const TEntryShape& shape, F&& take)
+// bytes (all of the entry present).
+template <class F> void ForEachText(const char* at, const TEntryShape& shape, F&& take)
 {
     at += shape.RecordSize;
     for (int64_t s = 0; s < shape.Strings; ++s) {
@@ -127,33 +189,25 @@ template <class F> const char* ForEachText(const char* at, const TEntryShape& sh
         at += 4;
         if (count <= 0)
             continue;
-        const char* body = at;
+        if (s < shape.Kept)
+            take(KXStoredStrings[s], at, count);
         at += count;
-        if (s < shape.Kept && !take(KXStoredStrings[s], body, count))
-            return nullptr;
     }
-    return at;
-}
-
-bool IsUtf16(const char* body, int32_t count)
-{
-    return count >= 2 && uint8_t(body[0]) == 0xFF && uint8_t(body[1]) == 0xFE;
 }
 
 // MakeRecord for an entry with texts to convert first: stored in the ANSI code page, or a
 // path stored relative to the catalogue file.
-const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+TDBFieldID MakeConvertedRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch)
 {
     TDBStoredText texts[dsCount];
     QString converted[dsCount]; // texts that are not stored as UTF-16
-    const char* end = ForEachText(at, shape, [&](TDynString slot, const char* body, int32_t count) {
+    ForEachText(at, shape, [&](TDynString slot, const char* body, int32_t count) {
         if (IsUtf16(body, count)) {
             texts[slot] = {body + 2, size_t(count - 2) / 2, false};
         } else {
             converted[slot] = AnsiCodePage::ToUnicode(body, count);
             texts[slot] = {converted[slot].utf16(), size_t(converted[slot].size()), true};
         }
-        return true;
     });
     if (shape.RelativeTo) {
         QString stored = converted[dsFilePath];
@@ -166,30 +220,37 @@ const char* MakeConvertedRecord(const char* at, const TEntryShape& shape, TArena
         converted[dsFilePath] = ExpandRelPath(*shape.RelativeTo, stored);
         texts[dsFilePath] = {converted[dsFilePath].utf16(), size_t(converted[dsFilePath].size()), true};
     }
-    made = NewFieldRec(texts, batch);
+    TDBFieldID made = NewFieldRec(texts, batch);
     DecodeFixedPart(at, shape.RecordSize, *made);
-    return end;
+    return made;
 }
 
-// One entry into a record; at is its first byte, and the walk of the calling thread has
-// checked that all of it is present. Returns the byte behind it.
-const char* MakeRecord(const char* at, const TEntryShape& shape, TArenaBatch& batch, TDBFieldID& made)
+// One entry into a record; at is its first byte, laid what LayOut found of it.
+TDBFieldID MakeRecord(const char* at, const TEntryTexts& laid, const TEntryShape& shape, TArenaBatch& batch)
 {
-    if (shape.RelativeTo)
-        return MakeConvertedRecord(at, shape, batch, made);
+    if (shape.RelativeTo || !laid.Plain)
+        return MakeConvertedRecord(at, shape, batch);
     // Most entries hold UTF-16 texts only: those are taken as they lie in the stored bytes.
-    TDBStoredText texts[dsCount];
-    const char* end = ForEachText(at, shape, [&texts](TDynString slot, const char* body, int32_t count) {
-        if (!IsUtf16(body, count))
-            return false;
-        texts[slot] = {body + 2, size_t(count - 2) / 2, false};
-        return true;
-    });
-    if (!end)
-        return MakeConvertedRecord(at, shape, batch, made);
-    made = NewFieldRec(texts, batch);
+    TDBFieldID made = NewFieldRec(laid.Texts, laid.Present, batch);
     DecodeFixedPart(at, shape.RecordSize, *made);
-    return end;
+    return made;
+}
+
+// ComparePathsWOCase(a, b) <= 0, skipping the part that neighbours share unit for unit
+// (equal units never decide the order) four units at a time.
+bool InPathOrder(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    qsizetype same = 0;
+    for (uint64_t wa, wb; same + 4 <= n; same += 4) {
+        std::memcpy(&wa, pa + same, 8);
+        std::memcpy(&wb, pb + same, 8);
+        if (wa != wb)
+            break;
+    }
+    return ComparePathsWOCase(a.sliced(same), b.sliced(same)) <= 0;
 }
 
 void MakeRun(TRun& run, const TEntryShape& shape)
@@ -202,14 +263,16 @@ void MakeRun(TRun& run, const TEntryShape& shape)
         const char* const start = at;
         for (size_t i = 0; i < run.Count; ++i) {
             const qint64 entryAt = run.Position + (at - start);
-            TDBFieldID id = nullptr;
-            at = MakeRecord(at, shape, batch, id);
+            TEntryTexts laid;
+            const size_t size = LayOut(at, run.Bytes - size_t(at - start), shape, laid);
+            TDBFieldID id = MakeRecord(at, laid, shape, batch);
+            at += size;
             ids.push_back(id);
             id->BinDataSeek = entryAt <= std::numeric_limits<int32_t>::max() ? int32_t(entryAt) : 0;
             id->BinData.AbsIndex = int32_t(run.First + i); // stored positions are not trusted
             id->SetCustMark(0);
             run.Deleted += id->BinData.Exist ? 0 : 1;
-            if (run.Sorted && i > 0 && ComparePathsWOCase(ids[i - 1]->FilePath(), id->FilePath()) > 0)
+            if (run.Sorted && i > 0 && !InPathOrder(ids[i - 1]->FilePath(), id->FilePath()))
                 run.Sorted = false;
         }
         run.Slice = TKXItemTable::MakeSlice(ids.data(), ids.size());
@@ -489,6 +552,7 @@ private:
         run.Window = FWindow;
         run.Offset = FStart;
         run.Count = count;
+        run.Bytes = bytes;
         run.First = first;
         run.Position = FStartPosition;
         FStart += bytes;
@@ -525,9 +589,10 @@ private:
 // from there. Whatever the file holds, the records are those the walk above would make.
 
 constexpr qint64 PartBytes = qint64(2) << 20;
-constexpr size_t CursorBlock = size_t(64) << 10; // what a part reads at a time
+constexpr size_t CursorBlock = size_t(256) << 10; // what a part reads at a time
 constexpr int SyncEntries = 3;                    // entries in a row that place a part's start
 constexpr int CacheProbes = 16;                   // places where a file is checked to be in the cache
+constexpr qint64 ExistOffset = 4;                 // of the existence flag in the fixed part
 
 // A part's bytes, read a block at a time into memory that stays in the cache.
 class TFileCursor
@@ -542,6 +607,15 @@ public:
         if (at >= FStart && at + qint64(count) <= FStart + qint64(FFilled))
             return FBytes.get() + (at - FStart);
         return Fill(at, count, keepFrom);
+    }
+
+    // The bytes from at that the block holds (nil when it holds none), read nothing.
+    const char* Buffered(qint64 at, size_t& available) const
+    {
+        if (at < FStart || at >= FStart + qint64(FFilled))
+            return nullptr;
+        available = size_t(FStart + qint64(FFilled) - at);
+        return FBytes.get() + (at - FStart);
     }
 
     // Four bytes anywhere in the file, read without moving the block; false past the end.
@@ -793,9 +867,29 @@ private:
         return end;
     }
 
+    // Whether an entry at 'at' looks like one a writer makes: its existence flag 0 or 1 and its
+    // path a UTF-16 text. Most false starts end here, before their "counts" send the check to
+    // far places of the file.
+    bool LooksLikeAStart(TFileCursor& cursor, qint64 at, qint64 keepFrom) const
+    {
+        if (FShape.RecordSize > ExistOffset) {
+            const char* exist = cursor.Get(at + ExistOffset, 1, keepFrom);
+            if (!exist || uint8_t(*exist) > 1)
+                return false;
+        }
+        if (FShape.Strings > 0) {
+            const char* mark = cursor.Get(at + FShape.RecordSize + 4, 2, keepFrom);
+            if (!mark || uint8_t(mark[0]) != 0xFF || uint8_t(mark[1]) != 0xFE)
+                return false;
+        }
+        return true;
+    }
+
     // A part's first entry: the first place from which SyncEntries entries in a row fit and
-    // carry consecutive stored positions (or reach the end of the entries exactly).
-    qint64 FindFirst(TFileCursor& cursor, const TPart& part) const
+    // carry consecutive stored positions (or reach the end of the entries exactly); with
+    // likely, only among places that LooksLikeAStart. A place found wrong is only read again
+    // on joining, so the guess decides the speed, never the records.
+    qint64 FindFirst(TFileCursor& cursor, const TPart& part, bool likely) const
     {
         for (qint64 at = part.Begin; at < part.Limit; ++at) {
             int32_t index = 0;
@@ -804,6 +898,8 @@ private:
                 break;
             index = Int32At(bytes);
             if (index < 0 || size_t(index) >= FCount)
+                continue;
+            if (likely && !LooksLikeAStart(cursor, at, part.Begin))
                 continue;
             qint64 next = at;
             int k = 0;
@@ -827,7 +923,9 @@ private:
         std::unique_ptr<TPartTools> tools = TakeTools();
         tools->Cursor.Get(part.Begin, 0, part.Begin); // the part's first block
         if (part.First < 0)
-            part.First = FindFirst(tools->Cursor, part);
+            part.First = FindFirst(tools->Cursor, part, true);
+        if (part.First < 0) // stored in the ANSI code page, or by another writer
+            part.First = FindFirst(tools->Cursor, part, false);
         if (part.First >= 0)
             MakeEntries(*tools, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
         GiveTools(std::move(tools));
@@ -841,15 +939,22 @@ private:
         TArenaBatch& batch = tools.Batch;
         if (at < limit) // a long entry before it may have ended beyond the part
             part.Ids.reserve(part.Ids.size() + size_t(std::min<qint64>(limit - at, PartBytes) / 256) + 16);
+        TEntryTexts laid;
         while (at < limit && count-- > 0) {
-            const qint64 size = EntrySize(cursor, at, FFileEnd, at);
-            const char* bytes = size > 0 ? cursor.Get(at, size_t(size), at) : nullptr;
-            if (!bytes) {
-                part.Broken = true;
-                break;
+            // Most entries lie whole in the block read: their counts are read once, in place.
+            size_t available = 0;
+            const char* bytes = cursor.Buffered(at, available);
+            size_t size = bytes ? LayOut(bytes, available, FShape, laid) : 0;
+            if (size == 0) {
+                const qint64 whole = EntrySize(cursor, at, FFileEnd, at);
+                bytes = whole > 0 ? cursor.Get(at, size_t(whole), at) : nullptr;
+                if (!bytes) {
+                    part.Broken = true;
+                    break;
+                }
+                size = LayOut(bytes, size_t(whole), FShape, laid);
             }
-            TDBFieldID id = nullptr;
-            MakeRecord(bytes, FShape, batch, id);
+            TDBFieldID id = MakeRecord(bytes, laid, FShape, batch);
             try {
                 part.Ids.push_back(id);
             } catch (...) {
@@ -859,26 +964,9 @@ private:
             id->BinDataSeek = int32_t(at); // within 32 bits: Fits checked the end of the entries
             id->SetCustMark(0);
             Learn(part, id);
-            at += size;
+            at += qint64(size);
         }
         part.End = at;
-    }
-
-    // ComparePathsWOCase(a, b) <= 0, skipping the part that neighbours share unit for unit
-    // (equal units never decide the order) four units at a time.
-    static bool InPathOrder(QStringView a, QStringView b)
-    {
-        const qsizetype n = std::min(a.size(), b.size());
-        const char16_t* pa = a.utf16();
-        const char16_t* pb = b.utf16();
-        qsizetype same = 0;
-        for (uint64_t wa, wb; same + 4 <= n; same += 4) {
-            std::memcpy(&wa, pa + same, 8);
-            std::memcpy(&wb, pb + same, 8);
-            if (wa != wb)
-                break;
-        }
-        return ComparePathsWOCase(a.sliced(same), b.sliced(same)) <= 0;
     }
 
     static void Learn(TPart& part, TDBFieldID id)
@@ -938,7 +1026,8 @@ private:
                 progress(int(FIds.size()));
             FIds.push_back(part.Ids[i]);
         }
-        part.Ids.clear();
+        // Given back at once: the parts read later take the same memory instead of fresh.
+        std::vector<TDBFieldID>().swap(part.Ids);
         return end;
     }
 

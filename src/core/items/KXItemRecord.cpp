@@ -4,7 +4,6 @@
 
 #include <QtEndian>
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -21,11 +20,22 @@ struct TDBFieldDynData::Block
 namespace {
 
 constexpr uint16_t WideLengths = 0x8000;
+constexpr uint16_t InRecord = 0x4000; // the block lies in its record's memory, behind the path
 constexpr uint16_t StringBits = (1u << dsCount) - 1;
+
+// Set bits of a 16-bit mask, without the library call that a popcount is on the base
+// instruction set.
+int BitsOf(unsigned mask)
+{
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return int((mask + (mask >> 8)) & 0x1Fu);
+}
 
 int Slots(uint16_t mask)
 {
-    return std::popcount(unsigned(mask & StringBits));
+    return BitsOf(mask & StringBits);
 }
 
 size_t HeaderBytes(uint16_t mask)
@@ -71,9 +81,19 @@ void CopyUnits(char16_t* to, const TDBStoredText& text)
         qFromLittleEndian<uint16_t>(text.Data, qsizetype(text.Units), to);
 }
 
+// The texts with units, as a mask of their indexes.
+uint16_t PresentOf(const TDBStoredText (&values)[dsCount])
+{
+    uint16_t present = 0;
+    for (int i = 0; i < dsCount; ++i)
+        if (values[i].Units > 0)
+            present |= uint16_t(1u << i);
+    return present;
+}
+
 int SlotOf(uint16_t mask, TDynString index)
 {
-    return std::popcount(unsigned(mask) & ((1u << index) - 1));
+    return BitsOf(unsigned(mask) & ((1u << index) - 1));
 }
 
 } // namespace
@@ -116,42 +136,54 @@ void TDBFieldDynData::SetAll(const QStringView (&values)[dsCount])
 
 void TDBFieldDynData::SetAll(const TDBStoredText (&values)[dsCount], TArenaBatch* batch)
 {
-    uint16_t mask = 0;
-    size_t chars = 0;
-    for (int i = 0; i < dsCount; ++i) {
-        if (values[i].Units == 0)
-            continue;
-        mask |= uint16_t(1u << i);
-        chars += values[i].Units;
-        if (values[i].Units > 0xFFFF)
-            mask |= WideLengths;
-    }
+    const TBlockShape shape = ShapeOf(values, PresentOf(values));
     Block* block = nullptr;
-    if (mask) {
-        const size_t header = HeaderBytes(mask);
-        const size_t bytesNeeded = header + 2 * chars;
-        auto* bytes = static_cast<uint8_t*>(batch ? batch->Allocate(bytesNeeded) : ArenaAllocate(bytesNeeded));
-        std::memcpy(bytes, &mask, 2);
-        if (mask & WideLengths)
-            std::memset(bytes + 2, 0, 2);
-        auto* text = reinterpret_cast<char16_t*>(bytes + header);
-        int slot = 0;
-        for (int i = 0; i < dsCount; ++i) {
-            if (values[i].Units == 0)
-                continue;
-            StoreLength(bytes, mask, slot++, values[i].Units);
-            CopyUnits(text, values[i]);
-            text += values[i].Units;
-        }
-        block = reinterpret_cast<Block*>(bytes);
-    }
+    if (shape.Mask)
+        block = WriteBlock(batch ? batch->Allocate(shape.Bytes) : ArenaAllocate(shape.Bytes), shape, values);
     Clear();
     FBlock = block;
 }
 
+TDBFieldDynData::TBlockShape TDBFieldDynData::ShapeOf(const TDBStoredText (&values)[dsCount], uint16_t present)
+{
+    TBlockShape shape;
+    shape.Mask = present;
+    size_t chars = 0;
+    for (unsigned rest = present; rest; rest &= rest - 1) {
+        const size_t units = values[__builtin_ctz(rest)].Units;
+        chars += units;
+        if (units > 0xFFFF)
+            shape.Mask |= WideLengths;
+    }
+    const size_t slots = size_t(BitsOf(present));
+    shape.Header = (shape.Mask & WideLengths) ? 4 + 4 * slots : 2 + 2 * slots;
+    shape.Bytes = present ? shape.Header + 2 * chars : 0;
+    return shape;
+}
+
+TDBFieldDynData::Block* TDBFieldDynData::WriteBlock(void* memory, const TBlockShape& shape,
+                                                    const TDBStoredText (&values)[dsCount])
+{
+    auto* bytes = static_cast<uint8_t*>(memory);
+    std::memcpy(bytes, &shape.Mask, 2);
+    if (shape.Mask & WideLengths)
+        std::memset(bytes + 2, 0, 2);
+    auto* text = reinterpret_cast<char16_t*>(bytes + shape.Header);
+    int slot = 0;
+    for (unsigned rest = shape.Mask & StringBits; rest; rest &= rest - 1) {
+        const TDBStoredText& value = values[__builtin_ctz(rest)];
+        StoreLength(bytes, shape.Mask, slot++, value.Units);
+        CopyUnits(text, value);
+        text += value.Units;
+    }
+    return reinterpret_cast<Block*>(bytes);
+}
+
 void TDBFieldDynData::Clear()
 {
-    ArenaFree(FBlock, HeapBytes());
+    // A block in its record's memory goes with the record.
+    if (FBlock && !(FBlock->Mask & InRecord))
+        ArenaFree(FBlock, HeapBytes());
     FBlock = nullptr;
 }
 
@@ -179,7 +211,7 @@ void TDBFieldRec::SetStr(TDynString index, QStringView value)
         DynDat.Set(index, value);
         return;
     }
-    if (value.size() <= FPathRoom) {
+    if (size_t(value.size()) <= PathRoom()) {
         if (FPathLength == PathInStrings)
             DynDat.Set(dsFilePath, {});
         std::memcpy(InlinePath(), value.utf16(), size_t(value.size()) * 2);
@@ -234,7 +266,7 @@ void TDBFieldRec::ClearCustMark(uint8_t mask)
 
 TDBFieldID NewFieldRec(QStringView path)
 {
-    const size_t room = std::min<size_t>(size_t(path.size()), 0xFFFE);
+    const size_t room = std::min<size_t>(size_t(path.size()), TDBFieldRec::LongestRoom);
     void* memory = ArenaAllocate(sizeof(TDBFieldRec) + 2 * room);
     auto* id = new (memory) TDBFieldRec();
     id->FPathRoom = uint16_t(room);
@@ -244,26 +276,38 @@ TDBFieldID NewFieldRec(QStringView path)
 
 TDBFieldID NewFieldRec(const TDBStoredText (&texts)[dsCount], TArenaBatch& batch)
 {
-    const TDBStoredText& path = texts[dsFilePath];
-    const bool inlinePath = path.Units <= 0xFFFE;
-    const size_t room = inlinePath ? path.Units : 0;
-    void* memory = batch.Allocate(sizeof(TDBFieldRec) + 2 * room);
+    return NewFieldRec(texts, PresentOf(texts), batch);
+}
+
+// Record, path and strings in one piece of memory: one allocation per record, and the record
+// freed in one step. The strings' block is kept behind the path with its size before it, so
+// that freeing knows the size even after the strings have moved to a block of their own.
+TDBFieldID NewFieldRec(const TDBStoredText (&texts)[dsCount], uint16_t present, TArenaBatch& batch)
+{
+    static_assert(dsFilePath == 0);
+    const bool withPath = present & 1u;
+    const size_t pathUnits = withPath ? texts[dsFilePath].Units : 0;
+    const bool inlinePath = pathUnits <= TDBFieldRec::LongestRoom;
+    const size_t room = inlinePath ? pathUnits : 0;
+    const TDBFieldDynData::TBlockShape shape = TDBFieldDynData::ShapeOf(texts, inlinePath ? present & ~1u : present);
+    const size_t kept = shape.Mask ? TDBFieldRec::KeptSizeBytes + shape.Bytes : 0;
+    void* memory = batch.Allocate(sizeof(TDBFieldRec) + 2 * room + kept);
     auto* id = new (memory) TDBFieldRec();
-    id->FPathRoom = uint16_t(room);
-    TDBStoredText others[dsCount];
-    std::copy(std::begin(texts), std::end(texts), std::begin(others));
+    id->FPathRoom = uint16_t(room | (shape.Mask ? TDBFieldRec::StringsBehind : 0));
     if (inlinePath) {
-        CopyUnits(id->InlinePath(), path);
-        id->FPathLength = uint16_t(path.Units);
-        others[dsFilePath] = {};
+        if (room > 0)
+            CopyUnits(id->InlinePath(), texts[dsFilePath]);
+        id->FPathLength = uint16_t(room);
     } else {
         id->FPathLength = TDBFieldRec::PathInStrings;
     }
-    try {
-        id->DynDat.SetAll(others, &batch);
-    } catch (...) {
-        FreeFieldRec(id);
-        throw;
+    if (shape.Mask) {
+        auto* behind = reinterpret_cast<uint8_t*>(id->InlinePath() + room);
+        const auto bytes = uint32_t(shape.Bytes);
+        std::memcpy(behind, &bytes, TDBFieldRec::KeptSizeBytes);
+        TDBFieldDynData::TBlockShape marked = shape;
+        marked.Mask |= InRecord;
+        id->DynDat.FBlock = TDBFieldDynData::WriteBlock(behind + TDBFieldRec::KeptSizeBytes, marked, texts);
     }
     return id;
 }
@@ -272,7 +316,13 @@ void FreeFieldRec(TDBFieldID id)
 {
     if (!id)
         return;
-    const size_t bytes = sizeof(TDBFieldRec) + 2 * size_t(id->FPathRoom);
+    const size_t room = id->PathRoom();
+    size_t bytes = sizeof(TDBFieldRec) + 2 * room;
+    if (id->FPathRoom & TDBFieldRec::StringsBehind) {
+        uint32_t kept = 0;
+        std::memcpy(&kept, id->InlinePath() + room, TDBFieldRec::KeptSizeBytes);
+        bytes += TDBFieldRec::KeptSizeBytes + kept;
+    }
     id->~TDBFieldRec();
     ArenaFree(id, bytes);
 }

@@ -78,6 +78,7 @@ enum TDynString : uint8_t {
 };
 
 class TArenaBatch;
+struct TDBFieldRec;
 
 // A text as a stream stores it: UTF-16LE code units at any alignment (Native: in the host's
 // order, as a QString holds them).
@@ -111,7 +112,18 @@ public:
     size_t HeapBytes() const;
 
 private:
+    friend TDBFieldRec* NewFieldRec(const TDBStoredText (&texts)[dsCount], uint16_t present, TArenaBatch& batch);
     struct Block;
+    struct TBlockShape
+    {
+        uint16_t Mask = 0;
+        size_t Header = 0;
+        size_t Bytes = 0;
+    };
+    // Of the values whose bits are set in present (each with units).
+    static TBlockShape ShapeOf(const TDBStoredText (&values)[dsCount], uint16_t present);
+    // Blocks are never changed once written.
+    static Block* WriteBlock(void* memory, const TBlockShape& shape, const TDBStoredText (&values)[dsCount]);
     Block* FBlock = nullptr;
 };
 
@@ -125,7 +137,7 @@ struct TDBFieldRec
 
 private:
     uint16_t FPathLength = 0; // PathInStrings when the path lives among the strings
-    uint16_t FPathRoom = 0;   // characters of room behind the record
+    uint16_t FPathRoom = 0;   // characters of room behind the record, and StringsBehind
     TDBFieldDynData DynDat;
 
 public:
@@ -157,9 +169,15 @@ public:
 
 private:
     friend TDBFieldRec* NewFieldRec(QStringView path);
-    friend TDBFieldRec* NewFieldRec(const TDBStoredText (&texts)[dsCount], TArenaBatch& batch);
+    friend TDBFieldRec* NewFieldRec(const TDBStoredText (&texts)[dsCount], uint16_t present, TArenaBatch& batch);
     friend void FreeFieldRec(TDBFieldRec* id);
     static constexpr uint16_t PathInStrings = 0xFFFF;
+    // A record made from a stream holds its first strings' block behind the room of its path,
+    // after the block's size (KeptSizeBytes): the bit in FPathRoom says so.
+    static constexpr uint16_t StringsBehind = 0x8000;
+    static constexpr uint16_t LongestRoom = 0x7FFF;
+    static constexpr size_t KeptSizeBytes = 4;
+    size_t PathRoom() const { return FPathRoom & LongestRoom; }
     char16_t* InlinePath() { return reinterpret_cast<char16_t*>(this + 1); }
     const char16_t* InlinePath() const { return reinterpret_cast<const char16_t*>(this + 1); }
 };
@@ -172,6 +190,9 @@ TDBFieldID NewFieldRec(QStringView path = {});
 // A fresh record with every string (texts[dsFilePath] the path) set in one step, from the
 // bytes of a stream without copying them first; memory from batch.
 TDBFieldID NewFieldRec(const TDBStoredText (&texts)[dsCount], TArenaBatch& batch);
+// The same where only the texts whose bits are set in present (1 << index) hold units; the
+// others are not read.
+TDBFieldID NewFieldRec(const TDBStoredText (&texts)[dsCount], uint16_t present, TArenaBatch& batch);
 void FreeFieldRec(TDBFieldID id);
 
 // The thirteen value dictionaries, in the order of the catalogue stream.

@@ -286,3 +286,28 @@ TEST(KXDictionaries, StoredIDsAtTheTopOfTheRangeStayDefined)
     const QByteArray hugeHeader = Le32(16) + Le32(0x7FFFFFFF) + Le32(0) + Le32(0) + Le32(0);
     EXPECT_FALSE(d.LoadFromBytes(hugeHeader.constData(), hugeHeader.size(), 12));
 }
+
+// The ID index of a read block: IDs in any stored order, negative ones and one stored twice
+// (a damaged or foreign file), where the first value stored under an ID is the one found.
+TEST(KXDictionaries, StoredIDsOfAnyOrderAndSignAreFound)
+{
+    const std::vector<std::pair<int32_t, QString>> stored = {
+        {40, u"Альбом"_qs}, {-7, u"Бета"_qs}, {3, u"Вега"_qs}, {-2147483647 - 1, u"Гамма"_qs},
+        {40, u"Дельта"_qs}, {0x7FFFFFFE, u"Есть"_qs}, {-1, u"Ёж"_qs}, {0, u"Жук"_qs},
+    };
+    QByteArray entries;
+    for (const auto& [id, value] : stored)
+        entries += Le32(id) + Le32(1) + Text(value);
+    const QByteArray block = Block(int32_t(stored.size()), 0, entries);
+    TDBListedFieldStringList d;
+    ASSERT_TRUE(d.LoadFromBytes(block.constData(), block.size(), 12));
+    for (const auto& [id, value] : stored) {
+        if (value == u"Дельта"_qs)
+            continue; // its ID was stored before it
+        ASSERT_NE(d.GetItem(id), nullptr) << id;
+        EXPECT_EQ(d.GetItem(id)->Value, value) << id;
+    }
+    EXPECT_EQ(d.GetItem(41), nullptr);
+    EXPECT_EQ(d.GetItem(-3), nullptr);
+    EXPECT_EQ(d.MaxItemID(), 0x7FFFFFFF);
+}

@@ -1,4 +1,10 @@
+#include "items/KXItemArena.h"
 #include "items/KXItemRecord.h"
+
+#include <QByteArray>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,4 +53,99 @@ TEST(KXItemRecord, BitsChangeAtomicallyAndIndependently)
     EXPECT_EQ(id->State(), 0x01);
     EXPECT_EQ(id->CustMark(), 0x01);
     FreeFieldRec(id);
+}
+
+namespace {
+
+// Texts as a stream stores them: UTF-16LE bytes.
+QByteArray StoredBytes(QStringView text)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        bytes.append(char(unit & 0xFF));
+        bytes.append(char(unit >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Records made from stored texts keep path and strings in their own memory; whatever later
+// changes or frees them, neighbours made from the memory given back stay intact.
+TEST(KXItemRecord, RecordsFromStoredTextsChangeAndFreeCleanly)
+{
+    const QString longTitle(70000, u'ё'); // a record beyond the pool's largest piece
+    struct TCase
+    {
+        QString Path;
+        QString Title;
+        QString Comment;
+    };
+    const std::vector<TCase> cases = {
+        {u"C:\\a.mp3"_qs, u"Песня"_qs, {}},
+        {u"D:\\Музыка\\Исполнитель\\01 - Длинное название.flac"_qs, u"Длинное название"_qs, u"Ripped by EAC"_qs},
+        {u"E:\\b.mp3"_qs, {}, {}},
+        {{}, u"Без пути"_qs, {}},
+        {u"F:\\c.ogg"_qs, longTitle, u"x"_qs},
+    };
+    std::vector<QByteArray> stored;
+    const auto make = [&](const TCase& c, TArenaBatch& batch) {
+        TDBStoredText texts[dsCount];
+        for (auto [slot, text] : {std::pair{dsFilePath, &c.Path}, {dsTitle, &c.Title}, {dsComment, &c.Comment}}) {
+            stored.push_back(StoredBytes(*text));
+            texts[slot] = {stored.back().constData(), size_t(text->size()), false};
+        }
+        return NewFieldRec(texts, batch);
+    };
+    const auto expect = [](TDBFieldID id, const TCase& c) {
+        EXPECT_EQ(id->FilePath(), c.Path);
+        EXPECT_EQ(id->Str(dsTitle), c.Title);
+        EXPECT_EQ(id->Str(dsComment), c.Comment);
+        EXPECT_TRUE(id->Str(dsTrack).isEmpty());
+    };
+    std::vector<std::pair<TDBFieldID, TCase>> live;
+    {
+        TArenaBatch batch;
+        for (int round = 0; round < 3; ++round)
+            for (const TCase& c : cases)
+                live.emplace_back(make(c, batch), c);
+    }
+    for (auto& [id, c] : live)
+        expect(id, c);
+    // Changed in every way a record's strings change: a string set (the strings move to a
+    // block of their own), the path within its room and beyond it.
+    for (size_t i = 0; i < live.size(); i += 2) {
+        auto& [id, c] = live[i];
+        switch (i % 3) {
+        case 0: c.Title = u"Новое название"_qs; id->SetStr(dsTitle, c.Title); break;
+        case 1: c.Path = c.Path.left(3); id->SetStr(dsFilePath, c.Path); break;
+        default: c.Path += u"\\ещё длиннее.mp3"_qs; id->SetStr(dsFilePath, c.Path); break;
+        }
+    }
+    for (auto& [id, c] : live)
+        expect(id, c);
+    // Every other one freed, and records of all sizes made from what they gave back.
+    std::vector<std::pair<TDBFieldID, TCase>> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (i % 2)
+            FreeFieldRec(live[i].first);
+        else
+            kept.push_back(live[i]);
+    }
+    {
+        TArenaBatch batch;
+        for (const TCase& c : cases)
+            kept.emplace_back(make(c, batch), c);
+    }
+    for (const TCase& c : cases) {
+        const TDBFieldID id = NewFieldRec(c.Path);
+        id->SetStr(dsTitle, c.Title);
+        kept.emplace_back(id, c);
+        kept.back().second.Comment.clear();
+    }
+    for (auto& [id, c] : kept)
+        expect(id, c);
+    for (auto& [id, c] : kept)
+        FreeFieldRec(id);
 }
