@@ -16,6 +16,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 namespace {
 
@@ -554,11 +556,25 @@ void TKXDataBase::SetShowCensured(bool value)
 void TKXDataBase::TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved)
 {
     moved = child.FItems.ToVector();
+    // Items of a run share most of their entries (one artist, one album for many files): each
+    // child entry is looked up in this catalogue once, and its further items only count.
+    std::array<std::unordered_map<int32_t, PFastStringListItem>, dkCount> taken;
     for (TDBFieldID id : moved) {
         for (int k = 0; k < dkCount; ++k) {
             const auto kind = TKXDictionaryKind(k);
             int32_t& listed = ListedID(id->BinData, kind);
-            listed = Dictionary(kind).AddItem(child.Dictionary(kind).GetItem(listed));
+            if (listed < 0)
+                continue; // no entry: stays without one
+            const auto known = taken[size_t(k)].find(listed);
+            if (known != taken[size_t(k)].end()) {
+                ++known->second->ItemCnt;
+                listed = known->second->ItemID;
+                continue;
+            }
+            const int32_t childID = listed;
+            listed = Dictionary(kind).AddItem(child.Dictionary(kind).GetItem(childID));
+            if (listed >= 0)
+                taken[size_t(k)].emplace(childID, Dictionary(kind).GetItem(listed));
         }
     }
     // The child's table is in path order already, so each item goes in with one search.

@@ -112,6 +112,8 @@ public:
 
 private:
     struct Block;
+    // Every string of the block in one pass.
+    void Views(QStringView (&values)[dsCount]) const;
     Block* FBlock = nullptr;
 };
 

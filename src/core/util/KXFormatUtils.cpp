@@ -1,5 +1,7 @@
 #include "util/KXFormatUtils.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -133,13 +135,33 @@ private:
     bool FDateSeparatorKnown = false, FTimeSeparatorKnown = false;
 };
 
+// The text a formatter builds, in a buffer of its own: a date text is a few dozen characters
+// put together one or two at a time, and becomes a QString once.
+class TTextOut
+{
+public:
+    TTextOut& operator+=(QChar c)
+    {
+        FUnits.append(c.unicode());
+        return *this;
+    }
+    TTextOut& operator+=(QStringView text)
+    {
+        FUnits.append(text.utf16(), text.size());
+        return *this;
+    }
+    QString Text() const { return QString(reinterpret_cast<const QChar*>(FUnits.constData()), FUnits.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> FUnits;
+};
+
 class TDateFormatter
 {
 public:
     TDateFormatter(const TDateParts& parts, const QLocale& locale)
         : FParts(parts), FLocale(locale), FNames(TLocaleNames::Of(locale))
     {
-        FOut.reserve(32);
     }
 
     QString Run(QStringView format)
@@ -157,7 +179,7 @@ public:
             }
             Token(token, starter);
         }
-        return FOut;
+        return FOut.Text();
     }
 
 private:
@@ -301,7 +323,7 @@ private:
     TLocaleNames& FNames;
     QStringView FFormat;
     qsizetype FPos = 0;
-    QString FOut;
+    TTextOut FOut;
 };
 
 } // namespace
