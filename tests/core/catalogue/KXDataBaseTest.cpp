@@ -330,6 +330,37 @@ TEST(KXDataBase, AppendMergesAChildKeepingIDsAndExtraData)
     EXPECT_TRUE(db.DataIsChanged());
 }
 
+// Many items of a merge share an entry, one the catalogue knows and one it does not: each
+// item holds the catalogue's entry, and every item counts.
+TEST(KXDataBase, AppendCountsEveryItemOfASharedEntry)
+{
+    TKXDataBase db;
+    const TDBFieldID m = Add(db, QStringLiteral("C:\\m.mp3"));
+    db.StoreListedValue(m, dkArtists, QStringLiteral("Кино"));
+    const int32_t kino = m->BinData.ArtistID;
+
+    TKXDataBaseUpdates child(db);
+    TDBFieldIDList known, fresh;
+    for (int i = 0; i < 3; ++i) {
+        known.push_back(Add(child, QStringLiteral("C:\\k%1.mp3").arg(i)));
+        child.StoreListedValue(known.back(), dkArtists, QStringLiteral("Кино"));
+        fresh.push_back(Add(child, QStringLiteral("C:\\f%1.mp3").arg(i)));
+        child.StoreListedValue(fresh.back(), dkArtists, QStringLiteral("ДДТ"));
+        child.StoreListedValue(fresh.back(), dkGenres, QStringLiteral("Rock"));
+    }
+    db.Append(child);
+    for (TDBFieldID id : known)
+        EXPECT_EQ(id->BinData.ArtistID, kino);
+    const int32_t ddt = fresh[0]->BinData.ArtistID;
+    for (TDBFieldID id : fresh) {
+        EXPECT_EQ(id->BinData.ArtistID, ddt);
+        EXPECT_EQ(db.ListedValue(id, dkGenres), QStringLiteral("Rock"));
+    }
+    EXPECT_EQ(db.Artists().GetCnt(db.Artists().IndexOfID(kino)), 4);
+    EXPECT_EQ(db.Artists().GetCnt(db.Artists().IndexOfID(ddt)), 3);
+    EXPECT_EQ(db.ListedValue(fresh[2], dkArtists), QStringLiteral("ДДТ"));
+}
+
 TEST(KXDataBase, IDsStayStableAcrossDeletePackAndMerge)
 {
     TKXDataBase db;
