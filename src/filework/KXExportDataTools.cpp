@@ -427,11 +427,11 @@ void TKXExportDataHelper::Release()
     std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
 }
 
-void TKXExportDataHelper::StoreTexts()
+void TKXExportDataHelper::StoreTexts(const TRecordTexts& texts)
 {
     // The string fields are null here, so a step that raises leaves only null blocks behind it.
-    for (size_t i = 0; i < FTexts.size(); ++i) {
-        const QString& text = FTexts[i];
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
         SetStringAt(FExportBuffer, StringOffsetOfText(i), text.isEmpty() ? FEmptyBlock : FArena.AllocText(text));
     }
 }
@@ -444,16 +444,16 @@ void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags, c
     Release();
     FHolding = true;
     try {
-        GatherExportData(id, FExportBuffer, FTexts, operationFlags, fileName.isEmpty() ? FTexts.size() : filePath);
+        // On the stack: a run's helpers take turns, and the texts are gone again at the end.
+        TRecordTexts texts;
+        GatherExportData(id, FExportBuffer, texts, operationFlags, fileName.isEmpty() ? texts.size() : filePath);
         if (!fileName.isEmpty())
-            FTexts[filePath] = fileName;
-        StoreTexts();
+            texts[filePath] = fileName;
+        StoreTexts(texts);
     } catch (...) {
         Release();
-        FTexts = {};
         throw;
     }
-    FTexts = {};
 }
 
 void TKXExportDataHelper::CompleteRecord(const QString& fileName)

@@ -126,11 +126,10 @@ public:
     void Release();
 
 private:
-    void StoreTexts();
+    void StoreTexts(const TRecordTexts& texts);
 
     TKXExportData FExportBuffer; // the saved copy
     TKXExportData FExportData;   // what the plug-in gets
-    TRecordTexts FTexts;         // the gather's, until they are in their blocks
     // The host's texts of the records and what the plug-in allocates while it reads: freed at
     // once by Release, which keeps a chunk for the next record, so that a helper reading many
     // files allocates and frees no block per text.
