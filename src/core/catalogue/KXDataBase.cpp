@@ -59,6 +59,31 @@ bool OnMainThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+// The child's table is in path order already. Into an empty table it goes as it is; beside a
+// table not many times its size the two are merged in one pass (a table entry costs far less
+// to build than to search for its place); else each item goes in with one search. An item
+// goes after an equal path of the table either way.
+void MergeSorted(TKXItemTable& table, const TDBFieldIDList& sorted)
+{
+    constexpr size_t SearchesPerPass = 4;
+    const size_t held = size_t(table.Count());
+    if (held == 0) {
+        table.Assign(sorted);
+        return;
+    }
+    if (sorted.size() * SearchesPerPass < held) {
+        for (TDBFieldID id : sorted)
+            table.InsertSorted(id);
+        return;
+    }
+    const TDBFieldIDList mine = table.ToVector();
+    TDBFieldIDList merged;
+    merged.reserve(mine.size() + sorted.size());
+    std::merge(mine.begin(), mine.end(), sorted.begin(), sorted.end(), std::back_inserter(merged),
+               [](TDBFieldID a, TDBFieldID b) { return ComparePathsWOCase(a->FilePath(), b->FilePath()) < 0; });
+    table.Assign(merged);
+}
+
 } // namespace
 
 // --- the lock ---
@@ -577,9 +602,7 @@ void TKXDataBase::TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved)
                 taken[size_t(k)].emplace(childID, Dictionary(kind).GetItem(listed));
         }
     }
-    // The child's table is in path order already, so each item goes in with one search.
-    for (TDBFieldID id : moved)
-        FItems.InsertSorted(id);
+    MergeSorted(FItems, moved);
     MarkPositionsStale();
     TWriteGuard childGuard(child.FLock);
     child.FItems.Clear();
