@@ -423,8 +423,9 @@ void TKXExportDataHelper::Release()
     for (size_t i = 0; i < heapCount; ++i)
         KXHostFree(heap[i]);
     FArena.Reset();
+    // The saved copy is written whole by the next gather before anything reads it, and its
+    // blocks are never freed one by one: only the record may hold a block of the heap.
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
-    std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
 }
 
 void TKXExportDataHelper::StoreTexts(const TRecordTexts& texts)

@@ -61,11 +61,22 @@ void TKXHostArena::AddChunk(size_t atLeast)
         std::free(begin);
         throw;
     }
-    TChunkRegistry& registry = Registry();
-    std::lock_guard lock(registry.Lock);
-    registry.Ends[uintptr_t(begin)] = uintptr_t(begin) + bytes;
-    registry.Count.fetch_add(1, std::memory_order_relaxed);
-    FUsed = 0;
+    {
+        TChunkRegistry& registry = Registry();
+        std::lock_guard lock(registry.Lock);
+        registry.Ends[uintptr_t(begin)] = uintptr_t(begin) + bytes;
+        registry.Count.fetch_add(1, std::memory_order_relaxed);
+    }
+    UseChunks();
+}
+
+// The last chunk is cut from its start; the first is remembered for Contains.
+void TKXHostArena::UseChunks()
+{
+    FNext = FChunks.back().Begin;
+    FEnd = FNext + FChunks.back().Bytes;
+    FFirstBegin = FChunks.front().Begin;
+    FFirstEnd = FFirstBegin + FChunks.front().Bytes;
 }
 
 void TKXHostArena::FreeChunk(const TChunk& chunk)
@@ -83,10 +94,10 @@ char* TKXHostArena::Cut(size_t blockBytes)
 {
     const size_t usable = Rounded(blockBytes == 0 ? 1 : blockBytes);
     const size_t needed = HeaderBytes + usable;
-    if (FChunks.empty() || FChunks.back().Bytes - FUsed < needed)
+    if (size_t(FEnd - FNext) < needed)
         AddChunk(needed);
-    char* header = FChunks.back().Begin + FUsed;
-    FUsed += needed;
+    char* header = FNext;
+    FNext += needed;
     std::memcpy(header, &usable, sizeof usable);
     return header + HeaderBytes;
 }
@@ -111,8 +122,10 @@ char16_t* TKXHostArena::AllocText(QStringView text)
 bool TKXHostArena::Contains(const void* block) const
 {
     const auto* at = static_cast<const char*>(block);
-    for (const TChunk& chunk : FChunks)
-        if (at >= chunk.Begin && at < chunk.Begin + chunk.Bytes)
+    if (at >= FFirstBegin && at < FFirstEnd)
+        return true;
+    for (size_t i = 1; i < FChunks.size(); ++i)
+        if (at >= FChunks[i].Begin && at < FChunks[i].Begin + FChunks[i].Bytes)
             return true;
     return false;
 }
@@ -139,7 +152,8 @@ void TKXHostArena::Reset()
         const TChunk stays = FChunks[kept];
         FChunks.assign(1, stays);
     }
-    FUsed = 0;
+    if (!FChunks.empty())
+        UseChunks();
 }
 
 TKXHostArena::TScope::TScope(TKXHostArena& arena) : FPrevious(CurrentArena)

@@ -63,10 +63,15 @@ private:
     };
     char* Cut(size_t blockBytes);
     void AddChunk(size_t atLeast);
+    void UseChunks();
     static void FreeChunk(const TChunk& chunk);
 
     std::vector<TChunk> FChunks; // blocks are cut from the last one
-    size_t FUsed = 0;            // bytes cut from the last chunk
+    char* FNext = nullptr;       // the rest of the last chunk
+    char* FEnd = nullptr;
+    // The first chunk, where most reads cut all their blocks: asked first without the list.
+    const char* FFirstBegin = nullptr;
+    const char* FFirstEnd = nullptr;
 };
 
 // A block of some live arena (any thread); size gets its usable size then.
