@@ -162,6 +162,7 @@ public:
     TDateFormatter(const TDateParts& parts, const QLocale& locale)
         : FParts(parts), FLocale(locale), FNames(TLocaleNames::Of(locale))
     {
+        FParts.Date.getDate(&FYear, &FMonth, &FDay); // each of year(), month() and day() works all three out
     }
 
     QString Run(QStringView format)
@@ -217,23 +218,23 @@ private:
         case 'Y': {
             const int count = Count(starter);
             if (count <= 2)
-                Number(date.year() % 100, 2);
+                Number(FYear % 100, 2);
             else
-                Number(date.year(), 4);
+                Number(FYear, 4);
             return;
         }
         case 'M': {
             const int count = Count(starter);
             if (count <= 2)
-                Number(date.month(), count);
+                Number(FMonth, count);
             else
-                FOut += FNames.MonthName(date.month(), count == 3);
+                FOut += FNames.MonthName(FMonth, count == 3);
             return;
         }
         case 'D': {
             const int count = Count(starter);
             if (count <= 2)
-                Number(date.day(), count);
+                Number(FDay, count);
             else if (count <= 4)
                 FOut += FNames.DayName(date.dayOfWeek(), count == 3);
             else
@@ -319,6 +320,7 @@ private:
     }
 
     const TDateParts FParts;
+    int FYear = 0, FMonth = 0, FDay = 0;
     const QLocale& FLocale;
     TLocaleNames& FNames;
     QStringView FFormat;
