@@ -190,10 +190,10 @@ void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const T
         (db.*field.Set)(id, text.toString());
 }
 
-// The record's BPM, a 32-bit number like the item's.
+// The record's BPM, a 32-bit number like the item's (whose text the catalogue's BPM is).
 void TakeBPM(TKXDataBase& db, TDBFieldID id, int32_t bpm)
 {
-    if (bpm != db.BPM(id).toInt())
+    if (bpm != id->BinData.BPM)
         db.SetBPM(id, QString::number(bpm));
 }
 
@@ -275,7 +275,7 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
     for (size_t i = 0; i < FillTexts.size(); ++i)
         if (i != givenText)
             texts[i] = (db.*FillTexts[i].Get)(id);
-    record.rwBPM = uint32_t(db.BPM(id).toInt());
+    record.rwBPM = uint32_t(id->BinData.BPM);
 }
 
 void TKXExportDataTools::StoreExportTexts(TKXExportData& record, const TRecordTexts& texts)
