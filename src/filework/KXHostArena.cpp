@@ -151,9 +151,10 @@ void TKXHostArena::Reset()
                 FreeChunk(FChunks[i]);
         const TChunk stays = FChunks[kept];
         FChunks.assign(1, stays);
-    }
-    if (!FChunks.empty())
         UseChunks();
+        return;
+    }
+    FNext = FFirstBegin; // the one chunk, known without the list
 }
 
 TKXHostArena::TScope::TScope(TKXHostArena& arena) : FPrevious(CurrentArena)

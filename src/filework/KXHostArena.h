@@ -70,8 +70,8 @@ private:
     char* FNext = nullptr;       // the rest of the last chunk
     char* FEnd = nullptr;
     // The first chunk, where most reads cut all their blocks: asked first without the list.
-    const char* FFirstBegin = nullptr;
-    const char* FFirstEnd = nullptr;
+    char* FFirstBegin = nullptr;
+    char* FFirstEnd = nullptr;
 };
 
 // A block of some live arena (any thread); size gets its usable size then.
