@@ -143,11 +143,12 @@ size_t StringOffset(int index)
 
 // The text of a block, read no further than the block reaches. A view: most texts come back
 // unchanged, and only a changed one is worth a copy.
-QStringView BlockText(const char16_t* block)
+QStringView BlockText(const char16_t* block, const TKXHostArena* arena)
 {
     if (block == nullptr)
         return QStringView();
-    const size_t units = KXHostBlockSize(block) / sizeof(char16_t);
+    const size_t bytes = arena != nullptr && arena->Contains(block) ? TKXHostArena::SizeOf(block) : KXHostBlockSize(block);
+    const size_t units = bytes / sizeof(char16_t);
     size_t length = 0;
     while (length < units && block[length] != 0)
         ++length;
@@ -181,17 +182,18 @@ void TakeNumbers(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, cons
     take(uint16_t(data.rwSkipCount), uint16_t(s.rwSkipCount), &TKXFieldValues::SkipCount, &TKXFieldValues::SetSkipCount);
 }
 
-void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const TTakeText& field)
+void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const TTakeText& field,
+              const TKXHostArena* arena)
 {
-    const QStringView text = BlockText(StringAt(data, field.Offset));
+    const QStringView text = BlockText(StringAt(data, field.Offset), arena);
     if (text != (db.*field.Get)(id))
         (db.*field.Set)(id, text.toString());
 }
 
-// The record's BPM, a 32-bit number like the item's.
+// The record's BPM, a 32-bit number like the item's (whose text the catalogue's BPM is).
 void TakeBPM(TKXDataBase& db, TDBFieldID id, int32_t bpm)
 {
-    if (bpm != db.BPM(id).toInt())
+    if (bpm != id->BinData.BPM)
         db.SetBPM(id, QString::number(bpm));
 }
 
@@ -273,7 +275,7 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
     for (size_t i = 0; i < FillTexts.size(); ++i)
         if (i != givenText)
             texts[i] = (db.*FillTexts[i].Get)(id);
-    record.rwBPM = uint32_t(db.BPM(id).toInt());
+    record.rwBPM = uint32_t(id->BinData.BPM);
 }
 
 void TKXExportDataTools::StoreExportTexts(TKXExportData& record, const TRecordTexts& texts)
@@ -301,7 +303,8 @@ void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& 
     TakeReadBack(id, data, nullptr);
 }
 
-void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, const TKXExportData* filled)
+void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, const TKXExportData* filled,
+                                      const TKXHostArena* arena)
 {
     TKXDataBase& db = *FParent;
     TKXUpdateScope batch(db);
@@ -315,7 +318,7 @@ void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, 
         }
         const size_t offset = TakeTexts[i].Offset;
         if (filled == nullptr || StringAt(data, offset) != StringAt(*filled, offset))
-            TakeText(db, id, data, TakeTexts[i]);
+            TakeText(db, id, data, TakeTexts[i], arena);
     }
     TakeBPM(db, id, int32_t(data.rwBPM));
 }
@@ -332,7 +335,7 @@ void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& 
         db.SetState(id, state);
     for (const TTakeText& field : TakeTexts) {
         if (StringAt(data, field.Offset) != StringAt(saved, field.Offset))
-            TakeText(db, id, data, field);
+            TakeText(db, id, data, field, nullptr);
     }
     if (data.rwBPM != saved.rwBPM)
         TakeBPM(db, id, int32_t(data.rwBPM));
@@ -396,81 +399,41 @@ TKXExportDataHelper::TKXExportDataHelper(TKXDataBase* parent, KXNativeUInt handl
 TKXExportDataHelper::~TKXExportDataHelper()
 {
     Release();
-    for (const std::vector<char16_t*>& kept : FKept)
-        for (char16_t* block : kept)
-            KXHostFree(block);
     KXHostFree(FEmptyBlock);
 }
 
-// As FreeChangedStrings, but the helper's own blocks of the fixed sizes are kept for the
-// texts of the next record.
+// As FreeChangedStrings, for a pair whose blocks are the arena's but those the plug-in got
+// from the heap.
 void TKXExportDataHelper::Release()
 {
-    // The saved copy's blocks are the host's own, one for each text that is not empty
-    // (StoreTexts): distinct, and the shared empty block stays. The record holds them too,
-    // except where the plug-in put a block of its own; only those few need looking for
-    // repeats (one block in several fields goes once).
-    std::array<char16_t*, KXExportStringCount> own{};
-    std::array<char16_t*, KXExportStringCount> others{};
-    size_t ownCount = 0, otherCount = 0;
+    if (!FHolding)
+        return; // released before: a read's release and the next gather's both come here
+    FHolding = false;
+    // The saved copy's blocks are the arena's or the shared empty one (StoreTexts). The
+    // record holds them too, except where the plug-in put a block of its own; those of the
+    // heap, a large one or one allocated on another thread, are freed here, each once.
+    std::array<char16_t*, KXExportStringCount> heap{};
+    size_t heapCount = 0;
     for (int i = 0; i < KXExportStringCount; ++i) {
-        char16_t* saved = StringAt(FExportBuffer, StringOffset(i));
-        if (saved && saved != FEmptyBlock) {
-            own[ownCount++] = saved;
-            const uint8_t size = FOwnSize[size_t(i)];
-            if (size != NotKept && FKept[size].size() < MaxKeptBlocks) {
-                FKept[size].push_back(saved);
-                saved = nullptr;
-            }
-            if (saved)
-                KXHostFree(saved);
-        }
+        char16_t* block = StringAt(FExportData, StringOffset(i));
+        if (block && block != FEmptyBlock && !FArena.Contains(block)
+            && std::find(heap.begin(), heap.begin() + heapCount, block) == heap.begin() + heapCount)
+            heap[heapCount++] = block;
     }
-    for (int i = 0; i < KXExportStringCount; ++i) {
-        char16_t* changed = StringAt(FExportData, StringOffset(i));
-        if (changed && changed != StringAt(FExportBuffer, StringOffset(i)) && changed != FEmptyBlock)
-            others[otherCount++] = changed;
-    }
-    const auto contains = [](const auto& blocks, size_t count, const char16_t* block) {
-        return std::find(blocks.begin(), blocks.begin() + count, block) != blocks.begin() + count;
-    };
-    for (size_t i = 0; i < otherCount; ++i)
-        if (!contains(own, ownCount, others[i]) && !contains(others, i, others[i]))
-            KXHostFree(others[i]);
+    for (size_t i = 0; i < heapCount; ++i)
+        KXHostFree(heap[i]);
+    FArena.Reset();
+    // The saved copy is written whole by the next gather before anything reads it, and its
+    // blocks are never freed one by one: only the record may hold a block of the heap.
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
-    std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
 }
 
-char16_t* TKXExportDataHelper::OwnBlock(QStringView text, uint8_t& size)
-{
-    const size_t bytes = (size_t(text.size()) + 1) * sizeof(char16_t);
-    size = 0;
-    while (size < NotKept && KeptBlockBytes[size] < bytes)
-        ++size;
-    if (size == NotKept)
-        return AllocExportString(text);
-    char16_t* block = nullptr;
-    if (FKept[size].empty()) {
-        block = static_cast<char16_t*>(KXHostAlloc(KeptBlockBytes[size]));
-    } else {
-        block = FKept[size].back();
-        FKept[size].pop_back();
-    }
-    std::memcpy(block, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-    block[text.size()] = 0;
-    return block;
-}
-
-void TKXExportDataHelper::StoreTexts()
+void TKXExportDataHelper::StoreTexts(const TRecordTexts& texts)
 {
     // The string fields are null here, so a step that raises leaves only null blocks behind it.
-    for (size_t i = 0; i < FTexts.size(); ++i) {
-        const QString& text = FTexts[i];
-        const size_t offset = StringOffsetOfText(i);
-        uint8_t& size = FOwnSize[(offset - StringOffset(0)) / sizeof(char16_t*)];
-        size = NotKept;
-        char16_t* block = text.isEmpty() ? FEmptyBlock : OwnBlock(text, size);
-        SetStringAt(FExportBuffer, offset, block);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        SetStringAt(FExportBuffer, StringOffsetOfText(i), text.isEmpty() ? FEmptyBlock : FArena.AllocText(text));
     }
 }
 
@@ -480,36 +443,28 @@ void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags, c
 {
     static const size_t filePath = TextIndexOf(offsetof(TKXExportData, roFilePath));
     Release();
+    FHolding = true;
     try {
-        GatherExportData(id, FExportBuffer, FTexts, operationFlags, fileName.isEmpty() ? FTexts.size() : filePath);
+        // On the stack: a run's helpers take turns, and the texts are gone again at the end.
+        TRecordTexts texts;
+        GatherExportData(id, FExportBuffer, texts, operationFlags, fileName.isEmpty() ? texts.size() : filePath);
         if (!fileName.isEmpty())
-            FTexts[filePath] = fileName;
-        StoreTexts();
+            texts[filePath] = fileName;
+        StoreTexts(texts);
     } catch (...) {
         Release();
-        FTexts = {};
         throw;
     }
-    FTexts = {};
 }
 
 void TKXExportDataHelper::CompleteRecord(const QString& fileName)
 {
     if (!fileName.isEmpty()) {
         static const size_t filePath = offsetof(TKXExportData, roFilePath);
-        uint8_t& size = FOwnSize[(filePath - StringOffset(0)) / sizeof(char16_t*)];
-        const QStringView given = BlockText(StringAt(FExportBuffer, filePath));
-        if (given != fileName) {
-            char16_t* old = StringAt(FExportBuffer, filePath);
-            const uint8_t oldSize = size;
-            size = NotKept;
-            SetStringAt(FExportBuffer, filePath, OwnBlock(fileName, size));
-            if (old != FEmptyBlock && (oldSize == NotKept || FKept[oldSize].size() >= MaxKeptBlocks))
-                KXHostFree(old);
-            else if (old != FEmptyBlock)
-                FKept[oldSize].push_back(old);
-        }
+        if (BlockText(StringAt(FExportBuffer, filePath), &FArena) != fileName)
+            SetStringAt(FExportBuffer, filePath, FArena.AllocText(fileName)); // the old block goes with the arena
     }
+    FHolding = true;
     std::memcpy(static_cast<void*>(&FExportData), &FExportBuffer, sizeof FExportData);
 }
 
@@ -523,7 +478,9 @@ int32_t TKXExportDataHelper::CallPrepared(TExportDataProc exportFnc)
 {
     int32_t result = prNotSupported;
     if (exportFnc != nullptr) {
+        FHolding = true; // whatever the plug-in puts into the record
         try {
+            const TKXHostArena::TScope scope(FArena);
             result = exportFnc(&FExportData);
         } catch (...) {
             result = prError;
@@ -549,7 +506,7 @@ int32_t TKXExportDataHelper::ReadRecord(TDBFieldID id, TExportDataProc exportFnc
 
 void TKXExportDataHelper::TakeBack(TDBFieldID id)
 {
-    TakeReadBack(id, FExportData, &FExportBuffer);
+    TakeReadBack(id, FExportData, &FExportBuffer, &FArena);
 }
 
 int32_t TKXExportDataHelper::DoImportData(TDBFieldID id, TExportDataProc exportFnc, const QString& fileName)
@@ -573,6 +530,7 @@ int32_t TKXExportDataHelper::DoExportData(TDBFieldID id, TExportDataProc exportF
     int32_t result = prError;
     try {
         PrepareRecord(id, fileName, 0);
+        const TKXHostArena::TScope scope(FArena);
         result = exportFnc(&FExportData);
     } catch (...) {
         Release();

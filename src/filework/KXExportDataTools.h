@@ -20,6 +20,7 @@
 // may also be split: the record filled and read by the plug-in on another thread (the fill
 // while the catalogue does not change), then taken back on the owner's thread.
 
+#include "filework/KXHostArena.h"
 #include "items/KXItemRecord.h"
 #include "pluginapi/KXExportHeader.h"
 
@@ -77,7 +78,9 @@ protected:
     // host block, so every other text is still the one the item had at the fill: for a fill
     // of the item's current values the result is the same, only quicker, and a fill made
     // ahead of a change of a shared entry's text does not undo that change.
-    void TakeReadBack(TDBFieldID id, const TKXExportData& data, const TKXExportData* filled);
+    // arena: where the record's blocks may come from besides the heap (null: the heap alone).
+    void TakeReadBack(TDBFieldID id, const TKXExportData& data, const TKXExportData* filled,
+                      const TKXHostArena* arena = nullptr);
 
 private:
     TKXDataBase* FParent;
@@ -123,24 +126,17 @@ public:
     void Release();
 
 private:
-    // The helper's own text blocks come in a few fixed sizes and are kept by Release for the
-    // texts of the next record, so that a helper reading many files allocates and frees its
-    // texts' blocks once, not for every file; a longer text gets a block of its own size.
-    static constexpr std::array<size_t, 3> KeptBlockBytes{64, 256, 1024};
-    static constexpr size_t MaxKeptBlocks = KXExportStringCount; // of each size
-    static constexpr uint8_t NotKept = uint8_t(KeptBlockBytes.size());
-    void StoreTexts();
-    char16_t* OwnBlock(QStringView text, uint8_t& size);
+    void StoreTexts(const TRecordTexts& texts);
 
     TKXExportData FExportBuffer; // the saved copy
     TKXExportData FExportData;   // what the plug-in gets
-    TRecordTexts FTexts;         // the gather's, until they are in their blocks
-    std::array<std::vector<char16_t*>, KeptBlockBytes.size()> FKept;
-    // The size class of each string field's own block in FExportBuffer, in record order
-    // (NotKept: freed by Release).
-    std::array<uint8_t, KXExportStringCount> FOwnSize{};
+    // The host's texts of the records and what the plug-in allocates while it reads: freed at
+    // once by Release, which keeps a chunk for the next record, so that a helper reading many
+    // files allocates and frees no block per text.
+    TKXHostArena FArena;
     // One block for every empty text of the records: most texts of a record are empty, and a
     // plug-in never writes into or frees a host block, so they may share it. Freed with the
     // helper.
     char16_t* FEmptyBlock = nullptr;
+    bool FHolding = false; // the records may hold blocks (GatherRecord on)
 };

@@ -1,5 +1,6 @@
 #include "filework/KXHostCallBack.h"
 
+#include "filework/KXHostArena.h"
 #include "filework/KXPlugIn.h"
 #include "filework/KXPlugInManager.h"
 #include "util/LogFile.h"
@@ -18,15 +19,28 @@ void* KXHostAlloc(size_t bytes)
 
 void KXHostFree(void* block)
 {
-    std::free(block);
+    if (!KXHostArenaBlock(block))
+        std::free(block);
 }
 
 size_t KXHostBlockSize(const void* block)
 {
-    return block == nullptr ? 0 : malloc_usable_size(const_cast<void*>(block));
+    size_t size = 0;
+    if (block == nullptr || KXHostArenaBlock(block, &size))
+        return size;
+    return malloc_usable_size(const_cast<void*>(block));
 }
 
 namespace {
+
+// A read's blocks come from its arena, a large one and one outside a read from the heap.
+void* PlugInAlloc(size_t bytes)
+{
+    TKXHostArena* arena = TKXHostArena::Current();
+    if (arena != nullptr && bytes <= TKXHostArena::LargestBlock)
+        return arena->Alloc(bytes);
+    return KXHostAlloc(bytes);
+}
 
 QString TextOf(KXNativeUInt data)
 {
@@ -67,7 +81,7 @@ extern "C" uint32_t PlugInHostCallBack(KXNativeUInt Handler, uint32_t kxAction, 
         case hcAllocMem:
             if (aResult == nullptr)
                 return prFailed;
-            KXSetCell(aResult, reinterpret_cast<KXNativeUInt>(KXHostAlloc(size_t(data))));
+            KXSetCell(aResult, reinterpret_cast<KXNativeUInt>(PlugInAlloc(size_t(data))));
             return prDone;
         case hcFreeMem:
             if (aResult == nullptr)

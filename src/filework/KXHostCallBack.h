@@ -4,6 +4,8 @@
 //
 // Host memory: blocks come from the C heap (calloc, zero-filled) and go back with KXHostFree;
 // every string and picture that crosses the boundary lives in such a block, whoever filled it.
+// While a read procedure runs, its thread's hcAllocMem blocks come from the read's arena
+// (TKXHostArena), which KXHostFree leaves alone and the read's release frees at once.
 //
 // The callback never lets an exception out. It first turns Handler back into a live plug-in
 // of this process (TKXPlugIn::FromHandler); a value that names none is refused with prFailed,
@@ -20,7 +22,7 @@ extern "C" uint32_t PlugInHostCallBack(KXNativeUInt Handler, uint32_t kxAction, 
 
 // A zero-filled block of at least one byte; throws std::bad_alloc when there is no memory.
 void* KXHostAlloc(size_t bytes);
-// Frees a block of KXHostAlloc; null does nothing.
+// Frees a block of KXHostAlloc; null and a block of an arena do nothing.
 void KXHostFree(void* block);
 // The usable size of a block of KXHostAlloc (at least what was asked for).
 size_t KXHostBlockSize(const void* block);

@@ -208,6 +208,7 @@ uint64_t TKXPlugIn::NextExtGeneration()
 // Asked for every file of a run on every reading thread, while the extensions hardly ever
 // change: each thread keeps a copy of them, taken again when they changed. A generation is
 // never given twice, so a copy cannot stand for another plug-in made at the same address.
+// The files of a folder mostly share their extension: the last answer is kept with the copy.
 bool TKXPlugIn::ClaimsExt(const QString& ext) const
 {
     struct TCopy
@@ -215,6 +216,8 @@ bool TKXPlugIn::ClaimsExt(const QString& ext) const
         const TKXPlugIn* PlugIn;
         uint64_t Generation;
         TKXExtList Ext;
+        QString LastExt;
+        bool LastClaimed = false;
     };
     constexpr size_t MaxCopies = 32;
     thread_local std::vector<TCopy> copies;
@@ -229,8 +232,13 @@ bool TKXPlugIn::ClaimsExt(const QString& ext) const
         }
         copy->Generation = FExtGeneration.load(std::memory_order_relaxed);
         copy->Ext = FSupportedFormatExt;
+        copy->LastExt.clear();
     }
-    return copy->Ext.Contains(ext);
+    if (copy->LastExt.isEmpty() || copy->LastExt != ext) {
+        copy->LastClaimed = copy->Ext.Contains(ext);
+        copy->LastExt = ext;
+    }
+    return copy->LastClaimed;
 }
 
 uint32_t TKXPlugIn::CallBack(uint32_t kxAction, KXNativeUInt data, KXNativeUInt* aResult)

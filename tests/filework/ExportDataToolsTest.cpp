@@ -1,6 +1,7 @@
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXNotifications.h"
 #include "filework/KXExportDataTools.h"
+#include "filework/KXHostArena.h"
 #include "filework/KXHostCallBack.h"
 #include "filework/KXPlugInManager.h"
 #include "PlugInTestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -209,10 +211,13 @@ TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
     const TDBFieldID second = host.Add("C:\\m\\second.mp3");
     host.DB.SetTitle(second, "Another title");
     host.DB.SetGenre(second, "Rock");
-    // Texts of every kept size and one too long to keep, in different fields of the two.
+    // Short and long texts in different fields of the two; the long ones need more than the
+    // helper's first chunk of memory, and more again, so that its chunks grow and are given up.
     host.DB.SetLirics(first, QString(300, QChar(u'л')));
+    host.DB.SetCUESheet(first, QString(5000, QChar(u'ш')));
     host.DB.SetComment(second, QString(700, QChar(u'к')));
     host.DB.SetLirics(second, QString(40, QChar(u'ж')));
+    host.DB.SetTrackList(second, QString(20000, QChar(u'т')));
 
     TKXExportDataHelper helper(&host.DB, 0);
     TKXExportDataTools fresh(&host.DB, 0);
@@ -235,4 +240,66 @@ TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
         ASSERT_EQ(HandedTexts.size(), 1u);
         EXPECT_EQ(HandedTexts[0][size_t(filePath)], path);
     }
+}
+
+namespace {
+
+constexpr size_t TitleCell = offsetof(TKXExportData, rwTitle);
+constexpr size_t LiricsCell = offsetof(TKXExportData, rwLirics);
+void* KeptBlock = nullptr; // a block the procedure below keeps after its read
+
+void* AskBlock(size_t bytes)
+{
+    KXNativeUInt block = 0;
+    if (PlugInHostCallBack(0, hcAllocMem, bytes, &block) != prDone)
+        return nullptr;
+    return reinterpret_cast<void*>(block);
+}
+
+void StoreText(TKXExportData& record, size_t cell, const QString& text)
+{
+    const size_t bytes = size_t(text.size() + 1) * sizeof(char16_t);
+    void* block = AskBlock(bytes);
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(KXHostBlockSize(block), bytes);
+    EXPECT_EQ(static_cast<const char*>(block)[bytes - 1], 0); // zero-filled
+    std::memcpy(block, text.utf16(), bytes);
+    KXSetCell(reinterpret_cast<char*>(&record) + cell, reinterpret_cast<KXNativeUInt>(block));
+}
+
+// A procedure that asks the host for memory as a plug-in does: a scratch block it frees
+// itself, a title, lyrics larger than a read's own blocks, and one block it keeps.
+int32_t ReadThroughHostMemory(PKXExportData data)
+{
+    KXNativeUInt scratch = reinterpret_cast<KXNativeUInt>(AskBlock(64));
+    if (scratch == 0 || PlugInHostCallBack(0, hcFreeMem, 0, &scratch) != prDone)
+        return prError;
+    StoreText(*data, TitleCell, QStringLiteral("Песня из файла"));
+    StoreText(*data, LiricsCell, QString(int(TKXHostArena::LargestBlock), QChar(u'я')));
+    KeptBlock = AskBlock(16);
+    return prDone;
+}
+
+} // namespace
+
+// Memory a plug-in asks for while it reads comes from the read's own blocks, where the
+// host's free and size calls still work for it, from any thread, and a large block from the
+// heap; what it stored reaches the item, read after read.
+TEST(ExportDataTools, APlugInsHostMemoryDuringAReadWorksAsBefore)
+{
+    TItemHost host;
+    TKXExportDataHelper helper(&host.DB, 0);
+    for (int read = 0; read < 3; ++read) {
+        const TDBFieldID id = host.Add(QStringLiteral("C:\\m\\%1.mp3").arg(read));
+        ASSERT_EQ(helper.DoImportData(id, &ReadThroughHostMemory, QString()), 0);
+        EXPECT_EQ(host.DB.Title(id), QStringLiteral("Песня из файла"));
+        EXPECT_EQ(host.DB.Lirics(id), QString(int(TKXHostArena::LargestBlock), QChar(u'я')));
+        ASSERT_NE(KeptBlock, nullptr);
+        EXPECT_GE(KXHostBlockSize(KeptBlock), 16u);
+        std::thread([] { KXHostFree(KeptBlock); }).join(); // a read's block: left alone
+    }
+    // Outside a read the plug-in's memory is the heap's.
+    void* block = AskBlock(32);
+    EXPECT_FALSE(KXHostArenaBlock(block));
+    KXHostFree(block);
 }

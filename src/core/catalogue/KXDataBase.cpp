@@ -16,6 +16,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 namespace {
 
@@ -55,6 +57,31 @@ bool OnMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
+}
+
+// The child's table is in path order already. Into an empty table it goes as it is; beside a
+// table not many times its size the two are merged in one pass (a table entry costs far less
+// to build than to search for its place); else each item goes in with one search. An item
+// goes after an equal path of the table either way.
+void MergeSorted(TKXItemTable& table, const TDBFieldIDList& sorted)
+{
+    constexpr size_t SearchesPerPass = 4;
+    const size_t held = size_t(table.Count());
+    if (held == 0) {
+        table.Assign(sorted);
+        return;
+    }
+    if (sorted.size() * SearchesPerPass < held) {
+        for (TDBFieldID id : sorted)
+            table.InsertSorted(id);
+        return;
+    }
+    const TDBFieldIDList mine = table.ToVector();
+    TDBFieldIDList merged;
+    merged.reserve(mine.size() + sorted.size());
+    std::merge(mine.begin(), mine.end(), sorted.begin(), sorted.end(), std::back_inserter(merged),
+               [](TDBFieldID a, TDBFieldID b) { return ComparePathsWOCase(a->FilePath(), b->FilePath()) < 0; });
+    table.Assign(merged);
 }
 
 } // namespace
@@ -554,16 +581,28 @@ void TKXDataBase::SetShowCensured(bool value)
 void TKXDataBase::TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved)
 {
     moved = child.FItems.ToVector();
+    // Items of a run share most of their entries (one artist, one album for many files): each
+    // child entry is looked up in this catalogue once, and its further items only count.
+    std::array<std::unordered_map<int32_t, PFastStringListItem>, dkCount> taken;
     for (TDBFieldID id : moved) {
         for (int k = 0; k < dkCount; ++k) {
             const auto kind = TKXDictionaryKind(k);
             int32_t& listed = ListedID(id->BinData, kind);
-            listed = Dictionary(kind).AddItem(child.Dictionary(kind).GetItem(listed));
+            if (listed < 0)
+                continue; // no entry: stays without one
+            const auto known = taken[size_t(k)].find(listed);
+            if (known != taken[size_t(k)].end()) {
+                ++known->second->ItemCnt;
+                listed = known->second->ItemID;
+                continue;
+            }
+            const int32_t childID = listed;
+            listed = Dictionary(kind).AddItem(child.Dictionary(kind).GetItem(childID));
+            if (listed >= 0)
+                taken[size_t(k)].emplace(childID, Dictionary(kind).GetItem(listed));
         }
     }
-    // The child's table is in path order already, so each item goes in with one search.
-    for (TDBFieldID id : moved)
-        FItems.InsertSorted(id);
+    MergeSorted(FItems, moved);
     MarkPositionsStale();
     TWriteGuard childGuard(child.FLock);
     child.FItems.Clear();

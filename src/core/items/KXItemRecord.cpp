@@ -117,12 +117,35 @@ QStringView TDBFieldDynData::View(TDynString index) const
     return QStringView(text + offset, qsizetype(LengthAt(bytes, mask, slot)));
 }
 
+void TDBFieldDynData::Views(QStringView (&values)[dsCount]) const
+{
+    if (!FBlock) {
+        std::fill(std::begin(values), std::end(values), QStringView());
+        return;
+    }
+    const uint16_t mask = FBlock->Mask;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(FBlock);
+    const auto* text = reinterpret_cast<const char16_t*>(bytes + HeaderBytes(mask));
+    int slot = 0;
+    for (int i = 0; i < dsCount; ++i) {
+        if (!(mask & (1u << i))) {
+            values[i] = QStringView();
+            continue;
+        }
+        const size_t length = LengthAt(bytes, mask, slot++);
+        values[i] = QStringView(text, qsizetype(length));
+        text += length;
+    }
+}
+
 void TDBFieldDynData::Set(TDynString index, QStringView value)
 {
     // Gather the new contents, then build one block that holds them.
     QStringView values[dsCount];
-    for (int i = 0; i < dsCount; ++i)
-        values[i] = i == index ? value : View(TDynString(i));
+    Views(values);
+    if (values[index].isEmpty() && value.isEmpty())
+        return; // an empty text stays as it is
+    values[index] = value;
     SetAll(values);
 }
 

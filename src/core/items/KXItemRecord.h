@@ -124,6 +124,8 @@ private:
     static TBlockShape ShapeOf(const TDBStoredText (&values)[dsCount], uint16_t present);
     // Blocks are never changed once written.
     static Block* WriteBlock(void* memory, const TBlockShape& shape, const TDBStoredText (&values)[dsCount]);
+    // Every string of the block in one pass.
+    void Views(QStringView (&values)[dsCount]) const;
     Block* FBlock = nullptr;
 };
 

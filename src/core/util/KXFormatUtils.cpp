@@ -1,5 +1,7 @@
 #include "util/KXFormatUtils.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -133,13 +135,34 @@ private:
     bool FDateSeparatorKnown = false, FTimeSeparatorKnown = false;
 };
 
+// The text a formatter builds, in a buffer of its own: a date text is a few dozen characters
+// put together one or two at a time, and becomes a QString once.
+class TTextOut
+{
+public:
+    TTextOut& operator+=(QChar c)
+    {
+        FUnits.append(c.unicode());
+        return *this;
+    }
+    TTextOut& operator+=(QStringView text)
+    {
+        FUnits.append(text.utf16(), text.size());
+        return *this;
+    }
+    QString Text() const { return QString(reinterpret_cast<const QChar*>(FUnits.constData()), FUnits.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> FUnits;
+};
+
 class TDateFormatter
 {
 public:
     TDateFormatter(const TDateParts& parts, const QLocale& locale)
         : FParts(parts), FLocale(locale), FNames(TLocaleNames::Of(locale))
     {
-        FOut.reserve(32);
+        FParts.Date.getDate(&FYear, &FMonth, &FDay); // each of year(), month() and day() works all three out
     }
 
     QString Run(QStringView format)
@@ -157,7 +180,7 @@ public:
             }
             Token(token, starter);
         }
-        return FOut;
+        return FOut.Text();
     }
 
 private:
@@ -195,23 +218,23 @@ private:
         case 'Y': {
             const int count = Count(starter);
             if (count <= 2)
-                Number(date.year() % 100, 2);
+                Number(FYear % 100, 2);
             else
-                Number(date.year(), 4);
+                Number(FYear, 4);
             return;
         }
         case 'M': {
             const int count = Count(starter);
             if (count <= 2)
-                Number(date.month(), count);
+                Number(FMonth, count);
             else
-                FOut += FNames.MonthName(date.month(), count == 3);
+                FOut += FNames.MonthName(FMonth, count == 3);
             return;
         }
         case 'D': {
             const int count = Count(starter);
             if (count <= 2)
-                Number(date.day(), count);
+                Number(FDay, count);
             else if (count <= 4)
                 FOut += FNames.DayName(date.dayOfWeek(), count == 3);
             else
@@ -297,11 +320,12 @@ private:
     }
 
     const TDateParts FParts;
+    int FYear = 0, FMonth = 0, FDay = 0;
     const QLocale& FLocale;
     TLocaleNames& FNames;
     QStringView FFormat;
     qsizetype FPos = 0;
-    QString FOut;
+    TTextOut FOut;
 };
 
 } // namespace

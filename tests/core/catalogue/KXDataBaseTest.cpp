@@ -330,6 +330,67 @@ TEST(KXDataBase, AppendMergesAChildKeepingIDsAndExtraData)
     EXPECT_TRUE(db.DataIsChanged());
 }
 
+// Many items of a merge share an entry, one the catalogue knows and one it does not: each
+// item holds the catalogue's entry, and every item counts.
+TEST(KXDataBase, AppendCountsEveryItemOfASharedEntry)
+{
+    TKXDataBase db;
+    const TDBFieldID m = Add(db, QStringLiteral("C:\\m.mp3"));
+    db.StoreListedValue(m, dkArtists, QStringLiteral("Кино"));
+    const int32_t kino = m->BinData.ArtistID;
+
+    TKXDataBaseUpdates child(db);
+    TDBFieldIDList known, fresh;
+    for (int i = 0; i < 3; ++i) {
+        known.push_back(Add(child, QStringLiteral("C:\\k%1.mp3").arg(i)));
+        child.StoreListedValue(known.back(), dkArtists, QStringLiteral("Кино"));
+        fresh.push_back(Add(child, QStringLiteral("C:\\f%1.mp3").arg(i)));
+        child.StoreListedValue(fresh.back(), dkArtists, QStringLiteral("ДДТ"));
+        child.StoreListedValue(fresh.back(), dkGenres, QStringLiteral("Rock"));
+    }
+    db.Append(child);
+    for (TDBFieldID id : known)
+        EXPECT_EQ(id->BinData.ArtistID, kino);
+    const int32_t ddt = fresh[0]->BinData.ArtistID;
+    for (TDBFieldID id : fresh) {
+        EXPECT_EQ(id->BinData.ArtistID, ddt);
+        EXPECT_EQ(db.ListedValue(id, dkGenres), QStringLiteral("Rock"));
+    }
+    EXPECT_EQ(db.Artists().GetCnt(db.Artists().IndexOfID(kino)), 4);
+    EXPECT_EQ(db.Artists().GetCnt(db.Artists().IndexOfID(ddt)), 3);
+    EXPECT_EQ(db.ListedValue(fresh[2], dkArtists), QStringLiteral("ДДТ"));
+}
+
+// A merge into an empty catalogue, beside one of about its size and into a far larger one
+// puts the items where adding them one by one would, and finds each of them after.
+TEST(KXDataBase, AppendKeepsTheTableInPathOrderForEverySizeOfChild)
+{
+    const auto path = [](const char* folder, int i) {
+        // Letter case and digits mixed, so that folded and ordinal orders differ.
+        return QStringLiteral("C:\\%1\\%2 Трек %3.mp3").arg(QString::fromUtf8(folder)).arg(i % 2 ? "b" : "B").arg(i * 7919 % 10000);
+    };
+    for (const int held : {0, 30, 400}) {
+        for (const int added : {1, 25, 60}) {
+            TKXDataBase db, expected;
+            for (int i = 0; i < held; ++i) {
+                Add(db, path(i % 3 ? "Музыка" : "музыка\\Альбом", i));
+                Add(expected, path(i % 3 ? "Музыка" : "музыка\\Альбом", i));
+            }
+            TKXDataBaseUpdates child(db);
+            for (int i = 0; i < added; ++i) {
+                const QString file = path(i % 2 ? "МУЗЫКА" : "Другое", 1000 + i);
+                ASSERT_NE(Add(child, file), nullptr);
+                Add(expected, file);
+            }
+            db.Append(child);
+            ASSERT_EQ(Paths(db), Paths(expected)) << held << " " << added;
+            ExpectPositionsMatch(db);
+            for (int i = 0; i < db.Count(); ++i)
+                EXPECT_EQ(db.FindFile(db.Items(i)->GetStr(dsFilePath)), db.Items(i));
+        }
+    }
+}
+
 TEST(KXDataBase, IDsStayStableAcrossDeletePackAndMerge)
 {
     TKXDataBase db;

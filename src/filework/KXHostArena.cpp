@@ -1,0 +1,190 @@
+#include "filework/KXHostArena.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// Every block starts after a header that holds its usable size; blocks and headers keep the
+// alignment the heap gives.
+constexpr size_t Align = alignof(std::max_align_t);
+constexpr size_t HeaderBytes = Align;
+constexpr size_t FirstChunkBytes = 4096;
+// The chunk that stays at a reset, when a read needed more than the first one.
+constexpr size_t LargestKeptChunk = 64 * 1024;
+
+size_t Rounded(size_t bytes)
+{
+    return (bytes + Align - 1) / Align * Align;
+}
+
+// The chunks of every live arena, by their first byte.
+struct TChunkRegistry
+{
+    std::mutex Lock;
+    std::map<uintptr_t, uintptr_t> Ends;
+    std::atomic<size_t> Count{0};
+};
+
+TChunkRegistry& Registry()
+{
+    static TChunkRegistry registry;
+    return registry;
+}
+
+thread_local TKXHostArena* CurrentArena = nullptr;
+
+} // namespace
+
+TKXHostArena::~TKXHostArena()
+{
+    for (const TChunk& chunk : FChunks)
+        FreeChunk(chunk);
+}
+
+void TKXHostArena::AddChunk(size_t atLeast)
+{
+    size_t bytes = FChunks.empty() ? FirstChunkBytes : 2 * FChunks.back().Bytes;
+    while (bytes < atLeast)
+        bytes *= 2;
+    auto* begin = static_cast<char*>(std::malloc(bytes));
+    if (begin == nullptr)
+        throw std::bad_alloc();
+    try {
+        FChunks.push_back({begin, bytes});
+    } catch (...) {
+        std::free(begin);
+        throw;
+    }
+    {
+        TChunkRegistry& registry = Registry();
+        std::lock_guard lock(registry.Lock);
+        registry.Ends[uintptr_t(begin)] = uintptr_t(begin) + bytes;
+        registry.Count.fetch_add(1, std::memory_order_relaxed);
+    }
+    UseChunks();
+}
+
+// The last chunk is cut from its start; the first is remembered for Contains.
+void TKXHostArena::UseChunks()
+{
+    FNext = FChunks.back().Begin;
+    FEnd = FNext + FChunks.back().Bytes;
+    FFirstBegin = FChunks.front().Begin;
+    FFirstEnd = FFirstBegin + FChunks.front().Bytes;
+}
+
+void TKXHostArena::FreeChunk(const TChunk& chunk)
+{
+    {
+        TChunkRegistry& registry = Registry();
+        std::lock_guard lock(registry.Lock);
+        registry.Ends.erase(uintptr_t(chunk.Begin));
+        registry.Count.fetch_sub(1, std::memory_order_relaxed);
+    }
+    std::free(chunk.Begin);
+}
+
+char* TKXHostArena::Cut(size_t blockBytes)
+{
+    const size_t usable = Rounded(blockBytes == 0 ? 1 : blockBytes);
+    const size_t needed = HeaderBytes + usable;
+    if (size_t(FEnd - FNext) < needed)
+        AddChunk(needed);
+    char* header = FNext;
+    FNext += needed;
+    std::memcpy(header, &usable, sizeof usable);
+    return header + HeaderBytes;
+}
+
+void* TKXHostArena::Alloc(size_t bytes)
+{
+    char* block = Cut(bytes);
+    std::memset(block, 0, SizeOf(block));
+    return block;
+}
+
+char16_t* TKXHostArena::AllocText(QStringView text)
+{
+    const size_t units = size_t(text.size());
+    auto* block = reinterpret_cast<char16_t*>(Cut((units + 1) * sizeof(char16_t)));
+    if (units != 0) // an empty view may have no data at all
+        std::memcpy(block, text.utf16(), units * sizeof(char16_t));
+    block[units] = 0;
+    return block;
+}
+
+bool TKXHostArena::Contains(const void* block) const
+{
+    const auto* at = static_cast<const char*>(block);
+    if (at >= FFirstBegin && at < FFirstEnd)
+        return true;
+    for (size_t i = 1; i < FChunks.size(); ++i)
+        if (at >= FChunks[i].Begin && at < FChunks[i].Begin + FChunks[i].Bytes)
+            return true;
+    return false;
+}
+
+size_t TKXHostArena::SizeOf(const void* block)
+{
+    size_t usable;
+    std::memcpy(&usable, static_cast<const char*>(block) - HeaderBytes, sizeof usable);
+    return usable;
+}
+
+void TKXHostArena::Reset()
+{
+    if (FChunks.size() > 1) {
+        // The largest chunk stays when it is not too large, so that a helper whose reads need
+        // more than the first chunk cuts them from one chunk from then on.
+        size_t kept = 0;
+        for (size_t i = 1; i < FChunks.size(); ++i)
+            if (FChunks[i].Bytes <= LargestKeptChunk)
+                kept = i;
+        for (size_t i = 0; i < FChunks.size(); ++i)
+            if (i != kept)
+                FreeChunk(FChunks[i]);
+        const TChunk stays = FChunks[kept];
+        FChunks.assign(1, stays);
+        UseChunks();
+        return;
+    }
+    FNext = FFirstBegin; // the one chunk, known without the list
+}
+
+TKXHostArena::TScope::TScope(TKXHostArena& arena) : FPrevious(CurrentArena)
+{
+    CurrentArena = &arena;
+}
+
+TKXHostArena::TScope::~TScope()
+{
+    CurrentArena = FPrevious;
+}
+
+TKXHostArena* TKXHostArena::Current()
+{
+    return CurrentArena;
+}
+
+bool KXHostArenaBlock(const void* block, size_t* size)
+{
+    if (block == nullptr)
+        return false;
+    const TKXHostArena* current = TKXHostArena::Current();
+    bool found = current != nullptr && current->Contains(block);
+    TChunkRegistry& registry = Registry();
+    if (!found && registry.Count.load(std::memory_order_relaxed) != 0) {
+        std::lock_guard lock(registry.Lock);
+        const auto next = registry.Ends.upper_bound(uintptr_t(block));
+        found = next != registry.Ends.begin() && uintptr_t(block) < std::prev(next)->second;
+    }
+    if (found && size != nullptr)
+        *size = TKXHostArena::SizeOf(block);
+    return found;
+}

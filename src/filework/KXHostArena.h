@@ -1,0 +1,78 @@
+#pragma once
+// Host memory for one read of one file: the host's own texts of a record and the blocks a
+// plug-in asks for (hcAllocMem) while its procedure runs on the arena's thread are cut from a
+// few chunks that the read's owner keeps, and all go back at once (Reset) when the read is
+// released. A helper that reads many files then allocates and frees no block per text, and no
+// block is freed on another thread than the one that made it.
+//
+// A block of the arena is zero-filled (AllocText: the text and its terminator) and lives until
+// Reset. KXHostFree of it does nothing, so a plug-in that frees what it allocated goes on
+// working; KXHostBlockSize answers its size. Both know arena blocks from any thread: every
+// chunk is registered while it lives. A plug-in's block larger than LargestBlock comes from the
+// heap as before.
+//
+// Thread rules: an arena serves one thread at a time; Contains and SizeOf may be asked from
+// another thread while the arena does not change. A TScope belongs to the thread that made it.
+
+#include <QStringView>
+
+#include <cstddef>
+#include <vector>
+
+class TKXHostArena
+{
+public:
+    // Blocks a plug-in asks for above this size come from the heap.
+    static constexpr size_t LargestBlock = 16 * 1024;
+
+    TKXHostArena() = default;
+    ~TKXHostArena();
+    TKXHostArena(const TKXHostArena&) = delete;
+    TKXHostArena& operator=(const TKXHostArena&) = delete;
+
+    // At least one byte, zero-filled; throws std::bad_alloc when there is no memory.
+    void* Alloc(size_t bytes);
+    // The text with its terminating zero.
+    char16_t* AllocText(QStringView text);
+    bool Contains(const void* block) const;
+    // The usable size of a block of this arena.
+    static size_t SizeOf(const void* block);
+    // Every block goes; one chunk stays for the next read.
+    void Reset();
+
+    // While a scope lives, hcAllocMem on its thread takes blocks from arena.
+    class TScope
+    {
+    public:
+        explicit TScope(TKXHostArena& arena);
+        ~TScope();
+        TScope(const TScope&) = delete;
+        TScope& operator=(const TScope&) = delete;
+
+    private:
+        TKXHostArena* FPrevious;
+    };
+    // The arena of the innermost scope of this thread, or null.
+    static TKXHostArena* Current();
+
+private:
+    struct TChunk
+    {
+        char* Begin;
+        size_t Bytes;
+    };
+    char* Cut(size_t blockBytes);
+    void AddChunk(size_t atLeast);
+    void UseChunks();
+    static void FreeChunk(const TChunk& chunk);
+
+    std::vector<TChunk> FChunks; // blocks are cut from the last one
+    char* FNext = nullptr;       // the rest of the last chunk
+    char* FEnd = nullptr;
+    // The first chunk, where most reads cut all their blocks: asked first without the list.
+    char* FFirstBegin = nullptr;
+    char* FFirstEnd = nullptr;
+};
+
+// A block of some live arena (any thread); size gets its usable size then.
+bool KXHostArenaBlock(const void* block, size_t* size = nullptr);
