@@ -58,8 +58,9 @@ TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
     if (QStringView(RecordPath).left(cut) != last.Folder || last.Root != last.FolderRoot) {
         last.Folder = RecordPath.left(cut);
         last.FolderRoot = last.Root;
-        // The names of a run's paths come from the folders themselves: as named they are
-        // found without asking the file system for each folder.
+        // A run's paths mostly name their folders as the folders were read: taken as named, a
+        // folder costs the file system nothing. One named in another letter case is looked up
+        // when a read misses (GuessHostFilePathWithoutCase).
         last.HostFolder = table.ToHostPathAsGiven(last.Folder);
         last.WithoutCase = false;
     }
