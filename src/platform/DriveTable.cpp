@@ -65,9 +65,13 @@ QString MediaChanged(const QList<TDriveInfo>& from, const QList<TDriveInfo>& to)
 // resolves them, never above the root: "C:\..\x" is "C:\x", so no path leaves its drive.
 QString JoinHostPath(const QString& root, QStringView rest)
 {
-    // Every file's path passes here: one pass over the names, no list of them.
+    // Every file's path passes here: one pass over the names, written straight after the
+    // root into one text.
+    const qsizetype base = root.size();
+    const bool rootEndsWithSlash = root.endsWith(QLatin1Char('/'));
     QString joined;
-    joined.reserve(rest.size());
+    joined.reserve(base + 1 + rest.size());
+    joined.append(root);
     qsizetype start = 0;
     while (start < rest.size()) {
         qsizetype end = start;
@@ -78,16 +82,15 @@ QString JoinHostPath(const QString& root, QStringView rest)
         if (part.isEmpty() || part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            joined.truncate(std::max<qsizetype>(joined.lastIndexOf(QLatin1Char('/')), 0));
+            if (joined.size() > base)
+                joined.truncate(std::max(joined.lastIndexOf(QLatin1Char('/')), base));
             continue;
         }
-        if (!joined.isEmpty())
+        if (joined.size() > base || !rootEndsWithSlash)
             joined += QLatin1Char('/');
         joined += part;
     }
-    if (joined.isEmpty())
-        return root;
-    return root.endsWith(QLatin1Char('/')) ? root + joined : root + QLatin1Char('/') + joined;
+    return joined;
 }
 
 } // namespace

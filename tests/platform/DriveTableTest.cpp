@@ -82,6 +82,8 @@ TEST_F(DriveTableTest, PathsTranslateBothWaysByTheLongestRoot)
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\server\\Music\\..\\..\\x")), Share + QStringLiteral("/x"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\a\\\\b//c\\..\\d\\.")), Environment.CDriveFolder + QStringLiteral("/a/b/d"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\a\\..")), Environment.CDriveFolder);
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("Z:\\etc\\..\\..\\etc\\.\\fstab")), QStringLiteral("/etc/fstab"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("Z:\\etc\\..")), QStringLiteral("/"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("Q:\\a.mp3")), QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\nobody\\share\\a.mp3")), QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("/already/host")), QStringLiteral("/already/host"));
