@@ -272,6 +272,9 @@ TEST_F(ReadWriteProcTest, ProgramPathsInWindowsFormReachTheFile)
     const QString windowsPath = QStringLiteral("Z:") + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
     TKXExportData* record = Read(windowsPath);
     EXPECT_EQ(Host.Text(*record, Title), "Title");
+    QString mixed = windowsPath; // "/" before the name: not the plain name a run's guess takes
+    mixed[mixed.lastIndexOf(QLatin1Char('\\'))] = QLatin1Char('/');
+    EXPECT_EQ(Host.Text(*Read(mixed), Title), "Title");
     Host.SetText(*record, Title, QStringLiteral("Written"));
     ASSERT_EQ(PluginWriteTag(record), prDone);
     EXPECT_EQ(V2Field(path, tfTitle), QByteArray("Written"));

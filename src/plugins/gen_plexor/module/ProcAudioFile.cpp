@@ -35,10 +35,13 @@ struct TGuessedFolder {
 TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
 {
     thread_local TGuessedFolder last;
-    const qsizetype cut = RecordPath.lastIndexOf(QLatin1Char('\\')) + 1;
+    // One look from the end finds where the name begins and whether a "/" stands in it.
+    qsizetype cut = RecordPath.size();
+    bool slashInName = false;
+    for (; cut > 0 && RecordPath[cut - 1] != QLatin1Char('\\'); --cut)
+        slashInName = slashInName || RecordPath[cut - 1] == QLatin1Char('/');
     Name = QStringView(RecordPath).mid(cut);
-    const bool plain = !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..")
-        && !Name.contains(QLatin1Char('/'));
+    const bool plain = !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") && !slashInName;
     if (cut < 3 || RecordPath.at(1) != QLatin1Char(':') || !plain)
         return nullptr;
     // The drive is looked up again only when the table changed (a drive remapped, a disc
