@@ -63,31 +63,34 @@ QString MediaChanged(const QList<TDriveInfo>& from, const QList<TDriveInfo>& to)
 
 // The root followed by the rest of a Windows path. "." and ".." are resolved as Windows
 // resolves them, never above the root: "C:\..\x" is "C:\x", so no path leaves its drive.
-QString JoinHostPath(const QString& root, const QString& rest)
+QString JoinHostPath(const QString& root, QStringView rest)
 {
-    // Every file's path passes here: one pass over the names, no list of them.
+    // Every file's path passes here: one pass over the names, written straight after the
+    // root into one text.
+    const qsizetype base = root.size();
+    const bool rootEndsWithSlash = root.endsWith(QLatin1Char('/'));
     QString joined;
-    joined.reserve(rest.size());
+    joined.reserve(base + 1 + rest.size());
+    joined.append(root);
     qsizetype start = 0;
     while (start < rest.size()) {
         qsizetype end = start;
         while (end < rest.size() && rest.at(end) != QLatin1Char('\\') && rest.at(end) != QLatin1Char('/'))
             ++end;
-        const QStringView part = QStringView(rest).mid(start, end - start);
+        const QStringView part = rest.mid(start, end - start);
         start = end + 1;
         if (part.isEmpty() || part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            joined.truncate(std::max<qsizetype>(joined.lastIndexOf(QLatin1Char('/')), 0));
+            if (joined.size() > base)
+                joined.truncate(std::max(joined.lastIndexOf(QLatin1Char('/')), base));
             continue;
         }
-        if (!joined.isEmpty())
+        if (joined.size() > base || !rootEndsWithSlash)
             joined += QLatin1Char('/');
         joined += part;
     }
-    if (joined.isEmpty())
-        return root;
-    return root.endsWith(QLatin1Char('/')) ? root + joined : root + QLatin1Char('/') + joined;
+    return joined;
 }
 
 } // namespace
@@ -122,10 +125,18 @@ static TDriveEnvironment WithDefaults(TDriveEnvironment environment)
 }
 
 TDriveTable::TDriveTable(const TDriveEnvironment& environment, TRegistryHive& store)
-    : FEnvironment(WithDefaults(environment)), FStore(store)
+    : FEnvironment(WithDefaults(environment)), FStore(store), FGeneration(NextGeneration())
 {
     QDir().mkpath(FEnvironment.CDriveFolder);
     FSnapshot = Build();
+}
+
+uint64_t TDriveTable::NextGeneration()
+{
+    // Shared by all tables, so that a table made where another one was freed never repeats
+    // the number a reader still keeps.
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 TDriveTable& TDriveTable::Current()
@@ -297,6 +308,7 @@ TDriveTable::TChanges TDriveTable::Rescan()
     QWriteLocker locker(&FLock);
     TChanges changes{MediaChanged(FSnapshot.Drives, fresh.Drives), MediaChanged(fresh.Drives, FSnapshot.Drives)};
     FSnapshot = std::move(fresh);
+    FGeneration.store(NextGeneration(), std::memory_order_release);
     return changes;
 }
 
@@ -306,13 +318,20 @@ QList<TDriveInfo> TDriveTable::Drives() const
     return FSnapshot.Drives;
 }
 
-std::optional<TDriveInfo> TDriveTable::Drive(QChar letter) const
+const TDriveInfo* TDriveTable::FindDrive(QChar letter) const
 {
     const QChar upper = letter.toUpper();
-    QReadLocker locker(&FLock);
     for (const TDriveInfo& drive : FSnapshot.Drives)
         if (drive.Letter == upper)
-            return drive;
+            return &drive;
+    return nullptr;
+}
+
+std::optional<TDriveInfo> TDriveTable::Drive(QChar letter) const
+{
+    QReadLocker locker(&FLock);
+    if (const TDriveInfo* drive = FindDrive(letter))
+        return *drive;
     return std::nullopt;
 }
 
@@ -338,6 +357,13 @@ uint32_t TDriveTable::LogicalDrives() const
 
 namespace {
 
+// Whether a path begins with two separators of either kind: a UNC name once "/" reads as "\\".
+bool StartsAsUnc(const QString& path)
+{
+    const auto separator = [&](qsizetype i) { return path.at(i) == QLatin1Char('\\') || path.at(i) == QLatin1Char('/'); };
+    return path.size() >= 2 && separator(0) && separator(1);
+}
+
 // The share holding a UNC path and the rest of the path below it.
 std::optional<std::pair<TNetworkShare, QString>> ShareOf(const QList<TNetworkShare>& shares, const QString& unc)
 {
@@ -355,13 +381,17 @@ std::optional<std::pair<TNetworkShare, QString>> ShareOf(const QList<TNetworkSha
 
 TDriveType TDriveTable::DriveType(const QString& root) const
 {
-    QString path = root;
-    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (path.startsWith(QLatin1String("\\\\")))
+    // Asked for every file of a run: a drive letter is looked at where it stands, without a
+    // copy of the path or of the drive.
+    if (StartsAsUnc(root)) {
+        QString path = root;
+        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
         return ShareOf(NetworkShares(), path) ? dtRemote : dtNoRootDir;
-    if (path.size() < 2 || path.at(1) != QLatin1Char(':'))
+    }
+    if (root.size() < 2 || root.at(1) != QLatin1Char(':'))
         return dtNoRootDir;
-    const auto drive = Drive(path.at(0));
+    QReadLocker locker(&FLock);
+    const TDriveInfo* drive = FindDrive(root.at(0));
     return drive ? drive->Type : dtNoRootDir;
 }
 
@@ -377,23 +407,26 @@ QString TDriveTable::ToHostPathAsGiven(const QString& windowsPath) const
 {
     if (windowsPath.isEmpty() || windowsPath.startsWith(QLatin1Char('/')))
         return windowsPath;
-    QString path = windowsPath;
-    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     QString host;
-    if (path.startsWith(QLatin1String("\\\\"))) {
+    if (StartsAsUnc(windowsPath)) {
+        QString path = windowsPath;
+        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
         const auto share = ShareOf(NetworkShares(), path);
         if (!share)
             return QString();
         host = JoinHostPath(share->first.Mount.MountPoint, share->second);
-    } else if (path.size() >= 2 && path.at(1) == QLatin1Char(':')) {
-        const auto drive = Drive(path.at(0));
+    } else if (windowsPath.size() >= 2 && windowsPath.at(1) == QLatin1Char(':')) {
+        // The names take either separator, so the path is joined as it stands.
+        QReadLocker locker(&FLock);
+        const TDriveInfo* drive = FindDrive(windowsPath.at(0));
         if (!drive || !drive->HasMedium())
             return QString();
-        host = JoinHostPath(drive->HostRoot, path.mid(2));
-    } else if (path.startsWith(QLatin1Char('\\'))) {
-        host = JoinHostPath(QStringLiteral("/"), path);
+        host = JoinHostPath(drive->HostRoot, QStringView(windowsPath).mid(2));
+    } else if (windowsPath.startsWith(QLatin1Char('\\'))) {
+        host = JoinHostPath(QStringLiteral("/"), windowsPath);
     } else {
-        host = path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        host = windowsPath;
+        host.replace(QLatin1Char('\\'), QLatin1Char('/'));
     }
     if (windowsPath.endsWith(QLatin1Char('\\')) && !host.endsWith(QLatin1Char('/')))
         host += QLatin1Char('/');

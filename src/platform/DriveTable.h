@@ -17,6 +17,8 @@
 //
 // Thread rules: any thread may read; Rescan (main thread, normally through TMountWatcher)
 // swaps in a new table whole, so a reader sees the table before or after, never half.
+// Generation() tells a reader that keeps what it looked up (per file, on many threads) when
+// it must look again.
 
 #include "platform/MountTable.h"
 #include "platform/RegistryHive.h"
@@ -25,6 +27,7 @@
 #include <QReadWriteLock>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -79,6 +82,11 @@ public:
     // Reads the mount table again; returns the letters that came and went.
     TChanges Rescan();
 
+    // A number that changes with every Rescan and that no other table of this program ever
+    // had: what a reader looked up while the number stayed is still what the table holds.
+    // Read it before the look-up, so that a Rescan in between only makes the reader look again.
+    uint64_t Generation() const { return FGeneration.load(std::memory_order_acquire); }
+
     QList<TDriveInfo> Drives() const; // letter order
     std::optional<TDriveInfo> Drive(QChar letter) const; // either case
     QList<TNetworkShare> NetworkShares() const;
@@ -103,6 +111,10 @@ public:
     QString ToWindowsPath(const QString& hostPath) const;
 
 private:
+    static uint64_t NextGeneration();
+    // The drive of a letter (either case) in the snapshot; call under FLock.
+    const TDriveInfo* FindDrive(QChar letter) const;
+
     struct TSnapshot {
         QList<TMountEntry> Mounts;
         QList<TDriveInfo> Drives;
@@ -119,6 +131,7 @@ private:
     TRegistryHive& FStore;
     mutable QReadWriteLock FLock;
     TSnapshot FSnapshot;
+    std::atomic<uint64_t> FGeneration;
 };
 
 // Whether a mount's file system is a network one, and its share's UNC name.

@@ -33,7 +33,8 @@ TEST_F(DriveTableTest, LettersAndTypesOfTheFakeMachine)
     } cases[] = {
         {"C:\\", dtFixed},          {"d:", dtRemovable},        {"E:\\", dtCDRom},
         {"Z:\\", dtFixed},          {"Q:\\", dtNoRootDir},      {"\\\\SERVER\\music\\", dtRemote},
-        {"\\\\server\\other\\", dtNoRootDir},
+        {"\\\\server\\other\\", dtNoRootDir}, {"//server/Music/", dtRemote},   {"d:/", dtRemovable},
+        {"\\", dtNoRootDir},     {"", dtNoRootDir},
     };
     for (const auto& c : cases)
         EXPECT_EQ(table.DriveType(QString::fromUtf8(c.Root)), c.Type) << c.Root;
@@ -75,11 +76,14 @@ TEST_F(DriveTableTest, PathsTranslateBothWaysByTheLongestRoot)
         EXPECT_EQ(table.ToWindowsPath(c.Host), c.Windows) << c.Host.toStdString();
     }
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\SERVER\\music\\a.mp3")), Share + QStringLiteral("/a.mp3"));
+    EXPECT_EQ(table.ToHostPathAsGiven(QStringLiteral("\\/server/Music\\Rock/a.mp3")), Share + QStringLiteral("/Rock/a.mp3"));
     // Dot names resolve as on Windows, never above the drive's root.
     EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\Music\\.\\..\\..\\..\\etc\\x")), Environment.CDriveFolder + QStringLiteral("/etc/x"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\server\\Music\\..\\..\\x")), Share + QStringLiteral("/x"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\a\\\\b//c\\..\\d\\.")), Environment.CDriveFolder + QStringLiteral("/a/b/d"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("C:\\a\\..")), Environment.CDriveFolder);
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("Z:\\etc\\..\\..\\etc\\.\\fstab")), QStringLiteral("/etc/fstab"));
+    EXPECT_EQ(table.ToHostPath(QStringLiteral("Z:\\etc\\..")), QStringLiteral("/"));
     EXPECT_EQ(table.ToHostPath(QStringLiteral("Q:\\a.mp3")), QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("\\\\nobody\\share\\a.mp3")), QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("/already/host")), QStringLiteral("/already/host"));
@@ -154,4 +158,21 @@ TEST_F(DriveTableTest, AnOpticalDriveKeepsItsLetterWithoutADisc)
     EXPECT_EQ(changes.Arrived, QStringLiteral("E"));
     EXPECT_EQ(changes.Removed, QString());
     EXPECT_EQ(table.ToHostPath(QStringLiteral("E:\\a.mp3")), Disc + QStringLiteral("/a.mp3"));
+}
+
+TEST_F(DriveTableTest, GenerationChangesWithEveryRescanAndNoTwoTablesShareOne)
+{
+    // Readers keep what they looked up while the generation stays, so a table made where
+    // another one was freed must not start from the same number.
+    uint64_t seen = 0;
+    for (int i = 0; i < 2; ++i) {
+        TDriveTable table(Environment, Hive);
+        EXPECT_GT(table.Generation(), seen);
+        seen = table.Generation();
+        SetMounts({DiscLine()});
+        table.Rescan();
+        EXPECT_GT(table.Generation(), seen);
+        seen = table.Generation();
+        SetMounts({StickLine(), DiscLine(), ShareLine()});
+    }
 }

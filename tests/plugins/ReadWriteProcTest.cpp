@@ -1,5 +1,6 @@
 // The read and write procedures on small MP3 files built byte by byte and tagged with the
 // plug-in's own tag objects, through an in-process test host.
+#include "FakeMachine.h"
 #include "HostBinding.h"
 #include "PlexorTestFiles.h"
 #include "PlexorTestHost.h"
@@ -271,10 +272,48 @@ TEST_F(ReadWriteProcTest, ProgramPathsInWindowsFormReachTheFile)
     const QString windowsPath = QStringLiteral("Z:") + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
     TKXExportData* record = Read(windowsPath);
     EXPECT_EQ(Host.Text(*record, Title), "Title");
+    QString mixed = windowsPath; // "/" before the name: not the plain name a run's guess takes
+    mixed[mixed.lastIndexOf(QLatin1Char('\\'))] = QLatin1Char('/');
+    EXPECT_EQ(Host.Text(*Read(mixed), Title), "Title");
     Host.SetText(*record, Title, QStringLiteral("Written"));
     ASSERT_EQ(PluginWriteTag(record), prDone);
     EXPECT_EQ(V2Field(path, tfTitle), QByteArray("Written"));
     EXPECT_FALSE(QFileInfo::exists(windowsPath));
+}
+
+TEST_F(ReadWriteProcTest, ReadsFollowTheDriveTableAndFindFoldersWithoutCase)
+{
+    TFakeMachine machine;
+    TDriveTable table(machine.Environment, machine.Hive);
+    TDriveTable::SetCurrent(&table);
+    struct TRestore {
+        ~TRestore() { TDriveTable::SetCurrent(nullptr); }
+    } restore;
+    const auto put = [](const QString& path, const QByteArray& title) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(MpegFrames());
+        file.close();
+        TTagID3v2 tag;
+        PutTag(tag, PackFileName(path), TTagTexts{title, "", "", "", "", ""});
+    };
+    const QString moved = machine.Root + QStringLiteral("/media/user/STICK1");
+    put(machine.Stick + QStringLiteral("/Music/a.mp3"), "На флешке");
+    put(machine.Stick + QStringLiteral("/Music/b.mp3"), "Вторая");
+    put(moved + QStringLiteral("/Music/a.mp3"), "Перемонтирована");
+
+    // A folder named in another letter case is found, for the file after it too.
+    EXPECT_EQ(Host.Text(*Read(QStringLiteral("D:\\MUSIC\\a.mp3")), Title), "На флешке");
+    EXPECT_EQ(Host.Text(*Read(QStringLiteral("D:\\MUSIC\\b.mp3")), Title), "Вторая");
+    EXPECT_EQ(Host.Text(*Read(QStringLiteral("d:\\Music\\a.mp3")), Title), "На флешке");
+    // The same stick mounted elsewhere keeps D:, and the next read of the thread sees it.
+    machine.SetMounts({QStringLiteral("/dev/sdb1 %1 vfat rw 0 0").arg(moved), machine.DiscLine()});
+    table.Rescan();
+    EXPECT_EQ(Host.Text(*Read(QStringLiteral("d:\\Music\\a.mp3")), Title), "Перемонтирована");
+    machine.SetMounts({machine.DiscLine()});
+    table.Rescan();
+    Read(QStringLiteral("d:\\Music\\a.mp3"), prFailed);
 }
 
 TEST_F(ReadWriteProcTest, CallsOnSeveralThreadsAtOnce)

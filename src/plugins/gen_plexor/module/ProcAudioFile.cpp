@@ -16,31 +16,85 @@ QString HostFilePath(const QString& RecordPath)
     return TDriveTable::Current().ToHostPath(RecordPath);
 }
 
+namespace {
+
+// What a thread of a run keeps between its reads.
+struct TGuessedFolder {
+    uint64_t Generation = 0; // of the drive table when the drive was looked up (0: never)
+    QChar Letter;            // upper case
+    bool HasMedium = false;
+    QString Root; // the drive's host root
+    QString Folder;     // "E:\Music\"
+    QString FolderRoot; // the drive's root when the folder was looked up
+    QString HostFolder;
+    bool WithoutCase = false; // HostFolder was looked up without letter case
+};
+
+// The kept folder of a record path with the file name in it, up to date with the drive table;
+// nullptr where the path is not a plain file name in a folder of a drive with its medium.
+TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
+{
+    thread_local TGuessedFolder last;
+    // One look from the end finds where the name begins and whether a "/" stands in it.
+    qsizetype cut = RecordPath.size();
+    bool slashInName = false;
+    for (; cut > 0 && RecordPath[cut - 1] != QLatin1Char('\\'); --cut)
+        slashInName = slashInName || RecordPath[cut - 1] == QLatin1Char('/');
+    Name = QStringView(RecordPath).mid(cut);
+    const bool plain = !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") && !slashInName;
+    if (cut < 3 || RecordPath.at(1) != QLatin1Char(':') || !plain)
+        return nullptr;
+    // The drive is looked up again only when the table changed (a drive remapped, a disc
+    // changed) or another letter comes: not for every file.
+    const TDriveTable& table = TDriveTable::Current();
+    const uint64_t generation = table.Generation();
+    const QChar letter = RecordPath.at(0).toUpper();
+    if (generation != last.Generation || letter != last.Letter) {
+        const std::optional<TDriveInfo> drive = table.Drive(letter);
+        last.Generation = generation;
+        last.Letter = letter;
+        last.HasMedium = drive && drive->HasMedium();
+        last.Root = last.HasMedium ? drive->HostRoot : QString();
+    }
+    if (!last.HasMedium)
+        return nullptr;
+    if (QStringView(RecordPath).left(cut) != last.Folder || last.Root != last.FolderRoot) {
+        last.Folder = RecordPath.left(cut);
+        last.FolderRoot = last.Root;
+        // A run's paths mostly name their folders as the folders were read: taken as named, a
+        // folder costs the file system nothing. One named in another letter case is looked up
+        // when a read misses (GuessHostFilePathWithoutCase).
+        last.HostFolder = table.ToHostPathAsGiven(last.Folder);
+        last.WithoutCase = false;
+    }
+    return &last;
+}
+
+QString PathInFolder(const TGuessedFolder* Folder, QStringView Name, const QString& RecordPath)
+{
+    if (!Folder || !Folder->HostFolder.endsWith(QLatin1Char('/')))
+        return HostFilePath(RecordPath);
+    return QString(Folder->HostFolder).append(Name);
+}
+
+} // namespace
+
 QString GuessHostFilePath(const QString& RecordPath)
 {
-    struct TLastFolder {
-        QString Folder; // "E:\Music\"
-        QString Root;   // of its drive when it was looked up
-        QString HostFolder;
-    };
-    thread_local TLastFolder last;
-    const qsizetype cut = RecordPath.lastIndexOf(QLatin1Char('\\')) + 1;
-    const QStringView name = QStringView(RecordPath).mid(cut);
-    const bool plain = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/'));
-    if (cut < 3 || RecordPath.at(1) != QLatin1Char(':') || !plain)
-        return HostFilePath(RecordPath);
-    const std::optional<TDriveInfo> drive = TDriveTable::Current().Drive(RecordPath.at(0));
-    if (!drive || !drive->HasMedium())
-        return HostFilePath(RecordPath);
-    if (QStringView(RecordPath).left(cut) != last.Folder || drive->HostRoot != last.Root) {
-        last.Folder = RecordPath.left(cut);
-        last.Root = drive->HostRoot;
-        last.HostFolder = TDriveTable::Current().ToHostPath(last.Folder);
+    QStringView name;
+    const TGuessedFolder* folder = GuessedFolder(RecordPath, name);
+    return PathInFolder(folder, name, RecordPath);
+}
+
+QString GuessHostFilePathWithoutCase(const QString& RecordPath)
+{
+    QStringView name;
+    TGuessedFolder* folder = GuessedFolder(RecordPath, name);
+    if (folder && !folder->WithoutCase) {
+        folder->HostFolder = TDriveTable::Current().ToHostPath(folder->Folder);
+        folder->WithoutCase = true;
     }
-    if (!last.HostFolder.endsWith(QLatin1Char('/')))
-        return HostFilePath(RecordPath);
-    return QString(last.HostFolder).append(name);
+    return PathInFolder(folder, name, RecordPath);
 }
 
 TAudioFormat FormatOfPath(const QString& Path)

@@ -17,10 +17,14 @@
 // drive or share stands for it.
 QString HostFilePath(const QString& RecordPath);
 // HostFilePath as a guess for the reads of a run, which come folder by folder: each thread
-// keeps the host path of the last folder (while its drive's root stays) and puts the file
-// name under it. A file found there is the one HostFilePath names; when there is none, ask
-// HostFilePath.
+// keeps its drive (while the drive table's generation stays) and the host path of the last
+// folder as named (while its drive's root stays), and puts the file name under it. A file
+// found there is the one HostFilePath names; when there is none, ask
+// GuessHostFilePathWithoutCase, then HostFilePath.
 QString GuessHostFilePath(const QString& RecordPath);
+// The guess again with its folder looked up without letter case (and kept so for the files
+// that follow in that folder): for when the folder as named holds no such file.
+QString GuessHostFilePathWithoutCase(const QString& RecordPath);
 
 // The format named by the extension of Path (the text from the last dot of its file name);
 // afUnknown when there is none or no format claims it.

@@ -126,16 +126,19 @@ int32_t ReadTag(TKXExportData& Record)
     const QString recordPath = RecordText(Record, offsetof(TKXExportData, roFilePath));
     QString path = GuessHostFilePath(recordPath);
     TAudioFileLease file = ReadFileAt(path);
-    if (!file) {
-        // The guess names no file (or one that is not audio): the whole look-up decides.
-        const QString named = HostFilePath(recordPath);
+    // The guess names no file (or one that is not audio): its folder looked up without case,
+    // then the whole look-up decide. A path already tried is not read again.
+    for (QString (*lookUp)(const QString&) : {GuessHostFilePathWithoutCase, HostFilePath}) {
+        if (file)
+            break;
+        const QString named = lookUp(recordPath);
         if (named == path)
-            return prFailed;
+            continue;
         path = named;
         file = ReadFileAt(path);
-        if (!file)
-            return prFailed;
     }
+    if (!file)
+        return prFailed;
     ReadTechnicalData(*file, Record);
     if (HasPicture(*file, path))
         Record.rwState |= esHasPicture;
