@@ -83,6 +83,7 @@ private:
         qsizetype SharedAfter = -1;
     };
     static Place Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    bool PastTheLast(QStringView folded, bool orEqual, Place& place) const;
     static Place Retrace(const Chunk& chunk, size_t offset, QStringView path);
     // The last search on each thread, kept for an insert at its place (see Insert).
     struct LastSearch;
