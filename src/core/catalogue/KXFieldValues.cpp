@@ -175,11 +175,15 @@ void TKXFieldValues::Record(TDBFieldID id, TFields field, TStore&& store)
 {
     TKXDataBase& db = DB();
     db.FieldChanging(field, id);
+    // The store and its change mark under one hold of the lock: a reader sees both or neither.
     {
         TStoreGuard guard(db.WriteLock());
         store();
+        if (db.NullDataChangeFlag)
+            return;
+        db.NoteChange(field, id);
     }
-    db.FieldChanged(field, id);
+    db.BroadcastChange(id);
 }
 
 // --- the fixed part ---
