@@ -171,6 +171,9 @@ TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, 
 bool TKXItemTable::PastTheLast(QStringView folded, bool orEqual, Place& place) const
 {
     const Chunk& last = FChunks.back();
+    // A key below the last chunk's first path is told by a quick compare of two folded texts.
+    if (folded.compare(last.FirstKey) < 0)
+        return false;
     qsizetype alike = 0;
     const int c = CompareFoldedToPath(folded, PathOf(last.Ids.back()), alike);
     if (c < 0 || (c == 0 && !orEqual))
@@ -284,7 +287,9 @@ int TKXItemTable::Find(QStringView path, bool& found) const
     const QStringView folded = FoldPathInto(path, search.Key);
     int chunk = int(FChunks.size()) - 1;
     if (!PastTheLast(folded, false, search.Found)) {
-        chunk = ChunkOfKey(folded);
+        chunk = search.Table == this ? ChunkIfHolds(search.Chunk, folded) : -1;
+        if (chunk < 0)
+            chunk = ChunkOfKey(folded);
         search.Found = Bound(FChunks[size_t(chunk)], folded, false, &found);
     }
     search.Path.resize(path.size());
@@ -460,6 +465,20 @@ void TKXItemTable::Clear()
     FTree.clear();
     FCount = 0;
     Changed();
+}
+
+// The files of a folder go next to each other: a search most often ends in the chunk where
+// this thread's last one did. That chunk, if it is the one ChunkOfKey gives (its first path
+// not above the key, the next one's above it), else -1.
+int TKXItemTable::ChunkIfHolds(int chunk, QStringView folded) const
+{
+    if (chunk < 0 || size_t(chunk) >= FChunks.size())
+        return -1;
+    if (chunk > 0 && folded.compare(FChunks[size_t(chunk)].FirstKey) < 0)
+        return -1;
+    if (size_t(chunk) + 1 < FChunks.size() && folded.compare(FChunks[size_t(chunk) + 1].FirstKey) >= 0)
+        return -1;
+    return chunk;
 }
 
 // The last chunk whose first path is not above the key (the first chunk for a key below all).

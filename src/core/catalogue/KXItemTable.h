@@ -98,6 +98,7 @@ private:
     static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last, const uint64_t* steps = nullptr);
 
     int ChunkOfKey(QStringView folded) const;
+    int ChunkIfHolds(int chunk, QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
     int Prefix(int chunk) const;
     void AddToTree(int chunk, int delta);
