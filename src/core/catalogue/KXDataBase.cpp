@@ -492,19 +492,33 @@ void TKXDataBase::FieldChanged(TFields field, TDBFieldID id)
 {
     if (NullDataChangeFlag)
         return;
-    FieldSetInclude(FChangedFieldSet, field);
     if (id) {
         TWriteGuard guard(FLock);
-        MarkChangedInBatch(id);
-        if (IsTagField(field)) {
-            id->SetStateBits(KXStateDiffersFromTag);
-            FieldSetInclude(FChangedFieldSet, fkxState);
-        }
-        if (IsUserField(field)) {
-            id->BinData.LastChangeListTime = NowDateTime();
-            FieldSetInclude(FChangedFieldSet, fkxLastChangeListTime);
-        }
+        NoteChange(field, id);
+    } else {
+        FieldSetInclude(FChangedFieldSet, field);
     }
+    BroadcastChange(id);
+}
+
+// The part of FieldChanged that the caller does under the write lock it holds for the store.
+void TKXDataBase::NoteChange(TFields field, TDBFieldID id)
+{
+    FieldSetInclude(FChangedFieldSet, field);
+    MarkChangedInBatch(id);
+    if (IsTagField(field)) {
+        id->SetStateBits(KXStateDiffersFromTag);
+        FieldSetInclude(FChangedFieldSet, fkxState);
+    }
+    if (IsUserField(field)) {
+        id->BinData.LastChangeListTime = NowDateTime();
+        FieldSetInclude(FChangedFieldSet, fkxLastChangeListTime);
+    }
+}
+
+// The part after the lock: outside a batch the change is told at once.
+void TKXDataBase::BroadcastChange(TDBFieldID id)
+{
     if (FUpdateCnt > 0)
         return;
     if (!FChangedFieldSet.empty())

@@ -316,6 +316,8 @@ private:
     // Marks the item changed; inside a batch it is remembered, so that the batch's end clears
     // the marks it took. Under the write lock.
     void MarkChangedInBatch(TDBFieldID id);
+    void NoteChange(TFields field, TDBFieldID id);
+    void BroadcastChange(TDBFieldID id);
     void MarkPositionsStale() { FPositionsStale.store(true, std::memory_order_release); }
     void RefreshPositions() const;
     void TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved);

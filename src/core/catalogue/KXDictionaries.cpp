@@ -316,14 +316,27 @@ PFastStringListItem TDBListedFieldStringList::NewValue(const QString& s)
     const PFastStringListItem raw = item.get();
     InsertEntry(std::move(item));
     FSortedIDList.push_back(raw); // IDs only grow, so the index stays sorted
+    FLastAdded = raw;
     return raw;
+}
+
+// Items come in runs that share a value (the tracks of an album, an artist's albums), so the
+// entry added to last is asked first: one compare of the texts instead of hashing the value.
+PFastStringListItem TDBListedFieldStringList::FindToAdd(QStringView s)
+{
+    if (FLastAdded && FLastAdded->Value == s)
+        return FLastAdded;
+    const PFastStringListItem item = FindValue(s);
+    if (item)
+        FLastAdded = item;
+    return item;
 }
 
 int32_t TDBListedFieldStringList::Add(const QString& s)
 {
     if (s.isEmpty())
         return -1;
-    if (const PFastStringListItem item = FindValue(s)) {
+    if (const PFastStringListItem item = FindToAdd(s)) {
         ++item->ItemCnt;
         return item->ItemID;
     }
@@ -334,7 +347,7 @@ int32_t TDBListedFieldStringList::AddItem(const TFastStringListItem* source)
 {
     if (!source || source->Value.isEmpty())
         return -1;
-    if (const PFastStringListItem item = FindValue(source->Value)) {
+    if (const PFastStringListItem item = FindToAdd(source->Value)) {
         ++item->ItemCnt;
         return item->ItemID;
     }
@@ -347,7 +360,7 @@ int32_t TDBListedFieldStringList::AddInheritedFrom(int32_t itemID, const QString
 {
     if (value.isEmpty())
         return -1;
-    if (const PFastStringListItem item = FindValue(value)) {
+    if (const PFastStringListItem item = FindToAdd(value)) {
         ++item->ItemCnt;
         return item->ItemID;
     }
@@ -372,6 +385,8 @@ void TDBListedFieldStringList::DecItemEntry(int32_t itemID)
 
 void TDBListedFieldStringList::EntryRemoved(const TFastStringListItem& item)
 {
+    if (FLastAdded == &item)
+        FLastAdded = nullptr;
     const int slot = IDSlot(item.ItemID);
     for (int i = slot; i >= 0 && i < int(FSortedIDList.size()) && FSortedIDList[size_t(i)]->ItemID == item.ItemID; ++i)
         if (FSortedIDList[size_t(i)] == &item) {
@@ -460,6 +475,7 @@ void TDBListedFieldStringList::SetExtraString(int32_t itemID, int slot, const QS
 
 void TDBListedFieldStringList::Clear()
 {
+    FLastAdded = nullptr;
     FSortedIDList.clear();
     TFastStringList::Clear();
 }

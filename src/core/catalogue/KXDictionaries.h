@@ -145,9 +145,11 @@ protected:
 private:
     int IDSlot(int32_t itemID) const;
     PFastStringListItem NewValue(const QString& s);
+    PFastStringListItem FindToAdd(QStringView s);
     bool ReadBlock(const char* block, qsizetype size, uint32_t streamVer);
 
     int32_t FMaxItemID = 0;
     uint32_t FExtraDataSince = 8;
     std::vector<PFastStringListItem> FSortedIDList; // ID index, ascending IDs
+    PFastStringListItem FLastAdded = nullptr; // the entry the last add found or made; nil when gone
 };

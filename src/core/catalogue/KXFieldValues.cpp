@@ -175,11 +175,15 @@ void TKXFieldValues::Record(TDBFieldID id, TFields field, TStore&& store)
 {
     TKXDataBase& db = DB();
     db.FieldChanging(field, id);
+    // The store and its change mark under one hold of the lock: a reader sees both or neither.
     {
         TStoreGuard guard(db.WriteLock());
         store();
+        if (db.NullDataChangeFlag)
+            return;
+        db.NoteChange(field, id);
     }
-    db.FieldChanged(field, id);
+    db.BroadcastChange(id);
 }
 
 // --- the fixed part ---
@@ -378,12 +382,14 @@ QString TKXFieldValues::Listed(TDBFieldID id, TFields field) const
 
 void TKXFieldValues::SetListed(TDBFieldID id, TFields field, const QString& value)
 {
-    if (Listed(id, field) == value)
-        return;
     const TListedField listedField = ListedFieldOf(field);
     TKXDataBase& db = DB();
+    TDBListedFieldStringList& dictionary = db.Dictionary(listedField.Kind);
+    // Compared where it stands: no copy of the current text (an unknown ID reads as empty).
+    const PFastStringListItem current = dictionary.GetItem(ListedID(id->BinData, listedField.Kind));
+    if ((current ? QStringView(current->Value) : QStringView()) == QStringView(value))
+        return;
     Record(id, field, [&] {
-        TDBListedFieldStringList& dictionary = db.Dictionary(listedField.Kind);
         int32_t& listed = ListedID(id->BinData, listedField.Kind);
         const int32_t old = listed;
         if (listedField.Inherits) {

@@ -164,6 +164,28 @@ TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, 
     }
 }
 
+// A walk in path order and a merge of a table in path order add behind the last entry nearly
+// every time: one compare with the last path tells so, and what the two share is the step the
+// new entry gets. With orEqual, a key equal to the last path counts as behind it too (an
+// insert after equal paths); a search needs it strictly above, or it would miss the equal one.
+bool TKXItemTable::PastTheLast(QStringView folded, bool orEqual, Place& place) const
+{
+    const Chunk& last = FChunks.back();
+    // A key below the last chunk's first path is told by a quick compare of two folded texts.
+    if (folded.compare(last.FirstKey) < 0)
+        return false;
+    qsizetype alike = 0;
+    const int c = CompareFoldedToPath(folded, PathOf(last.Ids.back()), alike);
+    if (c < 0 || (c == 0 && !orEqual))
+        return false;
+    place = {last.Ids.size()};
+    // Below the chunk's prefix the key leaves the chunk's common start: the insert works out
+    // the shorter prefix, as for any entry put at an end without a walk.
+    if (alike >= last.PrefixLength)
+        place.SharedBefore = alike;
+    return true;
+}
+
 // The same by a binary search over the records' paths, for keys longer than a step can count.
 size_t TKXItemTable::BoundByPaths(const Chunk& chunk, QStringView folded, bool after, bool* equal)
 {
@@ -263,8 +285,13 @@ int TKXItemTable::Find(QStringView path, bool& found) const
         return 0;
     LastSearch& search = ThisThreadsSearch();
     const QStringView folded = FoldPathInto(path, search.Key);
-    const int chunk = ChunkOfKey(folded);
-    search.Found = Bound(FChunks[size_t(chunk)], folded, false, &found);
+    int chunk = int(FChunks.size()) - 1;
+    if (!PastTheLast(folded, false, search.Found)) {
+        chunk = search.Table == this ? ChunkIfHolds(search.Chunk, folded) : -1;
+        if (chunk < 0)
+            chunk = ChunkOfKey(folded);
+        search.Found = Bound(FChunks[size_t(chunk)], folded, false, &found);
+    }
     search.Path.resize(path.size());
     std::copy(path.utf16(), path.utf16() + path.size(), search.Path.begin());
     search.Table = this;
@@ -282,8 +309,12 @@ int TKXItemTable::InsertSorted(TDBFieldID id)
     }
     TFoldedKey buffer;
     const QStringView folded = FoldPathInto(PathOf(id), buffer);
-    const int chunk = ChunkOfKey(folded);
-    const Place place = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
+    int chunk = int(FChunks.size()) - 1;
+    Place place;
+    if (!PastTheLast(folded, true, place)) {
+        chunk = ChunkOfKey(folded);
+        place = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
+    }
     const int index = Prefix(chunk) + int(place.At);
     InsertInChunk(chunk, place, id);
     return index;
@@ -434,6 +465,20 @@ void TKXItemTable::Clear()
     FTree.clear();
     FCount = 0;
     Changed();
+}
+
+// The files of a folder go next to each other: a search most often ends in the chunk where
+// this thread's last one did. That chunk, if it is the one ChunkOfKey gives (its first path
+// not above the key, the next one's above it), else -1.
+int TKXItemTable::ChunkIfHolds(int chunk, QStringView folded) const
+{
+    if (chunk < 0 || size_t(chunk) >= FChunks.size())
+        return -1;
+    if (chunk > 0 && folded.compare(FChunks[size_t(chunk)].FirstKey) < 0)
+        return -1;
+    if (size_t(chunk) + 1 < FChunks.size() && folded.compare(FChunks[size_t(chunk) + 1].FirstKey) >= 0)
+        return -1;
+    return chunk;
 }
 
 // The last chunk whose first path is not above the key (the first chunk for a key below all).

@@ -83,6 +83,7 @@ private:
         qsizetype SharedAfter = -1;
     };
     static Place Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    bool PastTheLast(QStringView folded, bool orEqual, Place& place) const;
     static Place Retrace(const Chunk& chunk, size_t offset, QStringView path);
     // The last search on each thread, kept for an insert at its place (see Insert).
     struct LastSearch;
@@ -97,6 +98,7 @@ private:
     static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last, const uint64_t* steps = nullptr);
 
     int ChunkOfKey(QStringView folded) const;
+    int ChunkIfHolds(int chunk, QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
     int Prefix(int chunk) const;
     void AddToTree(int chunk, int delta);

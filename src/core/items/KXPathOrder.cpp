@@ -2,6 +2,11 @@
 
 #include <array>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KX_FOLD_SSE2 1
+#endif
+
 
 namespace {
 
@@ -59,10 +64,30 @@ template <bool firstFolded> int Compare(QStringView a, QStringView b, qsizetype&
 
 QStringView FoldPathInto(QStringView path, TFoldedKey& buffer)
 {
-    buffer.resize(path.size());
+    const qsizetype n = path.size();
+    buffer.resize(n);
     const char16_t* from = path.utf16();
     char16_t* to = buffer.data();
-    for (qsizetype i = 0; i < path.size(); ++i)
+    qsizetype i = 0;
+#ifdef KX_FOLD_SSE2
+    // Eight units at a time while they are all ASCII (most of a path): A..Z get 32 added.
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i belowA = _mm_set1_epi16('A' - 1);
+    const __m128i aboveZ = _mm_set1_epi16('Z' + 1);
+    const __m128i caseBit = _mm_set1_epi16(32);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128())) != 0xFFFF) {
+            for (qsizetype k = i; k < i + 8; ++k)
+                to[k] = Fold(from[k]);
+            continue;
+        }
+        // Below 128 the signed compares are exact.
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(units, belowA), _mm_cmplt_epi16(units, aboveZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_add_epi16(units, _mm_and_si128(upper, caseBit)));
+    }
+#endif
+    for (; i < n; ++i)
         to[i] = Fold(from[i]);
     return QStringView(buffer.constData(), buffer.size());
 }

@@ -23,6 +23,29 @@ TEST(KXDictionaries, ReferenceCountsAndFreshIDs)
     EXPECT_GT(d.Add(QStringLiteral("Ария")), a); // IDs are never reused
 }
 
+// Runs of one value, values that alternate, and a value gone (removed or cleared) and added
+// again: each add finds its own entry, and a gone one is made afresh.
+TEST(KXDictionaries, RunsAndAlternationsOfValuesFindTheirOwnEntries)
+{
+    TDBListedFieldStringList d;
+    const int32_t a = d.Add(QStringLiteral("Кино"));
+    EXPECT_EQ(d.Add(QStringLiteral("Кино")), a);
+    const int32_t b = d.Add(QStringLiteral("кино"));
+    EXPECT_NE(b, a);
+    EXPECT_EQ(d.Add(QStringLiteral("Кино")), a);
+    EXPECT_EQ(d.AddInheritedFrom(b, QStringLiteral("кино")), b);
+    EXPECT_EQ(d.GetCnt(d.IndexOfID(a)), 3);
+    EXPECT_EQ(d.GetCnt(d.IndexOfID(b)), 2);
+    d.DecItemEntry(b);
+    d.DecItemEntry(b);
+    const int32_t again = d.Add(QStringLiteral("кино"));
+    EXPECT_GT(again, b);
+    EXPECT_EQ(d.GetCnt(d.IndexOfID(again)), 1);
+    d.Clear();
+    EXPECT_EQ(d.ValueOf(d.Add(QStringLiteral("кино"))), QStringLiteral("кино"));
+    EXPECT_EQ(d.Count(), 1);
+}
+
 TEST(KXDictionaries, ValuesAreCaseSensitiveInRussianOrderWithOrdinalTieBreak)
 {
     TDBListedFieldStringList d;

@@ -268,3 +268,33 @@ TEST_P(KXItemTableTies, AgreesWithASortedListThroughInsertsRemovalsAndSplits)
 
 INSTANTIATE_TEST_SUITE_P(Cases, KXItemTableTies, testing::ValuesIn(TieCases),
                          [](const testing::TestParamInfo<TTieCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A walk adds in path order: nearly every entry goes behind the last one, also where it leaves
+// the last chunk's common start. The form of the last path in another case must still be
+// found, not taken for a path behind it.
+TEST_P(KXItemTableTies, AgreesWithASortedListWhenFilledInPathOrder)
+{
+    QStringList paths = GetParam().Paths();
+    std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) { return ComparePathsWOCase(a, b) < 0; });
+    TKXItemTable table;
+    TReferenceTable reference;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const TDBFieldID id = NewFieldRec(paths[i]);
+        bool found = true;
+        ASSERT_EQ(table.Find(paths[i].toUpper(), found), table.Count());
+        ASSERT_FALSE(found);
+        reference.Add(paths[i]);
+        if (i % 2) {
+            const int index = table.Find(paths[i], found);
+            ASSERT_FALSE(found);
+            table.Insert(index, id);
+        } else {
+            table.InsertSorted(id);
+        }
+        const int last = table.Find(paths[i].toLower(), found);
+        ASSERT_TRUE(found) << paths[i].left(200).toStdString();
+        ASSERT_EQ(table.At(last), id);
+    }
+    ExpectSameAs(table, reference);
+    table.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
+}
