@@ -236,28 +236,22 @@ TDBFieldID MakeRecord(const char* at, const TEntryTexts& laid, const TEntryShape
     return made;
 }
 
-// ComparePathsWOCase(a, b) <= 0, skipping the part that neighbours share unit for unit
-// (equal units never decide the order) four units at a time.
-bool InPathOrder(QStringView a, QStringView b)
+// ComparePathsWOCase(a, b) <= 0, and the main table's step of b after a: both come from the
+// start the two paths share, which is passed once.
+bool InPathOrder(QStringView a, QStringView b, uint64_t& step)
 {
-    const qsizetype n = std::min(a.size(), b.size());
-    const char16_t* pa = a.utf16();
-    const char16_t* pb = b.utf16();
-    qsizetype same = 0;
-    for (uint64_t wa, wb; same + 4 <= n; same += 4) {
-        std::memcpy(&wa, pa + same, 8);
-        std::memcpy(&wb, pb + same, 8);
-        if (wa != wb)
-            break;
-    }
-    return ComparePathsWOCase(a.sliced(same), b.sliced(same)) <= 0;
+    const qsizetype shared = CommonPathPrefix(a, b);
+    step = TKXItemTable::StepAfter(b, shared);
+    return ComparePathsWOCase(a.sliced(shared), b.sliced(shared)) <= 0;
 }
 
 void MakeRun(TRun& run, const TEntryShape& shape)
 {
     std::vector<TDBFieldID> ids;
+    std::vector<uint64_t> steps;
     ids.reserve(run.Count);
     try {
+        steps.resize(run.Count);
         TArenaBatch batch;
         const char* at = run.Window->Bytes.get() + run.Offset;
         const char* const start = at;
@@ -272,10 +266,10 @@ void MakeRun(TRun& run, const TEntryShape& shape)
             id->BinData.AbsIndex = int32_t(run.First + i); // stored positions are not trusted
             id->SetCustMark(0);
             run.Deleted += id->BinData.Exist ? 0 : 1;
-            if (run.Sorted && i > 0 && !InPathOrder(ids[i - 1]->FilePath(), id->FilePath()))
+            if (i > 0 && !InPathOrder(ids[i - 1]->FilePath(), id->FilePath(), steps[i]))
                 run.Sorted = false;
         }
-        run.Slice = TKXItemTable::MakeSlice(ids.data(), ids.size());
+        run.Slice = TKXItemTable::MakeSlice(ids.data(), ids.size(), steps.data());
     } catch (...) {
         for (TDBFieldID id : ids)
             FreeFieldRec(id);
@@ -695,6 +689,7 @@ struct TPart
     bool Broken = false; // the entry at End runs past the end of the file
     std::vector<TDBFieldID> Ids;
     // Learnt while the records are fresh in the cache.
+    std::vector<uint64_t> Steps; // the main table's, of each record after the one before it
     bool Sorted = true;    // the paths are in our order
     int Deleted = 0;       // records stored marked deleted
     int64_t IndexFrom = 0; // the first record's stored position
@@ -767,6 +762,7 @@ public:
             });
         }
         FIds.reserve(FCount); // never grows: the table's runs read it while it fills
+        FSteps.reserve(FCount); // the same
         FSlices.resize((FCount + RunEntries - 1) / RunEntries);
         size_t sliced = 0;
         qint64 at = FStart;
@@ -779,6 +775,7 @@ public:
             if (part.First != at) {
                 // Its first entry was guessed wrong: read again from where the last one ended.
                 FreeAll(part.Ids);
+                part.Steps.clear();
                 part.Broken = false;
                 part.Sorted = part.Numbered = true;
                 part.Deleted = 0;
@@ -937,8 +934,11 @@ private:
     {
         TFileCursor& cursor = tools.Cursor;
         TArenaBatch& batch = tools.Batch;
-        if (at < limit) // a long entry before it may have ended beyond the part
-            part.Ids.reserve(part.Ids.size() + size_t(std::min<qint64>(limit - at, PartBytes) / 256) + 16);
+        if (at < limit) { // a long entry before it may have ended beyond the part
+            const size_t likely = size_t(std::min<qint64>(limit - at, PartBytes) / 256) + 16;
+            part.Ids.reserve(part.Ids.size() + likely);
+            part.Steps.reserve(part.Steps.size() + likely);
+        }
         TEntryTexts laid;
         while (at < limit && count-- > 0) {
             // Most entries lie whole in the block read: their counts are read once, in place.
@@ -972,14 +972,16 @@ private:
     static void Learn(TPart& part, TDBFieldID id)
     {
         const size_t n = part.Ids.size(); // id is the last of them
+        uint64_t step = 0; // the first one's is learnt on joining
         if (n == 1) {
             part.IndexFrom = id->BinData.AbsIndex;
         } else {
             if (id->BinData.AbsIndex != part.IndexFrom + int64_t(n - 1))
                 part.Numbered = false;
-            if (part.Sorted && !InPathOrder(part.Ids[n - 2]->FilePath(), id->FilePath()))
+            if (!InPathOrder(part.Ids[n - 2]->FilePath(), id->FilePath(), step))
                 part.Sorted = false;
         }
+        part.Steps.push_back(step);
         part.Deleted += id->BinData.Exist ? 0 : 1;
     }
 
@@ -987,6 +989,7 @@ private:
     {
         std::vector<TDBFieldID> ids = std::move(part.Ids);
         part.Ids.clear();
+        part.Steps.clear();
         part.Sorted = part.Numbered = true;
         part.Deleted = 0;
         for (TDBFieldID id : ids) {
@@ -1011,7 +1014,7 @@ private:
         if (taken == 0)
             return end;
         const size_t base = FIds.size();
-        if (base > 0 && ComparePathsWOCase(FIds.back()->FilePath(), part.Ids.front()->FilePath()) > 0)
+        if (base > 0 && !InPathOrder(FIds.back()->FilePath(), part.Ids.front()->FilePath(), part.Steps.front()))
             FSorted = false;
         FSorted = FSorted && part.Sorted;
         FDeleted += part.Deleted;
@@ -1026,8 +1029,10 @@ private:
                 progress(int(FIds.size()));
             FIds.push_back(part.Ids[i]);
         }
+        FSteps.insert(FSteps.end(), part.Steps.begin(), part.Steps.begin() + qsizetype(taken));
         // Given back at once: the parts read later take the same memory instead of fresh.
         std::vector<TDBFieldID>().swap(part.Ids);
+        std::vector<uint64_t>().swap(part.Steps);
         return end;
     }
 
@@ -1039,12 +1044,10 @@ private:
             const size_t first = r * RunEntries;
             const size_t last = std::min(FIds.size(), first + RunEntries); // read here: FIds grows meanwhile
             const TDBFieldID* ids = FIds.data();
+            const uint64_t* steps = FSteps.data();
             TKXItemTable::TSlice* slice = &FSlices[r];
-            group.Run([ids, slice, first, last] {
-                // Their paths are loaded all at once first: the records may have left the cache.
-                for (size_t i = first; i < last; ++i)
-                    ids[i]->PrefetchPath();
-                *slice = TKXItemTable::MakeSlice(ids + first, last - first);
+            group.Run([ids, steps, slice, first, last] {
+                *slice = TKXItemTable::MakeSlice(ids + first, last - first, steps + first);
             });
         }
         return std::max(from, to);
@@ -1058,6 +1061,7 @@ private:
     const size_t FCount;
     std::deque<TPart> FParts; // a deque: parts keep their places while the tasks run
     std::vector<TDBFieldID> FIds;
+    std::vector<uint64_t> FSteps; // beside FIds
     std::vector<TKXItemTable::TSlice> FSlices; // filled by the group: kept until it has stopped
     bool FSorted = true;
     int FDeleted = 0;

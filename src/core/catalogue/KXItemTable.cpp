@@ -426,12 +426,23 @@ void TKXItemTable::Assign(const std::vector<TDBFieldID>& ids)
 
 TKXItemTable::TSlice TKXItemTable::MakeSlice(const TDBFieldID* ids, size_t count)
 {
+    return MakeSlice(ids, count, nullptr);
+}
+
+TKXItemTable::TSlice TKXItemTable::MakeSlice(const TDBFieldID* ids, size_t count, const uint64_t* steps)
+{
     TSlice slice;
     slice.Count = count;
     slice.Chunks.reserve((count + SliceFill - 1) / SliceFill);
     for (size_t start = 0; start < count; start += SliceFill)
-        slice.Chunks.push_back(MakeChunk(ids + start, ids + std::min(count, start + SliceFill)));
+        slice.Chunks.push_back(
+            MakeChunk(ids + start, ids + std::min(count, start + SliceFill), steps ? steps + start : nullptr));
     return slice;
+}
+
+uint64_t TKXItemTable::StepAfter(QStringView path, qsizetype shared)
+{
+    return MakeStep(shared, PathPrint(path, shared));
 }
 
 void TKXItemTable::AssignSlices(std::vector<TSlice>& slices)

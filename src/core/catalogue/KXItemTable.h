@@ -48,6 +48,11 @@ public:
     class TSlice;
     static constexpr size_t SliceFill = 384; // entries of a chunk made from a list
     static TSlice MakeSlice(const TDBFieldID* ids, size_t count);
+    // The same from steps a reader worked out while it checked the order of the paths:
+    // steps[i] is StepAfter of ids[i] and the id before it (steps[0] is not read).
+    static TSlice MakeSlice(const TDBFieldID* ids, size_t count, const uint64_t* steps);
+    // The step of a path that shares shared units (CommonPathPrefix) with the path before it.
+    static uint64_t StepAfter(QStringView path, qsizetype shared);
     void AssignSlices(std::vector<TSlice>& slices);
     std::vector<TDBFieldID> ToVector() const;
     void Clear();

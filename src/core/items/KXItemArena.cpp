@@ -35,7 +35,7 @@ public:
             cells.pop_back();
             return cell;
         }
-        return CutLocked(size);
+        return CutLocked(size, FSingles, true);
     }
 
     void Free(void* memory, size_t size)
@@ -66,7 +66,7 @@ public:
     char* TakeSpan(size_t bytes)
     {
         std::lock_guard<std::mutex> lock(FLock);
-        return static_cast<char*>(CutLocked(bytes));
+        return static_cast<char*>(CutLocked(bytes, FSpans, false));
     }
 
     // Cuts the rest of a run into cells for the free lists.
@@ -96,32 +96,44 @@ private:
         }
     }
 
-    void* CutLocked(size_t size)
+    // The region being cut.
+    struct TCutting
     {
-        if (FLeft < size)
-            NewRegion();
-        void* memory = FNext;
-        FNext += size;
-        FLeft -= size;
+        char* Next = nullptr;
+        size_t Left = 0;
+    };
+
+    void* CutLocked(size_t size, TCutting& cutting, bool hugePages)
+    {
+        if (cutting.Left < size)
+            NewRegion(cutting, hugePages);
+        void* memory = cutting.Next;
+        cutting.Next += size;
+        cutting.Left -= size;
         return memory;
     }
 
-    void NewRegion()
+    void NewRegion(TCutting& cutting, bool hugePages)
     {
         void* region = std::aligned_alloc(RegionBytes, RegionBytes);
         if (!region)
             throw std::bad_alloc();
-        madvise(region, RegionBytes, MADV_HUGEPAGE); // a hint; without it regions still work
+        if (hugePages)
+            madvise(region, RegionBytes, MADV_HUGEPAGE); // a hint; without it regions still work
         // The tail of the old region joins the free lists, so nothing is lost.
-        KeepRun(FNext, FLeft);
-        FNext = static_cast<char*>(region);
-        FLeft = RegionBytes;
+        KeepRun(cutting.Next, cutting.Left);
+        cutting.Next = static_cast<char*>(region);
+        cutting.Left = RegionBytes;
     }
 
     std::mutex FLock;
     std::array<std::vector<void*>, ClassCount> FFree;
-    char* FNext = nullptr;
-    size_t FLeft = 0;
+    // Single allocations (records added one at a time, visited in random order) come from
+    // regions that ask for huge pages. Batches fill hundreds of megabytes of fresh memory in one
+    // pass on several threads: there a huge page costs the system a 2 MiB clearing (and often a
+    // compaction) at first touch, so their spans come from regions of ordinary pages.
+    TCutting FSingles;
+    TCutting FSpans;
 };
 
 TArena& Arena()

@@ -1,6 +1,8 @@
 #include "items/KXPathOrder.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -124,15 +126,33 @@ qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
     return i;
 }
 
+// Neighbouring paths of a sorted table share long starts unit for unit: those are passed four
+// units (eight bytes) at a time, and only the first unit that differs is folded.
 qsizetype CommonPathPrefix(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = a.utf16();
     const char16_t* pb = b.utf16();
+    constexpr qsizetype Block = qsizetype(sizeof(uint64_t) / sizeof(char16_t));
     qsizetype i = 0;
-    while (i < n && (pa[i] == pb[i] || Fold(pa[i]) == Fold(pb[i])))
+    while (i < n) {
+        for (; i + Block <= n; i += Block) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, pa + i, sizeof wa);
+            std::memcpy(&wb, pb + i, sizeof wb);
+            if (wa != wb) {
+                if constexpr (std::endian::native == std::endian::little)
+                    i += std::countr_zero(wa ^ wb) / 16;
+                break;
+            }
+        }
+        if (i == n)
+            break;
+        if (pa[i] != pb[i] && Fold(pa[i]) != Fold(pb[i]))
+            return i;
         ++i;
-    return i;
+    }
+    return n;
 }
 
 uint64_t PathPrint(QStringView path, qsizetype at)

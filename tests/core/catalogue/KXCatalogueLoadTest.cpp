@@ -99,6 +99,16 @@ protected:
         EXPECT_EQ(entries[1]->FilePath(), PathOf(ItemCount - 1));
     }
 
+    // The main table a load prepares finds every path, in any case, at its place.
+    static void ExpectFindsEveryPath(TKXDataBase& db)
+    {
+        for (int i = 0; i < ItemCount; ++i) {
+            bool found = false;
+            ASSERT_EQ(db.FindFileEx(i % 2 ? PathOf(i).toUpper() : PathOf(i), found), i);
+            ASSERT_TRUE(found) << i;
+        }
+    }
+
     static uint32_t Load(TKXDataBase& db, QIODevice& device)
     {
         uint32_t version = 0;
@@ -167,9 +177,13 @@ TEST_F(LargeCatalogue, ComesBackWholeFromAFile)
         TKXDataBase fromFile;
         ASSERT_EQ(Load(fromFile, file), 1u);
         ExpectSameAsSource(fromFile);
+        ExpectFindsEveryPath(fromFile);
         EXPECT_EQ(file.pos(), Saved->size());
         file.close();
     }
+    TKXDataBase fromMemory; // walked in runs
+    ASSERT_EQ(Load(fromMemory, *Saved), 1u);
+    ExpectFindsEveryPath(fromMemory);
 }
 
 TEST_F(LargeCatalogue, DamageAnywhereFailsAndLeavesNothing)
@@ -254,6 +268,7 @@ TEST_F(LargeCatalogue, PartsOfAFileJoinWhateverTheFileSays)
         qint64 end = 0;
         ASSERT_EQ(LoadFromFile(db, bytes, dir, &end), 1u);
         ExpectSameAsSource(db);
+        ExpectFindsEveryPath(db);
         EXPECT_EQ(end, bytes.size());
         db.Notify(kxnLoaded);
         EXPECT_FALSE(db.DataIsChanged()); // found in order: not sorted again
