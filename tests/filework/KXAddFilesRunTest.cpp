@@ -9,6 +9,9 @@
 #include "util/KXTaskGroup.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QCoreApplication>
@@ -386,6 +389,19 @@ std::map<QString, QStringList> AddRunFieldTexts(const QString& root, int threads
     return FieldTextsOf(*run.DBUpdates());
 }
 
+// A read moves a file's access time (its last-played time) on most mounts, so the second run
+// could see another minute than the first. An access time ahead of the file's changes and of
+// now is left where it is by a read.
+void HoldAccessTimes(const QString& root)
+{
+    const QDateTime ahead = QDateTime::currentDateTime().addDays(2);
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(ahead, QFileDevice::FileAccessTime));
+    }
+}
+
 } // namespace
 
 // Tags read ahead on helper threads and taken back in groups give every item exactly what the
@@ -409,6 +425,7 @@ TEST(AddFilesRun, ReadingAheadFillsTheCatalogueAsReadingOneByOne)
                 "  TRACK 01 AUDIO\r\n    TITLE \"First\"\r\n    INDEX 01 00:00:00\r\n"
                 "  TRACK 02 AUDIO\r\n    TITLE \"Second\"\r\n    INDEX 01 00:00:01\r\n");
     sheet.close();
+    HoldAccessTimes(root.path());
 
     const std::map<QString, QStringList> alone = AddRunFieldTexts(root.path(), 1);
     const std::map<QString, QStringList> ahead = AddRunFieldTexts(root.path(), 4);
