@@ -54,6 +54,13 @@ TKXTagReadAhead::~TKXTagReadAhead()
         worker.join();
 }
 
+void TKXTagReadAhead::TRead::Take(const QString& path, TKXFolderFileCheck& files, TFileSupportPlugInList& support)
+{
+    Exists = files.Exists(path);
+    if (Exists || IsCuePartPath(path))
+        support.ReadPrepared(*Pending);
+}
+
 TKXTagReadAhead::TSize TKXTagReadAhead::DefaultSize()
 {
     return {TKXTaskGroup::MachineHelpers(), 256};
@@ -159,10 +166,7 @@ void TKXTagReadAhead::ReadItem(size_t index, TKXFolderFileCheck& files)
     slot.Done = false;
     if (slot.Filled && !FStop.load() && !FAborted()) {
         try {
-            slot.Read.Exists = files.Exists(slot.Path);
-            // A cut track of a sheet has no file of its own; its read answers "not supported".
-            if (slot.Read.Exists || IsCuePartPath(slot.Path))
-                FSupport.ReadPrepared(*slot.Read.Pending);
+            slot.Read.Take(slot.Path, files, FSupport);
             slot.Done = true;
         } catch (...) {
             LogTrace(QStringLiteral("TKXTagReadAhead.ReadItem: исключение при чтении тега заранее пропущено"));

@@ -39,6 +39,9 @@ public:
         bool Exists = false; // the item's file exists
         // The plug-ins' part of the read, done unless the file is missing.
         std::unique_ptr<TFileSupportPlugInList::TPendingRead> Pending;
+        // Checks that the file is there, then lets the plug-ins read it. A cut track of a sheet
+        // has no file of its own; its read answers "not supported".
+        void Take(const QString& path, TKXFolderFileCheck& files, TFileSupportPlugInList& support);
     };
     using TAborted = std::function<bool()>;
     struct TSize

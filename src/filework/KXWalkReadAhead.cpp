@@ -1,7 +1,6 @@
 #include "filework/KXWalkReadAhead.h"
 
 #include "catalogue/KXDataBase.h"
-#include "filework/KXUpdateRun.h"
 #include "util/LogFile.h"
 
 #include <algorithm>
@@ -86,10 +85,7 @@ void TKXWalkReadAhead::ReadEntry(TEntry& entry, TKXFolderFileCheck& files)
     if (!entry.Filled || FAborted())
         return;
     try {
-        entry.Read.Exists = files.Exists(entry.Path);
-        // A cut track of a sheet has no file of its own; its read answers "not supported".
-        if (entry.Read.Exists || IsCuePartPath(entry.Path))
-            FSupport.ReadPrepared(*entry.Read.Pending);
+        entry.Read.Take(entry.Path, files, FSupport);
         entry.Done = true;
     } catch (...) {
         LogTrace(QStringLiteral("TKXWalkReadAhead.ReadEntry: исключение при чтении тега заранее пропущено"));
