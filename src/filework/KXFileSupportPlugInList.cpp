@@ -12,6 +12,7 @@
 TFileSupportPlugInList::TFileSupportPlugInList(TKXPlugInManager* parent) : FParent(parent)
 {
     AddOwnExtensions(false);
+    ExtChanged();
 }
 
 void TFileSupportPlugInList::AddOwnExtensions(bool withM3U8)
@@ -27,6 +28,7 @@ void TFileSupportPlugInList::Add(TKXPlugIn* plugIn)
     std::lock_guard lock(FResumeLock);
     FItems.push_back(plugIn);
     FSupportedExt.AddAll(plugIn->SupportedFormatExt());
+    ExtChanged();
 }
 
 void TFileSupportPlugInList::Resume()
@@ -42,6 +44,7 @@ void TFileSupportPlugInList::Resume()
         FSupportedExt.AddAll(plugIn->SupportedFormatExt());
     }
     AddOwnExtensions(true);
+    ExtChanged();
     FSuspended.store(false, std::memory_order_release);
 }
 
@@ -78,10 +81,37 @@ bool TFileSupportPlugInList::IsPlayListExt(const QString& ext)
 
 QString TFileSupportPlugInList::FileExt(const QString& fileName)
 {
-    const qsizetype nameStart =
-        std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/'))) + 1;
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < nameStart ? QString() : fileName.mid(dot + 1);
+    // One look from the end: a separator met before a dot leaves the name without one.
+    for (qsizetype i = fileName.size() - 1; i >= 0; --i) {
+        const char16_t c = fileName[i].unicode();
+        if (c == u'.')
+            return fileName.mid(i + 1);
+        if (c == u'\\' || c == u'/')
+            break;
+    }
+    return QString();
+}
+
+bool TFileSupportPlugInList::SupportsExt(const QString& ext) const
+{
+    // A run asks for the extension of one file after the other, nearly always the same one.
+    struct TLastAnswer
+    {
+        uint64_t Generation = 0;
+        QString Ext;
+        bool Supported = false;
+    };
+    thread_local TLastAnswer last;
+    const uint64_t generation = FExtGeneration.load(std::memory_order_acquire);
+    if (last.Generation != generation || last.Ext != ext)
+        last = {generation, ext, FSupportedExt.Contains(ext)};
+    return last.Supported;
+}
+
+void TFileSupportPlugInList::ExtChanged()
+{
+    static std::atomic<uint64_t> generations{0};
+    FExtGeneration.store(++generations, std::memory_order_release);
 }
 
 int32_t TFileSupportPlugInList::ReadTag(TDBFieldID itemID, const QString& fileName, TKXDataBase* dataBase)
@@ -98,7 +128,7 @@ int32_t TFileSupportPlugInList::DoTag(TTagOp op, TDBFieldID itemID, const QStrin
 {
     Resume();
     const QString ext = FileExt(fileName);
-    if (!FSupportedExt.Contains(ext))
+    if (!SupportsExt(ext))
         return prNotSupported;
     if (dataBase == nullptr)
         dataBase = FParent->DataBase();
@@ -170,7 +200,7 @@ void TFileSupportPlugInList::PrepareRead(TPendingRead& read, TDBFieldID itemID, 
     try {
         Resume();
         const QString ext = FileExt(fileName);
-        if (!FSupportedExt.Contains(ext))
+        if (!SupportsExt(ext))
             return;
         if (itemID == nullptr) {
             read.FResult = prFailed;
@@ -308,7 +338,7 @@ bool TFileSupportPlugInList::DoPropertys(bool get, const QString& fileName, PFil
 {
     Resume();
     const QString ext = FileExt(fileName);
-    if (!FSupportedExt.Contains(ext))
+    if (!SupportsExt(ext))
         return false;
     for (TKXPlugIn* plugIn : FItems) {
         if (!plugIn->ClaimsExt(ext) || !plugIn->LoadLib())

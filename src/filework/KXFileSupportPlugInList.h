@@ -112,11 +112,16 @@ private:
                                int32_t result);
     bool DoPropertys(bool get, const QString& fileName, PFilePropertys propertys);
     void AddOwnExtensions(bool withM3U8);
+    // SupportedExt().Contains(ext), once Resume has run.
+    bool SupportsExt(const QString& ext) const;
+    // SupportedExt changed: answers kept for the earlier list are not used again.
+    void ExtChanged();
 
     TKXPlugInManager* FParent;
     std::vector<TKXPlugIn*> FItems;
     TKXExtList FSupportedExt;
     TKXExtList FExtBlackList;
     std::atomic<bool> FSuspended{true};
+    std::atomic<uint64_t> FExtGeneration{0}; // unique among all lists, new at every change
     std::mutex FResumeLock;
 };

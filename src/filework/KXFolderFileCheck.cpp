@@ -17,6 +17,32 @@ bool IsPlainName(QStringView name)
         && !name.contains(QLatin1Char('/'));
 }
 
+// The name's native form as QFile::encodeName makes it. Most names are plain ASCII, whose
+// bytes are their own, and are copied where they stand instead of into a block of the heap.
+class TNativeName
+{
+public:
+    explicit TNativeName(QStringView name)
+    {
+        if (size_t(name.size()) < sizeof FAscii) {
+            qsizetype i = 0;
+            for (; i < name.size() && name[i].unicode() < 0x80; ++i)
+                FAscii[i] = char(name[i].unicode());
+            FAscii[i] = 0;
+            if (i == name.size())
+                return;
+        }
+        FEncoded = name.toLocal8Bit();
+    }
+    TNativeName(const TNativeName&) = delete;
+    TNativeName& operator=(const TNativeName&) = delete;
+    const char* Text() const { return FEncoded.isNull() ? FAscii : FEncoded.constData(); }
+
+private:
+    char FAscii[256];
+    QByteArray FEncoded;
+};
+
 int OpenFolder(const QString& hostFolder)
 {
     if (!hostFolder.endsWith(QLatin1Char('/')))
@@ -52,8 +78,7 @@ bool TKXFolderFileCheck::Exists(const QString& path)
         }
         // A status, not an access check: that one switches the credentials on every call.
         struct stat status;
-        // The name's native form as QFile::encodeName makes it, without a copy of the name.
-        if (FFolderHandle >= 0 && ::fstatat(FFolderHandle, name.toLocal8Bit().constData(), &status, 0) == 0)
+        if (FFolderHandle >= 0 && ::fstatat(FFolderHandle, TNativeName(name).Text(), &status, 0) == 0)
             return true;
     }
     const QString host = TDriveTable::Current().ToHostPath(path);

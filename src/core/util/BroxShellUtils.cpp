@@ -75,7 +75,12 @@ int32_t PathDriveType(const QString& path)
         return DRIVE_TYPE_NONE;
     if (path.startsWith(QLatin1Char('\\')))
         return DRIVE_TYPE_NETWORK;
-    return TDriveTable::Current().DriveType(path.left(3));
+    // Asked for every file added: a drive letter's type depends on the first two characters
+    // alone, so the path goes whole, without a copy of its root; a share's root is looked for
+    // in the first three only.
+    const bool share = path.size() >= 2 && path.at(0) == QLatin1Char('/')
+        && (path.at(1) == QLatin1Char('/') || path.at(1) == QLatin1Char('\\'));
+    return TDriveTable::Current().DriveType(share ? path.left(3) : path);
 }
 
 QString RemovableDriveLetters()
