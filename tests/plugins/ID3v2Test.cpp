@@ -100,6 +100,52 @@ TEST(ID3v2, GenreRatingYearAndRepeatedFrames)
     EXPECT_EQ(byHand.GetField(tfTitle), QByteArray());
 }
 
+// A reader asks only for the fields FieldsWithText names: every field that has a text must be
+// among them, whatever version, frame ID spelling or repeated frames hold it.
+TEST(ID3v2, FieldsWithTextNameEveryFieldThatHasOne)
+{
+    const QByteArray z2("\0\0", 2);
+    const struct {
+        const char* What;
+        uint8_t Version;
+        QByteArray Frames;
+    } cases[] = {
+        {"2.2", 2, Frame2("TT2", Text(0, "T")) + Frame2("TP1", Text(0, "A")) + Frame2("TAL", Text(0, "B"))
+                       + Frame2("TYE", Text(0, "1999")) + Frame2("COM", Text(0, QByteArray("eng\0C", 5)))
+                       + Frame2("TCO", Text(0, "(17)")) + Frame2("ULT", Text(0, QByteArray("eng\0L", 5)))
+                       + Frame2("TRK", Text(0, "3")) + Frame2("POP", QByteArray("a@b\0\x03", 5))},
+        {"2.3", 3, Frame3("TRCK", Text(0, "1/9")) + Frame3("TCOM", Text(0, "C")) + Frame3("TENC", Text(0, "E"))
+                       + Frame3("TCOP", Text(0, "(c)")) + Frame3("WXXX", Text(0, QByteArray("\0http://x/", 10)))
+                       + Frame3("TIT1", Text(0, "G")) + Frame3("TLAN", Text(0, "rus")) + Frame3("TOPE", Text(0, "O"))
+                       + Frame3("TOFN", Text(0, "f.mp3")) + Frame3("TPE2", Text(0, "AA"))
+                       + Frame3("TPUB", Text(0, "P")) + Frame3("TBPM", Text(0, "120")) + Frame3("MARK", "\x02")},
+        {"2.4", 4, Frame4("TDRC", Text(3, "2004-05-06")) + Frame4("TIT2", Text(3, ""))
+                       + Frame4("TIT2", Text(3, "Second"))
+                       + Frame4("COMM", Text(2, "rus" + Utf16(QStringLiteral("d"), true) + z2
+                                                    + Utf16(QStringLiteral("Text"), true)))},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto tag = ReadTag(folder.Write(QStringLiteral("w.mp3"), ID3v2Tag(c.Version, c.Frames)));
+        const TTagFieldSet withText = tag->FieldsWithText();
+        int texts = 0;
+        for (int field = 0; field < TagFieldCount; ++field) {
+            if (tag->GetField(TTagField(field)).isEmpty())
+                continue;
+            ++texts;
+            EXPECT_NE(withText & FieldBit(TTagField(field)), 0u) << field;
+        }
+        EXPECT_GE(texts, 4); // the tag was read
+    }
+    TTagID3v2 byHand;
+    byHand.FrameList.append({"tpe1", 0, Text(0, "Lower")});
+    byHand.FrameList.append({"popm", 0, QByteArray("a@b\0\x03", 5)});
+    EXPECT_NE(byHand.FieldsWithText() & FieldBit(tfArtist), 0u);
+    EXPECT_NE(byHand.FieldsWithText() & FieldBit(tfRating), 0u);
+    EXPECT_EQ(byHand.FieldsWithText() & FieldBit(tfTitle), 0u);
+}
+
 TEST(ID3v2, SettingFieldsWritesUtf16FramesAndKeepsOtherFrames)
 {
     const QByteArray others = Frame3("TXXX", Text(0, QByteArray("A\0one", 5))) + Frame3("TXXX", Text(0, QByteArray("B\0two", 5)))

@@ -24,6 +24,10 @@ public:
     TTagBase& operator=(const TTagBase&) = delete;
 
     virtual QByteArray GetField(TTagField Field) const;
+    // The fields whose GetField may answer a text: every other one answers an empty text. For
+    // a reader of many fields, which asks for those alone; kinds without a cheaper answer than
+    // GetField itself name every field.
+    virtual TTagFieldSet FieldsWithText() const { return AllTagFields; }
     virtual void SetField(TTagField Field, const QByteArray& Utf8);
     // Exists false, GenreIndex 255, Size 0 and every field empty.
     virtual void ResetTag();

@@ -12,7 +12,9 @@
 
 #include <QHash>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -200,6 +202,70 @@ QByteArray TTagID3v2::GetField(TTagField Field) const
         return id ? FieldText(id) : QByteArray();
     }
     }
+}
+
+namespace {
+
+// A four-letter frame ID as one number, its letters without case: the IDs a field look-up
+// takes for the same all give the same number.
+constexpr uint32_t CaseBlindID(const char* ID)
+{
+    return (uint32_t(uint8_t(ID[0])) | uint32_t(uint8_t(ID[1])) << 8 | uint32_t(uint8_t(ID[2])) << 16
+            | uint32_t(uint8_t(ID[3])) << 24)
+        | 0x20202020u;
+}
+
+struct TFrameFields {
+    uint32_t ID; // CaseBlindID
+    TTagFieldSet Fields;
+};
+
+// The fields each frame ID may answer, by ID: FrameOfField's frames, the year's two, the
+// rating's two.
+const std::vector<TFrameFields>& FieldsByFrameID()
+{
+    static const std::vector<TFrameFields> table = [] {
+        std::vector<TFrameFields> rows;
+        const auto add = [&rows](const char* ID, TTagField Field) {
+            const uint32_t id = CaseBlindID(ID);
+            for (TFrameFields& row : rows)
+                if (row.ID == id) {
+                    row.Fields |= FieldBit(Field);
+                    return;
+                }
+            rows.push_back({id, FieldBit(Field)});
+        };
+        for (int field = 0; field < TagFieldCount; ++field)
+            if (const char* id = FrameOfField(TTagField(field)))
+                add(id, TTagField(field));
+        add("TYER", tfYear);
+        add("TDRC", tfYear);
+        add("MARK", tfRating);
+        add("POPM", tfRating);
+        std::sort(rows.begin(), rows.end(), [](const TFrameFields& a, const TFrameFields& b) { return a.ID < b.ID; });
+        return rows;
+    }();
+    return table;
+}
+
+} // namespace
+
+TTagFieldSet TTagID3v2::FieldsWithText() const
+{
+    // Every field but the version is read from frames of its own IDs (GetField): a field none
+    // of whose frames is there answers an empty text.
+    TTagFieldSet fields = FieldBit(tfVersion);
+    const std::vector<TFrameFields>& table = FieldsByFrameID();
+    for (const TID3v2Frame& frame : FrameList) {
+        if (frame.ID.size() != 4)
+            continue;
+        const uint32_t id = CaseBlindID(frame.ID.constData());
+        const auto found = std::lower_bound(table.begin(), table.end(), id,
+                                            [](const TFrameFields& row, uint32_t wanted) { return row.ID < wanted; });
+        if (found != table.end() && found->ID == id)
+            fields |= found->Fields;
+    }
+    return fields;
 }
 
 void TTagID3v2::PutFrame(int Position, TID3v2Frame Frame)

@@ -32,6 +32,7 @@ public:
     TTagID3v2();
 
     QByteArray GetField(TTagField Field) const override;
+    TTagFieldSet FieldsWithText() const override;
     void SetField(TTagField Field, const QByteArray& Utf8) override;
     void ResetTag() override;
 

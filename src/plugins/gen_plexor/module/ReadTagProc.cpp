@@ -183,20 +183,24 @@ QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
 void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
 {
     Record.rwState &= uint8_t(~esNoTag);
+    // A field without a text changes nothing: only those that may have one are asked for.
+    const TTagFieldSet withText = Tag.FieldsWithText();
+    const auto mayHaveText = [&](TTagField Field) { return (withText & FieldBit(Field)) != 0; };
     for (const TTagFieldMapRow& row : TagFieldMap) {
-        if (!row.Always && !Tag.Supports(row.Field))
+        if ((!row.Always && !Tag.Supports(row.Field)) || !mayHaveText(row.Field))
             continue;
         const QString value = QString::fromUtf8(Tag.GetField(row.Field));
         if (!value.isEmpty() && value != RecordTextView(Record, row.Offset))
             AllocHostString(Record, row.Offset, value);
     }
-    if (Tag.Supports(tfBPM)) {
+    if (Tag.Supports(tfBPM) && mayHaveText(tfBPM)) {
         const QByteArray text = Tag.GetField(tfBPM);
         const uint32_t bpm = uint32_t(NumberOr(text, 0));
         if (!text.isEmpty() && bpm != Record.rwBPM)
             Record.rwBPM = bpm;
     }
-    if (Tag.Supports(tfRating) && (Record.rwOperationFlags & ofFirstReading))
+    // A rating without a text leaves the record's as it is.
+    if (Tag.Supports(tfRating) && mayHaveText(tfRating) && (Record.rwOperationFlags & ofFirstReading))
         Record.rwRate = uint8_t(NumberOr(Tag.GetField(tfRating), Record.rwRate));
     if (const std::optional<QByteArray> cue = CueSheetOf(Tag))
         AllocHostString(Record, offsetof(TKXExportData, rwCUESheet), *cue);
