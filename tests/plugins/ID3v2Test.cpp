@@ -146,6 +146,41 @@ TEST(ID3v2, FieldsWithTextNameEveryFieldThatHasOne)
     EXPECT_EQ(byHand.FieldsWithText() & FieldBit(tfTitle), 0u);
 }
 
+// A field read straight into a string is the UTF-8 field decoded, for every stored encoding,
+// byte-order mark, terminator, surrogate (paired or not) and odd length.
+TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
+{
+    const QByteArray z2("\0\0", 2);
+    const QString emoji = QString::fromUcs4(U"Звезда \U0001F600");
+    const QByteArray lone("\x00\xD8\x41\x00", 4); // a high surrogate alone, then "A"
+    const struct {
+        const char* What;
+        QByteArray Frames;
+    } cases[] = {
+        {"code page", Frame3("TIT2", Text(0, AnsiCodePage::FromUnicode(Cyrillic) + '\0' + "rest"))
+                          + Frame3("TPE1", Text(0, "ASCII only"))},
+        {"UTF-16 marks and orders", Frame3("TIT2", Text(1, Bom(false) + Utf16(Cyrillic, false) + z2 + "junk"))
+                                        + Frame3("TPE1", Text(1, Bom(true) + Utf16(Cyrillic, true)))
+                                        + Frame3("TALB", Text(1, Utf16(Cyrillic, false)))
+                                        + Frame3("TCOM", Text(2, Utf16(QStringLiteral("\uFFFF\u0416"), true)))},
+        {"surrogates and an odd byte", Frame3("TIT2", Text(1, Bom(false) + Utf16(emoji, false)))
+                                           + Frame3("TPE1", Text(1, Bom(false) + lone))
+                                           + Frame3("TALB", Text(2, Utf16(Cyrillic, true) + 'x'))},
+        {"UTF-8, repeated frames, a link", Frame3("TIT2", Text(3, "")) + Frame3("TIT2", Text(3, Cyrillic.toUtf8()))
+                                               + Frame3("TPE1", Text(1, Bom(false))) + Frame3("TPE1", Text(0, "Second"))
+                                               + Frame3("WXXX", Text(1, Bom(false) + z2 + "http://x.example/"))
+                                               + Frame3("TPE2", QByteArray())},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto tag = ReadTag(folder.Write(QStringLiteral("t.mp3"), ID3v2Tag(3, c.Frames)));
+        for (int field = 0; field < TagFieldCount; ++field)
+            EXPECT_EQ(tag->GetFieldText(TTagField(field)), QString::fromUtf8(tag->GetField(TTagField(field))))
+                << field;
+    }
+}
+
 TEST(ID3v2, SettingFieldsWritesUtf16FramesAndKeepsOtherFrames)
 {
     const QByteArray others = Frame3("TXXX", Text(0, QByteArray("A\0one", 5))) + Frame3("TXXX", Text(0, QByteArray("B\0two", 5)))

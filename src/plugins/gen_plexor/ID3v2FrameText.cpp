@@ -10,19 +10,11 @@ bool IsWide(uint8_t Encoding)
     return Encoding == 1 || Encoding == 2;
 }
 
-QByteArray DecodeWide(QByteArrayView Bytes, uint8_t Encoding)
-{
-    TByteOrder order = Encoding == 2 ? TByteOrder::boBigEndian : TByteOrder::boLittleEndian;
-    if (Encoding == 1 && Bytes.size() >= 2) {
-        if (uchar(Bytes[0]) == 0xFE && uchar(Bytes[1]) == 0xFF) {
-            order = TByteOrder::boBigEndian;
-            Bytes = Bytes.sliced(2);
-        } else if (uchar(Bytes[0]) == 0xFF && uchar(Bytes[1]) == 0xFE) {
-            Bytes = Bytes.sliced(2);
-        }
-    }
-    return Utf16ToUtf8(Bytes.first(FindTerminated(Bytes, 2).Length), order);
-}
+// The units of a wide text up to its terminator, without its byte-order mark, and their order.
+struct TWideText {
+    QByteArrayView Units;
+    TByteOrder Order;
+};
 
 } // namespace
 
@@ -39,6 +31,26 @@ TTerminatedString FindTerminated(QByteArrayView Bytes, uint8_t Encoding)
 }
 
 namespace {
+
+TWideText WideTextOf(QByteArrayView Bytes, uint8_t Encoding)
+{
+    TByteOrder order = Encoding == 2 ? TByteOrder::boBigEndian : TByteOrder::boLittleEndian;
+    if (Encoding == 1 && Bytes.size() >= 2) {
+        if (uchar(Bytes[0]) == 0xFE && uchar(Bytes[1]) == 0xFF) {
+            order = TByteOrder::boBigEndian;
+            Bytes = Bytes.sliced(2);
+        } else if (uchar(Bytes[0]) == 0xFF && uchar(Bytes[1]) == 0xFE) {
+            Bytes = Bytes.sliced(2);
+        }
+    }
+    return {Bytes.first(FindTerminated(Bytes, 2).Length), order};
+}
+
+QByteArray DecodeWide(QByteArrayView Bytes, uint8_t Encoding)
+{
+    const TWideText text = WideTextOf(Bytes, Encoding);
+    return Utf16ToUtf8(text.Units, text.Order);
+}
 
 bool HasLanguage(const TID3v2Frame& Frame)
 {
@@ -57,6 +69,38 @@ QByteArray DecodeText(QByteArrayView Bytes, uint8_t Encoding)
     if (Encoding == 3)
         return UpToZero(Bytes).toByteArray();
     return AnsiToUtf8(UpToZero(Bytes));
+}
+
+QString DecodeString(QByteArrayView Bytes, uint8_t Encoding)
+{
+    if (IsWide(Encoding)) {
+        const TWideText text = WideTextOf(Bytes, Encoding);
+        return Utf16ToString(text.Units, text.Order);
+    }
+    if (Encoding == 3)
+        return QString::fromUtf8(UpToZero(Bytes));
+    return AnsiToString(UpToZero(Bytes));
+}
+
+// Where the text of a frame with data stands, in which encoding, and whether it is a link's.
+struct TFrameTextBytes {
+    QByteArrayView Bytes;
+    uint8_t Encoding = 0;
+    bool Link = false;
+};
+
+TFrameTextBytes TextBytesOf(const TID3v2Frame& Frame)
+{
+    QByteArrayView data(Frame.Data);
+    const uint8_t encoding = uint8_t(data[0]);
+    data = data.sliced(1);
+    const bool languaged = HasLanguage(Frame);
+    const bool link = !languaged && IsFrameID(Frame.ID, "WXXX");
+    if (languaged)
+        data = data.sliced(std::min<qsizetype>(3, data.size()));
+    if (languaged || link)
+        data = data.sliced(FindTerminated(data, encoding).Next);
+    return {data, encoding, link};
 }
 
 } // namespace
@@ -79,20 +123,18 @@ QByteArray FrameDescription(const TID3v2Frame& Frame)
 
 QByteArray FrameText(const TID3v2Frame& Frame)
 {
-    QByteArrayView data(Frame.Data);
-    if (data.isEmpty())
+    if (Frame.Data.isEmpty())
         return {};
-    const uint8_t encoding = uint8_t(data[0]);
-    data = data.sliced(1);
-    const bool languaged = HasLanguage(Frame);
-    const bool link = !languaged && IsFrameID(Frame.ID, "WXXX");
-    if (languaged)
-        data = data.sliced(std::min<qsizetype>(3, data.size()));
-    if (languaged || link)
-        data = data.sliced(FindTerminated(data, encoding).Next);
-    if (link)
-        return AnsiToUtf8(UpToZero(data));
-    return DecodeText(data, encoding);
+    const TFrameTextBytes text = TextBytesOf(Frame);
+    return text.Link ? AnsiToUtf8(UpToZero(text.Bytes)) : DecodeText(text.Bytes, text.Encoding);
+}
+
+QString FrameString(const TID3v2Frame& Frame)
+{
+    if (Frame.Data.isEmpty())
+        return {};
+    const TFrameTextBytes text = TextBytesOf(Frame);
+    return text.Link ? AnsiToString(UpToZero(text.Bytes)) : DecodeString(text.Bytes, text.Encoding);
 }
 
 QByteArray BuildTextFrameData(QByteArrayView ID, const QByteArray& Utf8, const QByteArray& Language,

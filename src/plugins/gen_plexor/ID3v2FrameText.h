@@ -14,8 +14,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 QByteArray FrameText(const TID3v2Frame& Frame);
+// QString::fromUtf8(FrameText(Frame)), decoded straight from the stored encoding.
+QString FrameString(const TID3v2Frame& Frame);
 
 // The 3-letter language of a "COMM" or "USLT" frame (empty for other frames or when the data
 // is too short to hold one).

@@ -13,6 +13,7 @@
 #include "FileHandle.h"
 
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -28,6 +29,9 @@ public:
     // a reader of many fields, which asks for those alone; kinds without a cheaper answer than
     // GetField itself name every field.
     virtual TTagFieldSet FieldsWithText() const { return AllTagFields; }
+    // QString::fromUtf8(GetField(Field)); kinds that store texts in another form may decode
+    // them straight into the string.
+    virtual QString GetFieldText(TTagField Field) const { return QString::fromUtf8(GetField(Field)); }
     virtual void SetField(TTagField Field, const QByteArray& Utf8);
     // Exists false, GenreIndex 255, Size 0 and every field empty.
     virtual void ResetTag();

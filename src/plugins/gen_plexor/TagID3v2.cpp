@@ -250,6 +250,31 @@ const std::vector<TFrameFields>& FieldsByFrameID()
 
 } // namespace
 
+QString TTagID3v2::GetFieldText(TTagField Field) const
+{
+    // The fields GetField reads from frames of one ID without more ado: the text of the first
+    // such frame that has one, decoded straight from the frame.
+    switch (Field) {
+    case tfRating:
+    case tfVersion:
+    case tfGenre:
+    case tfComment:
+    case tfYear: return TTagBase::GetFieldText(Field);
+    default: break;
+    }
+    const char* id = FrameOfField(Field);
+    if (!id)
+        return TTagBase::GetFieldText(Field);
+    for (const TID3v2Frame& frame : FrameList) {
+        if (!SameFrameID(frame.ID, id))
+            continue;
+        QString text = FrameString(frame);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
 TTagFieldSet TTagID3v2::FieldsWithText() const
 {
     // Every field but the version is read from frames of its own IDs (GetField): a field none

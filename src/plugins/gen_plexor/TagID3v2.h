@@ -33,6 +33,7 @@ public:
 
     QByteArray GetField(TTagField Field) const override;
     TTagFieldSet FieldsWithText() const override;
+    QString GetFieldText(TTagField Field) const override;
     void SetField(TTagField Field, const QByteArray& Utf8) override;
     void ResetTag() override;
 

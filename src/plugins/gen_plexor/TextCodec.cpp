@@ -24,6 +24,15 @@ QByteArray AnsiToUtf8(QByteArrayView bytes)
     return AnsiCodePage::ToUnicode(bytes.data(), bytes.size()).toUtf8();
 }
 
+QString AnsiToString(QByteArrayView bytes)
+{
+    // A code page's characters are all of the first plane and never surrogates: through UTF-8
+    // they come back as they are.
+    if (IsAscii(bytes))
+        return QString::fromLatin1(bytes);
+    return AnsiCodePage::ToUnicode(bytes.data(), bytes.size());
+}
+
 QByteArray Utf8ToAnsi(QByteArrayView utf8)
 {
     if (IsAscii(utf8))
@@ -95,6 +104,26 @@ QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order)
     const auto* src = reinterpret_cast<const uchar*>(bytes.data());
     return order == TByteOrder::boBigEndian ? EncodeUtf8<TByteOrder::boBigEndian>(src, units)
                                             : EncodeUtf8<TByteOrder::boLittleEndian>(src, units);
+}
+
+QString Utf16ToString(QByteArrayView bytes, TByteOrder order)
+{
+    const qsizetype units = bytes.size() / 2;
+    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        const uint16_t unit = order == TByteOrder::boBigEndian ? UnitAt<TByteOrder::boBigEndian>(src, i)
+                                                               : UnitAt<TByteOrder::boLittleEndian>(src, i);
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return QString::fromUtf8(Utf16ToUtf8(bytes, order));
+    }
+    // Units of the first plane but surrogates go through UTF-8 and back unchanged.
+    QString text(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    if (order == TByteOrder::boBigEndian)
+        qFromBigEndian<quint16>(src, units, out);
+    else
+        qFromLittleEndian<quint16>(src, units, out);
+    return text;
 }
 
 QByteArray Utf8ToUtf16LE(QByteArrayView utf8)

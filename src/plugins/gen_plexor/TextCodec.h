@@ -8,13 +8,19 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 QByteArray AnsiToUtf8(QByteArrayView bytes);
 QByteArray Utf8ToAnsi(QByteArrayView utf8);
+// QString::fromUtf8(AnsiToUtf8(bytes)), without the UTF-8 in between.
+QString AnsiToString(QByteArrayView bytes);
 
 enum class TByteOrder { boLittleEndian, boBigEndian };
 
 // UTF-16 code units (bytes in pairs; an odd last byte is ignored) as UTF-8.
 QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order);
+// QString::fromUtf8(Utf16ToUtf8(bytes, order)): the units as they are, unless a surrogate
+// stands among them, which is settled as there.
+QString Utf16ToString(QByteArrayView bytes, TByteOrder order);
 // UTF-8 as UTF-16 little-endian bytes, without byte-order mark or terminator.
 QByteArray Utf8ToUtf16LE(QByteArrayView utf8);

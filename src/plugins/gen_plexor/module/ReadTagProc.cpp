@@ -189,7 +189,7 @@ void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
     for (const TTagFieldMapRow& row : TagFieldMap) {
         if ((!row.Always && !Tag.Supports(row.Field)) || !mayHaveText(row.Field))
             continue;
-        const QString value = QString::fromUtf8(Tag.GetField(row.Field));
+        const QString value = Tag.GetFieldText(row.Field);
         if (!value.isEmpty() && value != RecordTextView(Record, row.Offset))
             AllocHostString(Record, row.Offset, value);
     }
