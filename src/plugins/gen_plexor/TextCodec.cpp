@@ -49,9 +49,8 @@ uint16_t UnitAt(const uchar* Bytes, qsizetype Index)
     return Order == TByteOrder::boBigEndian ? uint16_t(unit[0] << 8 | unit[1]) : uint16_t(unit[1] << 8 | unit[0]);
 }
 
-// Through a QString, which settles surrogates (paired or not) the way every other text of
-// the plug-in is settled.
-QByteArray Utf16ToUtf8ThroughQt(const uchar* Bytes, qsizetype Units, TByteOrder Order)
+// The units as they stand, surrogates too.
+QString UnitsAsString(const uchar* Bytes, qsizetype Units, TByteOrder Order)
 {
     QString text(Units, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
@@ -59,7 +58,14 @@ QByteArray Utf16ToUtf8ThroughQt(const uchar* Bytes, qsizetype Units, TByteOrder 
         qFromBigEndian<quint16>(Bytes, Units, out);
     else
         qFromLittleEndian<quint16>(Bytes, Units, out);
-    return text.toUtf8();
+    return text;
+}
+
+// Through a QString, which settles surrogates (paired or not) the way every other text of
+// the plug-in is settled.
+QByteArray Utf16ToUtf8ThroughQt(const uchar* Bytes, qsizetype Units, TByteOrder Order)
+{
+    return UnitsAsString(Bytes, Units, Order).toUtf8();
 }
 
 template <TByteOrder Order>
@@ -117,13 +123,7 @@ QString Utf16ToString(QByteArrayView bytes, TByteOrder order)
             return QString::fromUtf8(Utf16ToUtf8(bytes, order));
     }
     // Units of the first plane but surrogates go through UTF-8 and back unchanged.
-    QString text(units, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    if (order == TByteOrder::boBigEndian)
-        qFromBigEndian<quint16>(src, units, out);
-    else
-        qFromLittleEndian<quint16>(src, units, out);
-    return text;
+    return UnitsAsString(src, units, order);
 }
 
 QByteArray Utf8ToUtf16LE(QByteArrayView utf8)
