@@ -126,37 +126,63 @@ qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
     return i;
 }
 
-// Neighbouring paths of a sorted table share long starts unit for unit: those are passed four
-// units (eight bytes) at a time, and only the first unit that differs is folded.
+namespace {
+
+// Units from i on that a and b (n units each at least) hold alike, up to n: eight units at a
+// time where SSE2 is there, else four.
+qsizetype SameUnitsFrom(const char16_t* pa, const char16_t* pb, qsizetype i, qsizetype n)
+{
+#ifdef KX_FOLD_SSE2
+    for (; i + 8 <= n; i += 8) {
+        const __m128i wa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
+        const __m128i wb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(wa, wb)));
+        if (same != 0xFFFF)
+            return i + std::countr_zero(~same & 0xFFFF) / 2;
+    }
+#endif
+    constexpr qsizetype Block = qsizetype(sizeof(uint64_t) / sizeof(char16_t));
+    for (; i + Block <= n; i += Block) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, pa + i, sizeof wa);
+        std::memcpy(&wb, pb + i, sizeof wb);
+        if (wa != wb) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(wa ^ wb) / 16;
+            break;
+        }
+    }
+    while (i < n && pa[i] == pb[i])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+// Neighbouring paths of a sorted table share long starts unit for unit: those are passed
+// several units at a time, and only a unit that differs is folded.
 qsizetype CommonPathPrefix(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = a.utf16();
     const char16_t* pb = b.utf16();
-    constexpr qsizetype Block = qsizetype(sizeof(uint64_t) / sizeof(char16_t));
     qsizetype i = 0;
-    while (i < n) {
-        for (; i + Block <= n; i += Block) {
-            uint64_t wa, wb;
-            std::memcpy(&wa, pa + i, sizeof wa);
-            std::memcpy(&wb, pb + i, sizeof wb);
-            if (wa != wb) {
-                if constexpr (std::endian::native == std::endian::little)
-                    i += std::countr_zero(wa ^ wb) / 16;
-                break;
-            }
-        }
-        if (i == n)
-            break;
-        if (pa[i] != pb[i] && Fold(pa[i]) != Fold(pb[i]))
+    for (;;) {
+        i = SameUnitsFrom(pa, pb, i, n);
+        if (i == n || Fold(pa[i]) != Fold(pb[i]))
             return i;
         ++i;
     }
-    return n;
 }
 
 uint64_t PathPrint(QStringView path, qsizetype at)
 {
+    if (at >= 0 && at + PathPrintUnits <= path.size()) { // the common case: all three units there
+        const char16_t* units = path.utf16() + at;
+        static_assert(PathPrintUnits == 3);
+        return (uint64_t(Fold(units[0]) + 1u) << (2 * PathPrintUnitBits)) |
+               (uint64_t(Fold(units[1]) + 1u) << PathPrintUnitBits) | (Fold(units[2]) + 1u);
+    }
     uint64_t print = 0;
     for (qsizetype i = at; i < at + PathPrintUnits; ++i)
         print = (print << PathPrintUnitBits) | (i < path.size() ? Fold(path.utf16()[i]) + 1u : 0u);
