@@ -1,32 +1,24 @@
 #include "catalogue/KXDictionaries.h"
 
+#include "catalogue/KXDictionaryOrder.h"
+
 #include "util/KXError.h"
 
 #include "util/BroxStreamUtils.h"
 #include "util/KXStoredText.h"
 
-#include <QCollator>
 #include <QHashFunctions>
 #include <QIODevice>
 #include <QtEndian>
-#include <QLocale>
 
 #include <algorithm>
 #include <limits>
 
 int CompareDictionaryValues(QStringView a, QStringView b)
 {
-    // One collator per thread: collators are not safe to share while they initialise.
-    thread_local const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    const int c = collator.compare(a, b);
-    if (c != 0)
-        return c < 0 ? -1 : 1;
-    const int ordinal = a.compare(b);
-    return (ordinal > 0) - (ordinal < 0);
+    // Most values are told apart by where they first differ; the collator tells the rest.
+    const int quick = QuickDictionaryOrder(a, b);
+    return quick != KXOrderUnknown ? quick : CollateDictionaryValues(a, b);
 }
 
 // Exact-value lookup: open addressing with linear probing over entry pointers.
