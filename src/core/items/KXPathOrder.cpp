@@ -20,6 +20,15 @@ const std::array<char16_t, 128> AsciiFold = [] {
     return table;
 }();
 
+// Units beyond ASCII and the Russian letters: rare in paths, so kept out of the loops that
+// compare paths, which then need no room for the call to Qt.
+[[gnu::noinline, gnu::cold]] char16_t FoldRare(char16_t c)
+{
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    return QChar(c).toCaseFolded().unicode();
+}
+
 inline char16_t Fold(char16_t c)
 {
     if (c < 128)
@@ -31,9 +40,7 @@ inline char16_t Fold(char16_t c)
         return char16_t(c + 0x50);
     if (c >= 0x0430 && c <= 0x045F)
         return c;
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return c;
-    return QChar(c).toCaseFolded().unicode();
+    return FoldRare(c);
 }
 
 inline int Sign(int difference)
@@ -128,15 +135,23 @@ qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
 
 namespace {
 
-// Units from i on that a and b (n units each at least) hold alike, up to n: eight units at a
+// Units from i on that a and b (n units each at least) hold alike, up to n: many units at a
 // time where SSE2 is there, else four.
 qsizetype SameUnitsFrom(const char16_t* pa, const char16_t* pb, qsizetype i, qsizetype n)
 {
 #ifdef KX_FOLD_SSE2
+    const auto load = [](const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    // Sixteen units a turn, with one test for both halves: neighbours share dozens of them.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_cmpeq_epi16(load(pa + i), load(pb + i));
+        const __m128i high = _mm_cmpeq_epi16(load(pa + i + 8), load(pb + i + 8));
+        if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) {
+            const unsigned same = unsigned(_mm_movemask_epi8(low)) | unsigned(_mm_movemask_epi8(high)) << 16;
+            return i + std::countr_zero(~same) / 2;
+        }
+    }
     for (; i + 8 <= n; i += 8) {
-        const __m128i wa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
-        const __m128i wb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i));
-        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(wa, wb)));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(load(pa + i), load(pb + i))));
         if (same != 0xFFFF)
             return i + std::countr_zero(~same & 0xFFFF) / 2;
     }
