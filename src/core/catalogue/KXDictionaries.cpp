@@ -557,6 +557,14 @@ public:
         }
         if (FEnd - FAt < count)
             return false;
+        if (count == 2 && uchar(FAt[0]) == 0xFF && uchar(FAt[1]) == 0xFE) {
+            // An empty UTF-16 text, as most extra strings are: the empty (not null) text that
+            // StoredStreamText gives for it, kept where the string holds one already.
+            if (text.isNull() || !text.isEmpty())
+                text = QString(0, Qt::Uninitialized);
+            FAt += 2;
+            return true;
+        }
         text = StoredStreamText(FAt, count);
         FAt += count;
         return true;

@@ -394,3 +394,21 @@ TEST(KXDictionaries, ReadEntriesEndInTheDictionariesOrder)
         }
     }
 }
+
+// An extra string stored as an empty UTF-16 text reads as an empty text, not a null one, on
+// every entry, as a stored text of any other length does.
+TEST(KXDictionaries, EmptyStoredExtraStringsReadAsEmptyTexts)
+{
+    const QByteArray entries = Le32(1) + Le32(1) + Text(u"Рок"_qs) + Text(QString()) + Text(u"громко"_qs) +
+                               Le32(2) + Le32(1) + Text(u"Джаз"_qs) + Text(u"Jazz;;"_qs) + Text(QString()) +
+                               Le32(3) + Le32(1) + Text(u"Блюз"_qs) + Text(QString()) + Text(u"тихо"_qs);
+    const QByteArray block = Block(3, 4, entries);
+    TDBGengeTable genres;
+    ASSERT_TRUE(genres.LoadFromBytes(block.constData(), block.size(), 12));
+    for (const QString& empty : {genres.GetGenreTree(1), genres.GetGenreComment(2), genres.GetGenreTree(3)}) {
+        EXPECT_TRUE(empty.isEmpty());
+        EXPECT_FALSE(empty.isNull());
+    }
+    EXPECT_EQ(genres.GetGenreComment(1), u"громко"_qs);
+    EXPECT_EQ(genres.GetGenreTree(2), u"Jazz;;"_qs);
+}
