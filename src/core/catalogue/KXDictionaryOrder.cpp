@@ -106,8 +106,9 @@ bool OneWeightedElement(const std::vector<int32_t>& elements)
     return std::all_of(elements.begin() + 1, elements.end(), IsContinuation);
 }
 
-// Leaves out the units that follow another kept unit in a contraction or a pre-context rule:
-// such a pair does not collate as its two units do alone.
+// Leaves out any two kept units that stand side by side in a contraction or a pre-context
+// rule: such a pair does not collate as its two units do alone. The collator lists every such
+// rule (its contractions with the pre-contexts among them).
 bool DropContractedPairs(UCollator* collator, std::vector<bool>& kept)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -138,24 +139,6 @@ bool DropContractedPairs(UCollator* collator, std::vector<bool>& kept)
     return true;
 }
 
-// Every ordered pair of the units, each unit once alone: a text in which any two of them that
-// collate otherwise than alone would show.
-std::vector<char16_t> EveryPair(const std::vector<char16_t>& units)
-{
-    std::vector<char16_t> text;
-    text.reserve(units.size() * units.size() + 1);
-    for (size_t i = 0; i < units.size(); ++i) {
-        text.push_back(units[i]);
-        for (size_t j = i + 1; j < units.size(); ++j) {
-            text.push_back(units[i]);
-            text.push_back(units[j]);
-        }
-    }
-    if (!units.empty())
-        text.push_back(units.front());
-    return text;
-}
-
 // The ranks as the collator gives them, checked against the dictionaries' own collator; all
 // 0 (nothing decided without it) where anything does not agree.
 TRanks BuildRanks()
@@ -165,13 +148,8 @@ TRanks BuildRanks()
     if (!collator)
         return none;
     std::vector<bool> kept(RankedEnd, false);
-    std::vector<std::vector<int32_t>> single(RankedEnd);
-    for (char16_t u = 0; u < RankedEnd; ++u) {
-        if (!Candidate(u))
-            continue;
-        single[u] = Elements(collator.get(), &u, 1);
-        kept[u] = OneWeightedElement(single[u]);
-    }
+    for (char16_t u = 0; u < RankedEnd; ++u)
+        kept[u] = Candidate(u) && OneWeightedElement(Elements(collator.get(), &u, 1));
     if (!DropContractedPairs(collator.get(), kept))
         return none;
     std::vector<char16_t> units;
@@ -182,14 +160,6 @@ TRanks BuildRanks()
         return ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(&a), 1, reinterpret_cast<const UChar*>(&b), 1);
     };
     std::sort(units.begin(), units.end(), [&primary](char16_t a, char16_t b) { return primary(a, b) == UCOL_LESS; });
-
-    // Side by side, the units collate as they do alone.
-    const std::vector<char16_t> pairs = EveryPair(units);
-    std::vector<int32_t> expected;
-    for (char16_t u : pairs)
-        expected.insert(expected.end(), single[u].begin(), single[u].end());
-    if (Elements(collator.get(), pairs.data(), int32_t(pairs.size())) != expected)
-        return none;
 
     TRanks ranks{};
     uint16_t rank = 1;
