@@ -585,7 +585,7 @@ struct TWriteLocked
 constexpr int32_t ParallelItems = 6144;
 // From this size on the dictionaries hold enough values for the quick order to make up for
 // working out its table, which a helper does while the dictionaries are read.
-constexpr int32_t QuickOrderItems = 250000;
+constexpr int32_t QuickOrderItems = 500000;
 
 int LoadHelpers(const QIODevice& stream, const TStreamHeader& header)
 {

@@ -204,8 +204,12 @@ void PrepareQuickDictionaryOrder()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        static const TRanks ranks = BuildRanks();
-        ReadyRanks.store(&ranks, std::memory_order_release);
+        try {
+            static const TRanks ranks = BuildRanks();
+            ReadyRanks.store(&ranks, std::memory_order_release);
+        } catch (...) {
+            // Out of memory for the table: the collator goes on ordering every value.
+        }
     });
 }
 

@@ -20,6 +20,7 @@
 constexpr int KXOrderUnknown = 2;
 
 // Builds the table unless it is there (once per process; callers meanwhile wait for it).
+// Raises nothing: a table that cannot be built leaves every order to the collator.
 void PrepareQuickDictionaryOrder();
 
 // -1, 0 or 1 as the collation orders a and b (0 only for equal strings), or KXOrderUnknown

@@ -195,8 +195,12 @@ uint64_t PathPrint(QStringView path, qsizetype at)
     if (at >= 0 && at + PathPrintUnits <= path.size()) { // the common case: all three units there
         const char16_t* units = path.utf16() + at;
         static_assert(PathPrintUnits == 3);
-        return (uint64_t(Fold(units[0]) + 1u) << (2 * PathPrintUnitBits)) |
-               (uint64_t(Fold(units[1]) + 1u) << PathPrintUnitBits) | (Fold(units[2]) + 1u);
+        const auto print = [](char16_t a, char16_t b, char16_t c) {
+            return (uint64_t(a + 1u) << (2 * PathPrintUnitBits)) | (uint64_t(b + 1u) << PathPrintUnitBits) | (c + 1u);
+        };
+        if ((units[0] | units[1] | units[2]) < 128) // ASCII, as most of a path is: one test for the three
+            return print(AsciiFold[units[0]], AsciiFold[units[1]], AsciiFold[units[2]]);
+        return print(Fold(units[0]), Fold(units[1]), Fold(units[2]));
     }
     uint64_t print = 0;
     for (qsizetype i = at; i < at + PathPrintUnits; ++i)
