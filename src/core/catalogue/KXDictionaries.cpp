@@ -698,8 +698,11 @@ bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint
     items.reserve(size_t(count));
     ids.reserve(size_t(count));
     bool ok = true;
-    // Each value is checked against the one before it while both are fresh in the cache.
-    bool inOrder = true;
+    // Each value is checked against the one before it while both are fresh in the cache, where
+    // the quick order is there; else once all are read (a large catalogue's first load works
+    // out the quick order meanwhile).
+    const bool checkAsRead = QuickDictionaryOrderReady();
+    bool inOrder = checkAsRead;
     for (int32_t i = 0; i < count && ok; ++i) {
         auto item = std::make_unique<TFastStringListItem>();
         ok = reader.Int32(item->ItemID) && reader.Int32(item->ItemCnt) && reader.String(item->Value);

@@ -213,6 +213,11 @@ void PrepareQuickDictionaryOrder()
     });
 }
 
+bool QuickDictionaryOrderReady()
+{
+    return ReadyRanks.load(std::memory_order_acquire) != nullptr;
+}
+
 int QuickDictionaryOrder(QStringView a, QStringView b)
 {
     const TRanks* ready = ReadyRanks.load(std::memory_order_acquire);

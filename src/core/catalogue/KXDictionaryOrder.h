@@ -23,6 +23,9 @@ constexpr int KXOrderUnknown = 2;
 // Raises nothing: a table that cannot be built leaves every order to the collator.
 void PrepareQuickDictionaryOrder();
 
+// Whether the table is there (the quick order then tells most orders).
+bool QuickDictionaryOrderReady();
+
 // -1, 0 or 1 as the collation orders a and b (0 only for equal strings), or KXOrderUnknown
 // (always, before the table is prepared).
 int QuickDictionaryOrder(QStringView a, QStringView b);
