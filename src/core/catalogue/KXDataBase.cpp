@@ -170,6 +170,27 @@ struct TKXDataBase::TWriteGuard
 
 // --- lifetime ---
 
+namespace {
+
+// Frees every record of the table. Freeing reads the sizes at each record's end, and a large
+// catalogue's records lie far apart: each is asked for a few records ahead.
+constexpr size_t FreeAhead = 8;
+
+void FreeRecords(const TKXItemTable& table)
+{
+    table.ForEachRun([](const TDBFieldID* ids, size_t count) {
+        for (size_t i = 0; i < std::min(count, FreeAhead); ++i)
+            ids[i]->PrefetchPath(); // the record's end, where its sizes lie, and its path
+        for (size_t i = 0; i < count; ++i) {
+            if (i + FreeAhead < count)
+                ids[i + FreeAhead]->PrefetchPath();
+            FreeFieldRec(ids[i]);
+        }
+    });
+}
+
+} // namespace
+
 TKXDataBase::TKXDataBase()
 {
     FPlayHistory = std::make_unique<TCustomDBPlayList>(this, idumDelete, this);
@@ -198,7 +219,7 @@ TKXDataBase::~TKXDataBase()
         Notify(kxnCleared);
     {
         TWriteGuard guard(FLock);
-        FItems.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
+        FreeRecords(FItems);
         FItems.Clear();
     }
     // Background threads (file removal) hold on to the catalogue until they end.
@@ -216,7 +237,7 @@ void TKXDataBase::Clear()
         dictionary->Clear();
     DataBaseComment.clear();
     FChangedFieldSet.clear();
-    FItems.ForEach([](int, TDBFieldID id) { FreeFieldRec(id); });
+    FreeRecords(FItems);
     FItems.Clear();
     FMarkedChanged.clear();
     FDeletedCount = 0;

@@ -1,6 +1,7 @@
 #include "catalogue/KXDataBaseStream.h"
 
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXDictionaryOrder.h"
 #include "catalogue/KXInPlaceWriter.h"
 #include "catalogue/KXItemEntryReader.h"
 #include "catalogue/KXNotifications.h"
@@ -582,6 +583,9 @@ struct TWriteLocked
 // Catalogues from this size on are loaded on several threads; a smaller one loads on the
 // calling thread in about the time that starting the helpers takes.
 constexpr int32_t ParallelItems = 6144;
+// From this size on the dictionaries hold enough values for the quick order to make up for
+// working out its table, which a helper does while the dictionaries are read.
+constexpr int32_t QuickOrderItems = 500000;
 
 int LoadHelpers(const QIODevice& stream, const TStreamHeader& header)
 {
@@ -631,6 +635,8 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
             // need not wait for this thread to read every block first.
             const auto* file = qobject_cast<const QFileDevice*>(&stream);
             const int handle = file && group.Helpers() > 0 && !stream.isSequential() ? file->handle() : -1;
+            if (group.Helpers() > 0 && header.ItemCount >= QuickOrderItems)
+                group.Run(PrepareQuickDictionaryOrder);
             for (TKXDictionaryKind kind : StoredDictionaries(header.Version)) {
                 TDBListedFieldStringList* dictionary = &db.Dictionary(kind);
                 if (handle >= 0) {

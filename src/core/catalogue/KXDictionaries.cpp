@@ -1,32 +1,24 @@
 #include "catalogue/KXDictionaries.h"
 
+#include "catalogue/KXDictionaryOrder.h"
+
 #include "util/KXError.h"
 
 #include "util/BroxStreamUtils.h"
 #include "util/KXStoredText.h"
 
-#include <QCollator>
 #include <QHashFunctions>
 #include <QIODevice>
 #include <QtEndian>
-#include <QLocale>
 
 #include <algorithm>
 #include <limits>
 
 int CompareDictionaryValues(QStringView a, QStringView b)
 {
-    // One collator per thread: collators are not safe to share while they initialise.
-    thread_local const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    const int c = collator.compare(a, b);
-    if (c != 0)
-        return c < 0 ? -1 : 1;
-    const int ordinal = a.compare(b);
-    return (ordinal > 0) - (ordinal < 0);
+    // Most values are told apart by where they first differ; the collator tells the rest.
+    const int quick = QuickDictionaryOrder(a, b);
+    return quick != KXOrderUnknown ? quick : CollateDictionaryValues(a, b);
 }
 
 // Exact-value lookup: open addressing with linear probing over entry pointers.
@@ -170,7 +162,7 @@ int TFastStringList::SortedPlace(QStringView s) const
     return lo;
 }
 
-void TFastStringList::TakeEntries(std::vector<std::unique_ptr<TFastStringListItem>>& items)
+void TFastStringList::TakeEntries(std::vector<std::unique_ptr<TFastStringListItem>>& items, bool inOrder)
 {
     const size_t first = FItems.size();
     FValueIndex->Reserve(FItems.size() + items.size());
@@ -183,7 +175,12 @@ void TFastStringList::TakeEntries(std::vector<std::unique_ptr<TFastStringListIte
     const auto less = [](PFastStringListItem a, PFastStringListItem b) {
         return CompareDictionaryValues(a->Value, b->Value) < 0;
     };
-    if (!std::is_sorted(FItems.begin() + ptrdiff_t(first > 0 ? first - 1 : 0), FItems.end(), less))
+    const auto from = FItems.begin() + ptrdiff_t(first > 0 ? first - 1 : 0);
+    // In order among themselves, only the place where the new entries meet the old ones is
+    // left to check.
+    const bool sorted = inOrder ? first == 0 || first == FItems.size() || !less(FItems[first], FItems[first - 1])
+                                : std::is_sorted(from, FItems.end(), less);
+    if (!sorted)
         std::stable_sort(FItems.begin(), FItems.end(), less);
     FRanksDirty.store(true, std::memory_order_release);
 }
@@ -560,6 +557,14 @@ public:
         }
         if (FEnd - FAt < count)
             return false;
+        if (count == 2 && uchar(FAt[0]) == 0xFF && uchar(FAt[1]) == 0xFE) {
+            // An empty UTF-16 text, as most extra strings are: the empty (not null) text that
+            // StoredStreamText gives for it, kept where the string holds one already.
+            if (text.isNull() || !text.isEmpty())
+                text = QString(0, Qt::Uninitialized);
+            FAt += 2;
+            return true;
+        }
         text = StoredStreamText(FAt, count);
         FAt += count;
         return true;
@@ -626,6 +631,50 @@ bool TDBListedFieldStringList::LoadFromBytes(const char* block, qsizetype size, 
     }
 }
 
+namespace {
+
+// The stored ID index, where it is the one the entries give: IDs rising, each with the place
+// of its entry (ids holds the entries' IDs in stored order). A file written here has such an
+// index, and taking it spares sorting the IDs.
+bool TakeStoredIDIndex(const char* index, const std::vector<int32_t>& ids,
+                       const std::vector<std::unique_ptr<TFastStringListItem>>& items,
+                       std::vector<PFastStringListItem>& byID)
+{
+    byID.clear();
+    byID.reserve(ids.size());
+    int64_t last = std::numeric_limits<int64_t>::min();
+    for (size_t k = 0; k < ids.size(); ++k) {
+        const int32_t id = qFromLittleEndian<int32_t>(index + 8 * k);
+        const int32_t at = qFromLittleEndian<int32_t>(index + 8 * k + 4);
+        if (id <= last || at < 0 || size_t(at) >= ids.size() || ids[size_t(at)] != id) {
+            byID.clear();
+            return false;
+        }
+        last = id;
+        byID.push_back(items[size_t(at)].get());
+    }
+    return true;
+}
+
+// The ID index sorted on the IDs beside the entries: no entry is visited per comparison. Each
+// key holds the ID (biased, so that unsigned order is the IDs' order) above the entry's place,
+// so that equal IDs keep the stored order.
+void SortIDIndex(const std::vector<int32_t>& ids, const std::vector<std::unique_ptr<TFastStringListItem>>& items,
+                 std::vector<PFastStringListItem>& byID)
+{
+    std::vector<uint64_t> keys;
+    keys.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        keys.push_back(uint64_t(uint32_t(ids[i]) ^ 0x8000'0000u) << 32 | uint64_t(i));
+    std::sort(keys.begin(), keys.end());
+    byID.clear();
+    byID.reserve(keys.size());
+    for (const uint64_t key : keys)
+        byID.push_back(items[size_t(key & 0xFFFF'FFFFu)].get());
+}
+
+} // namespace
+
 bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint32_t streamVer)
 {
     TBlockReader reader(block, size);
@@ -639,13 +688,21 @@ bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint
     // block cannot hold is damage, not a reason to allocate.
     if (count < 0 || int64_t(count) * 20 > int64_t(length) - 4 - headerSize)
         return false;
-    if (!reader.Skip(int64_t(count) * 8)) // the ID index is rebuilt from the entries
+    const char* storedIndex = block + reader.Position(block);
+    if (!reader.Skip(int64_t(count) * 8)) // the ID index is taken only where the entries confirm it
         return false;
     const bool extra = ExtraCount() > 0 && streamVer >= FExtraDataSince;
     std::vector<QString> extras(size_t(extra ? ExtraCount() : 0));
     std::vector<std::unique_ptr<TFastStringListItem>> items;
+    std::vector<int32_t> ids;
     items.reserve(size_t(count));
+    ids.reserve(size_t(count));
     bool ok = true;
+    // Each value is checked against the one before it while both are fresh in the cache, where
+    // the quick order is there; else once all are read (a large catalogue's first load works
+    // out the quick order meanwhile).
+    const bool checkAsRead = QuickDictionaryOrderReady();
+    bool inOrder = checkAsRead;
     for (int32_t i = 0; i < count && ok; ++i) {
         auto item = std::make_unique<TFastStringListItem>();
         ok = reader.Int32(item->ItemID) && reader.Int32(item->ItemCnt) && reader.String(item->Value);
@@ -658,29 +715,23 @@ bool TDBListedFieldStringList::ReadBlock(const char* block, qsizetype size, uint
             item->Data = std::make_unique<QString[]>(extras.size());
             std::move(extras.begin(), extras.end(), item->Data.get());
         }
-        if (ok)
-            items.push_back(std::move(item));
+        if (!ok)
+            break;
+        if (inOrder && !items.empty() && CompareDictionaryValues(item->Value, items.back()->Value) < 0)
+            inOrder = false;
+        ids.push_back(item->ItemID);
+        items.push_back(std::move(item));
     }
     // The entries end where the block says: a block read with another version's shape (or
     // damaged) does not end there.
     ok = ok && reader.Position(block) == length;
-    // The ID index, sorted on the IDs beside the entries: no entry is visited per comparison.
-    // Each key holds the ID (biased, so that unsigned order is the IDs' order) above the
-    // entry's place, so that equal IDs keep the stored order.
-    std::vector<uint64_t> byID;
-    byID.reserve(items.size());
     int64_t nextID = maxItemID;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const int32_t id = items[i]->ItemID;
-        byID.push_back(uint64_t(uint32_t(id) ^ 0x8000'0000u) << 32 | uint64_t(i));
+    for (const int32_t id : ids)
         nextID = std::max(nextID, int64_t(id) + 1); // new IDs never meet stored ones
-    }
     maxItemID = int32_t(std::min<int64_t>(nextID, std::numeric_limits<int32_t>::max()));
-    std::sort(byID.begin(), byID.end());
-    FSortedIDList.reserve(byID.size());
-    for (const uint64_t key : byID)
-        FSortedIDList.push_back(items[size_t(key & 0xFFFF'FFFFu)].get());
+    if (!(ok && size_t(count) == ids.size() && TakeStoredIDIndex(storedIndex, ids, items, FSortedIDList)))
+        SortIDIndex(ids, items, FSortedIDList);
     FMaxItemID = maxItemID;
-    TakeEntries(items);
+    TakeEntries(items, inOrder);
     return ok;
 }

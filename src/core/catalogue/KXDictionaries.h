@@ -77,8 +77,9 @@ protected:
     int RankOf(const TFastStringListItem& item) const;
     int InsertEntry(std::unique_ptr<TFastStringListItem> item);
     // Takes entries in stored order, then puts them in value order (a file written here is in
-    // that order already).
-    void TakeEntries(std::vector<std::unique_ptr<TFastStringListItem>>& items);
+    // that order already). inOrder: the caller has found each of them in order after the one
+    // before it.
+    void TakeEntries(std::vector<std::unique_ptr<TFastStringListItem>>& items, bool inOrder = false);
     const std::vector<PFastStringListItem>& Entries() const { return FItems; }
     void InitItemData(TFastStringListItem& item) const;
     virtual void EntryRemoved(const TFastStringListItem&) {}

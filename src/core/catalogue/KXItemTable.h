@@ -64,6 +64,12 @@ public:
             for (TDBFieldID id : chunk.Ids)
                 visit(index++, id);
     }
+    // The same a run of entries at a time: visit(ids, count), in order.
+    template <typename F> void ForEachRun(F&& visit) const
+    {
+        for (const Chunk& chunk : FChunks)
+            visit(chunk.Ids.data(), chunk.Ids.size());
+    }
 
 
 private:

@@ -20,6 +20,15 @@ const std::array<char16_t, 128> AsciiFold = [] {
     return table;
 }();
 
+// Units beyond ASCII and the Russian letters: rare in paths, so kept out of the loops that
+// compare paths, which then need no room for the call to Qt.
+[[gnu::noinline, gnu::cold]] char16_t FoldRare(char16_t c)
+{
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    return QChar(c).toCaseFolded().unicode();
+}
+
 inline char16_t Fold(char16_t c)
 {
     if (c < 128)
@@ -31,9 +40,7 @@ inline char16_t Fold(char16_t c)
         return char16_t(c + 0x50);
     if (c >= 0x0430 && c <= 0x045F)
         return c;
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return c;
-    return QChar(c).toCaseFolded().unicode();
+    return FoldRare(c);
 }
 
 inline int Sign(int difference)
@@ -126,37 +133,75 @@ qsizetype CommonFoldedPrefix(QStringView folded, QStringView path)
     return i;
 }
 
-// Neighbouring paths of a sorted table share long starts unit for unit: those are passed four
-// units (eight bytes) at a time, and only the first unit that differs is folded.
+namespace {
+
+// Units from i on that a and b (n units each at least) hold alike, up to n: many units at a
+// time where SSE2 is there, else four.
+qsizetype SameUnitsFrom(const char16_t* pa, const char16_t* pb, qsizetype i, qsizetype n)
+{
+#ifdef KX_FOLD_SSE2
+    const auto load = [](const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    // Sixteen units a turn, with one test for both halves: neighbours share dozens of them.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_cmpeq_epi16(load(pa + i), load(pb + i));
+        const __m128i high = _mm_cmpeq_epi16(load(pa + i + 8), load(pb + i + 8));
+        if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) {
+            const unsigned same = unsigned(_mm_movemask_epi8(low)) | unsigned(_mm_movemask_epi8(high)) << 16;
+            return i + std::countr_zero(~same) / 2;
+        }
+    }
+    for (; i + 8 <= n; i += 8) {
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(load(pa + i), load(pb + i))));
+        if (same != 0xFFFF)
+            return i + std::countr_zero(~same & 0xFFFF) / 2;
+    }
+#endif
+    constexpr qsizetype Block = qsizetype(sizeof(uint64_t) / sizeof(char16_t));
+    for (; i + Block <= n; i += Block) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, pa + i, sizeof wa);
+        std::memcpy(&wb, pb + i, sizeof wb);
+        if (wa != wb) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(wa ^ wb) / 16;
+            break;
+        }
+    }
+    while (i < n && pa[i] == pb[i])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+// Neighbouring paths of a sorted table share long starts unit for unit: those are passed
+// several units at a time, and only a unit that differs is folded.
 qsizetype CommonPathPrefix(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = a.utf16();
     const char16_t* pb = b.utf16();
-    constexpr qsizetype Block = qsizetype(sizeof(uint64_t) / sizeof(char16_t));
     qsizetype i = 0;
-    while (i < n) {
-        for (; i + Block <= n; i += Block) {
-            uint64_t wa, wb;
-            std::memcpy(&wa, pa + i, sizeof wa);
-            std::memcpy(&wb, pb + i, sizeof wb);
-            if (wa != wb) {
-                if constexpr (std::endian::native == std::endian::little)
-                    i += std::countr_zero(wa ^ wb) / 16;
-                break;
-            }
-        }
-        if (i == n)
-            break;
-        if (pa[i] != pb[i] && Fold(pa[i]) != Fold(pb[i]))
+    for (;;) {
+        i = SameUnitsFrom(pa, pb, i, n);
+        if (i == n || Fold(pa[i]) != Fold(pb[i]))
             return i;
         ++i;
     }
-    return n;
 }
 
 uint64_t PathPrint(QStringView path, qsizetype at)
 {
+    if (at >= 0 && at + PathPrintUnits <= path.size()) { // the common case: all three units there
+        const char16_t* units = path.utf16() + at;
+        static_assert(PathPrintUnits == 3);
+        const auto print = [](char16_t a, char16_t b, char16_t c) {
+            return (uint64_t(a + 1u) << (2 * PathPrintUnitBits)) | (uint64_t(b + 1u) << PathPrintUnitBits) | (c + 1u);
+        };
+        if ((units[0] | units[1] | units[2]) < 128) // ASCII, as most of a path is: one test for the three
+            return print(AsciiFold[units[0]], AsciiFold[units[1]], AsciiFold[units[2]]);
+        return print(Fold(units[0]), Fold(units[1]), Fold(units[2]));
+    }
     uint64_t print = 0;
     for (qsizetype i = at; i < at + PathPrintUnits; ++i)
         print = (print << PathPrintUnitBits) | (i < path.size() ? Fold(path.utf16()[i]) + 1u : 0u);

@@ -1,3 +1,4 @@
+#include "catalogue/KXDictionaryOrder.h"
 #include "catalogue/KXLookupTables.h"
 #include "items/KXGenres.h"
 #include "util/KXError.h"
@@ -333,4 +334,81 @@ TEST(KXDictionaries, StoredIDsOfAnyOrderAndSignAreFound)
     EXPECT_EQ(d.GetItem(41), nullptr);
     EXPECT_EQ(d.GetItem(-3), nullptr);
     EXPECT_EQ(d.MaxItemID(), 0x7FFFFFFF);
+}
+
+// A saved block's ID index is taken as it stands; one that does not match its entries (places
+// swapped, IDs out of order) is rebuilt from them, and every ID still finds its value.
+TEST(KXDictionaries, AStoredIDIndexIsTakenOnlyWhereTheEntriesConfirmIt)
+{
+    TDBListedFieldStringList saved;
+    const QStringList values{u"Кино"_qs, u"Ария"_qs, u"Браво"_qs, u"Алиса"_qs};
+    std::vector<int32_t> ids;
+    for (const QString& v : values)
+        ids.push_back(saved.Add(v));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(saved.SaveToStream(buffer));
+    const QByteArray block = buffer.data();
+    QByteArray swapped = block, unordered = block;
+    std::swap_ranges(swapped.data() + 16 + 4, swapped.data() + 16 + 8, swapped.data() + 24 + 4); // places
+    std::swap_ranges(unordered.data() + 16, unordered.data() + 24, unordered.data() + 24);          // pairs
+    for (const QByteArray& stored : {block, swapped, unordered}) {
+        TDBListedFieldStringList d;
+        ASSERT_TRUE(d.LoadFromBytes(stored.constData(), stored.size(), 12));
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(d.ValueOf(ids[i]), values[qsizetype(i)]);
+        EXPECT_EQ(d.IndexOfID(ids[3]), 0); // Алиса first
+        EXPECT_EQ(d.GetItem(ids.back() + 1), nullptr);
+    }
+}
+
+// Entries stored in value order stay as they are; any stored out of order (values that differ
+// in case only, in ё, in surrogates or in letters) are put in order as a fresh dictionary
+// would hold them.
+TEST(KXDictionaries, ReadEntriesEndInTheDictionariesOrder)
+{
+    const QStringList cases[] = {
+        {u"Кино"_qs, u"кино"_qs, u"КИНО"_qs},
+        {u"ёж"_qs, u"еж"_qs, u"Еж"_qs, u"Ёж"_qs},
+        {u"ноты 𝄟"_qs, u"ноты 𝄞"_qs, u"ноты"_qs},
+        {u"Чаи\u0306ф"_qs, u"Чайф"_qs, u"Чаиф"_qs, u"Чайка"_qs},
+        {u"Яблоко"_qs, u"Ария"_qs, u"1984"_qs, u"ABBA"_qs, u"abba"_qs},
+    };
+    PrepareQuickDictionaryOrder(); // as a large catalogue's load does
+    for (const QStringList& stored : cases) {
+        TDBListedFieldStringList fresh;
+        for (const QString& v : stored)
+            fresh.Add(v);
+        QStringList expected;
+        fresh.GetStrings(expected);
+        for (const QStringList& order : {stored, expected}) {
+            QByteArray entries;
+            for (qsizetype i = 0; i < order.size(); ++i)
+                entries += Le32(int32_t(i)) + Le32(1) + Text(order[i]);
+            const QByteArray block = Block(int32_t(order.size()), int32_t(order.size()), entries);
+            TDBListedFieldStringList d;
+            ASSERT_TRUE(d.LoadFromBytes(block.constData(), block.size(), 12));
+            QStringList read;
+            d.GetStrings(read);
+            EXPECT_EQ(read, expected) << order.join(u'|').toStdString();
+        }
+    }
+}
+
+// An extra string stored as an empty UTF-16 text reads as an empty text, not a null one, on
+// every entry, as a stored text of any other length does.
+TEST(KXDictionaries, EmptyStoredExtraStringsReadAsEmptyTexts)
+{
+    const QByteArray entries = Le32(1) + Le32(1) + Text(u"Рок"_qs) + Text(QString()) + Text(u"громко"_qs) +
+                               Le32(2) + Le32(1) + Text(u"Джаз"_qs) + Text(u"Jazz;;"_qs) + Text(QString()) +
+                               Le32(3) + Le32(1) + Text(u"Блюз"_qs) + Text(QString()) + Text(u"тихо"_qs);
+    const QByteArray block = Block(3, 4, entries);
+    TDBGengeTable genres;
+    ASSERT_TRUE(genres.LoadFromBytes(block.constData(), block.size(), 12));
+    for (const QString& empty : {genres.GetGenreTree(1), genres.GetGenreComment(2), genres.GetGenreTree(3)}) {
+        EXPECT_TRUE(empty.isEmpty());
+        EXPECT_FALSE(empty.isNull());
+    }
+    EXPECT_EQ(genres.GetGenreComment(1), u"громко"_qs);
+    EXPECT_EQ(genres.GetGenreTree(2), u"Jazz;;"_qs);
 }

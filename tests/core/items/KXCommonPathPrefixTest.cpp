@@ -74,3 +74,12 @@ TEST(KXCommonPathPrefix, SurrogatesCompareUnitByUnit)
     // A lone surrogate unit stays as it is.
     ExpectPrefix(QString(QChar(char16_t(0xD834))), QString(QChar(char16_t(0xD835))), 0);
 }
+
+TEST(KXCommonPathPrefix, PrintsOfAPathAndOfItsFoldedFormAgreeAtEveryPlace)
+{
+    for (const QString& path : {QStringLiteral(u"D:\\МУЗЫКА\\Ёлка\\ΣΊΣ 𝄞.Mp3"), QStringLiteral("ab"), QString()}) {
+        const QString folded = FoldPath(path);
+        for (qsizetype at = 0; at <= path.size() + 1; ++at)
+            EXPECT_EQ(PathPrint(path, at), FoldedPathPrint(folded, at)) << at;
+    }
+}
