@@ -64,6 +64,21 @@ QStringView ExtensionOf(const QString& fileName)
 
 bool IsPlayListExtension(QStringView ext)
 {
+    // Asked of every file found: an ASCII extension is compared in lower case at once, one of
+    // other letters as Qt folds it.
+    char lower[8];
+    if (ext.size() > qsizetype(sizeof lower))
+        return false; // longer than every play list extension
+    bool ascii = true;
+    for (qsizetype i = 0; i < ext.size() && ascii; ++i) {
+        const char16_t unit = ext[i].unicode();
+        ascii = unit < 0x80;
+        lower[i] = char(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit);
+    }
+    if (ascii)
+        return std::any_of(PlayListExtensions.begin(), PlayListExtensions.end(), [&](const QString& known) {
+            return known.size() == ext.size() && QLatin1StringView(lower, ext.size()) == known;
+        });
     return std::any_of(PlayListExtensions.begin(), PlayListExtensions.end(),
                        [ext](const QString& known) { return ext.compare(known, Qt::CaseInsensitive) == 0; });
 }
@@ -115,6 +130,7 @@ TDBAddFilesThread::~TDBAddFilesThread()
 {
     Abort();
     wait();
+    JoinWalkReadsFreeing();
 }
 
 void TDBAddFilesThread::SetDataSet(TCustomKXDataSet* dataSet)
@@ -213,6 +229,7 @@ void TDBAddFilesThread::run()
         LogTrace(QStringLiteral("TDBAddFilesThread.run: исключение при добавлении файлов, работа окончена"));
     }
     FWalkReads.reset();
+    JoinWalkReadsFreeing();
 }
 
 void TDBAddFilesThread::WalkFolder(const QString& folder)
@@ -525,8 +542,6 @@ bool TDBAddFilesThread::ReadItemTags()
             const bool exists = read ? read->Exists : FileExists(CurFile);
             if (!exists && !IsCuePartPath(CurFile)) {
                 FDBUpdates->Del(id);
-                if (readInWalk)
-                    walkReads->Release(id);
                 continue;
             }
             id->TakeCustMark(CustMarkWorker);
@@ -539,8 +554,6 @@ bool TDBAddFilesThread::ReadItemTags()
             const int32_t r = read ? support.FinishRead(*read->Pending, id, CurFile)
                                    : support.ReadTag(id, CurFile, FDBUpdates.get());
             FDBUpdates->NullDataChangeFlag = false;
-            if (readInWalk)
-                walkReads->Release(id);
             if (r != 0 && r != 3)
                 FDBUpdates->SetState(id, FDBUpdates->State(id) | KXStateMayBeDamaged);
             if (FileNameToTag)
@@ -556,8 +569,28 @@ bool TDBAddFilesThread::ReadItemTags()
             id->ClearCustMark(CustMarkWorker);
         }
     }
-    FWalkReads.reset();
+    FreeWalkReads();
     return true;
+}
+
+// The walk's reads are freed beside the rest of the run: their thousands of records cost the
+// run's thread milliseconds, and nothing reads them any more.
+void TDBAddFilesThread::FreeWalkReads()
+{
+    if (!FWalkReads)
+        return;
+    JoinWalkReadsFreeing();
+    try {
+        FWalkReadsFreeing = std::thread([reads = std::move(FWalkReads)]() mutable { reads.reset(); });
+    } catch (const std::system_error&) {
+        FWalkReads.reset();
+    }
+}
+
+void TDBAddFilesThread::JoinWalkReadsFreeing()
+{
+    if (FWalkReadsFreeing.joinable())
+        FWalkReadsFreeing.join();
 }
 
 // The child catalogue belongs to this worker, so filling it here touches nothing of the main

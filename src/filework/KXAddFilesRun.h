@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 class TKXFolderPrefetch;
@@ -111,6 +112,8 @@ private:
     void AddPlayListEntries();
     void ReadTags();
     bool ReadItemTags();
+    void FreeWalkReads();
+    void JoinWalkReadsFreeing();
     void TagFromFileName(TDBFieldID id);
     void AutoFillNewItems();
     void ImportPlayLists();
@@ -128,4 +131,5 @@ private:
     class TKXFilter* FFilterObj = nullptr;
     TDBFieldID NewItemID = nullptr;
     std::unique_ptr<TKXWalkReadAhead> FWalkReads; // from the walk's start to the tag reading's end
+    std::thread FWalkReadsFreeing; // frees the walk's reads after the tag reading, joined by the run's end
 };

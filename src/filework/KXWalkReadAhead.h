@@ -26,9 +26,9 @@
 #include "filework/KXFolderFileCheck.h"
 #include "filework/KXTagReadAhead.h"
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 class TKXWalkReadAhead
@@ -77,7 +77,11 @@ private:
     static constexpr size_t Batch = 8; // files filled or read at a time
 
     void ReadEntry(TEntry& entry, TKXFolderFileCheck& files);
+    // The entry of an item named, found by open addressing on the item's address: the run asks
+    // it of every item after the walk, and a node per item would cost a cache miss each time.
+    // The last one found is kept, as Holds, Take and Release ask for the same item in a row.
     TEntry* EntryOf(TDBFieldID id);
+    size_t SlotOf(TDBFieldID id) const;
 
     TFileSupportPlugInList& FSupport;
     TKXDataBase& FDataBase;
@@ -85,7 +89,10 @@ private:
     const TAborted FAborted;
     const int FMaxReaders;
     std::vector<TEntry> FEntries; // Capacity of them, made at once: helpers hold no iterator
-    std::unordered_map<TDBFieldID, size_t> FIndex;
+    static constexpr uint32_t NoEntry = UINT32_MAX;
+    std::vector<uint32_t> FSlots; // entry index or NoEntry; at least twice Capacity of them
+    size_t FNamed = 0;            // entries in use
+    TEntry* FLastFound = nullptr;
     bool FSpoiled = false;
     bool FWalkOver = false; // Holds was called: the helpers are stopped (the run's own flag)
     size_t FFilled = 0; // entries below are filled (the run's own count)
