@@ -247,7 +247,9 @@ void TDBAddFilesThread::WalkFolder(const QString& folder)
         const QString realPath = stack.back().RealPath;
         stack.pop_back();
         UpdateStatus();
-        ListFolder(CurDir, prefetch.Take(CurDir, realPath), stack);
+        TKXFolderListing listing = prefetch.Take(CurDir, realPath);
+        ListFolder(CurDir, listing, stack);
+        prefetch.Dispose(std::move(listing));
         AskAhead(prefetch, stack);
     }
 }
@@ -287,7 +289,7 @@ void TDBAddFilesThread::ListFolder(const QString& folder, const TKXFolderListing
     for (const TKXFolderListing::TFile& file : listing.Files) {
         if (ActionIsAborted())
             return;
-        CurFile = folder + file.Name;
+        CurFile = file.Path;
         NewItemID = nullptr;
         // A broken link has no status: its item goes at the tag step.
         AddFoundFile(file.Size, file.LastAccess, file.LastWrite, drive);

@@ -92,7 +92,7 @@ TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& w
         }
         if (!wanted(entry.Name))
             continue;
-        TKXFolderListing::TFile file{entry.Name};
+        TKXFolderListing::TFile file{entry.Name, folder + entry.Name};
         struct stat status;
         if (entries.Status(entry, status)) {
             file.Found = true;
@@ -165,6 +165,14 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
     return std::move(job->Listing);
 }
 
+void TKXFolderPrefetch::Dispose(TKXFolderListing&& listing)
+{
+    if (FWorkers.empty())
+        return; // freed here, by the caller's own copy going
+    std::lock_guard lock(FLock);
+    FDisposed.push_back(std::move(listing));
+}
+
 void TKXFolderPrefetch::OfferSpareWork()
 {
     if (!FSpare)
@@ -182,6 +190,16 @@ void TKXFolderPrefetch::Work()
         if (FStop)
             return;
         if (FQueue.empty()) {
+            if (!FDisposed.empty()) {
+                // Freeing the texts of a few hundred files costs the walk's thread more than
+                // taking the next listing.
+                std::vector<TKXFolderListing> disposed;
+                disposed.swap(FDisposed);
+                lock.unlock();
+                disposed.clear();
+                lock.lock();
+                continue;
+            }
             if (FSpare) {
                 // An offer made while this worker looks is seen at the wait below.
                 FSpareOffered = false;
