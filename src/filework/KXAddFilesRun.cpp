@@ -624,9 +624,23 @@ void TDBAddFilesThread::TagFromFileName(TDBFieldID id)
     if (hasTag && (!FDBUpdates->Title(id).isEmpty() || !FDBUpdates->Artist(id).isEmpty()))
         return;
     const QString path = WithoutExtension(FDBUpdates->AbsPath(id));
-    for (const QString& format : FTagFormats) {
+    if (FTagProcessors.size() != size_t(FTagFormats.size())) {
+        // Parsed once for the run; a template that does not parse is passed over, as before.
+        std::vector<std::unique_ptr<TFileNameToTagProcessor>> parsed;
+        for (const QString& format : FTagFormats) {
+            try {
+                parsed.push_back(std::make_unique<TFileNameToTagProcessor>(format));
+            } catch (const EKXError&) {
+                parsed.push_back(nullptr);
+            }
+        }
+        FTagProcessors = std::move(parsed);
+    }
+    for (const std::unique_ptr<TFileNameToTagProcessor>& parsed : FTagProcessors) {
+        if (!parsed)
+            continue;
         try {
-            TFileNameToTagProcessor processor(format);
+            TFileNameToTagProcessor& processor = *parsed;
             if (!processor.Execute(path))
                 continue;
             for (const TDBValue& value : processor.ValueArray)

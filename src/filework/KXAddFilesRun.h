@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+class TFileNameToTagProcessor;
 class TKXFolderPrefetch;
 class TKXWalkReadAhead;
 struct TKXFolderListing;
@@ -128,6 +129,8 @@ private:
     TDBFieldIDList FCueItems;     // items whose tags hold a cue sheet
     QSet<QString> FVisited;    // canonical folders already walked
     QStringList FTagFormats;
+    // FTagFormats parsed, once the first file without a tag needs them; null where one does not parse.
+    std::vector<std::unique_ptr<TFileNameToTagProcessor>> FTagProcessors;
     class TKXFilter* FFilterObj = nullptr;
     TDBFieldID NewItemID = nullptr;
     std::unique_ptr<TKXWalkReadAhead> FWalkReads; // from the walk's start to the tag reading's end
