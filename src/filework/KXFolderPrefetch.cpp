@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -109,7 +110,7 @@ int TKXFolderPrefetch::Ask(const QStringList& folders, const QStringList& realPa
 {
     if (FWorkers.empty())
         return 0;
-    std::lock_guard lock(FLock);
+    std::unique_lock lock(FLock);
     int taken = 0;
     std::vector<std::shared_ptr<TJob>> added;
     for (qsizetype i = 0; i < folders.size(); ++i) {
@@ -128,7 +129,10 @@ int TKXFolderPrefetch::Ask(const QStringList& folders, const QStringList& realPa
     }
     // The folders asked now come before those asked earlier, in the order given.
     FQueue.insert(FQueue.begin(), added.begin(), added.end());
-    for (size_t i = 0; i < added.size() && i < size_t(FIdle); ++i)
+    const size_t wakes = std::min(added.size(), size_t(FIdle));
+    // Woken after the lock is let go: a worker woken under it would only wait for the lock.
+    lock.unlock();
+    for (size_t i = 0; i < wakes; ++i)
         FWork.notify_one();
     return taken;
 }
@@ -156,8 +160,11 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
         if (!worked)
             break;
         FSpareOffered = true;
-        if (FIdle > 0)
+        if (FIdle > 0) {
+            lock.unlock();
             FWork.notify_one();
+            lock.lock();
+        }
     }
     FDone.wait(lock, [&] { return job->Done; });
     if (job->Error)
@@ -177,10 +184,12 @@ void TKXFolderPrefetch::OfferSpareWork()
 {
     if (!FSpare)
         return;
-    std::lock_guard lock(FLock);
+    std::unique_lock lock(FLock);
     FSpareOffered = true;
-    if (FIdle > 0)
+    if (FIdle > 0) {
+        lock.unlock();
         FWork.notify_one();
+    }
 }
 
 void TKXFolderPrefetch::Work()
