@@ -160,6 +160,23 @@ int64_t ShownUnitOf(QStringView format)
     return unit;
 }
 
+// The unit of the last few formats of this thread: records ask the same few formats in turn.
+int64_t KeptShownUnitOf(const QString& format)
+{
+    struct TKept {
+        QString Format;
+        int64_t Unit = 0;
+    };
+    thread_local std::array<TKept, 4> kept;
+    thread_local size_t next = 0;
+    for (const TKept& entry : kept)
+        if (entry.Unit != 0 && entry.Format == format)
+            return entry.Unit;
+    TKept& entry = kept[next++ % kept.size()];
+    entry = {format, ShownUnitOf(format)};
+    return entry.Unit;
+}
+
 TShownDate ShownDateOf(double value, const QString& format)
 {
     // The years 1 to 9999, as FormatDateTime takes them.
@@ -171,7 +188,7 @@ TShownDate ShownDateOf(double value, const QString& format)
         msecs -= MSecsPerDay;
         days += value < 0 ? -1 : 1;
     }
-    return {true, int64_t(days), msecs / ShownUnitOf(format)};
+    return {true, int64_t(days), msecs / KeptShownUnitOf(format)};
 }
 
 } // namespace
@@ -535,6 +552,19 @@ QString TKXFieldValues::FileName(TDBFieldID id) const
 
 QString TKXFieldValues::DriveName(TDBFieldID id) const
 {
+    // Nearly every item lies on a drive letter: its root is that letter, told without a copy
+    // of the whole path (every record of a read asks it).
+    const QStringView path = id->Str(dsFilePath);
+    if (path.size() >= 2 && path[1] == u':') {
+        static const std::array<QString, 26> letters = [] {
+            std::array<QString, 26> made;
+            for (size_t i = 0; i < made.size(); ++i)
+                made[i] = QString(QChar(char16_t(u'A' + i)));
+            return made;
+        }();
+        const char16_t letter = path[0].unicode();
+        return letter >= u'A' && letter <= u'Z' ? letters[size_t(letter - u'A')] : path.first(1).toString();
+    }
     return PathRoot(id->GetStr(dsFilePath));
 }
 

@@ -203,6 +203,7 @@ TEST(FieldValues, PathsGiveTheDerivedFields)
         {"C:\\a\\song.", ".", "a", "song", "C"},
         {"C:\\a\\song", "", "a", "song", "C"},
         {"C:\\song.mp3", "mp3", "", "song", "C"},
+        {"z:\\song.mp3", "mp3", "", "song", "z"},
         {"[Disc]:\\song.mp3", "mp3", "", "song", "[Disc]"},
         {"\\\\srv\\share\\x.y\\b.flac", "flac", "x.y", "b", "\\\\srv\\share\\"},
     };
