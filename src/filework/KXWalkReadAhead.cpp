@@ -64,7 +64,7 @@ bool TKXWalkReadAhead::FillSome()
         TEntry& entry = FEntries[index];
         try {
             entry.Path = FDataBase.AbsPath(entry.Id);
-            entry.Read.Pending = std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
+            entry.Read.Pending = NewRecord();
             FSupport.PrepareRead(*entry.Read.Pending, entry.Id, entry.Path, FOperationFlags);
             entry.Filled = true;
         } catch (...) {
@@ -77,18 +77,57 @@ bool TKXWalkReadAhead::FillSome()
     return true;
 }
 
+std::unique_ptr<TFileSupportPlugInList::TPendingRead> TKXWalkReadAhead::NewRecord()
+{
+    {
+        std::lock_guard lock(FLock);
+        if (!FSpareRecords.empty()) {
+            auto record = std::move(FSpareRecords.back());
+            FSpareRecords.pop_back();
+            return record;
+        }
+    }
+    return std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
+}
+
+bool TKXWalkReadAhead::MakeSpareRecords()
+{
+    size_t count = 0;
+    {
+        std::lock_guard lock(FLock);
+        // No more than the entries can take, and only a few ahead of the fills.
+        const size_t room = FEntries.size() - std::min(FEntries.size(), FSpareMade);
+        if (FStopped || FSpareRecords.size() >= SpareRecords / 2 || room == 0)
+            return false;
+        count = std::min({Batch, room, SpareRecords - FSpareRecords.size()});
+        FSpareMade += count;
+    }
+    std::vector<std::unique_ptr<TFileSupportPlugInList::TPendingRead>> made;
+    made.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        made.push_back(std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase));
+    std::lock_guard lock(FLock);
+    for (auto& record : made)
+        FSpareRecords.push_back(std::move(record));
+    return true;
+}
+
 bool TKXWalkReadAhead::ReadSome()
 {
     size_t first = 0, count = 0;
     {
         std::lock_guard lock(FLock);
-        if (FStopped || FReadNext >= FHandedOver || FReaders >= FMaxReaders)
+        if (FStopped || FReaders >= FMaxReaders)
             return false;
-        first = FReadNext;
-        count = std::min(Batch, FHandedOver - first);
-        FReadNext += count;
-        ++FReaders;
+        if (FReadNext < FHandedOver) {
+            first = FReadNext;
+            count = std::min(Batch, FHandedOver - first);
+            FReadNext += count;
+            ++FReaders;
+        }
     }
+    if (count == 0)
+        return MakeSpareRecords();
     TKXFolderFileCheck files;
     for (size_t index = first; index < first + count; ++index)
         ReadEntry(FEntries[index], files);

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -51,7 +52,8 @@ public:
     bool Add(TDBFieldID id);
     // Fills the records of the next few items named; false when there was nothing to do.
     bool FillSome();
-    // Reads the next few files handed over; false when none was waiting.
+    // Reads the next few files handed over, or else makes a few empty records for the fills
+    // to come; false when there was neither to do.
     bool ReadSome();
     void Spoil();
     bool Spoiled() const { return FSpoiled; }
@@ -77,6 +79,11 @@ private:
     static constexpr size_t Batch = 8; // files filled or read at a time
 
     void ReadEntry(TEntry& entry, TKXFolderFileCheck& files);
+    // Empty records, made by the helpers: a new record's memory is fresh, and making it cost
+    // the run's thread as much as filling it.
+    static constexpr size_t SpareRecords = 64;
+    bool MakeSpareRecords();
+    std::unique_ptr<TFileSupportPlugInList::TPendingRead> NewRecord();
     // The entry of an item named, found by open addressing on the item's address: the run asks
     // it of every item after the walk, and a node per item would cost a cache miss each time.
     // The last one found is kept, as Holds, Take and Release ask for the same item in a row.
@@ -102,4 +109,6 @@ private:
     size_t FReadNext = 0;   // the next entry to read
     bool FStopped = false;  // spoiled: the helpers read nothing more
     int FReaders = 0;       // helpers in ReadSome
+    std::vector<std::unique_ptr<TFileSupportPlugInList::TPendingRead>> FSpareRecords;
+    size_t FSpareMade = 0;  // records made by the helpers, at most one per entry
 };
