@@ -523,7 +523,8 @@ bool TDBAddFilesThread::ReadItemTags()
         if (!walkReads || !walkReads->Holds(FDBUpdates->Items(i)))
             order.push_back(FDBUpdates->Items(i));
     // Every item is read under the worker mark, which the workers cannot set ahead of the run.
-    TKXTagReadAhead ahead(support, *FDBUpdates, order, ofFirstReading, [this] { return AbortRequested(); });
+    auto ahead = std::make_unique<TKXTagReadAhead>(support, *FDBUpdates, order, ofFirstReading,
+                                                   [this] { return AbortRequested(); });
     size_t position = 0;
     for (int i = FDBUpdates->Count() - 1; i >= 0 && !ActionIsAborted(); --i) {
         if (i >= FDBUpdates->Count()) {
@@ -540,7 +541,7 @@ bool TDBAddFilesThread::ReadItemTags()
             if (readInWalk)
                 read = walkReads->Take(id);
             else if (position < order.size() && order[position++] == id)
-                read = ahead.Take(position - 1);
+                read = ahead->Take(position - 1);
             const bool exists = read ? read->Exists : FileExists(CurFile);
             if (!exists && !IsCuePartPath(CurFile)) {
                 FDBUpdates->Del(id);
@@ -571,19 +572,21 @@ bool TDBAddFilesThread::ReadItemTags()
             id->ClearCustMark(CustMarkWorker);
         }
     }
-    FreeWalkReads();
+    FreeReads(std::move(ahead));
     return true;
 }
 
-// The walk's reads are freed beside the rest of the run: their thousands of records cost the
-// run's thread milliseconds, and nothing reads them any more.
-void TDBAddFilesThread::FreeWalkReads()
+// The reads are freed beside the rest of the run: their thousands of records cost the run's
+// thread milliseconds, and nothing reads them any more (every read was taken, so the tag
+// reading's workers only end).
+void TDBAddFilesThread::FreeReads(std::unique_ptr<TKXTagReadAhead> ahead)
 {
-    if (!FWalkReads)
-        return;
     JoinWalkReadsFreeing();
     try {
-        FWalkReadsFreeing = std::thread([reads = std::move(FWalkReads)]() mutable { reads.reset(); });
+        FWalkReadsFreeing = std::thread([walk = std::move(FWalkReads), ahead = std::move(ahead)]() mutable {
+            ahead.reset();
+            walk.reset();
+        });
     } catch (const std::system_error&) {
         FWalkReads.reset();
     }

@@ -30,6 +30,7 @@
 
 class TFileNameToTagProcessor;
 class TKXFolderPrefetch;
+class TKXTagReadAhead;
 class TKXWalkReadAhead;
 struct TKXFolderListing;
 
@@ -113,7 +114,7 @@ private:
     void AddPlayListEntries();
     void ReadTags();
     bool ReadItemTags();
-    void FreeWalkReads();
+    void FreeReads(std::unique_ptr<TKXTagReadAhead> ahead);
     void JoinWalkReadsFreeing();
     void TagFromFileName(TDBFieldID id);
     void AutoFillNewItems();
@@ -134,5 +135,5 @@ private:
     class TKXFilter* FFilterObj = nullptr;
     TDBFieldID NewItemID = nullptr;
     std::unique_ptr<TKXWalkReadAhead> FWalkReads; // from the walk's start to the tag reading's end
-    std::thread FWalkReadsFreeing; // frees the walk's reads after the tag reading, joined by the run's end
+    std::thread FWalkReadsFreeing; // frees the reads after the tag reading, joined by the run's end
 };
