@@ -15,8 +15,10 @@
 // A read taken now stands for one taken at the end of the walk only while the run adds new
 // items and nothing else: anything that changes items already added (a cue sheet's tag read
 // and its tracks, naming a disc) spoils every read held (Spoil), and the run reads those items
-// as if there had been none. No more than Capacity items are held, and only a few wait to be
-// filled or read, so a walk that outruns its helpers leaves the rest to the reading after it.
+// as if there had been none. No more than Capacity items are held, and only so many wait to be
+// filled (a few hundred, named by their IDs alone, so that every pause of the run finds some)
+// or read (a hundred or so), so a walk that outruns its helpers leaves the rest to the reading
+// after it.
 //
 // Thread rules: create, Add, FillSome, Spoil, Holds, Take, Release and destroy on the run's
 // thread; ReadSome on any thread, several at once. Holds, Take, Release and the destructor
@@ -74,8 +76,8 @@ private:
         bool Filled = false; // the item's values were taken
         bool Done = false;   // read, not skipped
     };
-    static constexpr size_t MaxUnfilled = 64;
-    static constexpr size_t MaxUnread = 64;
+    static constexpr size_t MaxUnfilled = 512;
+    static constexpr size_t MaxUnread = 128;
     static constexpr size_t Batch = 8; // files filled or read at a time
 
     void ReadEntry(TEntry& entry, TKXFolderFileCheck& files);
