@@ -13,6 +13,7 @@
 namespace {
 
 constexpr qsizetype MaxAhead = 32; // folders read ahead at most
+constexpr size_t MaxDisposed = 256; // listings waiting to be freed at most
 
 // The real path of a folder's entry that is a folder itself, not a link; empty for a name
 // with a backslash, whose Windows form names some other path.
@@ -176,8 +177,14 @@ void TKXFolderPrefetch::Dispose(TKXFolderListing&& listing)
 {
     if (FWorkers.empty())
         return; // freed here, by the caller's own copy going
-    std::lock_guard lock(FLock);
-    FDisposed.push_back(std::move(listing));
+    std::vector<TKXFolderListing> late;
+    {
+        std::lock_guard lock(FLock);
+        FDisposed.push_back(std::move(listing));
+        // Workers that never run out of folders free none: the walk's memory stays bounded.
+        if (FDisposed.size() >= MaxDisposed)
+            late.swap(FDisposed);
+    }
 }
 
 void TKXFolderPrefetch::OfferSpareWork()

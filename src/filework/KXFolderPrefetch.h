@@ -79,7 +79,7 @@ public:
     // There is spare work: a sleeping worker wakes for it.
     void OfferSpareWork();
     // A listing the walk is done with: a worker frees its texts when it has nothing else to do
-    // (the destructor at the latest).
+    // (the caller, when a few hundred wait; the destructor at the latest).
     void Dispose(TKXFolderListing&& listing);
     // realPath: the folder's real host path as its parent's listing told it, or empty. It
     // stands for the folder's own when the folder opens as named. folder ends with a
