@@ -9,8 +9,8 @@
 // (FillSome). So only the run's thread reads the catalogue while it changes it, and the walk
 // takes no longer for it. The helpers then make the records and let the plug-ins read the
 // files (ReadSome). After the walk the run takes each read when it finishes the item (Take),
-// in any order, and frees it then (Release); the items no helper took by then are read after
-// the walk as any other (Holds is false for them).
+// in any order, and may free it then (Release), or leave every read to the destructor; the
+// items no helper took by then are read after the walk as any other (Holds is false for them).
 //
 // A read taken now stands for one taken at the end of the walk only while the run adds new
 // items and nothing else: anything that changes items already added (a cue sheet's tag read
@@ -20,9 +20,10 @@
 // or read (a hundred or so), so a walk that outruns its helpers leaves the rest to the reading
 // after it.
 //
-// Thread rules: create, Add, FillSome, Spoil, Holds, Take, Release and destroy on the run's
-// thread; ReadSome on any thread, several at once. Holds, Take, Release and the destructor
-// only once no ReadSome is in work any more (the helpers have ended).
+// Thread rules: create, Add, FillSome, Spoil, Holds, Take and Release on the run's thread;
+// destroy there or, once the run takes nothing more, on any thread; ReadSome on any thread,
+// several at once. Holds, Take, Release and the destructor only once no ReadSome is in work
+// any more (the helpers have ended).
 
 #include "filework/KXFileSupportPlugInList.h"
 #include "filework/KXFolderFileCheck.h"
