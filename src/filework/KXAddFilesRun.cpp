@@ -64,6 +64,21 @@ QStringView ExtensionOf(const QString& fileName)
 
 bool IsPlayListExtension(QStringView ext)
 {
+    // Asked of every file found: an ASCII extension is compared in lower case at once, one of
+    // other letters as Qt folds it.
+    char lower[8];
+    if (ext.size() > qsizetype(sizeof lower))
+        return false; // longer than every play list extension
+    bool ascii = true;
+    for (qsizetype i = 0; i < ext.size() && ascii; ++i) {
+        const char16_t unit = ext[i].unicode();
+        ascii = unit < 0x80;
+        lower[i] = char(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit);
+    }
+    if (ascii)
+        return std::any_of(PlayListExtensions.begin(), PlayListExtensions.end(), [&](const QString& known) {
+            return known.size() == ext.size() && QLatin1StringView(lower, ext.size()) == known;
+        });
     return std::any_of(PlayListExtensions.begin(), PlayListExtensions.end(),
                        [ext](const QString& known) { return ext.compare(known, Qt::CaseInsensitive) == 0; });
 }
@@ -115,6 +130,7 @@ TDBAddFilesThread::~TDBAddFilesThread()
 {
     Abort();
     wait();
+    JoinWalkReadsFreeing();
 }
 
 void TDBAddFilesThread::SetDataSet(TCustomKXDataSet* dataSet)
@@ -213,6 +229,7 @@ void TDBAddFilesThread::run()
         LogTrace(QStringLiteral("TDBAddFilesThread.run: исключение при добавлении файлов, работа окончена"));
     }
     FWalkReads.reset();
+    JoinWalkReadsFreeing();
 }
 
 void TDBAddFilesThread::WalkFolder(const QString& folder)
@@ -230,7 +247,9 @@ void TDBAddFilesThread::WalkFolder(const QString& folder)
         const QString realPath = stack.back().RealPath;
         stack.pop_back();
         UpdateStatus();
-        ListFolder(CurDir, prefetch.Take(CurDir, realPath), stack);
+        TKXFolderListing listing = prefetch.Take(CurDir, realPath);
+        ListFolder(CurDir, listing, stack);
+        prefetch.Dispose(std::move(listing));
         AskAhead(prefetch, stack);
     }
 }
@@ -270,7 +289,7 @@ void TDBAddFilesThread::ListFolder(const QString& folder, const TKXFolderListing
     for (const TKXFolderListing::TFile& file : listing.Files) {
         if (ActionIsAborted())
             return;
-        CurFile = folder + file.Name;
+        CurFile = file.Path;
         NewItemID = nullptr;
         // A broken link has no status: its item goes at the tag step.
         AddFoundFile(file.Size, file.LastAccess, file.LastWrite, drive);
@@ -504,7 +523,8 @@ bool TDBAddFilesThread::ReadItemTags()
         if (!walkReads || !walkReads->Holds(FDBUpdates->Items(i)))
             order.push_back(FDBUpdates->Items(i));
     // Every item is read under the worker mark, which the workers cannot set ahead of the run.
-    TKXTagReadAhead ahead(support, *FDBUpdates, order, ofFirstReading, [this] { return AbortRequested(); });
+    auto ahead = std::make_unique<TKXTagReadAhead>(support, *FDBUpdates, order, ofFirstReading,
+                                                   [this] { return AbortRequested(); });
     size_t position = 0;
     for (int i = FDBUpdates->Count() - 1; i >= 0 && !ActionIsAborted(); --i) {
         if (i >= FDBUpdates->Count()) {
@@ -521,12 +541,10 @@ bool TDBAddFilesThread::ReadItemTags()
             if (readInWalk)
                 read = walkReads->Take(id);
             else if (position < order.size() && order[position++] == id)
-                read = ahead.Take(position - 1);
+                read = ahead->Take(position - 1);
             const bool exists = read ? read->Exists : FileExists(CurFile);
             if (!exists && !IsCuePartPath(CurFile)) {
                 FDBUpdates->Del(id);
-                if (readInWalk)
-                    walkReads->Release(id);
                 continue;
             }
             id->TakeCustMark(CustMarkWorker);
@@ -539,8 +557,6 @@ bool TDBAddFilesThread::ReadItemTags()
             const int32_t r = read ? support.FinishRead(*read->Pending, id, CurFile)
                                    : support.ReadTag(id, CurFile, FDBUpdates.get());
             FDBUpdates->NullDataChangeFlag = false;
-            if (readInWalk)
-                walkReads->Release(id);
             if (r != 0 && r != 3)
                 FDBUpdates->SetState(id, FDBUpdates->State(id) | KXStateMayBeDamaged);
             if (FileNameToTag)
@@ -556,8 +572,30 @@ bool TDBAddFilesThread::ReadItemTags()
             id->ClearCustMark(CustMarkWorker);
         }
     }
-    FWalkReads.reset();
+    FreeReads(std::move(ahead));
     return true;
+}
+
+// The reads are freed beside the rest of the run: their thousands of records cost the run's
+// thread milliseconds, and nothing reads them any more (every read was taken, so the tag
+// reading's workers only end).
+void TDBAddFilesThread::FreeReads(std::unique_ptr<TKXTagReadAhead> ahead)
+{
+    JoinWalkReadsFreeing();
+    try {
+        FWalkReadsFreeing = std::thread([walk = std::move(FWalkReads), ahead = std::move(ahead)]() mutable {
+            ahead.reset();
+            walk.reset();
+        });
+    } catch (const std::system_error&) {
+        FWalkReads.reset();
+    }
+}
+
+void TDBAddFilesThread::JoinWalkReadsFreeing()
+{
+    if (FWalkReadsFreeing.joinable())
+        FWalkReadsFreeing.join();
 }
 
 // The child catalogue belongs to this worker, so filling it here touches nothing of the main
@@ -589,9 +627,23 @@ void TDBAddFilesThread::TagFromFileName(TDBFieldID id)
     if (hasTag && (!FDBUpdates->Title(id).isEmpty() || !FDBUpdates->Artist(id).isEmpty()))
         return;
     const QString path = WithoutExtension(FDBUpdates->AbsPath(id));
-    for (const QString& format : FTagFormats) {
+    if (FTagProcessors.size() != size_t(FTagFormats.size())) {
+        // Parsed once for the run; a template that does not parse is passed over, as before.
+        std::vector<std::unique_ptr<TFileNameToTagProcessor>> parsed;
+        for (const QString& format : FTagFormats) {
+            try {
+                parsed.push_back(std::make_unique<TFileNameToTagProcessor>(format));
+            } catch (const EKXError&) {
+                parsed.push_back(nullptr);
+            }
+        }
+        FTagProcessors = std::move(parsed);
+    }
+    for (const std::unique_ptr<TFileNameToTagProcessor>& parsed : FTagProcessors) {
+        if (!parsed)
+            continue;
         try {
-            TFileNameToTagProcessor processor(format);
+            TFileNameToTagProcessor& processor = *parsed;
             if (!processor.Execute(path))
                 continue;
             for (const TDBValue& value : processor.ValueArray)

@@ -25,9 +25,12 @@
 #include <QStringList>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
+class TFileNameToTagProcessor;
 class TKXFolderPrefetch;
+class TKXTagReadAhead;
 class TKXWalkReadAhead;
 struct TKXFolderListing;
 
@@ -111,6 +114,8 @@ private:
     void AddPlayListEntries();
     void ReadTags();
     bool ReadItemTags();
+    void FreeReads(std::unique_ptr<TKXTagReadAhead> ahead);
+    void JoinWalkReadsFreeing();
     void TagFromFileName(TDBFieldID id);
     void AutoFillNewItems();
     void ImportPlayLists();
@@ -125,7 +130,10 @@ private:
     TDBFieldIDList FCueItems;     // items whose tags hold a cue sheet
     QSet<QString> FVisited;    // canonical folders already walked
     QStringList FTagFormats;
+    // FTagFormats parsed, once the first file without a tag needs them; null where one does not parse.
+    std::vector<std::unique_ptr<TFileNameToTagProcessor>> FTagProcessors;
     class TKXFilter* FFilterObj = nullptr;
     TDBFieldID NewItemID = nullptr;
     std::unique_ptr<TKXWalkReadAhead> FWalkReads; // from the walk's start to the tag reading's end
+    std::thread FWalkReadsFreeing; // frees the reads after the tag reading, joined by the run's end
 };

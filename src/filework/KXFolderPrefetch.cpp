@@ -7,11 +7,13 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 constexpr qsizetype MaxAhead = 32; // folders read ahead at most
+constexpr size_t MaxDisposed = 256; // listings waiting to be freed at most
 
 // The real path of a folder's entry that is a folder itself, not a link; empty for a name
 // with a backslash, whose Windows form names some other path.
@@ -92,7 +94,7 @@ TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& w
         }
         if (!wanted(entry.Name))
             continue;
-        TKXFolderListing::TFile file{entry.Name};
+        TKXFolderListing::TFile file{entry.Name, folder + entry.Name};
         struct stat status;
         if (entries.Status(entry, status)) {
             file.Found = true;
@@ -109,7 +111,7 @@ int TKXFolderPrefetch::Ask(const QStringList& folders, const QStringList& realPa
 {
     if (FWorkers.empty())
         return 0;
-    std::lock_guard lock(FLock);
+    std::unique_lock lock(FLock);
     int taken = 0;
     std::vector<std::shared_ptr<TJob>> added;
     for (qsizetype i = 0; i < folders.size(); ++i) {
@@ -128,7 +130,10 @@ int TKXFolderPrefetch::Ask(const QStringList& folders, const QStringList& realPa
     }
     // The folders asked now come before those asked earlier, in the order given.
     FQueue.insert(FQueue.begin(), added.begin(), added.end());
-    for (size_t i = 0; i < added.size() && i < size_t(FIdle); ++i)
+    const size_t wakes = std::min(added.size(), size_t(FIdle));
+    // Woken after the lock is let go: a worker woken under it would only wait for the lock.
+    lock.unlock();
+    for (size_t i = 0; i < wakes; ++i)
         FWork.notify_one();
     return taken;
 }
@@ -156,8 +161,11 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
         if (!worked)
             break;
         FSpareOffered = true;
-        if (FIdle > 0)
+        if (FIdle > 0) {
+            lock.unlock();
             FWork.notify_one();
+            lock.lock();
+        }
     }
     FDone.wait(lock, [&] { return job->Done; });
     if (job->Error)
@@ -165,14 +173,30 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
     return std::move(job->Listing);
 }
 
+void TKXFolderPrefetch::Dispose(TKXFolderListing&& listing)
+{
+    if (FWorkers.empty())
+        return; // freed here, by the caller's own copy going
+    std::vector<TKXFolderListing> late;
+    {
+        std::lock_guard lock(FLock);
+        FDisposed.push_back(std::move(listing));
+        // Workers that never run out of folders free none: the walk's memory stays bounded.
+        if (FDisposed.size() >= MaxDisposed)
+            late.swap(FDisposed);
+    }
+}
+
 void TKXFolderPrefetch::OfferSpareWork()
 {
     if (!FSpare)
         return;
-    std::lock_guard lock(FLock);
+    std::unique_lock lock(FLock);
     FSpareOffered = true;
-    if (FIdle > 0)
+    if (FIdle > 0) {
+        lock.unlock();
         FWork.notify_one();
+    }
 }
 
 void TKXFolderPrefetch::Work()
@@ -182,6 +206,16 @@ void TKXFolderPrefetch::Work()
         if (FStop)
             return;
         if (FQueue.empty()) {
+            if (!FDisposed.empty()) {
+                // Freeing the texts of a few hundred files costs the walk's thread more than
+                // taking the next listing.
+                std::vector<TKXFolderListing> disposed;
+                disposed.swap(FDisposed);
+                lock.unlock();
+                disposed.clear();
+                lock.lock();
+                continue;
+            }
             if (FSpare) {
                 // An offer made while this worker looks is seen at the wait below.
                 FSpareOffered = false;

@@ -41,6 +41,7 @@ struct TKXFolderListing
     struct TFile
     {
         QString Name;
+        QString Path;       // the folder as asked (Windows form, with its backslash) and the name
         bool Found = false; // its status could be read (not a broken link)
         uint32_t Size = 0;  // the low 32 bits
         double LastAccess = 0;
@@ -77,8 +78,12 @@ public:
     TKXFolderListing Take(const QString& folder, const QString& realPath = {});
     // There is spare work: a sleeping worker wakes for it.
     void OfferSpareWork();
+    // A listing the walk is done with: a worker frees its texts when it has nothing else to do
+    // (the caller, when a few hundred wait; the destructor at the latest).
+    void Dispose(TKXFolderListing&& listing);
     // realPath: the folder's real host path as its parent's listing told it, or empty. It
-    // stands for the folder's own when the folder opens as named.
+    // stands for the folder's own when the folder opens as named. folder ends with a
+    // backslash for the files' paths to be right.
     static TKXFolderListing Read(const QString& folder, const TWanted& wanted, const QString& realPath = {});
 
 private:
@@ -101,6 +106,7 @@ private:
     std::condition_variable FWork; // workers wait for a folder
     std::condition_variable FDone; // the walk waits for one in work
     std::deque<std::shared_ptr<TJob>> FQueue; // the soonest first
+    std::vector<TKXFolderListing> FDisposed;  // to be freed by a worker
     QHash<QString, std::shared_ptr<TJob>> FJobs;
     bool FStop = false;
     int FIdle = 0; // workers waiting for a folder

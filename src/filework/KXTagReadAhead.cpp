@@ -36,8 +36,7 @@ TKXTagReadAhead::TKXTagReadAhead(TFileSupportPlugInList& support, TKXDataBase& d
     const size_t count = std::min(size_t(std::max(size.Workers, 0)), (FItems.size() + Neighbours - 1) / Neighbours);
     if (count == 0)
         return;
-    for (TSlot& slot : FSlots)
-        slot.Read.Pending = std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
+    // Each slot's record is made by its first fill, on whichever thread fills it.
     FWorkers.reserve(count);
     for (size_t i = 0; i < count; ++i)
         FWorkers.emplace_back([this] { Work(); });
@@ -92,7 +91,8 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
         ++FReleasesInWork;
         lock.unlock();
         for (size_t index = first; index < first + count; ++index)
-            SlotOf(index).Read.Pending->Release();
+            if (const auto& pending = SlotOf(index).Read.Pending)
+                pending->Release();
         lock.lock();
         if (--FReleasesInWork == 0 && FReleaseNext == FReleaseEnd) {
             FReady.notify_all();
@@ -151,6 +151,8 @@ void TKXTagReadAhead::FillItems(size_t first, size_t count)
             continue;
         try {
             const TDBFieldID id = FItems[index];
+            if (!slot.Read.Pending)
+                slot.Read.Pending = std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
             slot.Path = FDataBase.AbsPath(id);
             FSupport.PrepareRead(*slot.Read.Pending, id, slot.Path, FOperationFlags);
             slot.Filled = true;

@@ -14,8 +14,10 @@
 // the files of one folder together, which keeps the plug-in's per-thread caches of the last
 // folder useful.
 //
-// Thread rules: create, Take and destroy on the run's thread; between Take calls (and before
-// the first) the run may change its catalogue, at other times nobody may. Every index is taken
+// Thread rules: create and Take on the run's thread; between Take calls (and before the first)
+// the run may change its catalogue, at other times nobody may. Once the run has taken its last
+// read, the workers touch the catalogue no more: the run may change it freely, and destroy the
+// read-ahead on any thread. Every index is taken
 // once, in order, and its item stays in the catalogue until then. The destructor stops the
 // workers (a read in work is ended first) and waits for them.
 

@@ -14,25 +14,43 @@ TKXWalkReadAhead::TKXWalkReadAhead(TFileSupportPlugInList& support, TKXDataBase&
     , FMaxReaders(maxReaders)
     , FEntries(capacity)
 {
-    FIndex.reserve(capacity);
+    size_t slots = 16;
+    while (slots < 2 * capacity)
+        slots *= 2;
+    FSlots.assign(slots, NoEntry);
 }
 
 TKXWalkReadAhead::~TKXWalkReadAhead() = default;
 
+size_t TKXWalkReadAhead::SlotOf(TDBFieldID id) const
+{
+    // Fibonacci hashing of the address: records lie a fixed stride apart, which the
+    // multiplication spreads over the whole table.
+    const uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(id)) * 0x9E3779B97F4A7C15ull;
+    const size_t mask = FSlots.size() - 1;
+    size_t slot = size_t(hash >> 32) & mask;
+    while (FSlots[slot] != NoEntry && FEntries[FSlots[slot]].Id != id)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
 bool TKXWalkReadAhead::Add(TDBFieldID id)
 {
-    const size_t index = FIndex.size();
-    if (FSpoiled || id == nullptr || index >= FEntries.size() || index - FFilled >= MaxUnfilled
-        || FIndex.count(id) != 0)
+    const size_t index = FNamed;
+    if (FSpoiled || id == nullptr || index >= FEntries.size() || index - FFilled >= MaxUnfilled)
         return false;
+    const size_t slot = SlotOf(id);
+    if (FSlots[slot] != NoEntry)
+        return false; // named already
     FEntries[index].Id = id;
-    FIndex.emplace(id, index);
+    FSlots[slot] = uint32_t(index);
+    ++FNamed;
     return true;
 }
 
 bool TKXWalkReadAhead::FillSome()
 {
-    const size_t added = FIndex.size();
+    const size_t added = FNamed;
     if (FSpoiled || FFilled >= added)
         return false;
     {
@@ -46,7 +64,7 @@ bool TKXWalkReadAhead::FillSome()
         TEntry& entry = FEntries[index];
         try {
             entry.Path = FDataBase.AbsPath(entry.Id);
-            entry.Read.Pending = std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
+            entry.Read.Pending = NewRecord();
             FSupport.PrepareRead(*entry.Read.Pending, entry.Id, entry.Path, FOperationFlags);
             entry.Filled = true;
         } catch (...) {
@@ -59,18 +77,57 @@ bool TKXWalkReadAhead::FillSome()
     return true;
 }
 
+std::unique_ptr<TFileSupportPlugInList::TPendingRead> TKXWalkReadAhead::NewRecord()
+{
+    {
+        std::lock_guard lock(FLock);
+        if (!FSpareRecords.empty()) {
+            auto record = std::move(FSpareRecords.back());
+            FSpareRecords.pop_back();
+            return record;
+        }
+    }
+    return std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
+}
+
+bool TKXWalkReadAhead::MakeSpareRecords()
+{
+    size_t count = 0;
+    {
+        std::lock_guard lock(FLock);
+        // No more than the entries can take, and only a few ahead of the fills.
+        const size_t room = FEntries.size() - std::min(FEntries.size(), FSpareMade);
+        if (FStopped || FSpareRecords.size() >= SpareRecords / 2 || room == 0)
+            return false;
+        count = std::min({Batch, room, SpareRecords - FSpareRecords.size()});
+        FSpareMade += count;
+    }
+    std::vector<std::unique_ptr<TFileSupportPlugInList::TPendingRead>> made;
+    made.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        made.push_back(std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase));
+    std::lock_guard lock(FLock);
+    for (auto& record : made)
+        FSpareRecords.push_back(std::move(record));
+    return true;
+}
+
 bool TKXWalkReadAhead::ReadSome()
 {
     size_t first = 0, count = 0;
     {
         std::lock_guard lock(FLock);
-        if (FStopped || FReadNext >= FHandedOver || FReaders >= FMaxReaders)
+        if (FStopped || FReaders >= FMaxReaders)
             return false;
-        first = FReadNext;
-        count = std::min(Batch, FHandedOver - first);
-        FReadNext += count;
-        ++FReaders;
+        if (FReadNext < FHandedOver) {
+            first = FReadNext;
+            count = std::min(Batch, FHandedOver - first);
+            FReadNext += count;
+            ++FReaders;
+        }
     }
+    if (count == 0)
+        return MakeSpareRecords();
     TKXFolderFileCheck files;
     for (size_t index = first; index < first + count; ++index)
         ReadEntry(FEntries[index], files);
@@ -101,8 +158,13 @@ void TKXWalkReadAhead::Spoil()
 
 TKXWalkReadAhead::TEntry* TKXWalkReadAhead::EntryOf(TDBFieldID id)
 {
-    const auto found = FIndex.find(id);
-    return found == FIndex.end() ? nullptr : &FEntries[found->second];
+    if (FLastFound != nullptr && FLastFound->Id == id)
+        return FLastFound;
+    const uint32_t index = FSlots[SlotOf(id)];
+    if (index == NoEntry)
+        return nullptr;
+    FLastFound = &FEntries[index];
+    return FLastFound;
 }
 
 bool TKXWalkReadAhead::Holds(TDBFieldID id)
@@ -116,8 +178,8 @@ bool TKXWalkReadAhead::Holds(TDBFieldID id)
         FStopped = true;
         FWalkOver = true;
     }
-    const auto found = FIndex.find(id);
-    return found != FIndex.end() && found->second < FReadNext;
+    const TEntry* entry = EntryOf(id);
+    return entry != nullptr && size_t(entry - FEntries.data()) < FReadNext;
 }
 
 TKXWalkReadAhead::TRead* TKXWalkReadAhead::Take(TDBFieldID id)

@@ -52,6 +52,7 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
     EXPECT_EQ(one.SubFolders, QStringList({"Sub"}));
     ASSERT_EQ(one.Files.size(), 3u);
     EXPECT_EQ(one.Files[0].Name, "A.mp3");
+    EXPECT_EQ(one.Files[0].Path, folders[3] + "A.mp3");
     EXPECT_EQ(one.Files[0].Size, 6u);
     EXPECT_GT(one.Files[0].LastWrite, 0);
     EXPECT_EQ(one.Files[1].Name, "b.mp3");
@@ -74,6 +75,7 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
         ASSERT_EQ(ahead.Files.size(), there.Files.size());
         for (size_t i = 0; i < there.Files.size(); ++i) {
             EXPECT_EQ(ahead.Files[i].Name, there.Files[i].Name);
+            EXPECT_EQ(ahead.Files[i].Path, there.Files[i].Path);
             EXPECT_EQ(ahead.Files[i].Found, there.Files[i].Found);
             EXPECT_EQ(ahead.Files[i].Size, there.Files[i].Size);
             EXPECT_EQ(ahead.Files[i].LastWrite, there.Files[i].LastWrite);

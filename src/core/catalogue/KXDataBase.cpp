@@ -617,24 +617,35 @@ void TKXDataBase::TakeOver(TKXDataBaseUpdates& child, TDBFieldIDList& moved)
 {
     moved = child.FItems.ToVector();
     // Items of a run share most of their entries (one artist, one album for many files): each
-    // child entry is looked up in this catalogue once, and its further items only count.
+    // child entry is looked up in this catalogue once, and its further items only count. The
+    // child's IDs are numbered from 0 as its entries came: most are found by position.
+    constexpr int32_t ByPosition = 1 << 20;
+    std::array<std::vector<PFastStringListItem>, dkCount> takenAt;
     std::array<std::unordered_map<int32_t, PFastStringListItem>, dkCount> taken;
+    const auto takenOf = [&](int k, int32_t childID) -> PFastStringListItem& {
+        if (childID >= ByPosition)
+            return taken[size_t(k)][childID];
+        std::vector<PFastStringListItem>& at = takenAt[size_t(k)];
+        if (size_t(childID) >= at.size())
+            at.resize(std::max(size_t(childID) + 1, 2 * at.size()), nullptr);
+        return at[size_t(childID)];
+    };
     for (TDBFieldID id : moved) {
         for (int k = 0; k < dkCount; ++k) {
             const auto kind = TKXDictionaryKind(k);
             int32_t& listed = ListedID(id->BinData, kind);
             if (listed < 0)
                 continue; // no entry: stays without one
-            const auto known = taken[size_t(k)].find(listed);
-            if (known != taken[size_t(k)].end()) {
-                ++known->second->ItemCnt;
-                listed = known->second->ItemID;
+            PFastStringListItem& known = takenOf(k, listed);
+            if (known != nullptr) {
+                ++known->ItemCnt;
+                listed = known->ItemID;
                 continue;
             }
             const int32_t childID = listed;
             listed = Dictionary(kind).AddItem(child.Dictionary(kind).GetItem(childID));
             if (listed >= 0)
-                taken[size_t(k)].emplace(childID, Dictionary(kind).GetItem(listed));
+                known = Dictionary(kind).GetItem(listed);
         }
     }
     MergeSorted(FItems, moved);

@@ -118,6 +118,79 @@ private:
     TKXCatalogueLock& FLock;
 };
 
+
+// The part of a date that a format shows: its day, and its time of day in the finest unit the
+// format writes (the day alone, minutes, seconds or milliseconds). Values with the same shown
+// part give the same text in the same format and language. Found as FormatDateTime rounds a
+// value to its millisecond.
+struct TShownDate
+{
+    bool Valid = false; // a date at all; FormatDateTime gives the empty text otherwise
+    int64_t Days = 0;
+    int64_t Units = 0; // of the time of day
+
+    bool operator==(const TShownDate&) const = default;
+};
+
+constexpr int64_t MSecsPerDay = 86400000;
+
+// The finest unit of the time of day a date format shows, in milliseconds. Any letter whose
+// text may hold seconds or less (the locale's times, c, the empty format) counts as
+// milliseconds; an am/pm word needs the hour, which minutes cover.
+int64_t ShownUnitOf(QStringView format)
+{
+    if (format.isEmpty())
+        return 1; // c
+    int64_t unit = MSecsPerDay;
+    QChar quote;
+    for (const QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        switch (c.toLower().unicode()) {
+        case u'"': case u'\'': quote = c; break;
+        case u'z': case u't': case u'c': return 1;
+        case u's': unit = std::min<int64_t>(unit, 1000); break;
+        case u'h': case u'n': case u'a': case u'p': unit = std::min<int64_t>(unit, 60000); break;
+        default: break;
+        }
+    }
+    return unit;
+}
+
+// The unit of the last few formats of this thread: records ask the same few formats in turn.
+int64_t KeptShownUnitOf(const QString& format)
+{
+    struct TKept {
+        QString Format;
+        int64_t Unit = 0;
+    };
+    thread_local std::array<TKept, 4> kept;
+    thread_local size_t next = 0;
+    for (const TKept& entry : kept)
+        if (entry.Unit != 0 && entry.Format == format)
+            return entry.Unit;
+    TKept& entry = kept[next++ % kept.size()];
+    entry = {format, ShownUnitOf(format)};
+    return entry.Unit;
+}
+
+TShownDate ShownDateOf(double value, const QString& format)
+{
+    // The years 1 to 9999, as FormatDateTime takes them.
+    if (!(value > -693594 && value < 2958466))
+        return {};
+    double days = std::trunc(value);
+    auto msecs = int64_t(std::llround(std::fabs(value - days) * double(MSecsPerDay)));
+    if (msecs >= MSecsPerDay) { // rounding reached the next midnight
+        msecs -= MSecsPerDay;
+        days += value < 0 ? -1 : 1;
+    }
+    return {true, int64_t(days), msecs / KeptShownUnitOf(format)};
+}
+
 } // namespace
 
 QString StateToStr(uint8_t state)
@@ -479,6 +552,19 @@ QString TKXFieldValues::FileName(TDBFieldID id) const
 
 QString TKXFieldValues::DriveName(TDBFieldID id) const
 {
+    // Nearly every item lies on a drive letter: its root is that letter, told without a copy
+    // of the whole path (every record of a read asks it).
+    const QStringView path = id->Str(dsFilePath);
+    if (path.size() >= 2 && path[1] == u':') {
+        static const std::array<QString, 26> letters = [] {
+            std::array<QString, 26> made;
+            for (size_t i = 0; i < made.size(); ++i)
+                made[i] = QString(QChar(char16_t(u'A' + i)));
+            return made;
+        }();
+        const char16_t letter = path[0].unicode();
+        return letter >= u'A' && letter <= u'Z' ? letters[size_t(letter - u'A')] : path.first(1).toString();
+    }
     return PathRoot(id->GetStr(dsFilePath));
 }
 
@@ -516,22 +602,27 @@ QString TKXFieldValues::DateText(double value, const QString& format) const
 {
     if (value == 0)
         return QString();
-    // Records of many items are filled one after another, and neighbours mostly share their
-    // dates (never played, added in the same run): the last few texts of this thread are kept.
+    // Records of many items are filled one after another, and neighbours mostly share what
+    // their dates show (the day a folder was copied, the minute it was last read): the last
+    // texts of this thread are kept by the shown part of their value.
     struct TDateTextEntry {
-        double Value = 0; // never a kept value: 0 has no text
+        TShownDate Shown;
         QString Format;
         QLocale Locale;
         QString Text;
+        bool Used = false;
     };
-    thread_local std::array<TDateTextEntry, 4> recent;
+    thread_local std::array<TDateTextEntry, 16> recent;
     thread_local size_t nextEntry = 0;
+    const TShownDate shown = ShownDateOf(value, format);
+    if (!shown.Valid)
+        return FormatDateTime(format, value);
     const QLocale locale;
     for (const TDateTextEntry& entry : recent)
-        if (entry.Value == value && entry.Format == format && entry.Locale == locale)
+        if (entry.Used && entry.Shown == shown && entry.Format == format && entry.Locale == locale)
             return entry.Text;
     TDateTextEntry& entry = recent[nextEntry++ % recent.size()];
-    entry = {value, format, locale, FormatDateTime(format, value, locale)};
+    entry = {shown, format, locale, FormatDateTime(format, value, locale), true};
     return entry.Text;
 }
 

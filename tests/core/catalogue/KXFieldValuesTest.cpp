@@ -107,6 +107,36 @@ TEST(FieldValues, DateTextsFollowTheLanguage)
     EXPECT_NE(russian, english);
 }
 
+// Kept texts are shared by the values that show alike only: a text asked again, for a
+// neighbouring value or in another format, is always the one the format gives.
+TEST(FieldValues, KeptDateTextsMatchTheFormattedOnes)
+{
+    const double day = March1st2010();
+    const double msec = 1.0 / 86400000;
+    const double values[] = {
+        day, day + msec, day + 0.5, day + 0.5 + 29 * msec, day + 0.5 + 1000 * msec, day + 0.5 + 60000 * msec,
+        day + 1 - 0.4 * msec, // rounds to the next midnight
+        day + 1 - 0.6 * msec, day + 1, -1.25, -1.25 - msec, -1.75, 1e9, day + 59.9996 / 86400,
+    };
+    const QString formats[] = {QStringLiteral("dd mmmm yyyy"), QStringLiteral("dd mmmm yyyy - hh:mm"),
+                               QStringLiteral("hh:nn:ss"), QStringLiteral("hh:nn:ss.zzz"), QString(),
+                               QStringLiteral("c"), QStringLiteral("t"), QStringLiteral("\"h\"dd"),
+                               QStringLiteral("h am/pm"), QStringLiteral("'z'yyyy")};
+    TKXDataBase db;
+    const TDBFieldID id = db.NewItem();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& format : formats) {
+            db.FFormatAddedTimeStr = format;
+            for (size_t i = 0; i < std::size(values); ++i) {
+                const double value = values[pass == 0 ? i : std::size(values) - 1 - i];
+                db.SetAddedTime(id, value);
+                EXPECT_EQ(db.FieldAsString(fkxAddedTime, id, false), FormatDateTime(format, value))
+                    << format.toStdString() << " " << value;
+            }
+        }
+    }
+}
+
 TEST(FieldValues, StateAndDriveTypeWords)
 {
     EXPECT_EQ(StateToStr(0), QString());
@@ -173,6 +203,7 @@ TEST(FieldValues, PathsGiveTheDerivedFields)
         {"C:\\a\\song.", ".", "a", "song", "C"},
         {"C:\\a\\song", "", "a", "song", "C"},
         {"C:\\song.mp3", "mp3", "", "song", "C"},
+        {"z:\\song.mp3", "mp3", "", "song", "z"},
         {"[Disc]:\\song.mp3", "mp3", "", "song", "[Disc]"},
         {"\\\\srv\\share\\x.y\\b.flac", "flac", "x.y", "b", "\\\\srv\\share\\"},
     };
