@@ -4,8 +4,9 @@
 // (those of single allocations backed by huge pages where the system offers them: far fewer
 // address-translation misses) and are kept in 16-byte size classes without a per-allocation
 // header. Freed memory goes to
-// its class's free list for the next allocation of that size; regions are not given back.
-// Sizes above 1 KiB go to the ordinary heap.
+// its class's free list for the next allocation of that size, until every byte of its region
+// has come back: the region is then cut afresh in address order (regions are not given back
+// to the system). Sizes above 1 KiB go to the ordinary heap.
 //
 // The free lists are arrays of addresses, not links through the freed memory: taking memory
 // then reads nothing of it, and a batch takes many addresses at once.
