@@ -16,9 +16,11 @@ constexpr size_t LargestClass = 1024;
 constexpr size_t ClassCount = LargestClass / Granule + 1;
 constexpr size_t RegionBytes = size_t(2) << 20; // one huge page
 constexpr size_t HeadBytes = 64;                // a region's own bookkeeping, at its start
-// A batch cuts a whole region at a time: threads that fill fresh memory side by side then
-// share no page table, whose lock each first touch of a page takes.
-constexpr size_t SpanBytes = RegionBytes - HeadBytes;
+// What a batch cuts at a time: little at first, so that a short batch leaves no region mostly
+// unused, then up to a whole region, so that threads that fill fresh memory side by side share
+// no page table (whose lock each first touch of a page takes).
+constexpr size_t FirstSpanBytes = 64 * 1024;
+constexpr size_t LargestSpanBytes = RegionBytes - HeadBytes;
 constexpr uint32_t PrefetchAhead = 3;           // cells of a class loaded ahead of their use
 constexpr size_t PrefetchBytes = 384;
 
@@ -324,8 +326,10 @@ void* TArenaBatch::Carve(size_t size)
 {
     if (FLeft < size) {
         ReturnSpan();
-        FNext = Arena().TakeSpan(SpanBytes);
-        FLeft = SpanBytes;
+        const size_t span = FSpans == 0 ? FirstSpanBytes : std::min(2 * FSpans, LargestSpanBytes);
+        FNext = Arena().TakeSpan(span);
+        FLeft = span;
+        FSpans = span;
     }
     void* memory = FNext;
     FNext += size;

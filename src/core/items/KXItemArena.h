@@ -54,4 +54,5 @@ private:
     std::unique_ptr<std::array<TClassCache, SizeClasses>> FCaches;
     char* FNext = nullptr;
     size_t FLeft = 0;
+    size_t FSpans = 0; // the bytes of the last span taken
 };
