@@ -135,48 +135,65 @@ struct TEntryTexts
 constexpr uint64_t EmptyText = 0xFEFF'0000'0002ull;
 
 // The size of the entry at 'at', in one pass over its counts, taking the UTF-16 strings on the
-// way; 0 when the entry does not lie whole within the available bytes.
-size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
+// way; 0 when the entry does not lie whole within the available bytes. OurShape: the entry
+// holds our strings and no others (known when compiled, so the walk over them is unrolled).
+template <bool OurShape>
+size_t LayOutAs(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
 {
+    constexpr int64_t Ours = StringsPerItem();
     // Locals, so that the stores into laid do not make the compiler read the shape again.
-    const int64_t strings = shape.Strings;
-    const int64_t kept = shape.Kept;
+    const int64_t strings = OurShape ? Ours : shape.Strings;
+    const int64_t kept = OurShape ? Ours : shape.Kept;
     uint16_t present = 0;
     bool plain = true;
     laid.Present = 0;
-    size_t end = size_t(shape.RecordSize);
-    if (end > available)
+    if (size_t(shape.RecordSize) > available)
         return 0;
+    const char* p = at + shape.RecordSize;
+    const char* const limit = at + available;
+#pragma GCC unroll 11
     for (int64_t s = 0; s < strings; ++s) {
-        // Most strings are empty, stored as a count of 2 and the byte-order mark: both are
-        // read and checked in one go.
-        if (available - end >= 8 && (qFromLittleEndian<uint64_t>(at + end) & 0xFFFF'FFFF'FFFFull) == EmptyText) {
-            end += 6;
-            continue;
+        int32_t count;
+        if (limit - p >= 8) {
+            // Most strings are empty, stored as a count of 2 and the byte-order mark: both
+            // are read and checked in one go.
+            const uint64_t word = qFromLittleEndian<uint64_t>(p);
+            if ((word & 0xFFFF'FFFF'FFFFull) == EmptyText) {
+                p += 6;
+                continue;
+            }
+            count = int32_t(uint32_t(word));
+        } else {
+            if (limit - p < 4)
+                return 0;
+            count = Int32At(p);
         }
-        if (available - end < 4)
-            return 0;
-        const int32_t count = Int32At(at + end);
-        end += 4;
+        p += 4;
         if (count <= 0)
             continue;
-        if (available - end < size_t(count))
+        if (size_t(limit - p) < size_t(count))
             return 0;
         if (s < kept) {
-            const char* body = at + end;
-            if (!IsUtf16(body, count)) {
+            if (!IsUtf16(p, count)) {
                 plain = false;
             } else if (count >= 4) { // more than the byte-order mark of an empty text
                 const TDynString slot = KXStoredStrings[s];
-                laid.Texts[slot] = {body + 2, size_t(count - 2) / 2, false};
+                laid.Texts[slot] = {p + 2, size_t(count - 2) / 2, false};
                 present |= uint16_t(1u << slot);
             }
         }
-        end += size_t(count);
+        p += count;
     }
     laid.Present = present;
     laid.Plain = plain;
-    return end;
+    return size_t(p - at);
+}
+
+size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
+{
+    if (shape.Strings == StringsPerItem() && shape.Kept == StringsPerItem())
+        return LayOutAs<true>(at, available, shape, laid);
+    return LayOutAs<false>(at, available, shape, laid);
 }
 
 // Calls take(slot, body, count) for each stored string that the record keeps and that has
