@@ -283,6 +283,7 @@ void ArenaFree(void* memory, size_t bytes)
 }
 
 static_assert(TArenaBatch::SizeClasses == ClassCount);
+static_assert(TArenaBatch::GranuleBytes == Granule && TArenaBatch::LargestBytes == LargestClass);
 
 TArenaBatch::TArenaBatch() : FCaches(std::make_unique<std::array<TClassCache, SizeClasses>>()) {}
 
@@ -296,7 +297,7 @@ TArenaBatch::~TArenaBatch()
     ReturnSpan();
 }
 
-void* TArenaBatch::Allocate(size_t bytes)
+void* TArenaBatch::AllocateElsewhere(size_t bytes)
 {
     if (bytes > LargestClass)
         return ::operator new(bytes);

@@ -35,11 +35,30 @@ public:
     TArenaBatch(const TArenaBatch&) = delete;
     TArenaBatch& operator=(const TArenaBatch&) = delete;
 
-    void* Allocate(size_t bytes);
+    void* Allocate(size_t bytes)
+    {
+        // Inline for the common case of a load: memory cut from the batch's span, in a row.
+        if (bytes <= LargestBytes) {
+            const size_t size = (bytes + GranuleBytes - 1) & ~(GranuleBytes - 1);
+            TClassCache& cache = (*FCaches)[size / GranuleBytes];
+            if (cache.Count == 0 && cache.CarveFirst > 0 && FLeft >= size) {
+                --cache.CarveFirst;
+                void* memory = FNext;
+                FNext += size;
+                FLeft -= size;
+                return memory;
+            }
+        }
+        return AllocateElsewhere(bytes);
+    }
 
-    static constexpr size_t SizeClasses = 1024 / 16 + 1; // as the arena keeps them
+    // As the arena keeps its cells.
+    static constexpr size_t GranuleBytes = 16;
+    static constexpr size_t LargestBytes = 1024;
+    static constexpr size_t SizeClasses = LargestBytes / GranuleBytes + 1;
 
 private:
+    void* AllocateElsewhere(size_t bytes);
     static constexpr size_t CacheCells = 64;
     struct TClassCache
     {
