@@ -134,13 +134,20 @@ struct TEntryTexts
 // An empty UTF-16 text as stored: the count 2, then FF FE, read as one little-endian number.
 constexpr uint64_t EmptyText = 0xFEFF'0000'0002ull;
 
+// Bytes behind the available ones that a padded lay-out may read (never use): the most its
+// walk can step past the end before it finds out, and one read more.
+constexpr size_t LayOutSlack = 96;
+
 // The size of the entry at 'at', in one pass over its counts, taking the UTF-16 strings on the
 // way; 0 when the entry does not lie whole within the available bytes. OurShape: the entry
 // holds our strings and no others (known when compiled, so the walk over them is unrolled).
-template <bool OurShape>
+// Padded: LayOutSlack readable bytes follow the available ones, so that the counts are read
+// without a bound check each; a walk that stepped past the end is told by where it ended.
+template <bool OurShape, bool Padded>
 size_t LayOutAs(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
 {
     constexpr int64_t Ours = StringsPerItem();
+    static_assert(LayOutSlack >= 6 * size_t(Ours) + 8);
     // Locals, so that the stores into laid do not make the compiler read the shape again.
     const int64_t strings = OurShape ? Ours : shape.Strings;
     const int64_t kept = OurShape ? Ours : shape.Kept;
@@ -153,25 +160,20 @@ size_t LayOutAs(const char* at, size_t available, const TEntryShape& shape, TEnt
     const char* const limit = at + available;
 #pragma GCC unroll 11
     for (int64_t s = 0; s < strings; ++s) {
-        int32_t count;
-        if (limit - p >= 8) {
-            // Most strings are empty, stored as a count of 2 and the byte-order mark: both
-            // are read and checked in one go.
-            const uint64_t word = qFromLittleEndian<uint64_t>(p);
-            if ((word & 0xFFFF'FFFF'FFFFull) == EmptyText) {
-                p += 6;
-                continue;
-            }
-            count = int32_t(uint32_t(word));
-        } else {
+        if (!Padded && limit - p < 8) {
             if (limit - p < 4)
                 return 0;
-            count = Int32At(p);
+        } else if ((qFromLittleEndian<uint64_t>(p) & 0xFFFF'FFFF'FFFFull) == EmptyText) {
+            // Most strings are empty, stored as a count of 2 and the byte-order mark: both
+            // are read and checked in one go.
+            p += 6;
+            continue;
         }
+        const int32_t count = Int32At(p);
         p += 4;
         if (count <= 0)
             continue;
-        if (size_t(limit - p) < size_t(count))
+        if (limit - p < ptrdiff_t(count))
             return 0;
         if (s < kept) {
             if (!IsUtf16(p, count)) {
@@ -184,16 +186,18 @@ size_t LayOutAs(const char* at, size_t available, const TEntryShape& shape, TEnt
         }
         p += count;
     }
+    if (Padded && p > limit)
+        return 0;
     laid.Present = present;
     laid.Plain = plain;
     return size_t(p - at);
 }
 
-size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
+template <bool Padded> size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
 {
     if (shape.Strings == StringsPerItem() && shape.Kept == StringsPerItem())
-        return LayOutAs<true>(at, available, shape, laid);
-    return LayOutAs<false>(at, available, shape, laid);
+        return LayOutAs<true, Padded>(at, available, shape, laid);
+    return LayOutAs<false, Padded>(at, available, shape, laid);
 }
 
 // Calls take(slot, body, count) for each stored string that the record keeps and that has
@@ -275,7 +279,7 @@ void MakeRun(TRun& run, const TEntryShape& shape)
         for (size_t i = 0; i < run.Count; ++i) {
             const qint64 entryAt = run.Position + (at - start);
             TEntryTexts laid;
-            const size_t size = LayOut(at, run.Bytes - size_t(at - start), shape, laid);
+            const size_t size = LayOut<false>(at, run.Bytes - size_t(at - start), shape, laid);
             TDBFieldID id = MakeRecord(at, laid, shape, batch);
             at += size;
             ids.push_back(id);
@@ -664,7 +668,8 @@ private:
         const size_t needed = size_t(at - FStart) + count;
         if (needed > FCapacity) {
             const size_t capacity = std::max(needed, std::max(CursorBlock, 2 * FCapacity));
-            std::unique_ptr<char[]> grown(new char[capacity]);
+            // Zeroed: a lay-out may read what no fill has written yet (it never uses it).
+            std::unique_ptr<char[]> grown(new char[capacity + LayOutSlack]());
             if (FFilled > 0)
                 std::memcpy(grown.get(), FBytes.get(), FFilled);
             FBytes = std::move(grown);
@@ -681,8 +686,8 @@ private:
 
     int FHandle;
     qint64 FFileEnd;
-    std::unique_ptr<char[]> FBytes; // uninitialised: only bytes read are looked at
-    size_t FCapacity = 0;
+    std::unique_ptr<char[]> FBytes;
+    size_t FCapacity = 0; // LayOutSlack more bytes follow
     size_t FFilled = 0;
     qint64 FStart = 0;
 };
@@ -961,7 +966,7 @@ private:
             // Most entries lie whole in the block read: their counts are read once, in place.
             size_t available = 0;
             const char* bytes = cursor.Buffered(at, available);
-            size_t size = bytes ? LayOut(bytes, available, FShape, laid) : 0;
+            size_t size = bytes ? LayOut<true>(bytes, available, FShape, laid) : 0;
             if (size == 0) {
                 const qint64 whole = EntrySize(cursor, at, FFileEnd, at);
                 bytes = whole > 0 ? cursor.Get(at, size_t(whole), at) : nullptr;
@@ -969,7 +974,7 @@ private:
                     part.Broken = true;
                     break;
                 }
-                size = LayOut(bytes, size_t(whole), FShape, laid);
+                size = LayOut<true>(bytes, size_t(whole), FShape, laid);
             }
             TDBFieldID id = MakeRecord(bytes, laid, FShape, batch);
             try {
