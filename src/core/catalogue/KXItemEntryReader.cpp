@@ -266,14 +266,44 @@ bool InPathOrder(QStringView a, QStringView b, uint64_t& step)
     return ComparePathsWOCase(a.sliced(shared), b.sliced(shared)) <= 0;
 }
 
-void MakeRun(TRun& run, const TEntryShape& shape)
+// Record batches kept from run to run, each serving one task at a time: a batch cuts ever
+// longer spans, and one per run would leave much of each span unused.
+class TBatchPool
+{
+public:
+    std::unique_ptr<TArenaBatch> Take()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (!FBatches.empty()) {
+                std::unique_ptr<TArenaBatch> batch = std::move(FBatches.back());
+                FBatches.pop_back();
+                return batch;
+            }
+        }
+        return std::make_unique<TArenaBatch>();
+    }
+
+    void Give(std::unique_ptr<TArenaBatch> batch)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FBatches.push_back(std::move(batch));
+    }
+
+private:
+    std::mutex FLock;
+    std::vector<std::unique_ptr<TArenaBatch>> FBatches;
+};
+
+void MakeRun(TRun& run, const TEntryShape& shape, TBatchPool& pool)
 {
     std::vector<TDBFieldID> ids;
     std::vector<uint64_t> steps;
     ids.reserve(run.Count);
+    std::unique_ptr<TArenaBatch> taken = pool.Take();
+    TArenaBatch& batch = *taken;
     try {
         steps.resize(run.Count);
-        TArenaBatch batch;
         const char* at = run.Window->Bytes.get() + run.Offset;
         const char* const start = at;
         for (size_t i = 0; i < run.Count; ++i) {
@@ -295,8 +325,10 @@ void MakeRun(TRun& run, const TEntryShape& shape)
         for (TDBFieldID id : ids)
             FreeFieldRec(id);
         run.Window->Users.fetch_sub(1, std::memory_order_release);
+        pool.Give(std::move(taken));
         throw;
     }
+    pool.Give(std::move(taken));
     run.FirstId = ids.empty() ? nullptr : ids.front();
     run.LastId = ids.empty() ? nullptr : ids.back();
     run.Window->Users.fetch_sub(1, std::memory_order_release);
@@ -575,7 +607,8 @@ private:
         FWindow->Users.fetch_add(1, std::memory_order_relaxed);
         TRun* task = &run;
         const TEntryShape* shape = &FShape;
-        FGroup.Run([task, shape] { MakeRun(*task, *shape); });
+        TBatchPool* pool = &FBatches;
+        FGroup.Run([task, shape, pool] { MakeRun(*task, *shape, *pool); });
     }
 
     QIODevice& FStream;
@@ -592,6 +625,7 @@ private:
     std::deque<TWindow*> FAhead; // the windows being read ahead, in file order
     qint64 FAheadBytes = 0;     // the bytes they are to hold
     std::deque<TRun> FRuns;     // deque: a task's run keeps its place while more are added
+    TBatchPool FBatches;
 };
 
 // --- a large file, read in parts ---
