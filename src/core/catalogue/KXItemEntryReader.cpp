@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 
@@ -266,34 +267,37 @@ bool InPathOrder(QStringView a, QStringView b, uint64_t& step)
     return ComparePathsWOCase(a.sliced(shared), b.sliced(shared)) <= 0;
 }
 
-// Record batches kept from run to run, each serving one task at a time: a batch cuts ever
-// longer spans, and one per run would leave much of each span unused.
-class TBatchPool
+// Things kept from task to task (memory warm in the cache, record batches that cut ever
+// longer spans), each serving one task at a time.
+template <class T> class TTaskPool
 {
 public:
-    std::unique_ptr<TArenaBatch> Take()
+    template <class... Args> std::unique_ptr<T> Take(Args&&... args)
     {
         {
             std::lock_guard<std::mutex> lock(FLock);
-            if (!FBatches.empty()) {
-                std::unique_ptr<TArenaBatch> batch = std::move(FBatches.back());
-                FBatches.pop_back();
-                return batch;
+            if (!FKept.empty()) {
+                std::unique_ptr<T> kept = std::move(FKept.back());
+                FKept.pop_back();
+                return kept;
             }
         }
-        return std::make_unique<TArenaBatch>();
+        return std::make_unique<T>(std::forward<Args>(args)...);
     }
 
-    void Give(std::unique_ptr<TArenaBatch> batch)
+    void Give(std::unique_ptr<T> kept)
     {
         std::lock_guard<std::mutex> lock(FLock);
-        FBatches.push_back(std::move(batch));
+        FKept.push_back(std::move(kept));
     }
 
 private:
     std::mutex FLock;
-    std::vector<std::unique_ptr<TArenaBatch>> FBatches;
+    std::vector<std::unique_ptr<T>> FKept;
 };
+
+// A walked load's record batches: one per run would leave much of each span it cuts unused.
+using TBatchPool = TTaskPool<TArenaBatch>;
 
 void MakeRun(TRun& run, const TEntryShape& shape, TBatchPool& pool)
 {
@@ -876,26 +880,6 @@ private:
         ids.clear();
     }
 
-    // The tools pass from task to task under the lock, so a batch serves one thread at a time.
-    std::unique_ptr<TPartTools> TakeTools()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FToolsLock);
-            if (!FTools.empty()) {
-                std::unique_ptr<TPartTools> tools = std::move(FTools.back());
-                FTools.pop_back();
-                return tools;
-            }
-        }
-        return std::make_unique<TPartTools>(FHandle, FFileEnd);
-    }
-
-    void GiveTools(std::unique_ptr<TPartTools> tools)
-    {
-        std::lock_guard<std::mutex> lock(FToolsLock);
-        FTools.push_back(std::move(tools));
-    }
-
     // The size of the entry at 'at' from its string counts, or 0 when it does not fit before
     // bound. Counts near the block are read with it (bytes from keepFrom on stay); a count far
     // ahead, as a false start may give, is read alone.
@@ -973,7 +957,7 @@ private:
 
     void ReadPart(TPart& part)
     {
-        std::unique_ptr<TPartTools> tools = TakeTools();
+        std::unique_ptr<TPartTools> tools = FTools.Take(FHandle, FFileEnd);
         tools->Cursor.Get(part.Begin, 0, part.Begin); // the part's first block
         if (part.First < 0)
             part.First = FindFirst(tools->Cursor, part, true);
@@ -981,7 +965,7 @@ private:
             part.First = FindFirst(tools->Cursor, part, false);
         if (part.First >= 0)
             MakeEntries(*tools, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
-        GiveTools(std::move(tools));
+        FTools.Give(std::move(tools));
     }
 
     // Makes records of the entries from 'at' until one begins at or beyond limit, or count
@@ -1122,8 +1106,7 @@ private:
     bool FSorted = true;
     int FDeleted = 0;
     TKXTaskGroup* FGroup = nullptr;
-    std::mutex FToolsLock;
-    std::vector<std::unique_ptr<TPartTools>> FTools;
+    TTaskPool<TPartTools> FTools; // a batch serves one thread at a time
     qint64 FEnd = 0;
 };
 
