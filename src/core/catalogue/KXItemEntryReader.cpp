@@ -148,6 +148,7 @@ template <bool OurShape, bool Padded>
 size_t LayOutAs(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
 {
     constexpr int64_t Ours = StringsPerItem();
+    static_assert(!Padded || OurShape, "only a known number of strings stays within the room");
     static_assert(LayOutSlack >= 6 * size_t(Ours) + 8);
     // Locals, so that the stores into laid do not make the compiler read the shape again.
     const int64_t strings = OurShape ? Ours : shape.Strings;
@@ -194,11 +195,13 @@ size_t LayOutAs(const char* at, size_t available, const TEntryShape& shape, TEnt
     return size_t(p - at);
 }
 
+// Padded: as LayOutAs; an entry of another shape is read with a bound check per count, since
+// its strings (as many as the file says) could step past any room behind the bytes.
 template <bool Padded> size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
 {
     if (shape.Strings == StringsPerItem() && shape.Kept == StringsPerItem())
         return LayOutAs<true, Padded>(at, available, shape, laid);
-    return LayOutAs<false, Padded>(at, available, shape, laid);
+    return LayOutAs<false, false>(at, available, shape, laid);
 }
 
 // Calls take(slot, body, count) for each stored string that the record keeps and that has
