@@ -22,11 +22,13 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 bool OptUseBackupFiles = true;
@@ -346,6 +348,58 @@ void EncodeFixedPart(const TDBFieldRec& record, char* out)
     out[StateOffset] = char(record.State());
 }
 
+namespace {
+
+// Bytes [from, from + bytes) of the stored fixed part into the members of d from first on.
+template <size_t Member> void CopyRun(TDBFieldBinData& d, const char* in, int from, size_t bytes)
+{
+    std::memcpy(reinterpret_cast<char*>(&d) + Member, in + from, bytes);
+}
+
+// On a little-endian host the stored members lie as the record holds them, in runs of
+// neighbours: a load decodes a million fixed parts, so each run is one copy. The asserts
+// check that the members of each run are neighbours in the record, in the stored order.
+void DecodeInRuns(const char* in, TDBFieldBinData& d)
+{
+    using D = TDBFieldBinData;
+    static_assert(std::is_standard_layout_v<D>);
+    static_assert(offsetof(D, HotPoint) == offsetof(D, LastChangeListTime) + 24 &&
+                  offsetof(D, LastPlayedTime) == offsetof(D, LastChangeListTime) + 8 &&
+                  offsetof(D, AddedTime) == offsetof(D, LastChangeListTime) + 16);
+    static_assert(offsetof(D, FileSize) == offsetof(D, DiscSN) + 4);
+    static_assert(offsetof(D, ChanelModeID) == offsetof(D, AlbumID) + 40 &&
+                  offsetof(D, GenreID) == offsetof(D, AlbumID) + 4 && offsetof(D, TempoID) == offsetof(D, AlbumID) + 8 &&
+                  offsetof(D, DateID) == offsetof(D, AlbumID) + 12 && offsetof(D, LangID) == offsetof(D, AlbumID) + 16 &&
+                  offsetof(D, ModID) == offsetof(D, AlbumID) + 20 && offsetof(D, ArtistID) == offsetof(D, AlbumID) + 24 &&
+                  offsetof(D, AlbumArtistID) == offsetof(D, AlbumID) + 28 &&
+                  offsetof(D, FullAlbumNameID) == offsetof(D, AlbumID) + 32 &&
+                  offsetof(D, EncoderID) == offsetof(D, AlbumID) + 36);
+    static_assert(offsetof(D, ComposerID) == offsetof(D, PublisherID) + 4);
+    static_assert(offsetof(D, Gain) == offsetof(D, BPM) + 4);
+    static_assert(offsetof(D, PlayListEntryCnt) == offsetof(D, PlayCount) + 2 &&
+                  offsetof(D, Rotation) == offsetof(D, PlayCount) + 4);
+    static_assert(offsetof(D, SampleRate) == offsetof(D, BitRate) + 2 &&
+                  offsetof(D, AccessCount) == offsetof(D, BitRate) + 4 &&
+                  offsetof(D, SkipCount) == offsetof(D, BitRate) + 6);
+    static_assert(offsetof(D, Rate) == offsetof(D, Mark) + 1 && offsetof(D, DriveType) == offsetof(D, TrackNo) + 1);
+    CopyRun<offsetof(D, AbsIndex)>(d, in, 0, 4);
+    d.Exist = in[4] != 0;
+    CopyRun<offsetof(D, Mark)>(d, in, 7, 2);                // Mark, Rate
+    CopyRun<offsetof(D, LastChangeListTime)>(d, in, 9, 32); // to HotPoint
+    CopyRun<offsetof(D, PlayCount)>(d, in, 41, 6);          // to Rotation
+    CopyRun<offsetof(D, DiscSN)>(d, in, 47, 8);             // DiscSN, FileSize
+    CopyRun<offsetof(D, Time)>(d, in, 55, 8);
+    CopyRun<offsetof(D, BitRate)>(d, in, 63, 8);            // to SkipCount
+    CopyRun<offsetof(D, TrackNo)>(d, in, 71, 2);            // TrackNo, DriveType
+    CopyRun<offsetof(D, FileCreationTime)>(d, in, 73, 8);
+    CopyRun<offsetof(D, AlbumID)>(d, in, 81, 44);           // to ChanelModeID
+    CopyRun<offsetof(D, BPM)>(d, in, 125, 8);               // BPM, Gain
+    CopyRun<offsetof(D, CUEShift)>(d, in, 133, 8);
+    CopyRun<offsetof(D, PublisherID)>(d, in, 141, 8);       // PublisherID, ComposerID
+}
+
+} // namespace
+
 void DecodeFixedPart(const char* in, int64_t size, TDBFieldRec& record)
 {
     char raw[KXFixedPartSize];
@@ -354,9 +408,13 @@ void DecodeFixedPart(const char* in, int64_t size, TDBFieldRec& record)
         std::memcpy(raw, in, size_t(std::max<int64_t>(size, 0)));
         in = raw;
     }
-    VisitFixedPart(record.BinData, [in](int offset, auto& member) {
-        member = GetLE<std::remove_reference_t<decltype(member)>>(in + offset);
-    });
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        DecodeInRuns(in, record.BinData);
+    } else {
+        VisitFixedPart(record.BinData, [in](int offset, auto& member) {
+            member = GetLE<std::remove_reference_t<decltype(member)>>(in + offset);
+        });
+    }
     record.SetCustMark(uint8_t(in[CustMarkOffset]));
     record.SetState(uint8_t(in[StateOffset]));
 }

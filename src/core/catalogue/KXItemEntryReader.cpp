@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 
@@ -134,49 +135,73 @@ struct TEntryTexts
 // An empty UTF-16 text as stored: the count 2, then FF FE, read as one little-endian number.
 constexpr uint64_t EmptyText = 0xFEFF'0000'0002ull;
 
+// Bytes behind the available ones that a padded lay-out may read (never use): the most its
+// walk can step past the end before it finds out, and one read more.
+constexpr size_t LayOutSlack = 96;
+
 // The size of the entry at 'at', in one pass over its counts, taking the UTF-16 strings on the
-// way; 0 when the entry does not lie whole within the available bytes.
-size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
+// way; 0 when the entry does not lie whole within the available bytes. OurShape: the entry
+// holds our strings and no others (known when compiled, so the walk over them is unrolled).
+// Padded: LayOutSlack readable bytes follow the available ones, so that the counts are read
+// without a bound check each; a walk that stepped past the end is told by where it ended.
+template <bool OurShape, bool Padded>
+size_t LayOutAs(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
 {
+    constexpr int64_t Ours = StringsPerItem();
+    static_assert(!Padded || OurShape, "only a known number of strings stays within the room");
+    static_assert(LayOutSlack >= 6 * size_t(Ours) + 8);
     // Locals, so that the stores into laid do not make the compiler read the shape again.
-    const int64_t strings = shape.Strings;
-    const int64_t kept = shape.Kept;
+    const int64_t strings = OurShape ? Ours : shape.Strings;
+    const int64_t kept = OurShape ? Ours : shape.Kept;
     uint16_t present = 0;
     bool plain = true;
     laid.Present = 0;
-    size_t end = size_t(shape.RecordSize);
-    if (end > available)
+    if (size_t(shape.RecordSize) > available)
         return 0;
+    const char* p = at + shape.RecordSize;
+    const char* const limit = at + available;
+#pragma GCC unroll 11
     for (int64_t s = 0; s < strings; ++s) {
-        // Most strings are empty, stored as a count of 2 and the byte-order mark: both are
-        // read and checked in one go.
-        if (available - end >= 8 && (qFromLittleEndian<uint64_t>(at + end) & 0xFFFF'FFFF'FFFFull) == EmptyText) {
-            end += 6;
+        if (!Padded && limit - p < 8) {
+            if (limit - p < 4)
+                return 0;
+        } else if ((qFromLittleEndian<uint64_t>(p) & 0xFFFF'FFFF'FFFFull) == EmptyText) {
+            // Most strings are empty, stored as a count of 2 and the byte-order mark: both
+            // are read and checked in one go.
+            p += 6;
             continue;
         }
-        if (available - end < 4)
-            return 0;
-        const int32_t count = Int32At(at + end);
-        end += 4;
+        const int32_t count = Int32At(p);
+        p += 4;
         if (count <= 0)
             continue;
-        if (available - end < size_t(count))
+        if (limit - p < ptrdiff_t(count))
             return 0;
         if (s < kept) {
-            const char* body = at + end;
-            if (!IsUtf16(body, count)) {
+            if (!IsUtf16(p, count)) {
                 plain = false;
             } else if (count >= 4) { // more than the byte-order mark of an empty text
                 const TDynString slot = KXStoredStrings[s];
-                laid.Texts[slot] = {body + 2, size_t(count - 2) / 2, false};
+                laid.Texts[slot] = {p + 2, size_t(count - 2) / 2, false};
                 present |= uint16_t(1u << slot);
             }
         }
-        end += size_t(count);
+        p += count;
     }
+    if (Padded && p > limit)
+        return 0;
     laid.Present = present;
     laid.Plain = plain;
-    return end;
+    return size_t(p - at);
+}
+
+// Padded: as LayOutAs; an entry of another shape is read with a bound check per count, since
+// its strings (as many as the file says) could step past any room behind the bytes.
+template <bool Padded> size_t LayOut(const char* at, size_t available, const TEntryShape& shape, TEntryTexts& laid)
+{
+    if (shape.Strings == StringsPerItem() && shape.Kept == StringsPerItem())
+        return LayOutAs<true, Padded>(at, available, shape, laid);
+    return LayOutAs<false, false>(at, available, shape, laid);
 }
 
 // Calls take(slot, body, count) for each stored string that the record keeps and that has
@@ -245,20 +270,53 @@ bool InPathOrder(QStringView a, QStringView b, uint64_t& step)
     return ComparePathsWOCase(a.sliced(shared), b.sliced(shared)) <= 0;
 }
 
-void MakeRun(TRun& run, const TEntryShape& shape)
+// Things kept from task to task (memory warm in the cache, record batches that cut ever
+// longer spans), each serving one task at a time.
+template <class T> class TTaskPool
+{
+public:
+    template <class... Args> std::unique_ptr<T> Take(Args&&... args)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (!FKept.empty()) {
+                std::unique_ptr<T> kept = std::move(FKept.back());
+                FKept.pop_back();
+                return kept;
+            }
+        }
+        return std::make_unique<T>(std::forward<Args>(args)...);
+    }
+
+    void Give(std::unique_ptr<T> kept)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FKept.push_back(std::move(kept));
+    }
+
+private:
+    std::mutex FLock;
+    std::vector<std::unique_ptr<T>> FKept;
+};
+
+// A walked load's record batches: one per run would leave much of each span it cuts unused.
+using TBatchPool = TTaskPool<TArenaBatch>;
+
+void MakeRun(TRun& run, const TEntryShape& shape, TBatchPool& pool)
 {
     std::vector<TDBFieldID> ids;
     std::vector<uint64_t> steps;
     ids.reserve(run.Count);
+    std::unique_ptr<TArenaBatch> taken = pool.Take();
+    TArenaBatch& batch = *taken;
     try {
         steps.resize(run.Count);
-        TArenaBatch batch;
         const char* at = run.Window->Bytes.get() + run.Offset;
         const char* const start = at;
         for (size_t i = 0; i < run.Count; ++i) {
             const qint64 entryAt = run.Position + (at - start);
             TEntryTexts laid;
-            const size_t size = LayOut(at, run.Bytes - size_t(at - start), shape, laid);
+            const size_t size = LayOut<false>(at, run.Bytes - size_t(at - start), shape, laid);
             TDBFieldID id = MakeRecord(at, laid, shape, batch);
             at += size;
             ids.push_back(id);
@@ -274,8 +332,10 @@ void MakeRun(TRun& run, const TEntryShape& shape)
         for (TDBFieldID id : ids)
             FreeFieldRec(id);
         run.Window->Users.fetch_sub(1, std::memory_order_release);
+        pool.Give(std::move(taken));
         throw;
     }
+    pool.Give(std::move(taken));
     run.FirstId = ids.empty() ? nullptr : ids.front();
     run.LastId = ids.empty() ? nullptr : ids.back();
     run.Window->Users.fetch_sub(1, std::memory_order_release);
@@ -554,7 +614,8 @@ private:
         FWindow->Users.fetch_add(1, std::memory_order_relaxed);
         TRun* task = &run;
         const TEntryShape* shape = &FShape;
-        FGroup.Run([task, shape] { MakeRun(*task, *shape); });
+        TBatchPool* pool = &FBatches;
+        FGroup.Run([task, shape, pool] { MakeRun(*task, *shape, *pool); });
     }
 
     QIODevice& FStream;
@@ -571,6 +632,7 @@ private:
     std::deque<TWindow*> FAhead; // the windows being read ahead, in file order
     qint64 FAheadBytes = 0;     // the bytes they are to hold
     std::deque<TRun> FRuns;     // deque: a task's run keeps its place while more are added
+    TBatchPool FBatches;
 };
 
 // --- a large file, read in parts ---
@@ -647,7 +709,8 @@ private:
         const size_t needed = size_t(at - FStart) + count;
         if (needed > FCapacity) {
             const size_t capacity = std::max(needed, std::max(CursorBlock, 2 * FCapacity));
-            std::unique_ptr<char[]> grown(new char[capacity]);
+            // Zeroed: a lay-out may read what no fill has written yet (it never uses it).
+            std::unique_ptr<char[]> grown(new char[capacity + LayOutSlack]());
             if (FFilled > 0)
                 std::memcpy(grown.get(), FBytes.get(), FFilled);
             FBytes = std::move(grown);
@@ -664,8 +727,8 @@ private:
 
     int FHandle;
     qint64 FFileEnd;
-    std::unique_ptr<char[]> FBytes; // uninitialised: only bytes read are looked at
-    size_t FCapacity = 0;
+    std::unique_ptr<char[]> FBytes;
+    size_t FCapacity = 0; // LayOutSlack more bytes follow
     size_t FFilled = 0;
     qint64 FStart = 0;
 };
@@ -820,26 +883,6 @@ private:
         ids.clear();
     }
 
-    // The tools pass from task to task under the lock, so a batch serves one thread at a time.
-    std::unique_ptr<TPartTools> TakeTools()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FToolsLock);
-            if (!FTools.empty()) {
-                std::unique_ptr<TPartTools> tools = std::move(FTools.back());
-                FTools.pop_back();
-                return tools;
-            }
-        }
-        return std::make_unique<TPartTools>(FHandle, FFileEnd);
-    }
-
-    void GiveTools(std::unique_ptr<TPartTools> tools)
-    {
-        std::lock_guard<std::mutex> lock(FToolsLock);
-        FTools.push_back(std::move(tools));
-    }
-
     // The size of the entry at 'at' from its string counts, or 0 when it does not fit before
     // bound. Counts near the block are read with it (bytes from keepFrom on stay); a count far
     // ahead, as a false start may give, is read alone.
@@ -917,7 +960,7 @@ private:
 
     void ReadPart(TPart& part)
     {
-        std::unique_ptr<TPartTools> tools = TakeTools();
+        std::unique_ptr<TPartTools> tools = FTools.Take(FHandle, FFileEnd);
         tools->Cursor.Get(part.Begin, 0, part.Begin); // the part's first block
         if (part.First < 0)
             part.First = FindFirst(tools->Cursor, part, true);
@@ -925,7 +968,7 @@ private:
             part.First = FindFirst(tools->Cursor, part, false);
         if (part.First >= 0)
             MakeEntries(*tools, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
-        GiveTools(std::move(tools));
+        FTools.Give(std::move(tools));
     }
 
     // Makes records of the entries from 'at' until one begins at or beyond limit, or count
@@ -944,7 +987,7 @@ private:
             // Most entries lie whole in the block read: their counts are read once, in place.
             size_t available = 0;
             const char* bytes = cursor.Buffered(at, available);
-            size_t size = bytes ? LayOut(bytes, available, FShape, laid) : 0;
+            size_t size = bytes ? LayOut<true>(bytes, available, FShape, laid) : 0;
             if (size == 0) {
                 const qint64 whole = EntrySize(cursor, at, FFileEnd, at);
                 bytes = whole > 0 ? cursor.Get(at, size_t(whole), at) : nullptr;
@@ -952,7 +995,7 @@ private:
                     part.Broken = true;
                     break;
                 }
-                size = LayOut(bytes, size_t(whole), FShape, laid);
+                size = LayOut<true>(bytes, size_t(whole), FShape, laid);
             }
             TDBFieldID id = MakeRecord(bytes, laid, FShape, batch);
             try {
@@ -1066,8 +1109,7 @@ private:
     bool FSorted = true;
     int FDeleted = 0;
     TKXTaskGroup* FGroup = nullptr;
-    std::mutex FToolsLock;
-    std::vector<std::unique_ptr<TPartTools>> FTools;
+    TTaskPool<TPartTools> FTools; // a batch serves one thread at a time
     qint64 FEnd = 0;
 };
 

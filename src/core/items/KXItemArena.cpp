@@ -1,6 +1,7 @@
 #include "items/KXItemArena.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -14,7 +15,12 @@ constexpr size_t Granule = 16;
 constexpr size_t LargestClass = 1024;
 constexpr size_t ClassCount = LargestClass / Granule + 1;
 constexpr size_t RegionBytes = size_t(2) << 20; // one huge page
-constexpr size_t SpanBytes = 64 * 1024;         // what a batch cuts from a region at a time
+constexpr size_t HeadBytes = 64;                // a region's own bookkeeping, at its start
+// What a batch cuts at a time: little at first, so that a short batch leaves no region mostly
+// unused, then up to a whole region, so that threads that fill fresh memory side by side share
+// no page table (whose lock each first touch of a page takes).
+constexpr size_t FirstSpanBytes = 64 * 1024;
+constexpr size_t LargestSpanBytes = RegionBytes - HeadBytes;
 constexpr uint32_t PrefetchAhead = 3;           // cells of a class loaded ahead of their use
 constexpr size_t PrefetchBytes = 384;
 
@@ -23,35 +29,61 @@ size_t RoundUp(size_t bytes)
     return (bytes + Granule - 1) / Granule * Granule;
 }
 
+// What the arena knows of one region. A region whose every byte has come back is cut afresh,
+// in address order, instead of being handed out again cell by cell from the free lists: a
+// catalogue freed whole leaves its regions whole, and the next load writes them in a row
+// (the cells of one size lie scattered over many pages; written in that order, every record
+// costs an address translation and several cache misses).
+struct TRegionHead
+{
+    uint64_t Generation = 0; // counts the times the region came back whole
+    size_t Live = 0;         // bytes handed out and not given back
+    size_t Listed = 0;       // of its cells on the free lists, from this generation
+    bool Cutting = false;    // a cursor still cuts from it
+};
+static_assert(sizeof(TRegionHead) <= HeadBytes);
+
+TRegionHead* HeadOf(const void* memory)
+{
+    return reinterpret_cast<TRegionHead*>(reinterpret_cast<uintptr_t>(memory) & ~uintptr_t(RegionBytes - 1));
+}
+
+// A free cell as listed: an entry from before its region came back whole is stale, and
+// dropped when met.
+struct TFreeCell
+{
+    void* Cell;
+    uint64_t Generation;
+};
+
 class TArena
 {
 public:
     void* Allocate(size_t size)
     {
         std::lock_guard<std::mutex> lock(FLock);
-        std::vector<void*>& cells = FFree[size / Granule];
-        if (!cells.empty()) {
-            void* cell = cells.back();
-            cells.pop_back();
+        if (void* cell = TakeListed(size))
             return cell;
-        }
         return CutLocked(size, FSingles, true);
     }
 
     void Free(void* memory, size_t size)
     {
         std::lock_guard<std::mutex> lock(FLock);
-        Keep(memory, size);
+        GiveBack(memory, size);
     }
 
     // Moves up to count free cells of one size into cells; returns how many.
     size_t TakeCells(size_t size, void** cells, size_t count)
     {
         std::lock_guard<std::mutex> lock(FLock);
-        std::vector<void*>& list = FFree[size / Granule];
-        const size_t taken = std::min(count, list.size());
-        std::copy(list.end() - ptrdiff_t(taken), list.end(), cells);
-        list.resize(list.size() - taken);
+        size_t taken = 0;
+        while (taken < count) {
+            void* cell = TakeListed(size);
+            if (!cell)
+                break;
+            cells[taken++] = cell;
+        }
         return taken;
     }
 
@@ -59,41 +91,111 @@ public:
     {
         std::lock_guard<std::mutex> lock(FLock);
         for (size_t i = 0; i < count; ++i)
-            Keep(cells[i], size);
+            GiveBack(cells[i], size);
     }
 
-    // A fresh run of bytes (a multiple of the granule, at most a region).
+    // A fresh run of bytes (a multiple of the granule, at most a region's room).
     char* TakeSpan(size_t bytes)
     {
         std::lock_guard<std::mutex> lock(FLock);
         return static_cast<char*>(CutLocked(bytes, FSpans, false));
     }
 
-    // Cuts the rest of a run into cells for the free lists.
+    // The rest of a run taken with TakeSpan comes back.
     void GiveSpan(char* next, size_t left)
     {
         std::lock_guard<std::mutex> lock(FLock);
-        KeepRun(next, left);
+        if (left == 0)
+            return;
+        TRegionHead* head = HeadOf(next);
+        head->Live -= left;
+        if (!ReclaimIfEmpty(head))
+            ListRun(next, left);
     }
 
 private:
-    void Keep(void* memory, size_t size)
+    void* TakeListed(size_t size)
+    {
+        std::vector<TFreeCell>& cells = FFree[size / Granule];
+        while (!cells.empty()) {
+            const TFreeCell free = cells.back();
+            cells.pop_back();
+            TRegionHead* head = HeadOf(free.Cell);
+            if (free.Generation != head->Generation) {
+                --FStale; // its region was cut afresh since
+                continue;
+            }
+            --head->Listed;
+            head->Live += size;
+            return free.Cell;
+        }
+        return nullptr;
+    }
+
+    // A cell that was handed out comes back.
+    void GiveBack(void* memory, size_t size)
+    {
+        TRegionHead* head = HeadOf(memory);
+        head->Live -= size;
+        if (!ReclaimIfEmpty(head))
+            List(memory, size, head);
+    }
+
+    void List(void* memory, size_t size, TRegionHead* head)
     {
         try {
-            FFree[size / Granule].push_back(memory);
+            FFree[size / Granule].push_back({memory, head->Generation});
+            ++head->Listed;
         } catch (const std::bad_alloc&) {
-            // Out of memory for the list itself: the cell is lost, nothing else is.
+            // Out of memory for the list itself: the cell is lost until its region comes
+            // back whole, nothing else is.
         }
     }
 
-    void KeepRun(char* next, size_t left)
+    // Lists a run of bytes that were not handed out, cut into cells.
+    void ListRun(char* next, size_t left)
     {
         while (left >= Granule) {
             const size_t size = std::min(left, LargestClass) / Granule * Granule;
-            Keep(next, size);
+            List(next, size, HeadOf(next));
             next += size;
             left -= size;
         }
+    }
+
+    // A region none of whose bytes is handed out (and no cursor cuts) is kept for cutting
+    // afresh; its listed cells turn stale.
+    bool ReclaimIfEmpty(TRegionHead* head)
+    {
+        if (head->Live != 0 || head->Cutting)
+            return false;
+        try {
+            FWhole.push_back(head);
+        } catch (const std::bad_alloc&) {
+            return false; // it stays a region of listed cells
+        }
+        ++head->Generation;
+        FStale += head->Listed;
+        head->Listed = 0;
+        if (FStale > 4096 && FStale > ListedEntries() / 2)
+            Sweep();
+        return true;
+    }
+
+    size_t ListedEntries() const
+    {
+        size_t entries = 0;
+        for (const std::vector<TFreeCell>& cells : FFree)
+            entries += cells.size();
+        return entries;
+    }
+
+    // Drops the stale entries, so that the lists do not grow with every catalogue freed.
+    void Sweep()
+    {
+        for (std::vector<TFreeCell>& cells : FFree)
+            std::erase_if(cells, [](const TFreeCell& free) { return free.Generation != HeadOf(free.Cell)->Generation; });
+        FStale = 0;
     }
 
     // The region being cut.
@@ -110,24 +212,41 @@ private:
         void* memory = cutting.Next;
         cutting.Next += size;
         cutting.Left -= size;
+        HeadOf(memory)->Live += size;
         return memory;
     }
 
     void NewRegion(TCutting& cutting, bool hugePages)
     {
-        void* region = std::aligned_alloc(RegionBytes, RegionBytes);
-        if (!region)
-            throw std::bad_alloc();
-        if (hugePages)
-            madvise(region, RegionBytes, MADV_HUGEPAGE); // a hint; without it regions still work
         // The tail of the old region joins the free lists, so nothing is lost.
-        KeepRun(cutting.Next, cutting.Left);
-        cutting.Next = static_cast<char*>(region);
-        cutting.Left = RegionBytes;
+        if (cutting.Next) {
+            TRegionHead* old = HeadOf(cutting.Next - 1);
+            old->Cutting = false;
+            if (!ReclaimIfEmpty(old))
+                ListRun(cutting.Next, cutting.Left);
+            cutting = TCutting();
+        }
+        TRegionHead* head = nullptr;
+        if (!FWhole.empty()) {
+            head = FWhole.back();
+            FWhole.pop_back();
+        } else {
+            void* region = std::aligned_alloc(RegionBytes, RegionBytes);
+            if (!region)
+                throw std::bad_alloc();
+            if (hugePages)
+                madvise(region, RegionBytes, MADV_HUGEPAGE); // a hint; without it regions still work
+            head = new (region) TRegionHead();
+        }
+        head->Cutting = true;
+        cutting.Next = reinterpret_cast<char*>(head) + HeadBytes;
+        cutting.Left = RegionBytes - HeadBytes;
     }
 
     std::mutex FLock;
-    std::array<std::vector<void*>, ClassCount> FFree;
+    std::array<std::vector<TFreeCell>, ClassCount> FFree;
+    std::vector<TRegionHead*> FWhole; // regions to cut afresh
+    size_t FStale = 0;                // listed entries whose regions came back whole since
     // Single allocations (records added one at a time, visited in random order) come from
     // regions that ask for huge pages. Batches fill hundreds of megabytes of fresh memory in one
     // pass on several threads: there a huge page costs the system a 2 MiB clearing (and often a
@@ -164,6 +283,7 @@ void ArenaFree(void* memory, size_t bytes)
 }
 
 static_assert(TArenaBatch::SizeClasses == ClassCount);
+static_assert(TArenaBatch::GranuleBytes == Granule && TArenaBatch::LargestBytes == LargestClass);
 
 TArenaBatch::TArenaBatch() : FCaches(std::make_unique<std::array<TClassCache, SizeClasses>>()) {}
 
@@ -177,7 +297,7 @@ TArenaBatch::~TArenaBatch()
     ReturnSpan();
 }
 
-void* TArenaBatch::Allocate(size_t bytes)
+void* TArenaBatch::AllocateElsewhere(size_t bytes)
 {
     if (bytes > LargestClass)
         return ::operator new(bytes);
@@ -207,8 +327,10 @@ void* TArenaBatch::Carve(size_t size)
 {
     if (FLeft < size) {
         ReturnSpan();
-        FNext = Arena().TakeSpan(SpanBytes);
-        FLeft = SpanBytes;
+        const size_t span = FSpans == 0 ? FirstSpanBytes : std::min(2 * FSpans, LargestSpanBytes);
+        FNext = Arena().TakeSpan(span);
+        FLeft = span;
+        FSpans = span;
     }
     void* memory = FNext;
     FNext += size;

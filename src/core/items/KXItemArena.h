@@ -4,8 +4,9 @@
 // (those of single allocations backed by huge pages where the system offers them: far fewer
 // address-translation misses) and are kept in 16-byte size classes without a per-allocation
 // header. Freed memory goes to
-// its class's free list for the next allocation of that size; regions are not given back.
-// Sizes above 1 KiB go to the ordinary heap.
+// its class's free list for the next allocation of that size, until every byte of its region
+// has come back: the region is then cut afresh in address order (regions are not given back
+// to the system). Sizes above 1 KiB go to the ordinary heap.
 //
 // The free lists are arrays of addresses, not links through the freed memory: taking memory
 // then reads nothing of it, and a batch takes many addresses at once.
@@ -34,11 +35,30 @@ public:
     TArenaBatch(const TArenaBatch&) = delete;
     TArenaBatch& operator=(const TArenaBatch&) = delete;
 
-    void* Allocate(size_t bytes);
+    void* Allocate(size_t bytes)
+    {
+        // Inline for the common case of a load: memory cut from the batch's span, in a row.
+        if (bytes <= LargestBytes) {
+            const size_t size = (bytes + GranuleBytes - 1) & ~(GranuleBytes - 1);
+            TClassCache& cache = (*FCaches)[size / GranuleBytes];
+            if (cache.Count == 0 && cache.CarveFirst > 0 && FLeft >= size) {
+                --cache.CarveFirst;
+                void* memory = FNext;
+                FNext += size;
+                FLeft -= size;
+                return memory;
+            }
+        }
+        return AllocateElsewhere(bytes);
+    }
 
-    static constexpr size_t SizeClasses = 1024 / 16 + 1; // as the arena keeps them
+    // As the arena keeps its cells.
+    static constexpr size_t GranuleBytes = 16;
+    static constexpr size_t LargestBytes = 1024;
+    static constexpr size_t SizeClasses = LargestBytes / GranuleBytes + 1;
 
 private:
+    void* AllocateElsewhere(size_t bytes);
     static constexpr size_t CacheCells = 64;
     struct TClassCache
     {
@@ -53,4 +73,5 @@ private:
     std::unique_ptr<std::array<TClassCache, SizeClasses>> FCaches;
     char* FNext = nullptr;
     size_t FLeft = 0;
+    size_t FSpans = 0; // the bytes of the last span taken
 };

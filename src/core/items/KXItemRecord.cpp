@@ -81,6 +81,36 @@ void CopyUnits(char16_t* to, const TDBStoredText& text)
         qFromLittleEndian<uint16_t>(text.Data, qsizetype(text.Units), to);
 }
 
+// CopyUnits for the short texts most items hold: copied in place in 16-byte steps (the last
+// one overlapping) rather than by a call.
+void CopyShortUnits(char16_t* to, const TDBStoredText& text)
+{
+    const size_t bytes = text.Units * 2;
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN && !text.Native) {
+        CopyUnits(to, text);
+        return;
+    }
+    auto* out = reinterpret_cast<char*>(to);
+    const auto* in = static_cast<const char*>(text.Data);
+    if (bytes > 128) {
+        std::memcpy(out, in, bytes);
+        return;
+    }
+    if (bytes >= 16) {
+        for (size_t at = 0; at + 16 < bytes; at += 16)
+            std::memcpy(out + at, in + at, 16);
+        std::memcpy(out + bytes - 16, in + bytes - 16, 16);
+    } else if (bytes >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + bytes - 8, in + bytes - 8, 8);
+    } else if (bytes >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + bytes - 4, in + bytes - 4, 4);
+    } else if (bytes == 2) {
+        std::memcpy(out, in, 2);
+    }
+}
+
 // The texts with units, as a mask of their indexes.
 uint16_t PresentOf(const TDBStoredText (&values)[dsCount])
 {
@@ -305,33 +335,56 @@ TDBFieldID NewFieldRec(const TDBStoredText (&texts)[dsCount], TArenaBatch& batch
 // Record, path and strings in one piece of memory: one allocation per record, and the record
 // freed in one step. The strings' block is kept behind the path with its size before it, so
 // that freeing knows the size even after the strings have moved to a block of their own.
+// A load makes a million of these: the block's shape is found and the block written in one
+// pass each, with the short texts copied in place.
 TDBFieldID NewFieldRec(const TDBStoredText (&texts)[dsCount], uint16_t present, TArenaBatch& batch)
 {
     static_assert(dsFilePath == 0);
-    const bool withPath = present & 1u;
-    const size_t pathUnits = withPath ? texts[dsFilePath].Units : 0;
+    const size_t pathUnits = (present & 1u) ? texts[dsFilePath].Units : 0;
     const bool inlinePath = pathUnits <= TDBFieldRec::LongestRoom;
     const size_t room = inlinePath ? pathUnits : 0;
-    const TDBFieldDynData::TBlockShape shape = TDBFieldDynData::ShapeOf(texts, inlinePath ? present & ~1u : present);
-    const size_t kept = shape.Mask ? TDBFieldRec::KeptSizeBytes + shape.Bytes : 0;
+    const unsigned inBlock = inlinePath ? present & ~1u : present;
+    size_t units = 0;
+    size_t anyUnits = 0; // every length or-ed: beyond 16 bits when one of them is
+    for (unsigned rest = inBlock; rest; rest &= rest - 1) {
+        const size_t length = texts[__builtin_ctz(rest)].Units;
+        units += length;
+        anyUnits |= length;
+    }
+    const bool wide = anyUnits > 0xFFFF;
+    const size_t slots = size_t(BitsOf(inBlock));
+    const size_t header = wide ? 4 + 4 * slots : 2 + 2 * slots;
+    const size_t blockBytes = inBlock ? header + 2 * units : 0;
+    const size_t kept = inBlock ? TDBFieldRec::KeptSizeBytes + blockBytes : 0;
     void* memory = batch.Allocate(sizeof(TDBFieldRec) + 2 * room + kept);
     auto* id = new (memory) TDBFieldRec();
-    id->FPathRoom = uint16_t(room | (shape.Mask ? TDBFieldRec::StringsBehind : 0));
+    id->FPathRoom = uint16_t(room | (inBlock ? TDBFieldRec::StringsBehind : 0));
     if (inlinePath) {
         if (room > 0)
-            CopyUnits(id->InlinePath(), texts[dsFilePath]);
+            CopyShortUnits(id->InlinePath(), texts[dsFilePath]);
         id->FPathLength = uint16_t(room);
     } else {
         id->FPathLength = TDBFieldRec::PathInStrings;
     }
-    if (shape.Mask) {
-        auto* behind = reinterpret_cast<uint8_t*>(id->InlinePath() + room);
-        const auto bytes = uint32_t(shape.Bytes);
-        std::memcpy(behind, &bytes, TDBFieldRec::KeptSizeBytes);
-        TDBFieldDynData::TBlockShape marked = shape;
-        marked.Mask |= InRecord;
-        id->DynDat.FBlock = TDBFieldDynData::WriteBlock(behind + TDBFieldRec::KeptSizeBytes, marked, texts);
+    if (!inBlock)
+        return id;
+    auto* behind = reinterpret_cast<uint8_t*>(id->InlinePath() + room);
+    const auto bytes = uint32_t(blockBytes);
+    std::memcpy(behind, &bytes, TDBFieldRec::KeptSizeBytes);
+    uint8_t* block = behind + TDBFieldRec::KeptSizeBytes;
+    const uint16_t mask = uint16_t(inBlock | InRecord | (wide ? WideLengths : 0));
+    std::memcpy(block, &mask, 2);
+    if (wide)
+        std::memset(block + 2, 0, 2);
+    auto* text = reinterpret_cast<char16_t*>(block + header);
+    int slot = 0;
+    for (unsigned rest = inBlock; rest; rest &= rest - 1) {
+        const TDBStoredText& value = texts[__builtin_ctz(rest)];
+        StoreLength(block, mask, slot++, value.Units);
+        CopyShortUnits(text, value);
+        text += value.Units;
     }
+    id->DynDat.FBlock = reinterpret_cast<TDBFieldDynData::Block*>(block);
     return id;
 }
 

@@ -149,7 +149,13 @@ public:
     QStringView Str(TDynString index) const;
     QString GetStr(TDynString index) const { return Str(index).toString(); }
     void SetStr(TDynString index, QStringView value);
-    QStringView FilePath() const { return Str(dsFilePath); }
+    // Inline: searches and sorts read the paths of many records in a row.
+    QStringView FilePath() const
+    {
+        if (FPathLength == PathInStrings)
+            return DynDat.View(dsFilePath);
+        return QStringView(InlinePath(), qsizetype(FPathLength));
+    }
     // Starts loading the memory that FilePath reads (searches touch it a step ahead).
     void PrefetchPath() const
     {

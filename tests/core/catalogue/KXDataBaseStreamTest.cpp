@@ -384,6 +384,29 @@ TEST(CatalogueStreamRoundTrip, EveryFieldWithCyrillicTextsAndPlayLists)
     EXPECT_EQ(Save(back), saved);
 }
 
+// Every stored byte lands in its own member and comes back in its place, whole or from a
+// fixed part shorter than ours (the rest keeps what the record held).
+TEST(CatalogueStreamRoundTrip, FixedPartDecodesEveryByteInItsPlace)
+{
+    char stored[KXFixedPartSize];
+    for (int i = 0; i < KXFixedPartSize; ++i)
+        stored[i] = char(i * 37 + 11);
+    stored[4] = 1; // Exist: a flag, read back as 1
+    for (const int size : {KXFixedPartSize, 60, 0}) {
+        const TDBFieldID id = NewFieldRec(u"C:\\a.mp3");
+        id->BinData.Time = 12.5;
+        id->BinData.ComposerID = 7;
+        char held[KXFixedPartSize];
+        EncodeFixedPart(*id, held);
+        DecodeFixedPart(stored, size, *id);
+        char back[KXFixedPartSize];
+        EncodeFixedPart(*id, back);
+        const QByteArray expected = QByteArray(stored, size) + QByteArray(held + size, KXFixedPartSize - size);
+        EXPECT_EQ(QByteArray(back, KXFixedPartSize), expected) << size;
+        FreeFieldRec(id);
+    }
+}
+
 TEST(CatalogueStreamRoundTrip, StoredPositionsAndMarksAreNotTrusted)
 {
     TKXDataBase db;

@@ -149,3 +149,23 @@ TEST(KXItemRecord, RecordsFromStoredTextsChangeAndFreeCleanly)
     for (auto& [id, c] : kept)
         FreeFieldRec(id);
 }
+
+// Texts are copied in steps of a few sizes with overlapping ends: every length up to well
+// beyond them comes back whole, as the path and as another string.
+TEST(KXItemRecord, StoredTextsOfEveryShortLengthComeBackWhole)
+{
+    TArenaBatch batch;
+    for (int length = 1; length <= 140; ++length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(u'а' + (i * 7 + length) % 32);
+        const QByteArray bytes = StoredBytes(text);
+        TDBStoredText texts[dsCount];
+        texts[dsFilePath] = {bytes.constData(), size_t(length), false};
+        texts[dsLirics] = {bytes.constData(), size_t(length), false};
+        const TDBFieldID id = NewFieldRec(texts, batch);
+        EXPECT_EQ(id->FilePath(), text) << length;
+        EXPECT_EQ(id->Str(dsLirics), text) << length;
+        FreeFieldRec(id);
+    }
+}
