@@ -165,8 +165,10 @@ size_t TKXHostArena::SizeOf(const void* block)
 void TKXHostArena::Reset()
 {
     if (FCutBytes != 0) {
-        // Reads of one run are alike: the next Reserve makes room for as much.
-        if (LastReadBytes.load(std::memory_order_relaxed) != FCutBytes)
+        // Reads of one run are alike: the next Reserve makes room for as much. A read that
+        // took a little less leaves the figure alone, which the reads of every thread share.
+        const size_t last = LastReadBytes.load(std::memory_order_relaxed);
+        if (FCutBytes > last || FCutBytes + LeastRoom / 2 < last)
             LastReadBytes.store(FCutBytes, std::memory_order_relaxed);
         FCutBytes = 0;
     }
