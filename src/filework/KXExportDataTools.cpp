@@ -430,6 +430,13 @@ void TKXExportDataHelper::Release()
 
 void TKXExportDataHelper::StoreTexts(const TRecordTexts& texts)
 {
+    if (FArena.Empty()) {
+        size_t blockBytes = 0;
+        for (const QString& text : texts)
+            if (!text.isEmpty())
+                blockBytes += TKXHostArena::BlockBytes((size_t(text.size()) + 1) * sizeof(char16_t));
+        FArena.Reserve(blockBytes);
+    }
     // The string fields are null here, so a step that raises leaves only null blocks behind it.
     for (size_t i = 0; i < texts.size(); ++i) {
         const QString& text = texts[i];

@@ -1,5 +1,6 @@
 #include "filework/KXHostArena.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,10 @@ namespace {
 constexpr size_t Align = alignof(std::max_align_t);
 constexpr size_t HeaderBytes = Align;
 constexpr size_t FirstChunkBytes = 4096;
+// Reserve's room beyond the host's texts: what the last read took, within limits.
+constexpr size_t LeastRoom = 512;
+constexpr size_t MostRoom = 8 * 1024;
+std::atomic<size_t> LastReadBytes{LeastRoom};
 // The chunk that stays at a reset, when a read needed more than the first one.
 constexpr size_t LargestKeptChunk = 64 * 1024;
 
@@ -52,6 +57,11 @@ void TKXHostArena::AddChunk(size_t atLeast)
     size_t bytes = FChunks.empty() ? FirstChunkBytes : 2 * FChunks.back().Bytes;
     while (bytes < atLeast)
         bytes *= 2;
+    AddChunkOf(bytes);
+}
+
+void TKXHostArena::AddChunkOf(size_t bytes)
+{
     auto* begin = static_cast<char*>(std::malloc(bytes));
     if (begin == nullptr)
         throw std::bad_alloc();
@@ -98,6 +108,7 @@ char* TKXHostArena::Cut(size_t blockBytes)
         AddChunk(needed);
     char* header = FNext;
     FNext += needed;
+    FCutBytes += needed;
     std::memcpy(header, &usable, sizeof usable);
     return header + HeaderBytes;
 }
@@ -117,6 +128,20 @@ char16_t* TKXHostArena::AllocText(QStringView text)
         std::memcpy(block, text.utf16(), units * sizeof(char16_t));
     block[units] = 0;
     return block;
+}
+
+size_t TKXHostArena::BlockBytes(size_t bytes)
+{
+    return HeaderBytes + Rounded(bytes == 0 ? 1 : bytes);
+}
+
+void TKXHostArena::Reserve(size_t blockBytes)
+{
+    if (!FChunks.empty())
+        return; // a chunk kept from the reads before
+    const size_t room = std::clamp(LastReadBytes.load(std::memory_order_relaxed), blockBytes + LeastRoom,
+                                   blockBytes + MostRoom);
+    AddChunkOf(Rounded(room));
 }
 
 bool TKXHostArena::Contains(const void* block) const
@@ -139,6 +164,14 @@ size_t TKXHostArena::SizeOf(const void* block)
 
 void TKXHostArena::Reset()
 {
+    if (FCutBytes != 0) {
+        // Reads of one run are alike: the next Reserve makes room for as much. A read that
+        // took a little less leaves the figure alone, which the reads of every thread share.
+        const size_t last = LastReadBytes.load(std::memory_order_relaxed);
+        if (FCutBytes > last || FCutBytes + LeastRoom / 2 < last)
+            LastReadBytes.store(FCutBytes, std::memory_order_relaxed);
+        FCutBytes = 0;
+    }
     if (FChunks.size() > 1) {
         // The largest chunk stays when it is not too large, so that a helper whose reads need
         // more than the first chunk cuts them from one chunk from then on.

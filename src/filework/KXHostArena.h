@@ -5,6 +5,10 @@
 // released. A helper that reads many files then allocates and frees no block per text, and no
 // block is freed on another thread than the one that made it.
 //
+// The first chunk is taken when the read's owner stores the host's texts, as large as they
+// need with room for what a plug-in gave back the last time (Reserve): a read held until a
+// walk ends keeps about what it uses, not a fixed chunk.
+//
 // A block of the arena is zero-filled (AllocText: the text and its terminator) and lives until
 // Reset. KXHostFree of it does nothing, so a plug-in that frees what it allocated goes on
 // working; KXHostBlockSize answers its size. Both know arena blocks from any thread: every
@@ -34,6 +38,13 @@ public:
     void* Alloc(size_t bytes);
     // The text with its terminating zero.
     char16_t* AllocText(QStringView text);
+    // What a block of bytes takes of a chunk, its header with it.
+    static size_t BlockBytes(size_t bytes);
+    // Before the first block of a read: the blocks of blockBytes (a sum of BlockBytes) are cut
+    // from one chunk, which also has room for about what the last read of any arena took.
+    void Reserve(size_t blockBytes);
+    // Reserve would take a chunk (none is kept from the reads before).
+    bool Empty() const { return FChunks.empty(); }
     bool Contains(const void* block) const;
     // The usable size of a block of this arena.
     static size_t SizeOf(const void* block);
@@ -63,6 +74,7 @@ private:
     };
     char* Cut(size_t blockBytes);
     void AddChunk(size_t atLeast);
+    void AddChunkOf(size_t bytes);
     void UseChunks();
     static void FreeChunk(const TChunk& chunk);
 
@@ -72,6 +84,7 @@ private:
     // The first chunk, where most reads cut all their blocks: asked first without the list.
     char* FFirstBegin = nullptr;
     char* FFirstEnd = nullptr;
+    size_t FCutBytes = 0; // since the last reset
 };
 
 // A block of some live arena (any thread); size gets its usable size then.

@@ -228,7 +228,7 @@ bool TKXPlugIn::ClaimsExt(const QString& ext) const
         if (copy == copies.end()) {
             if (copies.size() >= MaxCopies)
                 copies.erase(copies.begin());
-            copy = copies.insert(copies.end(), TCopy{this, 0, {}});
+            copy = copies.insert(copies.end(), TCopy{this, 0, {}, {}, false});
         }
         copy->Generation = FExtGeneration.load(std::memory_order_relaxed);
         copy->Ext = FSupportedFormatExt;

@@ -303,3 +303,35 @@ TEST(ExportDataTools, APlugInsHostMemoryDuringAReadWorksAsBefore)
     EXPECT_FALSE(KXHostArenaBlock(block));
     KXHostFree(block);
 }
+
+namespace {
+
+constexpr size_t CommentCell = offsetof(TKXExportData, rwComment);
+size_t CommentUnits = 0; // what the procedure below gives back as the comment
+
+// A comment of CommentUnits units in a block of the read's own, and the title beside it.
+int32_t ReadSizedComment(PKXExportData data)
+{
+    StoreText(*data, TitleCell, QStringLiteral("Песня"));
+    StoreText(*data, CommentCell, QString(qsizetype(CommentUnits), QChar(u'ж')));
+    return prDone;
+}
+
+} // namespace
+
+// Each helper sizes its first chunk after the reads before it: a read that needs far more, or
+// far less, than the one before still gets every text, each in a block of the read.
+TEST(ExportDataTools, AReadThatOutgrowsTheRoomOfTheReadBeforeKeepsItsTexts)
+{
+    TItemHost host;
+    int file = 0;
+    for (const size_t units : {size_t(10), size_t(7000), size_t(3), size_t(4000), size_t(0), size_t(7000)}) {
+        TKXExportDataHelper helper(&host.DB, 0); // a fresh one per read, as a walk makes them
+        const TDBFieldID id = host.Add(QStringLiteral("C:\\m\\%1.mp3").arg(++file));
+        ASSERT_NE(id, nullptr);
+        CommentUnits = units;
+        ASSERT_EQ(helper.DoImportData(id, &ReadSizedComment, QString()), 0);
+        EXPECT_EQ(host.DB.Comment(id), QString(qsizetype(units), QChar(u'ж')));
+        EXPECT_EQ(host.DB.Title(id), QStringLiteral("Песня"));
+    }
+}

@@ -170,6 +170,16 @@ TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
                                                + Frame3("TPE1", Text(1, Bom(false))) + Frame3("TPE1", Text(0, "Second"))
                                                + Frame3("WXXX", Text(1, Bom(false) + z2 + "http://x.example/"))
                                                + Frame3("TPE2", QByteArray())},
+        {"an empty year before a date, comments with descriptors",
+         Frame3("TYER", Text(0, "")) + Frame3("TDRC", Text(1, Bom(false) + Utf16(QStringLiteral("2021-05"), false)))
+             + Frame3("COMM", Text(0, QByteArray("engiTunNORM\0 0000", 17)))
+             + Frame3("COMM", Text(0, QByteArray("eng\0", 4)))
+             + Frame3("COMM", Text(1, QByteArray("rus", 3) + Bom(false) + Utf16(QStringLiteral("Мой"), false) + z2
+                                        + Bom(false) + Utf16(Cyrillic, false)))},
+        {"a year and a plain comment after a described one",
+         Frame3("TYER", Text(0, "1999")) + Frame3("TDRC", Text(0, "2001"))
+             + Frame3("COMM", Text(0, QByteArray("engMine\0described", 18)))
+             + Frame3("COMM", Text(3, QByteArray("eng\0", 4) + Cyrillic.toUtf8()))},
     };
     TTestFolder folder;
     for (const auto& c : cases) {

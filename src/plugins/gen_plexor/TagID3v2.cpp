@@ -135,6 +135,18 @@ QByteArray TTagID3v2::FieldText(QByteArrayView ID) const
     return FieldFrame(ID).Text;
 }
 
+QString TTagID3v2::FieldString(QByteArrayView ID, TFrameFilter Filter) const
+{
+    for (const TID3v2Frame& frame : FrameList) {
+        if (!SameFrameID(frame.ID, ID) || (Filter && !Filter(frame)))
+            continue;
+        QString text = FrameString(frame);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
 QByteArray TTagID3v2::TextAt(int Index) const
 {
     return Index < 0 ? QByteArray() : FrameText(FrameList[Index]);
@@ -254,25 +266,23 @@ QString TTagID3v2::GetFieldText(TTagField Field) const
 {
     // The fields GetField reads from frames of one ID without more ado: the text of the first
     // such frame that has one, decoded straight from the frame.
+    // The year and the comment as GetField takes them, from their frames' texts alone.
     switch (Field) {
     case tfRating:
     case tfVersion:
-    case tfGenre:
-    case tfComment:
-    case tfYear: return TTagBase::GetFieldText(Field);
+    case tfGenre: return TTagBase::GetFieldText(Field);
+    case tfComment: {
+        const QString plain = FieldString("COMM", HasEmptyDescription);
+        return plain.isEmpty() ? FieldString("COMM", IsUserComment) : plain;
+    }
+    case tfYear: {
+        const QString year = FieldString("TYER");
+        return year.isEmpty() ? FieldString("TDRC") : year;
+    }
     default: break;
     }
     const char* id = FrameOfField(Field);
-    if (!id)
-        return TTagBase::GetFieldText(Field);
-    for (const TID3v2Frame& frame : FrameList) {
-        if (!SameFrameID(frame.ID, id))
-            continue;
-        QString text = FrameString(frame);
-        if (!text.isEmpty())
-            return text;
-    }
-    return QString();
+    return id ? FieldString(id) : TTagBase::GetFieldText(Field);
 }
 
 TTagFieldSet TTagID3v2::FieldsWithText() const

@@ -81,6 +81,8 @@ private:
     // descriptor that is not normalisation data.
     int CommentFrameIndex() const;
     QByteArray FieldText(QByteArrayView ID) const;
+    // FieldText(ID) of the frames passing Filter, decoded straight into a string.
+    QString FieldString(QByteArrayView ID, TFrameFilter Filter = nullptr) const;
     QByteArray TextAt(int Index) const;
     QByteArray GenreText() const;
     QByteArray RatingText() const;
