@@ -434,18 +434,6 @@ struct TSaveState
 class TDictionaryBlocks
 {
 public:
-    // The bytes of every block, known before any is built: the entries behind them can be
-    // written first.
-    qint64 Size(const TKXDataBase& db)
-    {
-        qint64 size = 0;
-        for (int k = 0; k < dkCount; ++k) {
-            FBlocks[size_t(k)].Expected = db.Dictionary(TKXDictionaryKind(k)).StreamBlockSize();
-            size += FBlocks[size_t(k)].Expected;
-        }
-        return size;
-    }
-
     void Encode(const TKXDataBase& db, TKXTaskGroup& group)
     {
         for (int k = 0; k < dkCount; ++k) {
@@ -467,7 +455,7 @@ public:
     {
         for (TBlock& block : FBlocks) {
             block.Ready.wait(false, std::memory_order_acquire);
-            if (!block.Saved || block.Bytes.size() != block.Expected)
+            if (!block.Saved)
                 throw EKXError(WriteFailedMessage());
             writer.Bytes(block.Bytes);
         }
@@ -477,7 +465,6 @@ private:
     struct TBlock
     {
         QByteArray Bytes;
-        qint64 Expected = 0;
         bool Saved = false;
         std::atomic<bool> Ready{false};
     };
@@ -660,21 +647,14 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
         const int helpers = db.Count() >= ParallelSaveItems ? TKXTaskGroup::MachineHelpers() : 0;
         TDictionaryBlocks dictionaries;
         TEntryParts entries(db, db.FItems.ToVector(), destFileName, helpers);
-        const qint64 dictionariesAt = stream.pos();
-        const qint64 itemsOffset = dictionariesAt + dictionaries.Size(db);
         TKXTaskGroup group(helpers); // ends before the blocks and parts it encodes into
         dictionaries.Encode(db, group);
         entries.Start(group);
-        // The entries go first, behind the room of the blocks: the largest dictionary takes
-        // longer to build than the first parts of the entries.
-        if (!stream.seek(itemsOffset))
-            throw EKXError(WriteFailedMessage());
+        dictionaries.Write(writer);
+        const qint64 itemsOffset = stream.pos();
         const int32_t itemCount = entries.Write(stream, group);
         const qint64 itemsEnd = stream.pos();
-        if (!stream.seek(dictionariesAt))
-            throw EKXError(WriteFailedMessage());
-        dictionaries.Write(writer);
-        if (stream.pos() != itemsOffset || !stream.seek(headerAt))
+        if (!stream.seek(headerAt))
             throw EKXError(WriteFailedMessage());
         writer.Bytes(HeaderBytes(FileOffset(itemsOffset), FileOffset(itemsEnd - itemsOffset), itemCount,
                                  db.RelativeFileNames));

@@ -607,22 +607,6 @@ bool TDBListedFieldStringList::SaveToStream(QIODevice& stream) const
     }
 }
 
-qsizetype TDBListedFieldStringList::StreamBlockSize() const
-{
-    qsizetype size = 16 + 8 * qsizetype(Count());
-    const qsizetype emptyExtras = ExtraCount() * StreamStringSize(0);
-    for (const PFastStringListItem item : Entries()) {
-        size += 8 + StreamStringSize(item->Value.size());
-        if (!item->Data) {
-            size += emptyExtras;
-            continue;
-        }
-        for (int i = 0; i < ExtraCount(); ++i)
-            size += StreamStringSize(item->Data[size_t(i)].size());
-    }
-    return size + 4;
-}
-
 bool TDBListedFieldStringList::LoadFromStream(QIODevice& stream, uint32_t streamVer)
 {
     Clear();

@@ -132,8 +132,6 @@ public:
     // The stored block of the dictionary (layout in KXDictionaries.cpp). All return false
     // when anything fails; a failed load keeps the entries read before the failure.
     bool SaveToStream(QIODevice& stream) const;
-    // The bytes SaveToStream writes, filler included, worked out without building the block.
-    qsizetype StreamBlockSize() const;
     bool LoadFromStream(QIODevice& stream, uint32_t streamVer);
     // The block and its filler as they lie in memory (size bytes); any thread may load a
     // dictionary that no other thread uses meanwhile.
