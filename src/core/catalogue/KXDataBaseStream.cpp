@@ -444,15 +444,17 @@ public:
                 buffer.open(QIODevice::WriteOnly);
                 block->Saved = dictionary->SaveToStream(buffer);
                 block->Ready.store(true, std::memory_order_release);
+                block->Ready.notify_one();
             });
         }
     }
 
-    void Write(TKXStreamWriter& writer, TKXTaskGroup& group)
+    // Waits rather than helping: a task this thread took could be an entry encoder, which
+    // waits for this thread's writes. Without helpers every block is ready already.
+    void Write(TKXStreamWriter& writer)
     {
         for (TBlock& block : FBlocks) {
-            while (!block.Ready.load(std::memory_order_acquire))
-                group.HelpOnce();
+            block.Ready.wait(false, std::memory_order_acquire);
             if (!block.Saved)
                 throw EKXError(WriteFailedMessage());
             writer.Bytes(block.Bytes);
@@ -495,9 +497,11 @@ void PlaceEntries(const TDBFieldID* ids, size_t count, qint64 base)
     }
 }
 
-// The entries are encoded a part at a time on the task group's threads, a few parts ahead,
-// while this thread writes the finished parts in order, one write per part. Encoding starts
-// before the blocks ahead of the entries are written.
+// The entries are encoded a part at a time into a ring of parts, a few parts ahead, while this
+// thread writes the finished parts in order, one write per part. With helpers, each helper
+// runs one encoder that takes the next part for itself: the writes never wait for a task to
+// be handed over, which under a busy machine cost more than the writes. An encoder that takes
+// a slot back from a written part first adds that part's file position to its entries.
 class TEntryParts
 {
 public:
@@ -508,57 +512,109 @@ public:
     {
     }
 
-    void Start(TKXTaskGroup& group) { QueueUpTo(group, FRing.size()); }
+    // Encoding starts before the blocks ahead of the entries are written.
+    void Start(TKXTaskGroup& group)
+    {
+        for (int i = 0; i < group.Helpers(); ++i)
+            group.Run([this] { EncodeParts(); });
+    }
 
     // Writes every part from the device's position; returns the number of entries.
     int32_t Write(QIODevice& stream, TKXTaskGroup& group)
     {
+        const TStopOnExit stop(*this);
         qint64 position = stream.pos();
         const size_t count = FIds.size();
         for (size_t part = 0; part < FParts; ++part) {
-            QueueUpTo(group, part + FRing.size());
-            TEntryPart& entries = PartAt(part);
-            // The helpers encode faster than the device takes the parts: this thread waits
-            // for them rather than taking on an encoding that would hold up the writes.
-            while (!entries.Ready.load(std::memory_order_acquire)) {
-                if (group.Helpers() > 0)
-                    std::this_thread::yield();
-                else
-                    group.HelpOnce();
-            }
-            if (entries.Failure)
-                std::rethrow_exception(entries.Failure);
+            TSlot& slot = SlotOf(part);
+            if (group.Helpers() == 0)
+                Encode(part, slot);
+            AwaitEncoded(part, slot);
+            if (slot.Failure)
+                std::rethrow_exception(slot.Failure);
             for (size_t i = part * PartItems; i < part * PartItems + Items(part); i += ProgressStep)
                 FDb.DoProgress(prMainTableWrite, int(count) - 1, int(i));
-            const qint64 put = stream.write(entries.Bytes(), qint64(entries.Size()));
-            if (put != qint64(entries.Size()))
+            const qint64 put = stream.write(slot.Entries.Bytes(), qint64(slot.Entries.Size()));
+            if (put != qint64(slot.Entries.Size()))
                 throw EKXError(WriteFailedMessage());
-            group.Run([from = First(part), n = Items(part), position] { PlaceEntries(from, n, position); });
+            slot.Position = position;
             position += put;
+            if (group.Helpers() == 0)
+                Place(part, slot);
+            FWritten.store(part + 1, std::memory_order_release);
+            FWritten.notify_all();
         }
+        // The parts whose slots no encoder took back.
+        for (size_t part = FParts - std::min(FParts, FRing.size()); part < FParts && group.Helpers() > 0; ++part)
+            group.Run([this, part] { Place(part, SlotOf(part)); });
         group.Wait();
         return int32_t(count);
     }
 
 private:
-    void QueueUpTo(TKXTaskGroup& group, size_t end)
+    struct TSlot
     {
-        for (; FQueued < FParts && FQueued < end; ++FQueued) {
-            TEntryPart* entries = &PartAt(FQueued);
-            entries->Ready.store(false, std::memory_order_relaxed);
-            entries->Failure = nullptr;
-            group.Run([entries, from = First(FQueued), n = Items(FQueued), relativeTo = &FRelativeTo] {
-                try {
-                    entries->Encode(from, n, *relativeTo);
-                } catch (...) {
-                    entries->Failure = std::current_exception();
-                }
-                entries->Ready.store(true, std::memory_order_release);
-            });
+        TEntryPart Entries;
+        std::exception_ptr Failure; // set before Encoded
+        std::atomic<size_t> Encoded{0}; // the number of the part it holds, plus one
+        qint64 Position = 0;            // of the part it holds, once written
+    };
+
+    // The encoders end once the writes end, whether all parts were written or not.
+    struct TStopOnExit
+    {
+        explicit TStopOnExit(TEntryParts& parts) : Parts(parts) {}
+        ~TStopOnExit()
+        {
+            Parts.FStopped.store(true, std::memory_order_release);
+            Parts.FWritten.store(std::numeric_limits<size_t>::max(), std::memory_order_release);
+            Parts.FWritten.notify_all();
+        }
+        TEntryParts& Parts;
+    };
+
+    void EncodeParts()
+    {
+        for (;;) {
+            const size_t part = FNext.fetch_add(1, std::memory_order_relaxed);
+            if (part >= FParts)
+                return;
+            TSlot& slot = SlotOf(part);
+            // The slot is free once the part it held before has been written.
+            const size_t needWritten = part + 1 > FRing.size() ? part + 1 - FRing.size() : 0;
+            for (size_t written = FWritten.load(std::memory_order_acquire); written < needWritten;
+                 written = FWritten.load(std::memory_order_acquire))
+                FWritten.wait(written, std::memory_order_acquire);
+            if (FStopped.load(std::memory_order_acquire))
+                return;
+            if (part >= FRing.size())
+                Place(part - FRing.size(), slot);
+            Encode(part, slot);
         }
     }
 
-    TEntryPart& PartAt(size_t part) { return FRing[part % FRing.size()]; }
+    void Encode(size_t part, TSlot& slot)
+    {
+        slot.Failure = nullptr;
+        try {
+            slot.Entries.Encode(First(part), Items(part), FRelativeTo);
+        } catch (...) {
+            slot.Failure = std::current_exception();
+        }
+        slot.Encoded.store(part + 1, std::memory_order_release);
+        slot.Encoded.notify_one();
+    }
+
+    void Place(size_t part, const TSlot& slot) const { PlaceEntries(First(part), Items(part), slot.Position); }
+
+    static void AwaitEncoded(size_t part, TSlot& slot)
+    {
+        for (size_t encoded = slot.Encoded.load(std::memory_order_acquire); encoded != part + 1;
+             encoded = slot.Encoded.load(std::memory_order_acquire))
+            slot.Encoded.wait(encoded, std::memory_order_acquire);
+    }
+
+    TSlot& SlotOf(size_t part) { return FRing[part % FRing.size()]; }
     const TDBFieldID* First(size_t part) const { return FIds.data() + part * PartItems; }
     size_t Items(size_t part) const { return std::min(PartItems, FIds.size() - part * PartItems); }
 
@@ -566,8 +622,10 @@ private:
     const QString FRelativeTo;
     const std::vector<TDBFieldID> FIds;
     const size_t FParts;
-    std::vector<TEntryPart> FRing;
-    size_t FQueued = 0;
+    std::vector<TSlot> FRing;
+    std::atomic<size_t> FNext{0};    // the next part an encoder takes
+    std::atomic<size_t> FWritten{0}; // the parts written so far
+    std::atomic<bool> FStopped{false};
 };
 
 } // namespace
@@ -592,7 +650,7 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
         TKXTaskGroup group(helpers); // ends before the blocks and parts it encodes into
         dictionaries.Encode(db, group);
         entries.Start(group);
-        dictionaries.Write(writer, group);
+        dictionaries.Write(writer);
         const qint64 itemsOffset = stream.pos();
         const int32_t itemCount = entries.Write(stream, group);
         const qint64 itemsEnd = stream.pos();

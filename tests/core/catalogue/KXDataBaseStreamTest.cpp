@@ -7,6 +7,7 @@
 #include "catalogue/KXLookupTables.h"
 #include "catalogue/KXNotifications.h"
 #include "catalogue/KXPlayLists.h"
+#include "util/KXTaskGroup.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -452,6 +454,88 @@ TEST(CatalogueStreamRoundTrip, RelativePathsComeBackAbsoluteFromAnotherFolder)
 }
 
 // --- other writers and older versions ---
+
+namespace {
+
+// Enough items for the entries to pass through the ring of parts several times on 4 threads,
+// with a part left short at the end.
+void AddManyItems(TKXDataBase& db)
+{
+    for (int i = 0; i < 45001; ++i) {
+        const TDBFieldID id = AddItem(db, QStringLiteral("D:\\Музыка\\%1\\Песня %2.mp3").arg(i % 97).arg(i));
+        id->SetStr(dsTitle, QString(i % 13, QChar(u'ж')));
+        db.StoreListedValue(id, dkAlbums, QStringLiteral("Альбом %1").arg(i % 5000));
+    }
+}
+
+std::vector<int32_t> EntryPositions(const TKXDataBase& db)
+{
+    std::vector<int32_t> positions;
+    for (int i = 0; i < db.Count(); ++i)
+        positions.push_back(db.Items(i)->BinDataSeek);
+    return positions;
+}
+
+TEST(CatalogueStreamRoundTrip, ASaveOnSeveralThreadsIsTheSaveOfOne)
+{
+    TKXDataBase db;
+    AddManyItems(db);
+    TKXTaskGroup::LimitMachineThreads(1);
+    const QByteArray alone = Save(db);
+    const std::vector<int32_t> alonePositions = EntryPositions(db);
+    TKXTaskGroup::LimitMachineThreads(4);
+    const QByteArray sideBySide = Save(db);
+    TKXTaskGroup::LimitMachineThreads(0);
+    EXPECT_TRUE(sideBySide == alone);
+    EXPECT_EQ(EntryPositions(db), alonePositions);
+    // Every entry's position is where its path is stored, behind its fixed part.
+    for (int i : {0, 2047, 2048, 30000, db.Count() - 1}) {
+        const qsizetype path = alonePositions[size_t(i)] + KXFixedPartSize + 4 + 2; // the count and the mark first
+        const QString stored = QString::fromUtf16(reinterpret_cast<const char16_t*>(alone.constData() + path),
+                                                  db.Items(i)->FilePath().size());
+        EXPECT_EQ(stored, db.Items(i)->FilePath()) << i;
+    }
+}
+
+// Takes the first Room bytes, then refuses every write.
+class TDeviceFilling : public QIODevice
+{
+public:
+    explicit TDeviceFilling(qint64 room) : FRoom(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        if (FAt + size > FRoom)
+            return -1;
+        FAt += size;
+        return size;
+    }
+    bool seek(qint64 position) override { return QIODevice::seek(position); }
+    qint64 size() const override { return FAt; }
+
+private:
+    qint64 FRoom;
+    qint64 FAt = 0;
+};
+
+} // namespace
+
+TEST(CatalogueStreamDamage, AWriteFailingAmongTheEntriesFailsTheSaveOnEveryThreadCount)
+{
+    TKXDataBase db;
+    AddManyItems(db);
+    const qsizetype whole = Save(db).size();
+    for (int threads : {1, 4}) {
+        TKXTaskGroup::LimitMachineThreads(threads);
+        for (qint64 room : {whole / 3, 2 * whole / 3}) {
+            TDeviceFilling device(room);
+            EXPECT_NE(db.SaveToStream(device, QString()), 0u) << threads << " " << room;
+        }
+    }
+    TKXTaskGroup::LimitMachineThreads(0);
+}
 
 TEST(CatalogueStreamVersions, OlderShapesAreRead)
 {
