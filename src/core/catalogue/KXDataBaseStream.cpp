@@ -440,9 +440,15 @@ public:
             TBlock* block = &FBlocks[size_t(k)];
             const TDBListedFieldStringList* dictionary = &db.Dictionary(TKXDictionaryKind(k));
             group.Run([block, dictionary] {
-                QBuffer buffer(&block->Bytes);
-                buffer.open(QIODevice::WriteOnly);
-                block->Saved = dictionary->SaveToStream(buffer);
+                // The writing thread waits for every block, so a block that fails to build
+                // (out of memory) is still marked ready, as not saved.
+                try {
+                    QBuffer buffer(&block->Bytes);
+                    buffer.open(QIODevice::WriteOnly);
+                    block->Saved = dictionary->SaveToStream(buffer);
+                } catch (...) {
+                    block->Saved = false;
+                }
                 block->Ready.store(true, std::memory_order_release);
                 block->Ready.notify_one();
             });
@@ -519,6 +525,15 @@ public:
             group.Run([this] { EncodeParts(); });
     }
 
+    // Ends the encoders without the writes (a failure before them): an encoder waiting for
+    // a slot would otherwise hold the task group, and the save, for ever.
+    void Stop()
+    {
+        FStopped.store(true, std::memory_order_release);
+        FWritten.store(std::numeric_limits<size_t>::max(), std::memory_order_release);
+        FWritten.notify_all();
+    }
+
     // Writes every part from the device's position; returns the number of entries.
     int32_t Write(QIODevice& stream, TKXTaskGroup& group)
     {
@@ -564,12 +579,7 @@ private:
     struct TStopOnExit
     {
         explicit TStopOnExit(TEntryParts& parts) : Parts(parts) {}
-        ~TStopOnExit()
-        {
-            Parts.FStopped.store(true, std::memory_order_release);
-            Parts.FWritten.store(std::numeric_limits<size_t>::max(), std::memory_order_release);
-            Parts.FWritten.notify_all();
-        }
+        ~TStopOnExit() { Parts.Stop(); }
         TEntryParts& Parts;
     };
 
@@ -650,7 +660,12 @@ uint32_t TKXDataBaseStream::Save(TKXDataBase& db, QIODevice& stream, const QStri
         TKXTaskGroup group(helpers); // ends before the blocks and parts it encodes into
         dictionaries.Encode(db, group);
         entries.Start(group);
-        dictionaries.Write(writer);
+        try {
+            dictionaries.Write(writer);
+        } catch (...) {
+            entries.Stop();
+            throw;
+        }
         const qint64 itemsOffset = stream.pos();
         const int32_t itemCount = entries.Write(stream, group);
         const qint64 itemsEnd = stream.pos();

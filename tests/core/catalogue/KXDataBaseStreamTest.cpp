@@ -522,14 +522,15 @@ private:
 
 } // namespace
 
-TEST(CatalogueStreamDamage, AWriteFailingAmongTheEntriesFailsTheSaveOnEveryThreadCount)
+TEST(CatalogueStreamDamage, AWriteFailingAmongTheBlocksOrEntriesFailsTheSaveOnEveryThreadCount)
 {
     TKXDataBase db;
     AddManyItems(db);
     const qsizetype whole = Save(db).size();
     for (int threads : {1, 4}) {
         TKXTaskGroup::LimitMachineThreads(threads);
-        for (qint64 room : {whole / 3, 2 * whole / 3}) {
+        // Within the dictionary blocks, and twice among the entries.
+        for (qint64 room : {qint64(4096), whole / 3, 2 * whole / 3}) {
             TDeviceFilling device(room);
             EXPECT_NE(db.SaveToStream(device, QString()), 0u) << threads << " " << room;
         }
