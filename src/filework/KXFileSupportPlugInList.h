@@ -76,6 +76,8 @@ public:
         TPendingRead(TFileSupportPlugInList& list, TKXDataBase& dataBase);
         // Frees the blocks it holds (any thread that may use it).
         void Release() { FHelper.Release(); }
+        // ReadPrepared ran and its plug-in read the file.
+        bool ReadDone() const { return !FPrepared && FPlugIn != NoPlugIn && FResult == prDone; }
 
     private:
         friend class TFileSupportPlugInList;

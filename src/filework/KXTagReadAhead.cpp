@@ -55,9 +55,11 @@ TKXTagReadAhead::~TKXTagReadAhead()
 
 void TKXTagReadAhead::TRead::Take(const QString& path, TKXFolderFileCheck& files, TFileSupportPlugInList& support)
 {
-    Exists = files.Exists(path);
-    if (Exists || IsCuePartPath(path))
-        support.ReadPrepared(*Pending);
+    // A file a plug-in has read is there. Only a read that failed is followed by the look-up,
+    // which tells a file that vanished since the walk from one that cannot be read: it costs as
+    // much as the plug-in's own open, for every file.
+    support.ReadPrepared(*Pending);
+    Exists = Pending->ReadDone() || (!IsCuePartPath(path) && files.Exists(path));
 }
 
 TKXTagReadAhead::TSize TKXTagReadAhead::DefaultSize()

@@ -7,8 +7,8 @@
 // The items go in windows of a few hundred. The workers take a window's values from the
 // catalogue only while the run waits in Take at the start of the window before it (the run
 // lends a hand), so no fill ever meets a change of the catalogue; then, while the run
-// finishes that window, they check that the files exist, make the records and let the
-// plug-ins read them (which touches no catalogue), and free the records of the window before.
+// finishes that window, they make the records, let the plug-ins read the files and look up
+// the ones no plug-in could read (which touches no catalogue), and free the records of the window before.
 // A run that waits for its item reads the next files itself meanwhile.
 // Three windows of records at most are held, whatever the number of items. A worker reads
 // the files of one folder together, which keeps the plug-in's per-thread caches of the last
@@ -41,8 +41,8 @@ public:
         bool Exists = false; // the item's file exists
         // The plug-ins' part of the read, done unless the file is missing.
         std::unique_ptr<TFileSupportPlugInList::TPendingRead> Pending;
-        // Checks that the file is there, then lets the plug-ins read it. A cut track of a sheet
-        // has no file of its own; its read answers "not supported".
+        // Lets the plug-ins read the file and, when they could not, checks that it is there. A
+        // cut track of a sheet has no file of its own; its read answers "not supported".
         void Take(const QString& path, TKXFolderFileCheck& files, TFileSupportPlugInList& support);
     };
     using TAborted = std::function<bool()>;

@@ -26,7 +26,9 @@ QStringList MakeItems(const QTemporaryDir& dir, int count, std::vector<bool>& ex
         if (i == 20)
             name = "20.flac";
         const bool missing = i % 7 == 3;
-        if (!missing) {
+        if (missing)
+            name = "missing-" + name;
+        else {
             QFile file(dir.filePath(name));
             file.open(QIODevice::WriteOnly);
         }

@@ -18,7 +18,8 @@ QStringList MakeFiles(const QTemporaryDir& dir, int count)
 {
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString name = (i % 3 == 1 ? "fail-gen_areader-" : "") + QString::number(i) + ".mp3";
+        const QString name = (i % 3 == 1 ? "fail-gen_areader-" : "") + QString(i == 5 ? "missing-" : "")
+            + QString::number(i) + ".mp3";
         if (i != 5) {
             QFile file(dir.filePath(name));
             file.open(QIODevice::WriteOnly);

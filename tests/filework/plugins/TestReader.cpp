@@ -2,6 +2,7 @@
 // "<id>:<file name>" and BPM to 120. Paths tell it how to misbehave:
 //   "fail-<id>"  this plug-in changes the title and BPM, then answers 4
 //   "keep"       answers 0 and changes nothing
+//   "missing"    answers 4 and changes nothing, as a read of a file that is not there
 //   "twice"      stores one new block in both the title and the comment
 //   "swap"       swaps the host's artist and album blocks
 // KXT_ID, KXT_EXTENSIONS and KXT_FEATURES come from the build.
@@ -43,6 +44,8 @@ int32_t ReadTag(PKXExportData data)
     TestLog(Id + " read " + path);
     if (Has(path, "keep"))
         return 0;
+    if (Has(path, "missing"))
+        return 4;
     if (Has(path, "swap")) {
         char16_t* artist = data->rwArtist;
         data->rwArtist = data->rwAlbum;
