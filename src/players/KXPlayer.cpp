@@ -64,6 +64,7 @@ TKXPlayer::~TKXPlayer()
         // the choice is simply not remembered
     }
     FTerminated = true;
+    FGiveUpWaits = true;
     if (FWathThread.joinable())
         FWathThread.join();
     PlayerNotifications().Unregister(this);
@@ -108,6 +109,7 @@ void TKXPlayer::SetControl(TCustomPlayer* value)
         old->Close();
     FPlayer = value;
     FWatchedDriver = value;
+    WaitForWatchRound();
     if (IsBuiltInPlayer(value))
         value->StartPlayer();
     value->SetNowPlayningIndex(-1);
@@ -390,15 +392,38 @@ void TKXPlayer::WatchLoop()
     using namespace std::chrono;
     // The destructor joins this thread on the main thread: a driver that answers through the
     // main thread must not keep it waiting then.
-    SetThreadAbandonFlag(&FTerminated);
+    SetThreadAbandonFlag(&FGiveUpWaits);
     while (!FTerminated) {
         const auto wake = steady_clock::now() + milliseconds(WatchInterval);
         while (!FTerminated && steady_clock::now() < wake)
             std::this_thread::sleep_for(milliseconds(10));
         if (FTerminated)
             break;
+        {
+            const std::lock_guard lock(FRoundLock);
+            FInRound = true;
+        }
         WatchRound();
+        {
+            const std::lock_guard lock(FRoundLock);
+            FInRound = false;
+        }
+        FRoundEnded.notify_all();
     }
+}
+
+void TKXPlayer::WaitForWatchRound()
+{
+    if (!FWathThread.joinable() || std::this_thread::get_id() == FWathThread.get_id())
+        return;
+    std::unique_lock lock(FRoundLock);
+    if (!FInRound)
+        return; // the next round reads the new driver
+    // The round may wait for this thread (a poll of the built-in driver, a notification):
+    // those waits give up, and the round ends with the old driver still alive.
+    FGiveUpWaits = true;
+    FRoundEnded.wait(lock, [this] { return !FInRound; });
+    FGiveUpWaits = FTerminated.load();
 }
 
 void TKXPlayer::WatchRound()
@@ -496,5 +521,5 @@ void TKXPlayer::Synchronize(const std::function<void()>& fn)
         fn();
         return;
     }
-    CallOnThreadOf(FMainThread.get(), fn, &FTerminated); // dropped when the player is going
+    CallOnThreadOf(FMainThread.get(), fn, &FGiveUpWaits); // dropped when the main thread waits for this one
 }

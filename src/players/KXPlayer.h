@@ -19,6 +19,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,9 @@ private:
     void NowPlayingChanged();
     void CountPlay();
     void WatchLoop();
+    // Returns once no watch round uses the driver it read before the switch, so that the
+    // caller may destroy the driver it let go.
+    void WaitForWatchRound();
     // Runs fn on the main thread and waits; skipped once the player is being destroyed.
     void Synchronize(const std::function<void()>& fn);
 
@@ -112,5 +116,11 @@ private:
     TWatchMode FMode;
     std::unique_ptr<QObject> FMainThread; // the context the watch thread's calls run in
     std::atomic<bool> FTerminated{false};
+    // Set while the main thread waits for the watch thread: its waits for the main thread
+    // give up then (the player is going, or a driver switch waits for the round to end).
+    std::atomic<bool> FGiveUpWaits{false};
+    std::mutex FRoundLock;
+    std::condition_variable FRoundEnded;
+    bool FInRound = false; // the watch thread is amid a round with the driver it read
     std::thread FWathThread;
 };
