@@ -16,11 +16,6 @@ constexpr size_t Neighbours = 8;    // items a worker fills or frees at a time
 constexpr size_t MaxFolderRun = 16; // items of one folder a worker reads at a time
 constexpr auto AbortPoll = std::chrono::milliseconds(20);
 
-QStringView FolderOf(const QString& path)
-{
-    return QStringView(path).left(path.lastIndexOf(QLatin1Char('\\')) + 1);
-}
-
 } // namespace
 
 TKXTagReadAhead::TKXTagReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, TDBFieldIDList items,
@@ -120,9 +115,9 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
         // The files of one folder, as many as there are up to a limit: the plug-in keeps what
         // it learnt of the last folder for each thread.
         const size_t first = FReadNext;
-        const QStringView folder = FolderOf(SlotOf(first).Path);
+        const QStringView folder = TKXFolderFileCheck::FolderOf(SlotOf(first).Path);
         size_t count = 1;
-        while (count < MaxFolderRun && first + count < FReadEnd && FolderOf(SlotOf(first + count).Path) == folder)
+        while (count < MaxFolderRun && first + count < FReadEnd && TKXFolderFileCheck::FolderOf(SlotOf(first + count).Path) == folder)
             ++count;
         FReadNext += count;
         lock.unlock();
@@ -206,6 +201,16 @@ TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
 {
     if (FWorkers.empty() || index >= FItems.size() || FStop.load())
         return nullptr;
+    const size_t wanted = std::min(FItems.size(), (index / FWindow + 2) * FWindow);
+    // Mostly the workers have read the item already: it is taken without the lock, which the
+    // workers claim their reads under. The count taken and the fill end are the run's own.
+    if (index == FTaken && FFillEnd >= wanted && !FAborted()) {
+        TSlot& slot = SlotOf(index);
+        if (slot.Published.load(std::memory_order_acquire) == index + 1) {
+            ++FTaken;
+            return slot.Done ? &slot.Read : nullptr;
+        }
+    }
     std::unique_lock lock(FLock);
     if (index != FTaken) {
         // Taken out of order: the slots cannot be trusted, nothing more is read ahead.
@@ -214,7 +219,6 @@ TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
         return nullptr;
     }
     ++FTaken;
-    const size_t wanted = std::min(FItems.size(), (index / FWindow + 2) * FWindow);
     if (FFillEnd < wanted)
         FillUpTo(index, wanted, lock);
     TSlot& slot = SlotOf(index);

@@ -78,7 +78,7 @@ TEST(WalkReadAhead, ReadsTakenAfterTheWalkMatchReadsOnTheRunsThread)
 TEST(WalkReadAhead, LeavesToTheRunWhatNoHelperTookAndEverythingOnceSpoiled)
 {
     QTemporaryDir dir;
-    const QStringList paths = MakeFiles(dir, 12);
+    const QStringList paths = MakeFiles(dir, 20);
     for (const bool spoil : {false, true}) {
         SCOPED_TRACE(spoil ? "spoiled" : "not read");
         TReaderHost walk;
