@@ -152,6 +152,8 @@ TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& w
         listing.Canonical = QFileInfo(host).canonicalFilePath();
     if (listing.Canonical.isEmpty())
         return listing;
+    listing.Files.reserve(std::count_if(entries.Entries().begin(), entries.Entries().end(),
+                                        [](const TKXFolderEntries::TEntry& entry) { return !entry.IsFolder; }));
     for (const TKXFolderEntries::TEntry& entry : entries.Entries()) {
         if (entry.IsFolder) {
             if (!entry.Name.startsWith(QLatin1Char('.'))) { // a hidden folder is not entered

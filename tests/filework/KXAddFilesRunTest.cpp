@@ -154,6 +154,23 @@ TEST(AddFilesRun, WalksALinkedFolderOnceAndAddsNoBrokenLink)
     EXPECT_EQ(added, QStringList({"a.mp3", "b.mp3", "C.mp3", "x\\1.mp3", "Y\\2.mp3"}));
 }
 
+TEST(AddFilesRun, TakesTheExtensionsOfFilesWithoutCase)
+{
+    QTemporaryDir root;
+    for (const char* name : {"a.MP3", "b.Mp3", "c.mp3", "d.mp3x", "e.mp", "f", "g.", "h.\xD0\x9C\xD0\xA03"})
+        PutFixture("untagged.mp3", root.filePath(QString::fromUtf8(name)));
+    TTestDataSet dataSet;
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(root.path())});
+    RunToEnd(run);
+
+    QStringList added;
+    for (TDBFieldID id : run.MergeResults())
+        added << dataSet.DataBase().AbsPath(id).mid(WindowsPath(root.path()).size() + 1);
+    EXPECT_EQ(added, QStringList({"a.MP3", "b.Mp3", "c.mp3"}));
+}
+
 TEST(AddFilesRun, FillsTheFullAlbumNameOfNewItemsUnlessTurnedOff)
 {
     for (const bool onUpdate : {true, false}) {
