@@ -112,8 +112,9 @@ double FileTimeToLocalDateTime(const timespec& time)
 TKXFolderPrefetch::TKXFolderPrefetch(TWanted wanted, int workers, TSpareWork spare, TSpareWork waiting)
     : FWanted(std::move(wanted)), FSpare(std::move(spare)), FWaiting(std::move(waiting))
 {
+    FDisposed.resize(size_t(std::max(workers, 0)));
     for (int i = 0; i < workers; ++i)
-        FWorkers.emplace_back([this] { Work(); });
+        FWorkers.emplace_back([this, i] { Work(i); });
 }
 
 TKXFolderPrefetch::~TKXFolderPrefetch()
@@ -245,15 +246,16 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
 
 void TKXFolderPrefetch::Dispose(TKXFolderListing&& listing)
 {
-    if (FWorkers.empty())
-        return; // freed here, by the caller's own copy going
+    if (listing.Reader < 0 || size_t(listing.Reader) >= FDisposed.size())
+        return; // the walk's own: freed here, by the caller's copy going
     std::vector<TKXFolderListing> late;
     {
         std::lock_guard lock(FLock);
-        FDisposed.push_back(std::move(listing));
+        std::vector<TKXFolderListing>& disposed = FDisposed[size_t(listing.Reader)];
+        disposed.push_back(std::move(listing));
         // Workers that never run out of folders free none: the walk's memory stays bounded.
-        if (FDisposed.size() >= MaxDisposed)
-            late.swap(FDisposed);
+        if (disposed.size() >= MaxDisposed)
+            late.swap(disposed);
     }
 }
 
@@ -269,18 +271,18 @@ void TKXFolderPrefetch::OfferSpareWork()
     }
 }
 
-void TKXFolderPrefetch::Work()
+void TKXFolderPrefetch::Work(int index)
 {
     std::unique_lock lock(FLock);
     for (;;) {
         if (FStop)
             return;
         if (FQueue.empty()) {
-            if (!FDisposed.empty()) {
+            if (!FDisposed[size_t(index)].empty()) {
                 // Freeing the texts of a few hundred files costs the walk's thread more than
                 // taking the next listing.
                 std::vector<TKXFolderListing> disposed;
-                disposed.swap(FDisposed);
+                disposed.swap(FDisposed[size_t(index)]);
                 lock.unlock();
                 disposed.clear();
                 lock.lock();
@@ -313,6 +315,7 @@ void TKXFolderPrefetch::Work()
         std::exception_ptr error;
         try {
             listing = Read(job->Folder, FWanted, job->RealPath);
+            listing.Reader = index;
         } catch (...) {
             error = std::current_exception(); // the walk meets it as if it read the folder
         }
