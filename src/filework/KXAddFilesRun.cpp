@@ -551,13 +551,14 @@ bool TDBAddFilesThread::ReadItemTags()
         const bool readInWalk = walkReads && walkReads->Holds(id);
         try {
             TempID = id;
-            CurFile = FDBUpdates->AbsPath(id);
-            UpdateStatus();
             TKXTagReadAhead::TRead* read = nullptr;
             if (readInWalk)
                 read = walkReads->Take(id);
             else if (position < order.size() && order[position++] == id)
                 read = ahead->Take(position - 1);
+            // A read was made with the item's path: it is not built again.
+            CurFile = read ? read->Path : FDBUpdates->AbsPath(id);
+            UpdateStatus();
             const bool exists = read ? read->Exists : FileExists(CurFile);
             if (!exists && !IsCuePartPath(CurFile)) {
                 FDBUpdates->Del(id);

@@ -63,9 +63,9 @@ bool TKXWalkReadAhead::FillSome()
     for (size_t index = first; index < end; ++index) {
         TEntry& entry = FEntries[index];
         try {
-            entry.Path = FDataBase.AbsPath(entry.Id);
+            entry.Read.Path = FDataBase.AbsPath(entry.Id);
             entry.Read.Pending = NewRecord();
-            FSupport.PrepareRead(*entry.Read.Pending, entry.Id, entry.Path, FOperationFlags);
+            FSupport.PrepareRead(*entry.Read.Pending, entry.Id, entry.Read.Path, FOperationFlags);
             entry.Filled = true;
         } catch (...) {
             LogTrace(QStringLiteral("TKXWalkReadAhead.FillSome: исключение при подготовке элемента к чтению пропущено"));
@@ -123,10 +123,10 @@ bool TKXWalkReadAhead::ReadSome()
             // The files of one folder together, as far as there are: the plug-in keeps what it
             // learnt of the last folder for each thread.
             first = FReadNext;
-            const QStringView folder = TKXFolderFileCheck::FolderOf(FEntries[first].Path);
+            const QStringView folder = TKXFolderFileCheck::FolderOf(FEntries[first].Read.Path);
             count = 1;
             while (count < MaxFolderRun && first + count < FHandedOver &&
-                   TKXFolderFileCheck::FolderOf(FEntries[first + count].Path) == folder)
+                   TKXFolderFileCheck::FolderOf(FEntries[first + count].Read.Path) == folder)
                 ++count;
             FReadNext += count;
             ++FReaders;
@@ -148,7 +148,7 @@ void TKXWalkReadAhead::ReadEntry(TEntry& entry, TKXFolderFileCheck& files)
     if (!entry.Filled || FAborted())
         return;
     try {
-        entry.Read.Take(entry.Path, files, FSupport);
+        entry.Read.Take(files, FSupport);
         entry.Done = true;
     } catch (...) {
         LogTrace(QStringLiteral("TKXWalkReadAhead.ReadEntry: исключение при чтении тега заранее пропущено"));

@@ -72,7 +72,6 @@ private:
     struct TEntry
     {
         TDBFieldID Id = nullptr;
-        QString Path;
         TRead Read;
         bool Filled = false; // the item's values were taken
         bool Done = false;   // read, not skipped

@@ -60,6 +60,7 @@ TEST(WalkReadAhead, ReadsTakenAfterTheWalkMatchReadsOnTheRunsThread)
         ASSERT_TRUE(reads.Holds(items[size_t(k)]));
         TKXWalkReadAhead::TRead* read = reads.Take(items[size_t(k)]);
         ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Path, walk.DB.AbsPath(items[size_t(k)]));
         EXPECT_EQ(read->Exists, k != 5);
         if (!read->Exists)
             continue;
