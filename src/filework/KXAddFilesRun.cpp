@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -301,7 +302,22 @@ void TDBAddFilesThread::ListFolder(const QString& folder, const TKXFolderListing
 bool TDBAddFilesThread::ValidExt(const QString& fileName) const
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && FExtensions.contains(fileName.mid(dot + 1).toLower());
+    if (dot < 0)
+        return false;
+    // Asked of every file a listing finds, on the listing threads: an ASCII extension is put in
+    // lower case where it stands, one of other letters as Qt maps it.
+    const QStringView ext = QStringView(fileName).mid(dot + 1);
+    char16_t lower[16];
+    if (ext.size() <= qsizetype(std::size(lower))) {
+        qsizetype i = 0;
+        for (; i < ext.size() && ext[i].unicode() < 0x80; ++i) {
+            const char16_t unit = ext[i].unicode();
+            lower[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+        }
+        if (i == ext.size())
+            return FExtensions.contains(QString::fromRawData(reinterpret_cast<const QChar*>(lower), i));
+    }
+    return FExtensions.contains(ext.toString().toLower());
 }
 
 void TDBAddFilesThread::AddSingleFile(const QString& path)
@@ -535,13 +551,14 @@ bool TDBAddFilesThread::ReadItemTags()
         const bool readInWalk = walkReads && walkReads->Holds(id);
         try {
             TempID = id;
-            CurFile = FDBUpdates->AbsPath(id);
-            UpdateStatus();
             TKXTagReadAhead::TRead* read = nullptr;
             if (readInWalk)
                 read = walkReads->Take(id);
             else if (position < order.size() && order[position++] == id)
                 read = ahead->Take(position - 1);
+            // A read was made with the item's path: it is not built again.
+            CurFile = read ? read->Path : FDBUpdates->AbsPath(id);
+            UpdateStatus();
             const bool exists = read ? read->Exists : FileExists(CurFile);
             if (!exists && !IsCuePartPath(CurFile)) {
                 FDBUpdates->Del(id);

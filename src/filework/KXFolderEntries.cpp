@@ -18,6 +18,14 @@ bool IsDotName(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
+// A file name's bytes as QFile::decodeName reads them; a name of ASCII letters only (most
+// are) is widened as it stands, without decoding.
+QString NameOf(const char* native, size_t length)
+{
+    const bool ascii = std::all_of(native, native + length, [](char c) { return uchar(c) < 0x80; });
+    return ascii ? QString::fromLatin1(native, qsizetype(length)) : QFile::decodeName(native);
+}
+
 } // namespace
 
 TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
@@ -28,6 +36,8 @@ TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
     // The entries are read straight from the open folder, which stays open for the status
     // calls: no second descriptor and no directory stream to set up for every folder.
     alignas(dirent64) char buffer[32 * 1024];
+    FEntries.reserve(16);
+    FNativeNames.reserve(512);
     for (;;) {
         const ssize_t bytes = ::getdents64(FFolder, buffer, sizeof buffer);
         if (bytes <= 0)
@@ -43,8 +53,10 @@ TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
                 struct stat status {};
                 folder = ::fstatat(FFolder, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
             }
-            const QByteArray native(entry->d_name);
-            FEntries.push_back({QFile::decodeName(native), native, folder, link});
+            const size_t length = std::strlen(entry->d_name);
+            const uint32_t start = uint32_t(FNativeNames.size());
+            FNativeNames.insert(FNativeNames.end(), entry->d_name, entry->d_name + length + 1);
+            FEntries.push_back({NameOf(entry->d_name, length), start, folder, link});
         }
     }
     std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
@@ -74,5 +86,5 @@ QString TKXFolderEntries::RealPath() const
 bool TKXFolderEntries::Status(const TEntry& entry, struct stat& status) const
 {
     std::memset(&status, 0, sizeof status);
-    return FFolder >= 0 && ::fstatat(FFolder, entry.NativeName.constData(), &status, 0) == 0;
+    return FFolder >= 0 && ::fstatat(FFolder, FNativeNames.data() + entry.NativeName, &status, 0) == 0;
 }

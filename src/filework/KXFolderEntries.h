@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <vector>
 
 class TKXFolderEntries
@@ -22,7 +23,7 @@ public:
     struct TEntry
     {
         QString Name;
-        QByteArray NativeName; // as the file system has it
+        uint32_t NativeName = 0; // where the name as the file system has it starts in the names
         bool IsFolder = false;
         bool IsLink = false; // or of a kind the listing does not tell
     };
@@ -44,4 +45,7 @@ public:
 private:
     int FFolder = -1;
     std::vector<TEntry> FEntries;
+    // The entries' names as the file system has them, each ended by a zero: one block for the
+    // folder, not one a name.
+    std::vector<char> FNativeNames;
 };

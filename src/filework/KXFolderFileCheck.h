@@ -17,6 +17,11 @@ public:
     TKXFolderFileCheck& operator=(const TKXFolderFileCheck&) = delete;
 
     bool Exists(const QString& path);
+    // The folder of an item path with its backslash; empty for a bare name.
+    static QStringView FolderOf(const QString& path)
+    {
+        return QStringView(path).left(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    }
 
 private:
     QString FFolder;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -24,6 +26,70 @@ QString RealPathBelow(const QString& folder, const TKXFolderEntries::TEntry& ent
     return folder.endsWith(QLatin1Char('/')) ? folder + entry.Name : folder + QLatin1Char('/') + entry.Name;
 }
 
+constexpr time_t SecondsADay = 86400;
+constexpr time_t HourSeconds = 3600;
+
+time_t FloorDiv(time_t value, time_t divisor)
+{
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+qint64 DayOf(const tm& local)
+{
+    static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
+    return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay() - epochDay;
+}
+
+// The conversion of one time through its broken-down local time.
+double BrokenDownDateTime(const timespec& time)
+{
+    tm local{};
+    if (!localtime_r(&time.tv_sec, &local))
+        return NowDateTime();
+    const double second = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + time.tv_nsec / 1e9;
+    return double(DayOf(local)) + second / 86400.0;
+}
+
+// Seconds since the TDateTime epoch (30 December 1899) of a broken-down local time.
+bool LocalSeconds(time_t utc, int64_t& seconds)
+{
+    tm local{};
+    if (!localtime_r(&utc, &local))
+        return false;
+    seconds = DayOf(local) * SecondsADay + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return true;
+}
+
+// The hours of UTC whose local times run on evenly, second by second, through the whole
+// hour (no change of the zone's offset, no leap second inside): the local time of any second
+// of such an hour is its start's plus the seconds since. A few per thread: the files of a
+// folder mostly share the hours of their times, and localtime_r takes a lock of the whole
+// process, which the listing threads would otherwise meet for every file.
+struct THourCache
+{
+    struct TEntry
+    {
+        time_t Hour = std::numeric_limits<time_t>::min();
+        int64_t LocalStart = 0; // local seconds at the hour's start
+        bool Even = false;
+    };
+    static constexpr size_t Size = 16;
+    TEntry Entries[Size];
+
+    const TEntry* Find(time_t hour)
+    {
+        TEntry& entry = Entries[size_t(hour) % Size];
+        if (entry.Hour == hour)
+            return &entry;
+        const time_t start = hour * HourSeconds;
+        int64_t first = 0, last = 0;
+        if (!LocalSeconds(start, first) || !LocalSeconds(start + HourSeconds - 1, last))
+            return nullptr;
+        entry = {hour, first, last - first == HourSeconds - 1};
+        return &entry;
+    }
+};
+
 } // namespace
 
 // localtime_r reads the zone rules once per process, where a conversion through mktime (as
@@ -32,20 +98,23 @@ double FileTimeToLocalDateTime(const timespec& time)
 {
     if (time.tv_sec == 0 && time.tv_nsec == 0)
         return 0;
-    tm local{};
-    if (!localtime_r(&time.tv_sec, &local))
-        return NowDateTime();
-    static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
-    const qint64 day = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay() - epochDay;
-    const double second = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + time.tv_nsec / 1e9;
+    thread_local THourCache hours;
+    const time_t hour = FloorDiv(time.tv_sec, HourSeconds);
+    const THourCache::TEntry* entry = hours.Find(hour);
+    if (!entry || !entry->Even)
+        return BrokenDownDateTime(time);
+    const int64_t seconds = entry->LocalStart + (time.tv_sec - hour * HourSeconds);
+    const int64_t day = FloorDiv(seconds, SecondsADay);
+    const double second = double(seconds - day * SecondsADay) + time.tv_nsec / 1e9;
     return double(day) + second / 86400.0;
 }
 
 TKXFolderPrefetch::TKXFolderPrefetch(TWanted wanted, int workers, TSpareWork spare, TSpareWork waiting)
     : FWanted(std::move(wanted)), FSpare(std::move(spare)), FWaiting(std::move(waiting))
 {
+    FDisposed.resize(size_t(std::max(workers, 0)));
     for (int i = 0; i < workers; ++i)
-        FWorkers.emplace_back([this] { Work(); });
+        FWorkers.emplace_back([this, i] { Work(i); });
 }
 
 TKXFolderPrefetch::~TKXFolderPrefetch()
@@ -84,6 +153,8 @@ TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& w
         listing.Canonical = QFileInfo(host).canonicalFilePath();
     if (listing.Canonical.isEmpty())
         return listing;
+    listing.Files.reserve(std::count_if(entries.Entries().begin(), entries.Entries().end(),
+                                        [](const TKXFolderEntries::TEntry& entry) { return !entry.IsFolder; }));
     for (const TKXFolderEntries::TEntry& entry : entries.Entries()) {
         if (entry.IsFolder) {
             if (!entry.Name.startsWith(QLatin1Char('.'))) { // a hidden folder is not entered
@@ -175,15 +246,16 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
 
 void TKXFolderPrefetch::Dispose(TKXFolderListing&& listing)
 {
-    if (FWorkers.empty())
-        return; // freed here, by the caller's own copy going
+    if (listing.Reader < 0 || size_t(listing.Reader) >= FDisposed.size())
+        return; // the walk's own: freed here, by the caller's copy going
     std::vector<TKXFolderListing> late;
     {
         std::lock_guard lock(FLock);
-        FDisposed.push_back(std::move(listing));
+        std::vector<TKXFolderListing>& disposed = FDisposed[size_t(listing.Reader)];
+        disposed.push_back(std::move(listing));
         // Workers that never run out of folders free none: the walk's memory stays bounded.
-        if (FDisposed.size() >= MaxDisposed)
-            late.swap(FDisposed);
+        if (disposed.size() >= MaxDisposed)
+            late.swap(disposed);
     }
 }
 
@@ -199,18 +271,18 @@ void TKXFolderPrefetch::OfferSpareWork()
     }
 }
 
-void TKXFolderPrefetch::Work()
+void TKXFolderPrefetch::Work(int index)
 {
     std::unique_lock lock(FLock);
     for (;;) {
         if (FStop)
             return;
         if (FQueue.empty()) {
-            if (!FDisposed.empty()) {
+            if (!FDisposed[size_t(index)].empty()) {
                 // Freeing the texts of a few hundred files costs the walk's thread more than
                 // taking the next listing.
                 std::vector<TKXFolderListing> disposed;
-                disposed.swap(FDisposed);
+                disposed.swap(FDisposed[size_t(index)]);
                 lock.unlock();
                 disposed.clear();
                 lock.lock();
@@ -243,6 +315,7 @@ void TKXFolderPrefetch::Work()
         std::exception_ptr error;
         try {
             listing = Read(job->Folder, FWanted, job->RealPath);
+            listing.Reader = index;
         } catch (...) {
             error = std::current_exception(); // the walk meets it as if it read the folder
         }

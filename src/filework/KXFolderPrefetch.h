@@ -53,6 +53,8 @@ struct TKXFolderListing
     // link to one); else empty.
     QStringList SubFolderRealPaths;
     std::vector<TFile> Files;
+    // The worker that read it, whose heap its texts lie in; -1 for one read by the walk itself.
+    int Reader = -1;
 };
 
 class TKXFolderPrefetch
@@ -78,8 +80,9 @@ public:
     TKXFolderListing Take(const QString& folder, const QString& realPath = {});
     // There is spare work: a sleeping worker wakes for it.
     void OfferSpareWork();
-    // A listing the walk is done with: a worker frees its texts when it has nothing else to do
-    // (the caller, when a few hundred wait; the destructor at the latest).
+    // A listing the walk is done with: the worker that read it frees its texts when it has
+    // nothing else to do (the caller, when a few hundred wait; the destructor at the latest),
+    // so that no thread gives back blocks of another's heap, which takes that heap's lock.
     void Dispose(TKXFolderListing&& listing);
     // realPath: the folder's real host path as its parent's listing told it, or empty. It
     // stands for the folder's own when the folder opens as named. folder ends with a
@@ -97,7 +100,7 @@ private:
         bool Done = false;
     };
 
-    void Work();
+    void Work(int index);
 
     const TWanted FWanted;
     const TSpareWork FSpare;
@@ -106,7 +109,7 @@ private:
     std::condition_variable FWork; // workers wait for a folder
     std::condition_variable FDone; // the walk waits for one in work
     std::deque<std::shared_ptr<TJob>> FQueue; // the soonest first
-    std::vector<TKXFolderListing> FDisposed;  // to be freed by a worker
+    std::vector<std::vector<TKXFolderListing>> FDisposed; // to be freed, by the worker that read them
     QHash<QString, std::shared_ptr<TJob>> FJobs;
     bool FStop = false;
     int FIdle = 0; // workers waiting for a folder

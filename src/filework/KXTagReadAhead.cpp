@@ -16,11 +16,6 @@ constexpr size_t Neighbours = 8;    // items a worker fills or frees at a time
 constexpr size_t MaxFolderRun = 16; // items of one folder a worker reads at a time
 constexpr auto AbortPoll = std::chrono::milliseconds(20);
 
-QStringView FolderOf(const QString& path)
-{
-    return QStringView(path).left(path.lastIndexOf(QLatin1Char('\\')) + 1);
-}
-
 } // namespace
 
 TKXTagReadAhead::TKXTagReadAhead(TFileSupportPlugInList& support, TKXDataBase& dataBase, TDBFieldIDList items,
@@ -53,13 +48,13 @@ TKXTagReadAhead::~TKXTagReadAhead()
         worker.join();
 }
 
-void TKXTagReadAhead::TRead::Take(const QString& path, TKXFolderFileCheck& files, TFileSupportPlugInList& support)
+void TKXTagReadAhead::TRead::Take(TKXFolderFileCheck& files, TFileSupportPlugInList& support)
 {
     // A file a plug-in has read is there. Only a read that failed is followed by the look-up,
     // which tells a file that vanished since the walk from one that cannot be read: it costs as
     // much as the plug-in's own open, for every file.
     support.ReadPrepared(*Pending);
-    Exists = Pending->ReadDone() || (!IsCuePartPath(path) && files.Exists(path));
+    Exists = Pending->ReadDone() || (!IsCuePartPath(Path) && files.Exists(Path));
 }
 
 TKXTagReadAhead::TSize TKXTagReadAhead::DefaultSize()
@@ -120,9 +115,9 @@ bool TKXTagReadAhead::DoTask(std::unique_lock<std::mutex>& lock, TTaskKinds kind
         // The files of one folder, as many as there are up to a limit: the plug-in keeps what
         // it learnt of the last folder for each thread.
         const size_t first = FReadNext;
-        const QStringView folder = FolderOf(SlotOf(first).Path);
+        const QStringView folder = TKXFolderFileCheck::FolderOf(SlotOf(first).Read.Path);
         size_t count = 1;
-        while (count < MaxFolderRun && first + count < FReadEnd && FolderOf(SlotOf(first + count).Path) == folder)
+        while (count < MaxFolderRun && first + count < FReadEnd && TKXFolderFileCheck::FolderOf(SlotOf(first + count).Read.Path) == folder)
             ++count;
         FReadNext += count;
         lock.unlock();
@@ -155,8 +150,8 @@ void TKXTagReadAhead::FillItems(size_t first, size_t count)
             const TDBFieldID id = FItems[index];
             if (!slot.Read.Pending)
                 slot.Read.Pending = std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
-            slot.Path = FDataBase.AbsPath(id);
-            FSupport.PrepareRead(*slot.Read.Pending, id, slot.Path, FOperationFlags);
+            slot.Read.Path = FDataBase.AbsPath(id);
+            FSupport.PrepareRead(*slot.Read.Pending, id, slot.Read.Path, FOperationFlags);
             slot.Filled = true;
         } catch (...) {
             LogTrace(QStringLiteral("TKXTagReadAhead.FillItems: исключение при подготовке элемента к чтению пропущено"));
@@ -170,7 +165,7 @@ void TKXTagReadAhead::ReadItem(size_t index, TKXFolderFileCheck& files)
     slot.Done = false;
     if (slot.Filled && !FStop.load() && !FAborted()) {
         try {
-            slot.Read.Take(slot.Path, files, FSupport);
+            slot.Read.Take(files, FSupport);
             slot.Done = true;
         } catch (...) {
             LogTrace(QStringLiteral("TKXTagReadAhead.ReadItem: исключение при чтении тега заранее пропущено"));
@@ -206,6 +201,16 @@ TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
 {
     if (FWorkers.empty() || index >= FItems.size() || FStop.load())
         return nullptr;
+    const size_t wanted = std::min(FItems.size(), (index / FWindow + 2) * FWindow);
+    // Mostly the workers have read the item already: it is taken without the lock, which the
+    // workers claim their reads under. The count taken and the fill end are the run's own.
+    if (index == FTaken && FFillEnd >= wanted && !FAborted()) {
+        TSlot& slot = SlotOf(index);
+        if (slot.Published.load(std::memory_order_acquire) == index + 1) {
+            ++FTaken;
+            return slot.Done ? &slot.Read : nullptr;
+        }
+    }
     std::unique_lock lock(FLock);
     if (index != FTaken) {
         // Taken out of order: the slots cannot be trusted, nothing more is read ahead.
@@ -214,7 +219,6 @@ TKXTagReadAhead::TRead* TKXTagReadAhead::Take(size_t index)
         return nullptr;
     }
     ++FTaken;
-    const size_t wanted = std::min(FItems.size(), (index / FWindow + 2) * FWindow);
     if (FFillEnd < wanted)
         FillUpTo(index, wanted, lock);
     TSlot& slot = SlotOf(index);

@@ -39,11 +39,12 @@ public:
     struct TRead
     {
         bool Exists = false; // the item's file exists
+        QString Path;        // the item's absolute path, as the read was prepared with
         // The plug-ins' part of the read, done unless the file is missing.
         std::unique_ptr<TFileSupportPlugInList::TPendingRead> Pending;
-        // Lets the plug-ins read the file and, when they could not, checks that it is there. A
-        // cut track of a sheet has no file of its own; its read answers "not supported".
-        void Take(const QString& path, TKXFolderFileCheck& files, TFileSupportPlugInList& support);
+        // Lets the plug-ins read the file at Path and, when they could not, checks that it is
+        // there. A cut track of a sheet has no file of its own; its read answers "not supported".
+        void Take(TKXFolderFileCheck& files, TFileSupportPlugInList& support);
     };
     using TAborted = std::function<bool()>;
     struct TSize
@@ -73,7 +74,6 @@ private:
     struct TSlot
     {
         TRead Read;
-        QString Path;                     // the item's absolute path
         bool Filled = false;              // the fill did not fail
         bool Done = false;                // read ahead, not skipped
         std::atomic<size_t> Published{0}; // index + 1 of the last item read into the slot

@@ -17,7 +17,7 @@ TKXWalkReadAhead::TKXWalkReadAhead(TFileSupportPlugInList& support, TKXDataBase&
     size_t slots = 16;
     while (slots < 2 * capacity)
         slots *= 2;
-    FSlots.assign(slots, NoEntry);
+    FSlots.assign(slots, TSlot{});
 }
 
 TKXWalkReadAhead::~TKXWalkReadAhead() = default;
@@ -29,7 +29,7 @@ size_t TKXWalkReadAhead::SlotOf(TDBFieldID id) const
     const uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(id)) * 0x9E3779B97F4A7C15ull;
     const size_t mask = FSlots.size() - 1;
     size_t slot = size_t(hash >> 32) & mask;
-    while (FSlots[slot] != NoEntry && FEntries[FSlots[slot]].Id != id)
+    while (FSlots[slot].Entry != NoEntry && FSlots[slot].Id != id)
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -40,10 +40,10 @@ bool TKXWalkReadAhead::Add(TDBFieldID id)
     if (FSpoiled || id == nullptr || index >= FEntries.size() || index - FFilled >= MaxUnfilled)
         return false;
     const size_t slot = SlotOf(id);
-    if (FSlots[slot] != NoEntry)
+    if (FSlots[slot].Entry != NoEntry)
         return false; // named already
     FEntries[index].Id = id;
-    FSlots[slot] = uint32_t(index);
+    FSlots[slot] = {id, uint32_t(index)};
     ++FNamed;
     return true;
 }
@@ -63,9 +63,9 @@ bool TKXWalkReadAhead::FillSome()
     for (size_t index = first; index < end; ++index) {
         TEntry& entry = FEntries[index];
         try {
-            entry.Path = FDataBase.AbsPath(entry.Id);
+            entry.Read.Path = FDataBase.AbsPath(entry.Id);
             entry.Read.Pending = NewRecord();
-            FSupport.PrepareRead(*entry.Read.Pending, entry.Id, entry.Path, FOperationFlags);
+            FSupport.PrepareRead(*entry.Read.Pending, entry.Id, entry.Read.Path, FOperationFlags);
             entry.Filled = true;
         } catch (...) {
             LogTrace(QStringLiteral("TKXWalkReadAhead.FillSome: исключение при подготовке элемента к чтению пропущено"));
@@ -120,8 +120,14 @@ bool TKXWalkReadAhead::ReadSome()
         if (FStopped || FReaders >= FMaxReaders)
             return false;
         if (FReadNext < FHandedOver) {
+            // The files of one folder together, as far as there are: the plug-in keeps what it
+            // learnt of the last folder for each thread.
             first = FReadNext;
-            count = std::min(Batch, FHandedOver - first);
+            const QStringView folder = TKXFolderFileCheck::FolderOf(FEntries[first].Read.Path);
+            count = 1;
+            while (count < MaxFolderRun && first + count < FHandedOver &&
+                   TKXFolderFileCheck::FolderOf(FEntries[first + count].Read.Path) == folder)
+                ++count;
             FReadNext += count;
             ++FReaders;
         }
@@ -142,7 +148,7 @@ void TKXWalkReadAhead::ReadEntry(TEntry& entry, TKXFolderFileCheck& files)
     if (!entry.Filled || FAborted())
         return;
     try {
-        entry.Read.Take(entry.Path, files, FSupport);
+        entry.Read.Take(files, FSupport);
         entry.Done = true;
     } catch (...) {
         LogTrace(QStringLiteral("TKXWalkReadAhead.ReadEntry: исключение при чтении тега заранее пропущено"));
@@ -160,7 +166,7 @@ TKXWalkReadAhead::TEntry* TKXWalkReadAhead::EntryOf(TDBFieldID id)
 {
     if (FLastFound != nullptr && FLastFound->Id == id)
         return FLastFound;
-    const uint32_t index = FSlots[SlotOf(id)];
+    const uint32_t index = FSlots[SlotOf(id)].Entry;
     if (index == NoEntry)
         return nullptr;
     FLastFound = &FEntries[index];

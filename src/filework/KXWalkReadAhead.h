@@ -72,14 +72,14 @@ private:
     struct TEntry
     {
         TDBFieldID Id = nullptr;
-        QString Path;
         TRead Read;
         bool Filled = false; // the item's values were taken
         bool Done = false;   // read, not skipped
     };
     static constexpr size_t MaxUnfilled = 512;
     static constexpr size_t MaxUnread = 128;
-    static constexpr size_t Batch = 8; // files filled or read at a time
+    static constexpr size_t Batch = 8;         // files filled at a time
+    static constexpr size_t MaxFolderRun = 16; // files of one folder read at a time
 
     void ReadEntry(TEntry& entry, TKXFolderFileCheck& files);
     // Empty records, made by the helpers: a new record's memory is fresh, and making it cost
@@ -100,7 +100,14 @@ private:
     const int FMaxReaders;
     std::vector<TEntry> FEntries; // Capacity of them, made at once: helpers hold no iterator
     static constexpr uint32_t NoEntry = UINT32_MAX;
-    std::vector<uint32_t> FSlots; // entry index or NoEntry; at least twice Capacity of them
+    // The item beside its entry's index, so that a look-up reads no entry: most items asked
+    // for after the walk were never named.
+    struct TSlot
+    {
+        TDBFieldID Id = nullptr;
+        uint32_t Entry = NoEntry;
+    };
+    std::vector<TSlot> FSlots; // at least twice Capacity of them
     size_t FNamed = 0;            // entries in use
     TEntry* FLastFound = nullptr;
     bool FSpoiled = false;

@@ -38,6 +38,20 @@ TDBFieldID ItemOf(TKXDataBase& db, const QString& hostPath)
     return db.FindFile(WindowsPath(hostPath));
 }
 
+// The paths (below root) of the items an add run of the host folder root merges, in order.
+QStringList AddedBelow(const QString& root)
+{
+    TTestDataSet dataSet;
+    TDBAddFilesThread run;
+    run.SetDataSet(&dataSet);
+    run.SetFileList({WindowsPath(root)});
+    RunToEnd(run);
+    QStringList added;
+    for (TDBFieldID id : run.MergeResults())
+        added << dataSet.DataBase().AbsPath(id).mid(WindowsPath(root).size() + 1);
+    return added;
+}
+
 } // namespace
 
 TEST(AddFilesRun, AddsAFolderTreeWithTagsNamesAndPlayListsAndMergesIt)
@@ -141,17 +155,16 @@ TEST(AddFilesRun, WalksALinkedFolderOnceAndAddsNoBrokenLink)
     // A link to a folder walked already adds nothing twice; a broken link adds nothing.
     ASSERT_TRUE(QFile::link(root.filePath("x"), root.filePath("link")));
     ASSERT_TRUE(QFile::link(root.filePath("gone.mp3"), root.filePath("broken.mp3")));
-    TTestDataSet dataSet;
-    TDBAddFilesThread run;
-    run.SetDataSet(&dataSet);
-    run.SetFileList({WindowsPath(root.path())});
-    RunToEnd(run);
-
-    QStringList added;
-    for (TDBFieldID id : run.MergeResults())
-        added << dataSet.DataBase().AbsPath(id).mid(WindowsPath(root.path()).size() + 1);
     // In the catalogue's order: by path, case folded.
-    EXPECT_EQ(added, QStringList({"a.mp3", "b.mp3", "C.mp3", "x\\1.mp3", "Y\\2.mp3"}));
+    EXPECT_EQ(AddedBelow(root.path()), QStringList({"a.mp3", "b.mp3", "C.mp3", "x\\1.mp3", "Y\\2.mp3"}));
+}
+
+TEST(AddFilesRun, TakesTheExtensionsOfFilesWithoutCase)
+{
+    QTemporaryDir root;
+    for (const char* name : {"a.MP3", "b.Mp3", "c.mp3", "d.mp3x", "e.mp", "f", "g.", "h.\xD0\x9C\xD0\xA03"})
+        PutFixture("untagged.mp3", root.filePath(QString::fromUtf8(name)));
+    EXPECT_EQ(AddedBelow(root.path()), QStringList({"a.MP3", "b.Mp3", "c.mp3"}));
 }
 
 TEST(AddFilesRun, FillsTheFullAlbumNameOfNewItemsUnlessTurnedOff)

@@ -1,6 +1,7 @@
 // The walk's folders read ahead on worker threads are listed as the walk would list them.
 #include "filework/KXFolderPrefetch.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
+#include <thread>
 
 namespace {
 
@@ -141,4 +144,49 @@ TEST(FolderPrefetch, TheRealPathOfASubFolderIsTheOneTheKernelTells)
     // A folder gone since its parent was listed is not there, whatever the parent told.
     QDir(root.filePath("real/b")).removeRecursively();
     EXPECT_TRUE(TKXFolderPrefetch::Read(parent + "b\\", Mp3, listing.SubFolderRealPaths[0]).Canonical.isEmpty());
+}
+
+namespace {
+
+// A file time converted through its own broken-down local time.
+double BrokenDown(const timespec& time)
+{
+    tm local{};
+    localtime_r(&time.tv_sec, &local);
+    const qint64 day = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).toJulianDay() -
+                       QDate(1899, 12, 30).toJulianDay();
+    return double(day) + (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + time.tv_nsec / 1e9) / 86400.0;
+}
+
+} // namespace
+
+// The listing converts the times of a folder's files hour by hour; every second must come out
+// as its own conversion would, across changes of the offset, half-hour ones and leap seconds.
+TEST(FolderPrefetch, FileTimesAreLocalAcrossOffsetChangesAndLeapSeconds)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    // Around the changes of 2016 in Berlin and Lord Howe and the leap second at its end.
+    const time_t starts[] = {1459040400 - 7200, 1477789200 - 7200, 1459612800 - 7200, 1475335800 - 7200,
+                             1483228800 - 7200, -315619200, 1};
+    for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "right/Europe/Berlin", "UTC"}) {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/") + QLatin1String(zone)))
+            continue;
+        qputenv("TZ", zone);
+        tzset();
+        // A thread of its own: each thread keeps the hours it converted.
+        std::thread([&] {
+            for (const time_t start : starts)
+                for (time_t t = start; t < start + 4 * 3600; t += 37) {
+                    const timespec time{t, long(t % 1000) * 999999};
+                    ASSERT_EQ(FileTimeToLocalDateTime(time), BrokenDown(time)) << zone << " " << t;
+                }
+        }).join();
+    }
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(FileTimeToLocalDateTime(timespec{0, 0}), 0);
 }

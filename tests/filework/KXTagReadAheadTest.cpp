@@ -58,6 +58,7 @@ TEST(TagReadAhead, EveryItemGetsWhatAReadOnTheRunsThreadGivesIt)
         SCOPED_TRACE(paths[int(k)].toStdString());
         TKXTagReadAhead::TRead* read = reader.Take(k);
         ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Path, ahead.DB.AbsPath(items[k]));
         EXPECT_EQ(read->Exists, exists[k]);
         if (!read->Exists && !paths[int(k)].endsWith(".cuepart"))
             continue;

@@ -60,6 +60,7 @@ TEST(WalkReadAhead, ReadsTakenAfterTheWalkMatchReadsOnTheRunsThread)
         ASSERT_TRUE(reads.Holds(items[size_t(k)]));
         TKXWalkReadAhead::TRead* read = reads.Take(items[size_t(k)]);
         ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Path, walk.DB.AbsPath(items[size_t(k)]));
         EXPECT_EQ(read->Exists, k != 5);
         if (!read->Exists)
             continue;
@@ -78,7 +79,7 @@ TEST(WalkReadAhead, ReadsTakenAfterTheWalkMatchReadsOnTheRunsThread)
 TEST(WalkReadAhead, LeavesToTheRunWhatNoHelperTookAndEverythingOnceSpoiled)
 {
     QTemporaryDir dir;
-    const QStringList paths = MakeFiles(dir, 12);
+    const QStringList paths = MakeFiles(dir, 20);
     for (const bool spoil : {false, true}) {
         SCOPED_TRACE(spoil ? "spoiled" : "not read");
         TReaderHost walk;
