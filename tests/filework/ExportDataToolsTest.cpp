@@ -185,6 +185,132 @@ TEST(ExportDataTools, BlocksThePlugInSharedOrMovedAreFreedOnce)
 
 namespace {
 
+// Every rw text of a record with the item's getter and setter of its field, in the order the
+// setters must run (an entry's value before its extra texts).
+struct TRwText
+{
+    size_t Cell;
+    QString (TKXFieldValues::*Get)(TDBFieldID) const;
+    void (TKXFieldValues::*Set)(TDBFieldID, const QString&);
+};
+#define KX_RW(field, name) {offsetof(TKXExportData, field), &TKXFieldValues::name, &TKXFieldValues::Set##name}
+const TRwText RwTexts[] = {
+    KX_RW(rwArtist, Artist), KX_RW(rwAlbumArtist, AlbumArtist), KX_RW(rwAlbum, Album),
+    KX_RW(rwCopyright, Copyright), KX_RW(rwCUESheet, CUESheet), KX_RW(rwGenre, Genre), KX_RW(rwLang, Lang),
+    KX_RW(rwDate, Date), KX_RW(rwTempo, Tempo), KX_RW(rwMod, TrackMod), KX_RW(rwAdditional1, Additional1),
+    KX_RW(rwAdditional2, Additional2), KX_RW(rwTrackNo, Track), KX_RW(rwTitle, Title), KX_RW(rwComment, Comment),
+    KX_RW(rwURL, Url), KX_RW(rwLirics, Lirics), KX_RW(rwTrackList, TrackList), KX_RW(rwGenreTree, GenreTree),
+    KX_RW(rwGenreComment, GenreComment), KX_RW(rwFullAlbumName, FullAlbumName),
+    KX_RW(rwAlbumComment, AlbumComment), KX_RW(rwAlbumLabel, AlbumLabel), KX_RW(rwAlbumType, AlbumType),
+    KX_RW(rwArtistComment, ArtistComment), KX_RW(rwArtistLang, ArtistLang),
+    KX_RW(rwArtistImgFolder, ArtistImgFolder), KX_RW(rwArtistSub, ArtistSub), KX_RW(rwArtistSubOld, ArtistSubOld),
+    KX_RW(rwArtistStartDate, ArtistStartDate), KX_RW(rwArtistSame, ArtistSame),
+    KX_RW(rwArtistAlbums, ArtistAlbums), KX_RW(rwFileChanelMode, ChanelMode), KX_RW(rwEncoder, Encoder),
+    KX_RW(rwPublisher, Publisher), KX_RW(rwComposer, Composer),
+};
+#undef KX_RW
+
+char16_t*& CellAt(TKXExportData& record, size_t cell)
+{
+    return *reinterpret_cast<char16_t**>(reinterpret_cast<char*>(&record) + cell);
+}
+
+QString NewText(size_t index)
+{
+    return QStringLiteral("новое %1").arg(index);
+}
+
+// A read that puts a new text into every rw field, in blocks of the host.
+int32_t ReplaceEveryRwText(PKXExportData data)
+{
+    for (size_t i = 0; i < std::size(RwTexts); ++i) {
+        const QString text = NewText(i);
+        KXNativeUInt* cell = reinterpret_cast<KXNativeUInt*>(&CellAt(*data, RwTexts[i].Cell));
+        PlugInHostCallBack(0, hcAllocMem, KXNativeUInt((text.size() + 1) * 2), cell);
+        std::memcpy(CellAt(*data, RwTexts[i].Cell), text.utf16(), size_t(text.size()) * 2);
+    }
+    return 0;
+}
+
+} // namespace
+
+// Each text of the record is read where the catalogue keeps it: every rw field must get the
+// value its own getter gives, and a new value must reach its own field, not a neighbour's.
+TEST(ExportDataTools, EveryRwTextIsFilledFromAndTakenBackToItsOwnField)
+{
+    TItemHost host;
+    const TDBFieldID id = host.Add("C:\\Музыка\\Альбом\\01 Песня.mp3");
+    for (size_t i = 0; i < std::size(RwTexts); ++i)
+        (host.DB.*RwTexts[i].Set)(id, QStringLiteral("текст %1").arg(i));
+    TKXExportDataTools tools(&host.DB, 0);
+    TChangedFields changes;
+
+    PKXExportData record = tools.NewExportData(id);
+    for (size_t i = 0; i < std::size(RwTexts); ++i)
+        EXPECT_EQ(Text(CellAt(*record, RwTexts[i].Cell)), QStringLiteral("текст %1").arg(i)) << i;
+    // Every value is already there: the catalogue hears of nothing.
+    tools.UpdateItemDataFrom(id, *record);
+    EXPECT_TRUE(changes.Broadcasts.empty());
+    TKXExportDataTools::DisposeData(record);
+
+    TKXExportDataHelper helper(&host.DB, 0);
+    ASSERT_EQ(helper.DoImportData(id, &ReplaceEveryRwText, QString()), 0);
+    for (size_t i = 0; i < std::size(RwTexts); ++i)
+        EXPECT_EQ((host.DB.*RwTexts[i].Get)(id), NewText(i)) << i;
+    ASSERT_EQ(changes.Broadcasts.size(), 1u);
+    EXPECT_EQ(FieldSetIndexOf(changes.Broadcasts[0], fkxArtistAlbums) >= 0, true);
+}
+
+namespace {
+
+QString ReadTitle, ReadComment; // what the procedure below puts into the record
+
+void PutText(TKXExportData& record, size_t cell, const QString& text)
+{
+    KXNativeUInt* at = reinterpret_cast<KXNativeUInt*>(&CellAt(record, cell));
+    PlugInHostCallBack(0, hcAllocMem, KXNativeUInt((text.size() + 1) * 2), at);
+    std::memcpy(CellAt(record, cell), text.utf16(), size_t(text.size()) * 2);
+}
+
+int32_t PutTitleAndComment(PKXExportData data)
+{
+    PutText(*data, offsetof(TKXExportData, rwTitle), ReadTitle);
+    PutText(*data, offsetof(TKXExportData, rwComment), ReadComment);
+    return 0;
+}
+
+} // namespace
+
+// The take-backs of one helper copy the item's own strings through one buffer: each item
+// keeps exactly the texts of its own read, longer or shorter than the one before.
+TEST(ExportDataTools, TakeBacksOfOneHelperLeaveEveryItemItsOwnTexts)
+{
+    TItemHost host;
+    TKXExportDataHelper helper(&host.DB, 0);
+    const struct
+    {
+        QString Title, Comment;
+    } reads[] = {
+        {"Длинное название песни", "к"},
+        {"Коротко", QString(3000, QChar(u'ж'))},
+        {"", "Комментарий"},
+    };
+    std::vector<TDBFieldID> items;
+    for (const auto& read : reads) {
+        items.push_back(host.Add(QStringLiteral("C:\\m\\%1.mp3").arg(items.size())));
+        host.DB.SetTitle(items.back(), "Было");
+        ReadTitle = read.Title;
+        ReadComment = read.Comment;
+        ASSERT_EQ(helper.DoImportData(items.back(), &PutTitleAndComment, QString()), 0);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(host.DB.Title(items[i]), reads[i].Title) << i;
+        EXPECT_EQ(host.DB.Comment(items[i]), reads[i].Comment) << i;
+    }
+}
+
+namespace {
+
 // What a read procedure was handed, for the test below.
 std::vector<std::vector<QString>> HandedTexts;
 
