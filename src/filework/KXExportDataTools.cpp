@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -119,6 +120,36 @@ constexpr size_t MadeCount()
     return count;
 }
 static_assert(MadeCount() == TKXExportDataTools::MadeTextCount);
+
+// The places in FillTexts of the texts of some kinds, each list in one loop of the fill.
+template <size_t Count, class TTakes>
+constexpr std::array<size_t, Count> FillsOf(TTakes takes)
+{
+    std::array<size_t, Count> places{};
+    size_t count = 0;
+    for (size_t i = 0; i < FillTexts.size(); ++i)
+        if (takes(FillTexts[i].From))
+            places[count++] = i;
+    return places;
+}
+constexpr size_t OwnCount = dsCount - 2; // without the path and the pending file name
+constexpr auto OwnFills = FillsOf<OwnCount>([](TFrom from) { return from == TFrom::Own; });
+constexpr auto MadeFills = FillsOf<MadeCount()>([](TFrom from) { return from == TFrom::Made; });
+constexpr auto EntryFills = FillsOf<KXExportStringCount - OwnCount - MadeCount()>(
+    [](TFrom from) { return from == TFrom::Listed || from == TFrom::Extra; });
+constexpr bool FillsEveryTextOnce()
+{
+    std::array<int, KXExportStringCount> fills{};
+    for (const auto& list : {std::span<const size_t>(OwnFills), std::span<const size_t>(MadeFills),
+                             std::span<const size_t>(EntryFills)})
+        for (const size_t i : list)
+            ++fills[i];
+    for (const int count : fills)
+        if (count != 1)
+            return false;
+    return true;
+}
+static_assert(FillsEveryTextOnce());
 
 // The rw texts in the order they are taken back, each by its place in FillTexts. The album's
 // and the artist's extra texts come after FullAlbumName and Artist, since they belong to the
@@ -264,8 +295,7 @@ void TakeNumbers(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, cons
 
 // The setter of an item's own string copies the text into the item and keeps no QString of
 // it, so that one buffer serves every such text of a take-back, and the next: a setter that did
-// keep it would only make the buffer's next text take memory of its own. A dictionary keeps a
-// new value's QString as it is, so those texts get a copy of their exact size.
+// keep it would only make the buffer's next text take memory of its own.
 const QString& OwnTextCopy(QString& buffer, QStringView text)
 {
     buffer.resize(text.size());
@@ -276,6 +306,18 @@ const QString& OwnTextCopy(QString& buffer, QStringView text)
 // A buffer that served a long text gives its memory back.
 constexpr qsizetype LongestKeptBuffer = 2048;
 
+// A dictionary keeps a new value's QString as it is, so these texts get copies of their exact
+// size; the last copy of each field is kept on its thread, since the files of an album take
+// back one artist, album, genre and encoder after the other.
+const QString& EntryTextCopy(size_t take, QStringView text)
+{
+    thread_local std::array<QString, TakeTexts.size()> lastTexts;
+    QString& last = lastTexts[take];
+    if (last != text)
+        last = text.toString();
+    return last;
+}
+
 void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const TTakeText& take,
               const TKXHostArena* arena, QString& buffer)
 {
@@ -285,8 +327,12 @@ void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const T
         text.From == TFrom::Own ? nullptr : EntryOf(db, id, TKXDictionaryKind(text.Where));
     if (value == StoredText(db, id, text, entry))
         return;
-    if (text.From == TFrom::Own && !value.isEmpty())
+    if (value.isEmpty())
+        (db.*take.Set)(id, value.toString());
+    else if (text.From == TFrom::Own)
         (db.*take.Set)(id, OwnTextCopy(buffer, value));
+    else if (value.size() <= LongestKeptBuffer)
+        (db.*take.Set)(id, EntryTextCopy(size_t(&take - TakeTexts.data()), value));
     else
         (db.*take.Set)(id, value.toString());
 }
@@ -377,17 +423,16 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
     std::array<const TFastStringListItem*, dkCount> entries;
     for (size_t kind = 0; kind < entries.size(); ++kind)
         entries[kind] = EntryOf(db, id, TKXDictionaryKind(kind));
+    for (const size_t i : OwnFills)
+        texts.Views[i] = id->Str(TDynString(FillTexts[i].Where));
+    for (const size_t i : EntryFills)
+        texts.Views[i] = StoredText(db, id, FillTexts[i], entries[FillTexts[i].Where]);
     size_t made = 0;
-    for (size_t i = 0; i < FillTexts.size(); ++i) {
-        const TFillText& text = FillTexts[i];
+    for (const size_t i : MadeFills) {
         if (i == givenText)
             continue;
-        if (text.From == TFrom::Made) {
-            texts.Made[made] = (db.*text.Get)(id);
-            texts.Views[i] = texts.Made[made++];
-        } else {
-            texts.Views[i] = StoredText(db, id, text, text.From == TFrom::Own ? nullptr : entries[text.Where]);
-        }
+        texts.Made[made] = (db.*FillTexts[i].Get)(id);
+        texts.Views[i] = texts.Made[made++];
     }
     record.rwBPM = uint32_t(id->BinData.BPM);
 }
@@ -504,13 +549,14 @@ TKXExportDataHelper::TKXExportDataHelper(TKXDataBase* parent, KXNativeUInt handl
 {
     std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
-    FEmptyBlock = static_cast<char16_t*>(KXHostAlloc(sizeof(char16_t)));
+    // A run makes a helper for every read it holds at once: the empty block is made once.
+    static char16_t* const emptyBlock = static_cast<char16_t*>(KXHostAlloc(sizeof(char16_t)));
+    FEmptyBlock = emptyBlock;
 }
 
 TKXExportDataHelper::~TKXExportDataHelper()
 {
     Release();
-    KXHostFree(FEmptyBlock);
 }
 
 // As FreeChangedStrings, for a pair whose blocks are the arena's but those the plug-in got

@@ -145,8 +145,8 @@ private:
     // files allocates and frees no block per text.
     TKXHostArena FArena;
     // One block for every empty text of the records: most texts of a record are empty, and a
-    // plug-in never writes into or frees a host block, so they may share it. Freed with the
-    // helper.
+    // plug-in never writes into or frees a host block, so they may share it. Every helper
+    // shares the same one, which lives as long as the program.
     char16_t* FEmptyBlock = nullptr;
     bool FHolding = false; // the records may hold blocks (GatherRecord on)
 };

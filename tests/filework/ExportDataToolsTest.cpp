@@ -263,7 +263,7 @@ TEST(ExportDataTools, EveryRwTextIsFilledFromAndTakenBackToItsOwnField)
 
 namespace {
 
-QString ReadTitle, ReadComment; // what the procedure below puts into the record
+QString ReadTitle, ReadComment, ReadArtist; // what the procedure below puts into the record
 
 void PutText(TKXExportData& record, size_t cell, const QString& text)
 {
@@ -276,24 +276,27 @@ int32_t PutTitleAndComment(PKXExportData data)
 {
     PutText(*data, offsetof(TKXExportData, rwTitle), ReadTitle);
     PutText(*data, offsetof(TKXExportData, rwComment), ReadComment);
+    PutText(*data, offsetof(TKXExportData, rwArtist), ReadArtist);
     return 0;
 }
 
 } // namespace
 
-// The take-backs of one helper copy the item's own strings through one buffer: each item
-// keeps exactly the texts of its own read, longer or shorter than the one before.
+// The take-backs of one helper copy the item's own strings through one buffer, and keep the
+// last copy of a dictionary value for the next: each item keeps exactly the texts of its own
+// read, longer or shorter than the one before, and a value the dictionary took stays as it was.
 TEST(ExportDataTools, TakeBacksOfOneHelperLeaveEveryItemItsOwnTexts)
 {
     TItemHost host;
     TKXExportDataHelper helper(&host.DB, 0);
     const struct
     {
-        QString Title, Comment;
+        QString Title, Comment, Artist;
     } reads[] = {
-        {"Длинное название песни", "к"},
-        {"Коротко", QString(3000, QChar(u'ж'))},
-        {"", "Комментарий"},
+        {"Длинное название песни", "к", "Исполнитель"},
+        {"Коротко", QString(3000, QChar(u'ж')), "Исполнитель"},
+        {"", "Комментарий", "Другой"},
+        {"Песня", "", "Исполнитель"},
     };
     std::vector<TDBFieldID> items;
     for (const auto& read : reads) {
@@ -301,12 +304,15 @@ TEST(ExportDataTools, TakeBacksOfOneHelperLeaveEveryItemItsOwnTexts)
         host.DB.SetTitle(items.back(), "Было");
         ReadTitle = read.Title;
         ReadComment = read.Comment;
+        ReadArtist = read.Artist;
         ASSERT_EQ(helper.DoImportData(items.back(), &PutTitleAndComment, QString()), 0);
     }
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(host.DB.Title(items[i]), reads[i].Title) << i;
         EXPECT_EQ(host.DB.Comment(items[i]), reads[i].Comment) << i;
+        EXPECT_EQ(host.DB.Artist(items[i]), reads[i].Artist) << i;
     }
+    EXPECT_EQ(host.DB.Artists().Count(), 2);
 }
 
 namespace {
