@@ -135,13 +135,14 @@ constexpr std::array<size_t, Count> FillsOf(TTakes takes)
 constexpr size_t OwnCount = dsCount - 2; // without the path and the pending file name
 constexpr auto OwnFills = FillsOf<OwnCount>([](TFrom from) { return from == TFrom::Own; });
 constexpr auto MadeFills = FillsOf<MadeCount()>([](TFrom from) { return from == TFrom::Made; });
-constexpr auto EntryFills = FillsOf<KXExportStringCount - OwnCount - MadeCount()>(
-    [](TFrom from) { return from == TFrom::Listed || from == TFrom::Extra; });
+constexpr auto ListedFills = FillsOf<dkCount>([](TFrom from) { return from == TFrom::Listed; });
+constexpr auto ExtraFills = FillsOf<KXExportStringCount - OwnCount - MadeCount() - dkCount>(
+    [](TFrom from) { return from == TFrom::Extra; });
 constexpr bool FillsEveryTextOnce()
 {
     std::array<int, KXExportStringCount> fills{};
     for (const auto& list : {std::span<const size_t>(OwnFills), std::span<const size_t>(MadeFills),
-                             std::span<const size_t>(EntryFills)})
+                             std::span<const size_t>(ListedFills), std::span<const size_t>(ExtraFills)})
         for (const size_t i : list)
             ++fills[i];
     for (const int count : fills)
@@ -425,7 +426,11 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
         entries[kind] = EntryOf(db, id, TKXDictionaryKind(kind));
     for (const size_t i : OwnFills)
         texts.Views[i] = id->Str(TDynString(FillTexts[i].Where));
-    for (const size_t i : EntryFills)
+    for (const size_t i : ListedFills) {
+        const TFastStringListItem* entry = entries[FillTexts[i].Where];
+        texts.Views[i] = entry != nullptr ? QStringView(entry->Value) : QStringView();
+    }
+    for (const size_t i : ExtraFills)
         texts.Views[i] = StoredText(db, id, FillTexts[i], entries[FillTexts[i].Where]);
     size_t made = 0;
     for (const size_t i : MadeFills) {
@@ -569,7 +574,7 @@ void TKXExportDataHelper::Release()
     // The saved copy's blocks are the arena's or the shared empty one (StoreTexts). The
     // record holds them too, except where the plug-in put a block of its own; those of the
     // heap, a large one or one allocated on another thread, are freed here, each once.
-    std::array<char16_t*, KXExportStringCount> heap{};
+    std::array<char16_t*, KXExportStringCount> heap; // the first heapCount are set
     size_t heapCount = 0;
     // A block that is still the saved copy's of its field is the host's: only the few the
     // plug-in replaced are looked at.
