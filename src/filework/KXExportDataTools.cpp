@@ -430,8 +430,11 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
         const TFastStringListItem* entry = entries[FillTexts[i].Where];
         texts.Views[i] = entry != nullptr ? QStringView(entry->Value) : QStringView();
     }
-    for (const size_t i : ExtraFills)
-        texts.Views[i] = StoredText(db, id, FillTexts[i], entries[FillTexts[i].Where]);
+    for (const size_t i : ExtraFills) {
+        // Most entries have no extra texts at all.
+        const TFastStringListItem* entry = entries[FillTexts[i].Where];
+        texts.Views[i] = entry != nullptr && entry->Data ? StoredText(db, id, FillTexts[i], entry) : QStringView();
+    }
     size_t made = 0;
     for (const size_t i : MadeFills) {
         if (i == givenText)
