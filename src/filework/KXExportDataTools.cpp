@@ -253,6 +253,22 @@ size_t StringOffset(int index)
     return offsetof(TKXExportData, rwArtist) + size_t(index) * sizeof(char16_t*);
 }
 
+// The units before the first zero of text, at most units: four at a time while they fit.
+size_t BoundedLength(const char16_t* text, size_t units)
+{
+    constexpr uint64_t Ones = 0x0001000100010001u, Highs = 0x8000800080008000u;
+    size_t length = 0;
+    for (; length + 4 <= units; length += 4) {
+        uint64_t four;
+        std::memcpy(&four, text + length, sizeof four);
+        if (((four - Ones) & ~four & Highs) != 0)
+            break; // a zero among these four
+    }
+    while (length < units && text[length] != 0)
+        ++length;
+    return length;
+}
+
 // The text of a block, read no further than the block reaches. A view: most texts come back
 // unchanged, and only a changed one is worth a copy.
 QStringView BlockText(const char16_t* block, const TKXHostArena* arena)
@@ -260,11 +276,7 @@ QStringView BlockText(const char16_t* block, const TKXHostArena* arena)
     if (block == nullptr)
         return QStringView();
     const size_t bytes = arena != nullptr && arena->Contains(block) ? TKXHostArena::SizeOf(block) : KXHostBlockSize(block);
-    const size_t units = bytes / sizeof(char16_t);
-    size_t length = 0;
-    while (length < units && block[length] != 0)
-        ++length;
-    return QStringView(block, qsizetype(length));
+    return QStringView(block, qsizetype(BoundedLength(block, bytes / sizeof(char16_t))));
 }
 
 // The numbers of the record, taken in one order by both take-backs. saved: only a value that

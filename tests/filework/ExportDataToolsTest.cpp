@@ -317,6 +317,52 @@ TEST(ExportDataTools, TakeBacksOfOneHelperLeaveEveryItemItsOwnTexts)
 
 namespace {
 
+size_t TitleBytes = 0;       // the block the procedure below asks for
+qsizetype TitleUnits = 0;    // the text it writes there, before a zero; -1: the whole block
+qsizetype WrittenUnits = 0;  // what it wrote
+
+int32_t PutTitleOfBlock(PKXExportData data)
+{
+    KXNativeUInt* cell = reinterpret_cast<KXNativeUInt*>(&CellAt(*data, offsetof(TKXExportData, rwTitle)));
+    PlugInHostCallBack(0, hcAllocMem, KXNativeUInt(TitleBytes), cell);
+    char16_t* block = data->rwTitle;
+    WrittenUnits = TitleUnits < 0 ? qsizetype(KXHostBlockSize(block) / 2) : TitleUnits;
+    for (qsizetype i = 0; i < WrittenUnits; ++i)
+        block[i] = u'ф';
+    if (TitleUnits >= 0)
+        block[TitleUnits] = 0;
+    return 0;
+}
+
+} // namespace
+
+// A text the plug-in stored ends at its first zero, or where its block ends when it has none,
+// whatever its length, in a block of the read's own memory or of the heap.
+TEST(ExportDataTools, ATextEndsAtItsZeroOrAtTheEndOfItsBlock)
+{
+    TItemHost host;
+    TKXExportDataHelper helper(&host.DB, 0);
+    const struct
+    {
+        size_t Bytes;
+        qsizetype Units;
+    } cases[] = {
+        {2, 0}, {4, 1}, {16, 3}, {16, 4}, {16, 5}, {18, 8}, {20, 9}, {64, 15}, {64, 29},
+        {10, -1}, {16, -1}, {40, -1}, {20000, 7}, {20000, 9999}, {20002, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Bytes << " bytes, " << c.Units << " units");
+        const TDBFieldID id = host.Add(QStringLiteral("C:\\m\\%1-%2.mp3").arg(c.Bytes).arg(c.Units));
+        host.DB.SetTitle(id, "Было");
+        TitleBytes = c.Bytes;
+        TitleUnits = c.Units;
+        ASSERT_EQ(helper.DoImportData(id, &PutTitleOfBlock, QString()), 0);
+        EXPECT_EQ(host.DB.Title(id), QString(WrittenUnits, QChar(u'ф')));
+    }
+}
+
+namespace {
+
 // What a read procedure was handed, for the test below.
 std::vector<std::vector<QString>> HandedTexts;
 
