@@ -569,9 +569,8 @@ TKXExportDataHelper::TKXExportDataHelper(TKXDataBase* parent, KXNativeUInt handl
 {
     std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
-    // A run makes a helper for every read it holds at once: the empty block is made once.
-    static char16_t* const emptyBlock = static_cast<char16_t*>(KXHostAlloc(sizeof(char16_t)));
-    FEmptyBlock = emptyBlock;
+    // A run makes a helper for every read it holds at once: they share one empty block.
+    FEmptyBlock = KXHostEmptyText();
 }
 
 TKXExportDataHelper::~TKXExportDataHelper()
@@ -618,7 +617,8 @@ void TKXExportDataHelper::StoreTexts(const TRecordTexts& texts)
                 blockBytes += TKXHostArena::BlockBytes((size_t(text.size()) + 1) * sizeof(char16_t));
         FArena.Reserve(blockBytes);
     }
-    // The string fields are null here, so a step that raises leaves only null blocks behind it.
+    // The saved copy's blocks are never freed one by one, and the record stays empty until the
+    // copy is complete: a step that raises leaves nothing to free twice.
     for (size_t i = 0; i < texts.Views.size(); ++i) {
         const QStringView text = texts.Views[i];
         SetStringAt(FExportBuffer, FillTexts[i].Offset, text.isEmpty() ? FEmptyBlock : FArena.AllocText(text));

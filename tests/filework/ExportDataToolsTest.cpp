@@ -420,6 +420,27 @@ TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
     }
 }
 
+// Every helper hands out one shared empty text: a plug-in that frees it against the rules
+// must not take it from the records of every other read.
+TEST(ExportDataTools, TheSharedEmptyTextSurvivesBeingFreed)
+{
+    TItemHost host;
+    const TDBFieldID id = host.Add("C:\\m\\a.mp3");
+    TKXExportDataHelper first(&host.DB, 0), second(&host.DB, 0);
+    const auto freeComment = [](PKXExportData data) -> int32_t {
+        KXNativeUInt cell = reinterpret_cast<KXNativeUInt>(data->rwComment);
+        PlugInHostCallBack(0, hcFreeMem, 0, &cell);
+        PlugInHostCallBack(0, hcFreeMem, 0, &cell);
+        return 0;
+    };
+    ASSERT_EQ(first.DoImportData(id, freeComment, QString()), 0);
+    HandedTexts.clear();
+    ASSERT_EQ(second.DoImportData(id, &RecordHandedTexts, QString()), 0);
+    ASSERT_EQ(HandedTexts.size(), 1u);
+    EXPECT_EQ(HandedTexts[0][size_t((offsetof(TKXExportData, rwComment) - offsetof(TKXExportData, rwArtist)) / sizeof(char16_t*))], "");
+    EXPECT_GE(KXHostBlockSize(KXHostEmptyText()), sizeof(char16_t));
+}
+
 namespace {
 
 constexpr size_t TitleCell = offsetof(TKXExportData, rwTitle);
