@@ -215,6 +215,14 @@ char16_t*& CellAt(TKXExportData& record, size_t cell)
     return *reinterpret_cast<char16_t**>(reinterpret_cast<char*>(&record) + cell);
 }
 
+// A text of the plug-in in a new host block of the field.
+void PutText(TKXExportData& record, size_t cell, const QString& text)
+{
+    KXNativeUInt* at = reinterpret_cast<KXNativeUInt*>(&CellAt(record, cell));
+    PlugInHostCallBack(0, hcAllocMem, KXNativeUInt((text.size() + 1) * 2), at);
+    std::memcpy(CellAt(record, cell), text.utf16(), size_t(text.size()) * 2);
+}
+
 QString NewText(size_t index)
 {
     return QStringLiteral("новое %1").arg(index);
@@ -223,12 +231,8 @@ QString NewText(size_t index)
 // A read that puts a new text into every rw field, in blocks of the host.
 int32_t ReplaceEveryRwText(PKXExportData data)
 {
-    for (size_t i = 0; i < std::size(RwTexts); ++i) {
-        const QString text = NewText(i);
-        KXNativeUInt* cell = reinterpret_cast<KXNativeUInt*>(&CellAt(*data, RwTexts[i].Cell));
-        PlugInHostCallBack(0, hcAllocMem, KXNativeUInt((text.size() + 1) * 2), cell);
-        std::memcpy(CellAt(*data, RwTexts[i].Cell), text.utf16(), size_t(text.size()) * 2);
-    }
+    for (size_t i = 0; i < std::size(RwTexts); ++i)
+        PutText(*data, RwTexts[i].Cell, NewText(i));
     return 0;
 }
 
@@ -264,13 +268,6 @@ TEST(ExportDataTools, EveryRwTextIsFilledFromAndTakenBackToItsOwnField)
 namespace {
 
 QString ReadTitle, ReadComment, ReadArtist; // what the procedure below puts into the record
-
-void PutText(TKXExportData& record, size_t cell, const QString& text)
-{
-    KXNativeUInt* at = reinterpret_cast<KXNativeUInt*>(&CellAt(record, cell));
-    PlugInHostCallBack(0, hcAllocMem, KXNativeUInt((text.size() + 1) * 2), at);
-    std::memcpy(CellAt(record, cell), text.utf16(), size_t(text.size()) * 2);
-}
 
 int32_t PutTitleAndComment(PKXExportData data)
 {
