@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -16,115 +17,226 @@ using TSetText = void (TKXFieldValues::*)(TDBFieldID, const QString&);
 
 #define KX_CELL(field) offsetof(TKXExportData, field)
 
-// The 50 string fields in record order, with the item value each is filled from.
+// Where the item's value of a text lies: one of the item's own strings, the item's entry of a
+// dictionary, an extra string of that entry, or a text the catalogue makes on every read
+// (through its getter). The first three are read where they lie, as the getters read them,
+// without a copy: a record's texts are copied once, into their blocks.
+enum class TFrom : uint8_t { Own, Listed, Extra, Made };
+
 struct TFillText
 {
     size_t Offset;
-    TGetText Get;
+    TFrom From;
+    uint8_t Where; // the TDynString of Own, the TKXDictionaryKind of Listed and Extra
+    uint8_t Slot;  // Extra's slot in the entry's extra strings
+    TGetText Get;  // Made's getter
 };
-const std::array<TFillText, KXExportStringCount> FillTexts{{
-    {KX_CELL(rwArtist), &TKXFieldValues::Artist},
-    {KX_CELL(rwAlbumArtist), &TKXFieldValues::AlbumArtist},
-    {KX_CELL(rwAlbum), &TKXFieldValues::Album},
-    {KX_CELL(rwCopyright), &TKXFieldValues::Copyright},
-    {KX_CELL(rwCUESheet), &TKXFieldValues::CUESheet},
-    {KX_CELL(rwGenre), &TKXFieldValues::Genre},
-    {KX_CELL(rwLang), &TKXFieldValues::Lang},
-    {KX_CELL(rwDate), &TKXFieldValues::Date},
-    {KX_CELL(rwTempo), &TKXFieldValues::Tempo},
-    {KX_CELL(rwMod), &TKXFieldValues::TrackMod},
-    {KX_CELL(rwAdditional1), &TKXFieldValues::Additional1},
-    {KX_CELL(rwAdditional2), &TKXFieldValues::Additional2},
-    {KX_CELL(rwTrackNo), &TKXFieldValues::Track},
-    {KX_CELL(roFilePath), &TKXFieldValues::AbsPath},
-    {KX_CELL(rwTitle), &TKXFieldValues::Title},
-    {KX_CELL(rwComment), &TKXFieldValues::Comment},
-    {KX_CELL(rwURL), &TKXFieldValues::Url},
-    {KX_CELL(rwLirics), &TKXFieldValues::Lirics},
-    {KX_CELL(roFileType), &TKXFieldValues::FileType},
-    {KX_CELL(roDriveName), &TKXFieldValues::DriveName},
-    {KX_CELL(roFolder), &TKXFieldValues::Folder},
-    {KX_CELL(roFileName), &TKXFieldValues::FileName},
-    {KX_CELL(roTimeStr), &TKXFieldValues::TimeStr},
-    {KX_CELL(roFileSizeStr), &TKXFieldValues::FileSizeStr},
-    {KX_CELL(roLastChangeListTimeStr), &TKXFieldValues::LastChangeListTimeStr},
-    {KX_CELL(roLastPlayedTimeStr), &TKXFieldValues::LastPlayedTimeStr},
-    {KX_CELL(roAddedTimeStr), &TKXFieldValues::AddedTimeStr},
-    {KX_CELL(roHotPointStr), &TKXFieldValues::HotPointStr},
-    {KX_CELL(roFileDateStr), &TKXFieldValues::FileDateStr},
-    {KX_CELL(roStateStr), &TKXFieldValues::StateStr},
-    {KX_CELL(roDriveTypeStr), &TKXFieldValues::DriveTypeStr},
-    {KX_CELL(rwTrackList), &TKXFieldValues::TrackList},
-    {KX_CELL(rwGenreTree), &TKXFieldValues::GenreTree},
-    {KX_CELL(rwGenreComment), &TKXFieldValues::GenreComment},
-    {KX_CELL(rwFullAlbumName), &TKXFieldValues::FullAlbumName},
-    {KX_CELL(rwAlbumComment), &TKXFieldValues::AlbumComment},
-    {KX_CELL(rwAlbumLabel), &TKXFieldValues::AlbumLabel},
-    {KX_CELL(rwAlbumType), &TKXFieldValues::AlbumType},
-    {KX_CELL(rwArtistComment), &TKXFieldValues::ArtistComment},
-    {KX_CELL(rwArtistLang), &TKXFieldValues::ArtistLang},
-    {KX_CELL(rwArtistImgFolder), &TKXFieldValues::ArtistImgFolder},
-    {KX_CELL(rwArtistSub), &TKXFieldValues::ArtistSub},
-    {KX_CELL(rwArtistSubOld), &TKXFieldValues::ArtistSubOld},
-    {KX_CELL(rwArtistStartDate), &TKXFieldValues::ArtistStartDate},
-    {KX_CELL(rwArtistSame), &TKXFieldValues::ArtistSame},
-    {KX_CELL(rwArtistAlbums), &TKXFieldValues::ArtistAlbums},
-    {KX_CELL(rwFileChanelMode), &TKXFieldValues::ChanelMode},
-    {KX_CELL(rwPublisher), &TKXFieldValues::Publisher},
-    {KX_CELL(rwComposer), &TKXFieldValues::Composer},
-    {KX_CELL(rwEncoder), &TKXFieldValues::Encoder},
+
+constexpr TFillText Own(size_t offset, TDynString index)
+{
+    return {offset, TFrom::Own, index, 0, nullptr};
+}
+constexpr TFillText Listed(size_t offset, TKXDictionaryKind kind)
+{
+    return {offset, TFrom::Listed, kind, 0, nullptr};
+}
+constexpr TFillText Extra(size_t offset, TKXDictionaryKind kind, int slot)
+{
+    return {offset, TFrom::Extra, kind, uint8_t(slot), nullptr};
+}
+constexpr TFillText Made(size_t offset, TGetText get)
+{
+    return {offset, TFrom::Made, 0, 0, get};
+}
+
+// The 50 string fields in record order, with the item value each is filled from (the one the
+// catalogue's getter of that field gives).
+constexpr std::array<TFillText, KXExportStringCount> FillTexts{{
+    Listed(KX_CELL(rwArtist), dkArtists),
+    Listed(KX_CELL(rwAlbumArtist), dkAlbumArtists),
+    Listed(KX_CELL(rwAlbum), dkAlbums),
+    Own(KX_CELL(rwCopyright), dsCopyright),
+    Own(KX_CELL(rwCUESheet), dsCUESheet),
+    Listed(KX_CELL(rwGenre), dkGenres),
+    Listed(KX_CELL(rwLang), dkLangs),
+    Listed(KX_CELL(rwDate), dkDates),
+    Listed(KX_CELL(rwTempo), dkTempes),
+    Listed(KX_CELL(rwMod), dkMods),
+    Own(KX_CELL(rwAdditional1), dsAdditional1),
+    Own(KX_CELL(rwAdditional2), dsAdditional2),
+    Own(KX_CELL(rwTrackNo), dsTrack),
+    Made(KX_CELL(roFilePath), &TKXFieldValues::AbsPath),
+    Own(KX_CELL(rwTitle), dsTitle),
+    Own(KX_CELL(rwComment), dsComment),
+    Own(KX_CELL(rwURL), dsURL),
+    Own(KX_CELL(rwLirics), dsLirics),
+    Made(KX_CELL(roFileType), &TKXFieldValues::FileType),
+    Made(KX_CELL(roDriveName), &TKXFieldValues::DriveName),
+    Made(KX_CELL(roFolder), &TKXFieldValues::Folder),
+    Made(KX_CELL(roFileName), &TKXFieldValues::FileName),
+    Made(KX_CELL(roTimeStr), &TKXFieldValues::TimeStr),
+    Made(KX_CELL(roFileSizeStr), &TKXFieldValues::FileSizeStr),
+    Made(KX_CELL(roLastChangeListTimeStr), &TKXFieldValues::LastChangeListTimeStr),
+    Made(KX_CELL(roLastPlayedTimeStr), &TKXFieldValues::LastPlayedTimeStr),
+    Made(KX_CELL(roAddedTimeStr), &TKXFieldValues::AddedTimeStr),
+    Made(KX_CELL(roHotPointStr), &TKXFieldValues::HotPointStr),
+    Made(KX_CELL(roFileDateStr), &TKXFieldValues::FileDateStr),
+    Made(KX_CELL(roStateStr), &TKXFieldValues::StateStr),
+    Made(KX_CELL(roDriveTypeStr), &TKXFieldValues::DriveTypeStr),
+    Own(KX_CELL(rwTrackList), dsTrackList),
+    Extra(KX_CELL(rwGenreTree), dkGenres, TDBGengeTable::GenreTreeSlot),
+    Extra(KX_CELL(rwGenreComment), dkGenres, TDBGengeTable::GenreCommentSlot),
+    Listed(KX_CELL(rwFullAlbumName), dkFullAlbumNames),
+    Extra(KX_CELL(rwAlbumComment), dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumCommentSlot),
+    Extra(KX_CELL(rwAlbumLabel), dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumLabelSlot),
+    Extra(KX_CELL(rwAlbumType), dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumTypeSlot),
+    Extra(KX_CELL(rwArtistComment), dkArtists, TDBArtitsTable::ArtistCommentSlot),
+    Extra(KX_CELL(rwArtistLang), dkArtists, TDBArtitsTable::ArtistLangSlot),
+    Extra(KX_CELL(rwArtistImgFolder), dkArtists, TDBArtitsTable::ArtistImgFolderSlot),
+    Extra(KX_CELL(rwArtistSub), dkArtists, TDBArtitsTable::ArtistSubSlot),
+    Extra(KX_CELL(rwArtistSubOld), dkArtists, TDBArtitsTable::ArtistSubOldSlot),
+    Extra(KX_CELL(rwArtistStartDate), dkArtists, TDBArtitsTable::ArtistStartDateSlot),
+    Extra(KX_CELL(rwArtistSame), dkArtists, TDBArtitsTable::ArtistSameSlot),
+    Extra(KX_CELL(rwArtistAlbums), dkArtists, TDBArtitsTable::ArtistAlbumsSlot),
+    Listed(KX_CELL(rwFileChanelMode), dkFileChanelModes),
+    Listed(KX_CELL(rwPublisher), dkPublishers),
+    Listed(KX_CELL(rwComposer), dkComposers),
+    Listed(KX_CELL(rwEncoder), dkEncoders),
 }};
 
-// The rw texts in the order they are taken back. The album's and the artist's extra texts
-// come after FullAlbumName and Artist, since they belong to the item's current entries.
+constexpr size_t FillIndexOf(size_t offset)
+{
+    for (size_t i = 0; i < FillTexts.size(); ++i)
+        if (FillTexts[i].Offset == offset)
+            return i;
+    return FillTexts.size();
+}
+
+constexpr size_t MadeCount()
+{
+    size_t count = 0;
+    for (const TFillText& text : FillTexts)
+        count += text.From == TFrom::Made ? 1 : 0;
+    return count;
+}
+static_assert(MadeCount() == TKXExportDataTools::MadeTextCount);
+
+// The places in FillTexts of the texts of some kinds, each list in one loop of the fill.
+template <size_t Count, class TTakes>
+constexpr std::array<size_t, Count> FillsOf(TTakes takes)
+{
+    std::array<size_t, Count> places{};
+    size_t count = 0;
+    for (size_t i = 0; i < FillTexts.size(); ++i)
+        if (takes(FillTexts[i].From))
+            places[count++] = i;
+    return places;
+}
+constexpr size_t OwnCount = dsCount - 2; // without the path and the pending file name
+constexpr auto OwnFills = FillsOf<OwnCount>([](TFrom from) { return from == TFrom::Own; });
+constexpr auto MadeFills = FillsOf<MadeCount()>([](TFrom from) { return from == TFrom::Made; });
+constexpr auto ListedFills = FillsOf<dkCount>([](TFrom from) { return from == TFrom::Listed; });
+constexpr auto ExtraFills = FillsOf<KXExportStringCount - OwnCount - MadeCount() - dkCount>(
+    [](TFrom from) { return from == TFrom::Extra; });
+constexpr bool FillsEveryTextOnce()
+{
+    std::array<int, KXExportStringCount> fills{};
+    for (const auto& list : {std::span<const size_t>(OwnFills), std::span<const size_t>(MadeFills),
+                             std::span<const size_t>(ListedFills), std::span<const size_t>(ExtraFills)})
+        for (const size_t i : list)
+            ++fills[i];
+    for (const int count : fills)
+        if (count != 1)
+            return false;
+    return true;
+}
+static_assert(FillsEveryTextOnce());
+
+// The rw texts in the order they are taken back, each by its place in FillTexts. The album's
+// and the artist's extra texts come after FullAlbumName and Artist, since they belong to the
+// item's current entries.
 struct TTakeText
 {
-    size_t Offset;
-    TGetText Get;
+    size_t Fill;
     TSetText Set;
 };
-const std::array<TTakeText, 36> TakeTexts{{
-    {KX_CELL(rwArtist), &TKXFieldValues::Artist, &TKXFieldValues::SetArtist},
-    {KX_CELL(rwAlbumArtist), &TKXFieldValues::AlbumArtist, &TKXFieldValues::SetAlbumArtist},
-    {KX_CELL(rwAlbum), &TKXFieldValues::Album, &TKXFieldValues::SetAlbum},
-    {KX_CELL(rwCopyright), &TKXFieldValues::Copyright, &TKXFieldValues::SetCopyright},
-    {KX_CELL(rwCUESheet), &TKXFieldValues::CUESheet, &TKXFieldValues::SetCUESheet},
-    {KX_CELL(rwGenre), &TKXFieldValues::Genre, &TKXFieldValues::SetGenre},
-    {KX_CELL(rwLang), &TKXFieldValues::Lang, &TKXFieldValues::SetLang},
-    {KX_CELL(rwDate), &TKXFieldValues::Date, &TKXFieldValues::SetDate},
-    {KX_CELL(rwTempo), &TKXFieldValues::Tempo, &TKXFieldValues::SetTempo},
-    {KX_CELL(rwMod), &TKXFieldValues::TrackMod, &TKXFieldValues::SetTrackMod},
-    {KX_CELL(rwAdditional1), &TKXFieldValues::Additional1, &TKXFieldValues::SetAdditional1},
-    {KX_CELL(rwAdditional2), &TKXFieldValues::Additional2, &TKXFieldValues::SetAdditional2},
-    {KX_CELL(rwTrackNo), &TKXFieldValues::Track, &TKXFieldValues::SetTrack},
-    {KX_CELL(rwTitle), &TKXFieldValues::Title, &TKXFieldValues::SetTitle},
-    {KX_CELL(rwComment), &TKXFieldValues::Comment, &TKXFieldValues::SetComment},
-    {KX_CELL(rwURL), &TKXFieldValues::Url, &TKXFieldValues::SetUrl},
-    {KX_CELL(rwLirics), &TKXFieldValues::Lirics, &TKXFieldValues::SetLirics},
-    {KX_CELL(rwTrackList), &TKXFieldValues::TrackList, &TKXFieldValues::SetTrackList},
+#define KX_TAKE(field, setter) {FillIndexOf(KX_CELL(field)), &TKXFieldValues::setter}
+constexpr std::array<TTakeText, 36> TakeTexts{{
+    KX_TAKE(rwArtist, SetArtist),
+    KX_TAKE(rwAlbumArtist, SetAlbumArtist),
+    KX_TAKE(rwAlbum, SetAlbum),
+    KX_TAKE(rwCopyright, SetCopyright),
+    KX_TAKE(rwCUESheet, SetCUESheet),
+    KX_TAKE(rwGenre, SetGenre),
+    KX_TAKE(rwLang, SetLang),
+    KX_TAKE(rwDate, SetDate),
+    KX_TAKE(rwTempo, SetTempo),
+    KX_TAKE(rwMod, SetTrackMod),
+    KX_TAKE(rwAdditional1, SetAdditional1),
+    KX_TAKE(rwAdditional2, SetAdditional2),
+    KX_TAKE(rwTrackNo, SetTrack),
+    KX_TAKE(rwTitle, SetTitle),
+    KX_TAKE(rwComment, SetComment),
+    KX_TAKE(rwURL, SetUrl),
+    KX_TAKE(rwLirics, SetLirics),
+    KX_TAKE(rwTrackList, SetTrackList),
     // the state goes here when the record is compared with the catalogue
-    {KX_CELL(rwGenreTree), &TKXFieldValues::GenreTree, &TKXFieldValues::SetGenreTree},
-    {KX_CELL(rwGenreComment), &TKXFieldValues::GenreComment, &TKXFieldValues::SetGenreComment},
-    {KX_CELL(rwFullAlbumName), &TKXFieldValues::FullAlbumName, &TKXFieldValues::SetFullAlbumName},
-    {KX_CELL(rwAlbumComment), &TKXFieldValues::AlbumComment, &TKXFieldValues::SetAlbumComment},
-    {KX_CELL(rwAlbumLabel), &TKXFieldValues::AlbumLabel, &TKXFieldValues::SetAlbumLabel},
-    {KX_CELL(rwAlbumType), &TKXFieldValues::AlbumType, &TKXFieldValues::SetAlbumType},
-    {KX_CELL(rwArtistComment), &TKXFieldValues::ArtistComment, &TKXFieldValues::SetArtistComment},
-    {KX_CELL(rwArtistLang), &TKXFieldValues::ArtistLang, &TKXFieldValues::SetArtistLang},
-    {KX_CELL(rwArtistImgFolder), &TKXFieldValues::ArtistImgFolder, &TKXFieldValues::SetArtistImgFolder},
-    {KX_CELL(rwArtistSub), &TKXFieldValues::ArtistSub, &TKXFieldValues::SetArtistSub},
-    {KX_CELL(rwArtistSubOld), &TKXFieldValues::ArtistSubOld, &TKXFieldValues::SetArtistSubOld},
-    {KX_CELL(rwArtistStartDate), &TKXFieldValues::ArtistStartDate, &TKXFieldValues::SetArtistStartDate},
-    {KX_CELL(rwArtistSame), &TKXFieldValues::ArtistSame, &TKXFieldValues::SetArtistSame},
-    {KX_CELL(rwArtistAlbums), &TKXFieldValues::ArtistAlbums, &TKXFieldValues::SetArtistAlbums},
-    {KX_CELL(rwFileChanelMode), &TKXFieldValues::ChanelMode, &TKXFieldValues::SetChanelMode},
-    {KX_CELL(rwEncoder), &TKXFieldValues::Encoder, &TKXFieldValues::SetEncoder},
-    {KX_CELL(rwPublisher), &TKXFieldValues::Publisher, &TKXFieldValues::SetPublisher},
-    {KX_CELL(rwComposer), &TKXFieldValues::Composer, &TKXFieldValues::SetComposer},
+    KX_TAKE(rwGenreTree, SetGenreTree),
+    KX_TAKE(rwGenreComment, SetGenreComment),
+    KX_TAKE(rwFullAlbumName, SetFullAlbumName),
+    KX_TAKE(rwAlbumComment, SetAlbumComment),
+    KX_TAKE(rwAlbumLabel, SetAlbumLabel),
+    KX_TAKE(rwAlbumType, SetAlbumType),
+    KX_TAKE(rwArtistComment, SetArtistComment),
+    KX_TAKE(rwArtistLang, SetArtistLang),
+    KX_TAKE(rwArtistImgFolder, SetArtistImgFolder),
+    KX_TAKE(rwArtistSub, SetArtistSub),
+    KX_TAKE(rwArtistSubOld, SetArtistSubOld),
+    KX_TAKE(rwArtistStartDate, SetArtistStartDate),
+    KX_TAKE(rwArtistSame, SetArtistSame),
+    KX_TAKE(rwArtistAlbums, SetArtistAlbums),
+    KX_TAKE(rwFileChanelMode, SetChanelMode),
+    KX_TAKE(rwEncoder, SetEncoder),
+    KX_TAKE(rwPublisher, SetPublisher),
+    KX_TAKE(rwComposer, SetComposer),
 }};
+#undef KX_TAKE
+constexpr bool TakesStoredTexts()
+{
+    for (const TTakeText& take : TakeTexts)
+        if (take.Fill >= FillTexts.size() || FillTexts[take.Fill].From == TFrom::Made)
+            return false;
+    return true;
+}
+static_assert(TakesStoredTexts());
 constexpr size_t StateTakenAfter = 18; // the texts before the state, against the catalogue
 
 #undef KX_CELL
+
+// The item's entry of a dictionary, or null for none.
+const TFastStringListItem* EntryOf(const TKXDataBase& db, TDBFieldID id, TKXDictionaryKind kind)
+{
+    return db.Dictionary(kind).GetItem(ListedID(id->BinData, kind));
+}
+
+// The item's value of an Own, Listed or Extra text where it lies; entry: the item's entry of
+// the text's dictionary (Listed and Extra). The empty text for no entry, as the getters give.
+QStringView StoredText(const TKXDataBase& db, TDBFieldID id, const TFillText& text, const TFastStringListItem* entry)
+{
+    switch (text.From) {
+    case TFrom::Own:
+        return id->Str(TDynString(text.Where));
+    case TFrom::Listed:
+        return entry != nullptr ? QStringView(entry->Value) : QStringView();
+    case TFrom::Extra:
+        if (entry == nullptr || !entry->Data || text.Slot >= db.Dictionary(TKXDictionaryKind(text.Where)).ExtraCount())
+            return QStringView();
+        return entry->Data[text.Slot];
+    case TFrom::Made:
+        break;
+    }
+    return QStringView();
+}
 
 char16_t* StringAt(const TKXExportData& record, size_t offset)
 {
@@ -141,6 +253,22 @@ size_t StringOffset(int index)
     return offsetof(TKXExportData, rwArtist) + size_t(index) * sizeof(char16_t*);
 }
 
+// The units before the first zero of text, at most units: four at a time while they fit.
+size_t BoundedLength(const char16_t* text, size_t units)
+{
+    constexpr uint64_t Ones = 0x0001000100010001u, Highs = 0x8000800080008000u;
+    size_t length = 0;
+    for (; length + 4 <= units; length += 4) {
+        uint64_t four;
+        std::memcpy(&four, text + length, sizeof four);
+        if (((four - Ones) & ~four & Highs) != 0)
+            break; // a zero among these four
+    }
+    while (length < units && text[length] != 0)
+        ++length;
+    return length;
+}
+
 // The text of a block, read no further than the block reaches. A view: most texts come back
 // unchanged, and only a changed one is worth a copy.
 QStringView BlockText(const char16_t* block, const TKXHostArena* arena)
@@ -148,11 +276,7 @@ QStringView BlockText(const char16_t* block, const TKXHostArena* arena)
     if (block == nullptr)
         return QStringView();
     const size_t bytes = arena != nullptr && arena->Contains(block) ? TKXHostArena::SizeOf(block) : KXHostBlockSize(block);
-    const size_t units = bytes / sizeof(char16_t);
-    size_t length = 0;
-    while (length < units && block[length] != 0)
-        ++length;
-    return QStringView(block, qsizetype(length));
+    return QStringView(block, qsizetype(BoundedLength(block, bytes / sizeof(char16_t))));
 }
 
 // The numbers of the record, taken in one order by both take-backs. saved: only a value that
@@ -182,12 +306,48 @@ void TakeNumbers(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, cons
     take(uint16_t(data.rwSkipCount), uint16_t(s.rwSkipCount), &TKXFieldValues::SkipCount, &TKXFieldValues::SetSkipCount);
 }
 
-void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const TTakeText& field,
-              const TKXHostArena* arena)
+// The setter of an item's own string copies the text into the item and keeps no QString of
+// it, so that one buffer serves every such text of a take-back, and the next: a setter that did
+// keep it would only make the buffer's next text take memory of its own.
+const QString& OwnTextCopy(QString& buffer, QStringView text)
 {
-    const QStringView text = BlockText(StringAt(data, field.Offset), arena);
-    if (text != (db.*field.Get)(id))
-        (db.*field.Set)(id, text.toString());
+    buffer.resize(text.size());
+    std::memcpy(buffer.data(), text.data(), size_t(text.size()) * sizeof(char16_t));
+    return buffer;
+}
+
+// A buffer that served a long text gives its memory back.
+constexpr qsizetype LongestKeptBuffer = 2048;
+
+// A dictionary keeps a new value's QString as it is, so these texts get copies of their exact
+// size; the last copy of each field is kept on its thread, since the files of an album take
+// back one artist, album, genre and encoder after the other.
+const QString& EntryTextCopy(size_t take, QStringView text)
+{
+    thread_local std::array<QString, TakeTexts.size()> lastTexts;
+    QString& last = lastTexts[take];
+    if (last != text)
+        last = text.toString();
+    return last;
+}
+
+void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const TTakeText& take,
+              const TKXHostArena* arena, QString& buffer)
+{
+    const TFillText& text = FillTexts[take.Fill];
+    const QStringView value = BlockText(StringAt(data, text.Offset), arena);
+    const TFastStringListItem* entry =
+        text.From == TFrom::Own ? nullptr : EntryOf(db, id, TKXDictionaryKind(text.Where));
+    if (value == StoredText(db, id, text, entry))
+        return;
+    if (value.isEmpty())
+        (db.*take.Set)(id, value.toString());
+    else if (text.From == TFrom::Own)
+        (db.*take.Set)(id, OwnTextCopy(buffer, value));
+    else if (value.size() <= LongestKeptBuffer)
+        (db.*take.Set)(id, EntryTextCopy(size_t(&take - TakeTexts.data()), value));
+    else
+        (db.*take.Set)(id, value.toString());
 }
 
 // The record's BPM, a 32-bit number like the item's (whose text the catalogue's BPM is).
@@ -272,9 +432,28 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
     record.rwAccesCount = db.AccesCount(id);
     record.rwSkipCount = db.SkipCount(id);
     record.roDriveType = db.DriveType(id);
-    for (size_t i = 0; i < FillTexts.size(); ++i)
-        if (i != givenText)
-            texts[i] = (db.*FillTexts[i].Get)(id);
+    // Each entry once: the artist's entry alone serves nine texts.
+    std::array<const TFastStringListItem*, dkCount> entries;
+    for (size_t kind = 0; kind < entries.size(); ++kind)
+        entries[kind] = EntryOf(db, id, TKXDictionaryKind(kind));
+    for (const size_t i : OwnFills)
+        texts.Views[i] = id->Str(TDynString(FillTexts[i].Where));
+    for (const size_t i : ListedFills) {
+        const TFastStringListItem* entry = entries[FillTexts[i].Where];
+        texts.Views[i] = entry != nullptr ? QStringView(entry->Value) : QStringView();
+    }
+    for (const size_t i : ExtraFills) {
+        // Most entries have no extra texts at all.
+        const TFastStringListItem* entry = entries[FillTexts[i].Where];
+        texts.Views[i] = entry != nullptr && entry->Data ? StoredText(db, id, FillTexts[i], entry) : QStringView();
+    }
+    size_t made = 0;
+    for (const size_t i : MadeFills) {
+        if (i == givenText)
+            continue;
+        texts.Made[made] = (db.*FillTexts[i].Get)(id);
+        texts.Views[i] = texts.Made[made++];
+    }
     record.rwBPM = uint32_t(id->BinData.BPM);
 }
 
@@ -282,20 +461,12 @@ void TKXExportDataTools::StoreExportTexts(TKXExportData& record, const TRecordTe
 {
     // The string fields are null here, so a step that raises leaves only null blocks behind it.
     for (size_t i = 0; i < FillTexts.size(); ++i)
-        SetStringAt(record, FillTexts[i].Offset, AllocExportString(texts[i]));
-}
-
-size_t TKXExportDataTools::StringOffsetOfText(size_t index)
-{
-    return FillTexts[index].Offset;
+        SetStringAt(record, FillTexts[i].Offset, AllocExportString(texts.Views[i]));
 }
 
 size_t TKXExportDataTools::TextIndexOf(size_t fieldOffset)
 {
-    for (size_t i = 0; i < FillTexts.size(); ++i)
-        if (FillTexts[i].Offset == fieldOffset)
-            return i;
-    return FillTexts.size();
+    return FillIndexOf(fieldOffset);
 }
 
 void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& data)
@@ -316,11 +487,13 @@ void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, 
             if (state != db.State(id) || (data.rwOperationFlags & ofStateChanged) != 0)
                 db.SetState(id, state);
         }
-        const size_t offset = TakeTexts[i].Offset;
+        const size_t offset = FillTexts[TakeTexts[i].Fill].Offset;
         if (filled == nullptr || StringAt(data, offset) != StringAt(*filled, offset))
-            TakeText(db, id, data, TakeTexts[i], arena);
+            TakeText(db, id, data, TakeTexts[i], arena, FTextBuffer);
     }
     TakeBPM(db, id, int32_t(data.rwBPM));
+    if (FTextBuffer.capacity() > LongestKeptBuffer)
+        FTextBuffer = QString();
 }
 
 void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& data, const TKXExportData& saved)
@@ -334,11 +507,14 @@ void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& 
         || (state != uint8_t(saved.rwState) && state != db.State(id)))
         db.SetState(id, state);
     for (const TTakeText& field : TakeTexts) {
-        if (StringAt(data, field.Offset) != StringAt(saved, field.Offset))
-            TakeText(db, id, data, field, nullptr);
+        const size_t offset = FillTexts[field.Fill].Offset;
+        if (StringAt(data, offset) != StringAt(saved, offset))
+            TakeText(db, id, data, field, nullptr, FTextBuffer);
     }
     if (data.rwBPM != saved.rwBPM)
         TakeBPM(db, id, int32_t(data.rwBPM));
+    if (FTextBuffer.capacity() > LongestKeptBuffer)
+        FTextBuffer = QString();
 }
 
 void TKXExportDataTools::FreeExportStrings(TKXExportData& record)
@@ -393,13 +569,13 @@ TKXExportDataHelper::TKXExportDataHelper(TKXDataBase* parent, KXNativeUInt handl
 {
     std::memset(static_cast<void*>(&FExportBuffer), 0, sizeof FExportBuffer);
     std::memset(static_cast<void*>(&FExportData), 0, sizeof FExportData);
-    FEmptyBlock = static_cast<char16_t*>(KXHostAlloc(sizeof(char16_t)));
+    // A run makes a helper for every read it holds at once: they share one empty block.
+    FEmptyBlock = KXHostEmptyText();
 }
 
 TKXExportDataHelper::~TKXExportDataHelper()
 {
     Release();
-    KXHostFree(FEmptyBlock);
 }
 
 // As FreeChangedStrings, for a pair whose blocks are the arena's but those the plug-in got
@@ -412,10 +588,14 @@ void TKXExportDataHelper::Release()
     // The saved copy's blocks are the arena's or the shared empty one (StoreTexts). The
     // record holds them too, except where the plug-in put a block of its own; those of the
     // heap, a large one or one allocated on another thread, are freed here, each once.
-    std::array<char16_t*, KXExportStringCount> heap{};
+    std::array<char16_t*, KXExportStringCount> heap; // the first heapCount are set
     size_t heapCount = 0;
+    // A block that is still the saved copy's of its field is the host's: only the few the
+    // plug-in replaced are looked at.
     for (int i = 0; i < KXExportStringCount; ++i) {
         char16_t* block = StringAt(FExportData, StringOffset(i));
+        if (block == StringAt(FExportBuffer, StringOffset(i)))
+            continue;
         if (block && block != FEmptyBlock && !FArena.Contains(block)
             && std::find(heap.begin(), heap.begin() + heapCount, block) == heap.begin() + heapCount)
             heap[heapCount++] = block;
@@ -432,15 +612,16 @@ void TKXExportDataHelper::StoreTexts(const TRecordTexts& texts)
 {
     if (FArena.Empty()) {
         size_t blockBytes = 0;
-        for (const QString& text : texts)
+        for (const QStringView text : texts.Views)
             if (!text.isEmpty())
                 blockBytes += TKXHostArena::BlockBytes((size_t(text.size()) + 1) * sizeof(char16_t));
         FArena.Reserve(blockBytes);
     }
-    // The string fields are null here, so a step that raises leaves only null blocks behind it.
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const QString& text = texts[i];
-        SetStringAt(FExportBuffer, StringOffsetOfText(i), text.isEmpty() ? FEmptyBlock : FArena.AllocText(text));
+    // The saved copy's blocks are never freed one by one, and the record stays empty until the
+    // copy is complete: a step that raises leaves nothing to free twice.
+    for (size_t i = 0; i < texts.Views.size(); ++i) {
+        const QStringView text = texts.Views[i];
+        SetStringAt(FExportBuffer, FillTexts[i].Offset, text.isEmpty() ? FEmptyBlock : FArena.AllocText(text));
     }
 }
 
@@ -454,9 +635,9 @@ void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags, c
     try {
         // On the stack: a run's helpers take turns, and the texts are gone again at the end.
         TRecordTexts texts;
-        GatherExportData(id, FExportBuffer, texts, operationFlags, fileName.isEmpty() ? texts.size() : filePath);
+        GatherExportData(id, FExportBuffer, texts, operationFlags, fileName.isEmpty() ? texts.Views.size() : filePath);
         if (!fileName.isEmpty())
-            texts[filePath] = fileName;
+            texts.Views[filePath] = fileName;
         StoreTexts(texts);
     } catch (...) {
         Release();

@@ -53,8 +53,18 @@ public:
 
     TKXDataBase* Parent() const { return FParent; }
 
+    // The texts of a record that the catalogue makes on every read (the path's parts, the
+    // numbers' and dates' texts).
+    static constexpr size_t MadeTextCount = 14;
+
 protected:
-    using TRecordTexts = std::array<QString, KXExportStringCount>;
+    // The item's texts in record order, as views of where they lie (the catalogue, Made, or a
+    // text the caller gives): valid while the catalogue and the caller's texts do not change.
+    struct TRecordTexts
+    {
+        std::array<QStringView, KXExportStringCount> Views;
+        std::array<QString, MadeTextCount> Made;
+    };
     // operationFlags join the record's rwOperationFlags (ofFirstReading for a read that runs
     // ahead of the worker mark it stands for).
     void FillExportData(TDBFieldID id, TKXExportData& record, uint32_t operationFlags = 0);
@@ -64,9 +74,8 @@ protected:
     void GatherExportData(TDBFieldID id, TKXExportData& record, TRecordTexts& texts, uint32_t operationFlags,
                           size_t givenText = KXExportStringCount);
     static void StoreExportTexts(TKXExportData& record, const TRecordTexts& texts);
-    // The index in TRecordTexts of a string field, and the other way.
+    // The index in TRecordTexts of a string field.
     static size_t TextIndexOf(size_t fieldOffset);
-    static size_t StringOffsetOfText(size_t index);
     static char16_t* AllocExportString(QStringView text);
     // Replaces a host block of the record by a copy of text.
     static void ReplaceExportString(TKXExportData& record, size_t fieldOffset, QStringView text);
@@ -85,6 +94,7 @@ protected:
 private:
     TKXDataBase* FParent;
     KXNativeUInt FHandler;
+    QString FTextBuffer; // the take-backs' copies of the item's own strings
 };
 
 class TKXExportDataHelper : public TKXExportDataTools
@@ -135,8 +145,8 @@ private:
     // files allocates and frees no block per text.
     TKXHostArena FArena;
     // One block for every empty text of the records: most texts of a record are empty, and a
-    // plug-in never writes into or frees a host block, so they may share it. Freed with the
-    // helper.
+    // plug-in never writes into or frees a host block, so they may share it. Every helper
+    // shares the same one, which lives as long as the program.
     char16_t* FEmptyBlock = nullptr;
     bool FHolding = false; // the records may hold blocks (GatherRecord on)
 };

@@ -81,6 +81,11 @@ bool TFileSupportPlugInList::IsPlayListExt(const QString& ext)
 
 QString TFileSupportPlugInList::FileExt(const QString& fileName)
 {
+    return FileExtOf(fileName).toString();
+}
+
+QStringView TFileSupportPlugInList::FileExtOf(QStringView fileName)
+{
     // One look from the end: a separator met before a dot leaves the name without one.
     for (qsizetype i = fileName.size() - 1; i >= 0; --i) {
         const char16_t c = fileName[i].unicode();
@@ -89,10 +94,10 @@ QString TFileSupportPlugInList::FileExt(const QString& fileName)
         if (c == u'\\' || c == u'/')
             break;
     }
-    return QString();
+    return QStringView();
 }
 
-bool TFileSupportPlugInList::SupportsExt(const QString& ext) const
+bool TFileSupportPlugInList::SupportsExt(QStringView ext) const
 {
     // A run asks for the extension of one file after the other, nearly always the same one.
     struct TLastAnswer
@@ -103,8 +108,11 @@ bool TFileSupportPlugInList::SupportsExt(const QString& ext) const
     };
     thread_local TLastAnswer last;
     const uint64_t generation = FExtGeneration.load(std::memory_order_acquire);
-    if (last.Generation != generation || last.Ext != ext)
-        last = {generation, ext, FSupportedExt.Contains(ext)};
+    if (last.Generation != generation || last.Ext != ext) {
+        last.Generation = generation;
+        last.Ext = ext.toString();
+        last.Supported = FSupportedExt.Contains(last.Ext);
+    }
     return last.Supported;
 }
 
@@ -199,7 +207,7 @@ void TFileSupportPlugInList::PrepareRead(TPendingRead& read, TDBFieldID itemID, 
     read.FResult = prNotSupported;
     try {
         Resume();
-        const QString ext = FileExt(fileName);
+        const QStringView ext = FileExtOf(fileName);
         if (!SupportsExt(ext))
             return;
         if (itemID == nullptr) {

@@ -115,7 +115,9 @@ private:
     bool DoPropertys(bool get, const QString& fileName, PFilePropertys propertys);
     void AddOwnExtensions(bool withM3U8);
     // SupportedExt().Contains(ext), once Resume has run.
-    bool SupportsExt(const QString& ext) const;
+    bool SupportsExt(QStringView ext) const;
+    // FileExt as a view of fileName: a read asks it of every file.
+    static QStringView FileExtOf(QStringView fileName);
     // SupportedExt changed: answers kept for the earlier list are not used again.
     void ExtChanged();
 

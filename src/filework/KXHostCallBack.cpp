@@ -17,9 +17,16 @@ void* KXHostAlloc(size_t bytes)
     return block;
 }
 
+char16_t* KXHostEmptyText()
+{
+    static char16_t* const empty = static_cast<char16_t*>(KXHostAlloc(sizeof(char16_t)));
+    return empty;
+}
+
 void KXHostFree(void* block)
 {
-    if (!KXHostArenaBlock(block))
+    // The shared empty text outlives every record it was handed in, whoever frees it.
+    if (block != KXHostEmptyText() && !KXHostArenaBlock(block))
         std::free(block);
 }
 

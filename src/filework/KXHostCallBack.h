@@ -22,7 +22,10 @@ extern "C" uint32_t PlugInHostCallBack(KXNativeUInt Handler, uint32_t kxAction, 
 
 // A zero-filled block of at least one byte; throws std::bad_alloc when there is no memory.
 void* KXHostAlloc(size_t bytes);
-// Frees a block of KXHostAlloc; null and a block of an arena do nothing.
+// Frees a block of KXHostAlloc; null, a block of an arena and KXHostEmptyText do nothing.
 void KXHostFree(void* block);
+// One block of KXHostAlloc holding the terminating zero alone, made once and never freed:
+// every host text that is empty may be this block.
+char16_t* KXHostEmptyText();
 // The usable size of a block of KXHostAlloc (at least what was asked for).
 size_t KXHostBlockSize(const void* block);

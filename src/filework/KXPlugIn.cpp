@@ -209,7 +209,7 @@ uint64_t TKXPlugIn::NextExtGeneration()
 // change: each thread keeps a copy of them, taken again when they changed. A generation is
 // never given twice, so a copy cannot stand for another plug-in made at the same address.
 // The files of a folder mostly share their extension: the last answer is kept with the copy.
-bool TKXPlugIn::ClaimsExt(const QString& ext) const
+bool TKXPlugIn::ClaimsExt(QStringView ext) const
 {
     struct TCopy
     {
@@ -235,8 +235,8 @@ bool TKXPlugIn::ClaimsExt(const QString& ext) const
         copy->LastExt.clear();
     }
     if (copy->LastExt.isEmpty() || copy->LastExt != ext) {
-        copy->LastClaimed = copy->Ext.Contains(ext);
-        copy->LastExt = ext;
+        copy->LastExt = ext.toString();
+        copy->LastClaimed = copy->Ext.Contains(copy->LastExt);
     }
     return copy->LastClaimed;
 }

@@ -55,7 +55,7 @@ public:
     QString Name() const;
     QString Description() const;
     TKXExtList SupportedFormatExt() const;
-    bool ClaimsExt(const QString& ext) const;
+    bool ClaimsExt(QStringView ext) const;
 
     // The procedures the library registered, null until it did.
     TExportDataProc ReadTagProc() const { return Slot<TExportDataProc>(FReadTag); }

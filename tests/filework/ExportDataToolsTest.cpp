@@ -185,6 +185,181 @@ TEST(ExportDataTools, BlocksThePlugInSharedOrMovedAreFreedOnce)
 
 namespace {
 
+// Every rw text of a record with the item's getter and setter of its field, in the order the
+// setters must run (an entry's value before its extra texts).
+struct TRwText
+{
+    size_t Cell;
+    QString (TKXFieldValues::*Get)(TDBFieldID) const;
+    void (TKXFieldValues::*Set)(TDBFieldID, const QString&);
+};
+#define KX_RW(field, name) {offsetof(TKXExportData, field), &TKXFieldValues::name, &TKXFieldValues::Set##name}
+const TRwText RwTexts[] = {
+    KX_RW(rwArtist, Artist), KX_RW(rwAlbumArtist, AlbumArtist), KX_RW(rwAlbum, Album),
+    KX_RW(rwCopyright, Copyright), KX_RW(rwCUESheet, CUESheet), KX_RW(rwGenre, Genre), KX_RW(rwLang, Lang),
+    KX_RW(rwDate, Date), KX_RW(rwTempo, Tempo), KX_RW(rwMod, TrackMod), KX_RW(rwAdditional1, Additional1),
+    KX_RW(rwAdditional2, Additional2), KX_RW(rwTrackNo, Track), KX_RW(rwTitle, Title), KX_RW(rwComment, Comment),
+    KX_RW(rwURL, Url), KX_RW(rwLirics, Lirics), KX_RW(rwTrackList, TrackList), KX_RW(rwGenreTree, GenreTree),
+    KX_RW(rwGenreComment, GenreComment), KX_RW(rwFullAlbumName, FullAlbumName),
+    KX_RW(rwAlbumComment, AlbumComment), KX_RW(rwAlbumLabel, AlbumLabel), KX_RW(rwAlbumType, AlbumType),
+    KX_RW(rwArtistComment, ArtistComment), KX_RW(rwArtistLang, ArtistLang),
+    KX_RW(rwArtistImgFolder, ArtistImgFolder), KX_RW(rwArtistSub, ArtistSub), KX_RW(rwArtistSubOld, ArtistSubOld),
+    KX_RW(rwArtistStartDate, ArtistStartDate), KX_RW(rwArtistSame, ArtistSame),
+    KX_RW(rwArtistAlbums, ArtistAlbums), KX_RW(rwFileChanelMode, ChanelMode), KX_RW(rwEncoder, Encoder),
+    KX_RW(rwPublisher, Publisher), KX_RW(rwComposer, Composer),
+};
+#undef KX_RW
+
+char16_t*& CellAt(TKXExportData& record, size_t cell)
+{
+    return *reinterpret_cast<char16_t**>(reinterpret_cast<char*>(&record) + cell);
+}
+
+// A text of the plug-in in a new host block of the field.
+void PutText(TKXExportData& record, size_t cell, const QString& text)
+{
+    KXNativeUInt* at = reinterpret_cast<KXNativeUInt*>(&CellAt(record, cell));
+    PlugInHostCallBack(0, hcAllocMem, KXNativeUInt((text.size() + 1) * 2), at);
+    std::memcpy(CellAt(record, cell), text.utf16(), size_t(text.size()) * 2);
+}
+
+QString NewText(size_t index)
+{
+    return QStringLiteral("новое %1").arg(index);
+}
+
+// A read that puts a new text into every rw field, in blocks of the host.
+int32_t ReplaceEveryRwText(PKXExportData data)
+{
+    for (size_t i = 0; i < std::size(RwTexts); ++i)
+        PutText(*data, RwTexts[i].Cell, NewText(i));
+    return 0;
+}
+
+} // namespace
+
+// Each text of the record is read where the catalogue keeps it: every rw field must get the
+// value its own getter gives, and a new value must reach its own field, not a neighbour's.
+TEST(ExportDataTools, EveryRwTextIsFilledFromAndTakenBackToItsOwnField)
+{
+    TItemHost host;
+    const TDBFieldID id = host.Add("C:\\Музыка\\Альбом\\01 Песня.mp3");
+    for (size_t i = 0; i < std::size(RwTexts); ++i)
+        (host.DB.*RwTexts[i].Set)(id, QStringLiteral("текст %1").arg(i));
+    TKXExportDataTools tools(&host.DB, 0);
+    TChangedFields changes;
+
+    PKXExportData record = tools.NewExportData(id);
+    for (size_t i = 0; i < std::size(RwTexts); ++i)
+        EXPECT_EQ(Text(CellAt(*record, RwTexts[i].Cell)), QStringLiteral("текст %1").arg(i)) << i;
+    // Every value is already there: the catalogue hears of nothing.
+    tools.UpdateItemDataFrom(id, *record);
+    EXPECT_TRUE(changes.Broadcasts.empty());
+    TKXExportDataTools::DisposeData(record);
+
+    TKXExportDataHelper helper(&host.DB, 0);
+    ASSERT_EQ(helper.DoImportData(id, &ReplaceEveryRwText, QString()), 0);
+    for (size_t i = 0; i < std::size(RwTexts); ++i)
+        EXPECT_EQ((host.DB.*RwTexts[i].Get)(id), NewText(i)) << i;
+    ASSERT_EQ(changes.Broadcasts.size(), 1u);
+    EXPECT_EQ(FieldSetIndexOf(changes.Broadcasts[0], fkxArtistAlbums) >= 0, true);
+}
+
+namespace {
+
+QString ReadTitle, ReadComment, ReadArtist; // what the procedure below puts into the record
+
+int32_t PutTitleAndComment(PKXExportData data)
+{
+    PutText(*data, offsetof(TKXExportData, rwTitle), ReadTitle);
+    PutText(*data, offsetof(TKXExportData, rwComment), ReadComment);
+    PutText(*data, offsetof(TKXExportData, rwArtist), ReadArtist);
+    return 0;
+}
+
+} // namespace
+
+// The take-backs of one helper copy the item's own strings through one buffer, and keep the
+// last copy of a dictionary value for the next: each item keeps exactly the texts of its own
+// read, longer or shorter than the one before, and a value the dictionary took stays as it was.
+TEST(ExportDataTools, TakeBacksOfOneHelperLeaveEveryItemItsOwnTexts)
+{
+    TItemHost host;
+    TKXExportDataHelper helper(&host.DB, 0);
+    const struct
+    {
+        QString Title, Comment, Artist;
+    } reads[] = {
+        {"Длинное название песни", "к", "Исполнитель"},
+        {"Коротко", QString(3000, QChar(u'ж')), "Исполнитель"},
+        {"", "Комментарий", "Другой"},
+        {"Песня", "", "Исполнитель"},
+    };
+    std::vector<TDBFieldID> items;
+    for (const auto& read : reads) {
+        items.push_back(host.Add(QStringLiteral("C:\\m\\%1.mp3").arg(items.size())));
+        host.DB.SetTitle(items.back(), "Было");
+        ReadTitle = read.Title;
+        ReadComment = read.Comment;
+        ReadArtist = read.Artist;
+        ASSERT_EQ(helper.DoImportData(items.back(), &PutTitleAndComment, QString()), 0);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(host.DB.Title(items[i]), reads[i].Title) << i;
+        EXPECT_EQ(host.DB.Comment(items[i]), reads[i].Comment) << i;
+        EXPECT_EQ(host.DB.Artist(items[i]), reads[i].Artist) << i;
+    }
+    EXPECT_EQ(host.DB.Artists().Count(), 2);
+}
+
+namespace {
+
+size_t TitleBytes = 0;       // the block the procedure below asks for
+qsizetype TitleUnits = 0;    // the text it writes there, before a zero; -1: the whole block
+qsizetype WrittenUnits = 0;  // what it wrote
+
+int32_t PutTitleOfBlock(PKXExportData data)
+{
+    KXNativeUInt* cell = reinterpret_cast<KXNativeUInt*>(&CellAt(*data, offsetof(TKXExportData, rwTitle)));
+    PlugInHostCallBack(0, hcAllocMem, KXNativeUInt(TitleBytes), cell);
+    char16_t* block = data->rwTitle;
+    WrittenUnits = TitleUnits < 0 ? qsizetype(KXHostBlockSize(block) / 2) : TitleUnits;
+    for (qsizetype i = 0; i < WrittenUnits; ++i)
+        block[i] = u'ф';
+    if (TitleUnits >= 0)
+        block[TitleUnits] = 0;
+    return 0;
+}
+
+} // namespace
+
+// A text the plug-in stored ends at its first zero, or where its block ends when it has none,
+// whatever its length, in a block of the read's own memory or of the heap.
+TEST(ExportDataTools, ATextEndsAtItsZeroOrAtTheEndOfItsBlock)
+{
+    TItemHost host;
+    TKXExportDataHelper helper(&host.DB, 0);
+    const struct
+    {
+        size_t Bytes;
+        qsizetype Units;
+    } cases[] = {
+        {2, 0}, {4, 1}, {16, 3}, {16, 4}, {16, 5}, {18, 8}, {20, 9}, {64, 15}, {64, 29},
+        {10, -1}, {16, -1}, {40, -1}, {20000, 7}, {20000, 9999}, {20002, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Bytes << " bytes, " << c.Units << " units");
+        const TDBFieldID id = host.Add(QStringLiteral("C:\\m\\%1-%2.mp3").arg(c.Bytes).arg(c.Units));
+        host.DB.SetTitle(id, "Было");
+        TitleBytes = c.Bytes;
+        TitleUnits = c.Units;
+        ASSERT_EQ(helper.DoImportData(id, &PutTitleOfBlock, QString()), 0);
+        EXPECT_EQ(host.DB.Title(id), QString(WrittenUnits, QChar(u'ф')));
+    }
+}
+
+namespace {
+
 // What a read procedure was handed, for the test below.
 std::vector<std::vector<QString>> HandedTexts;
 
@@ -240,6 +415,27 @@ TEST(ExportDataTools, AHelperReadingOneItemAfterAnotherHandsEachItsOwnTexts)
         ASSERT_EQ(HandedTexts.size(), 1u);
         EXPECT_EQ(HandedTexts[0][size_t(filePath)], path);
     }
+}
+
+// Every helper hands out one shared empty text: a plug-in that frees it against the rules
+// must not take it from the records of every other read.
+TEST(ExportDataTools, TheSharedEmptyTextSurvivesBeingFreed)
+{
+    TItemHost host;
+    const TDBFieldID id = host.Add("C:\\m\\a.mp3");
+    TKXExportDataHelper first(&host.DB, 0), second(&host.DB, 0);
+    const auto freeComment = [](PKXExportData data) -> int32_t {
+        KXNativeUInt cell = reinterpret_cast<KXNativeUInt>(data->rwComment);
+        PlugInHostCallBack(0, hcFreeMem, 0, &cell);
+        PlugInHostCallBack(0, hcFreeMem, 0, &cell);
+        return 0;
+    };
+    ASSERT_EQ(first.DoImportData(id, freeComment, QString()), 0);
+    HandedTexts.clear();
+    ASSERT_EQ(second.DoImportData(id, &RecordHandedTexts, QString()), 0);
+    ASSERT_EQ(HandedTexts.size(), 1u);
+    EXPECT_EQ(HandedTexts[0][size_t((offsetof(TKXExportData, rwComment) - offsetof(TKXExportData, rwArtist)) / sizeof(char16_t*))], "");
+    EXPECT_GE(KXHostBlockSize(KXHostEmptyText()), sizeof(char16_t));
 }
 
 namespace {
