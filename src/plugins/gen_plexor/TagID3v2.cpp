@@ -135,16 +135,17 @@ QByteArray TTagID3v2::FieldText(QByteArrayView ID) const
     return FieldFrame(ID).Text;
 }
 
-QString TTagID3v2::FieldString(QByteArrayView ID, TFrameFilter Filter) const
+bool TTagID3v2::FieldStringInto(QByteArrayView ID, QString& Text, TFrameFilter Filter) const
 {
     for (const TID3v2Frame& frame : FrameList) {
         if (!SameFrameID(frame.ID, ID) || (Filter && !Filter(frame)))
             continue;
-        QString text = FrameString(frame);
-        if (!text.isEmpty())
-            return text;
+        FrameStringInto(frame, Text);
+        if (!Text.isEmpty())
+            return true;
     }
-    return QString();
+    Text.truncate(0);
+    return false;
 }
 
 QByteArray TTagID3v2::TextAt(int Index) const
@@ -262,7 +263,7 @@ const std::vector<TFrameFields>& FieldsByFrameID()
 
 } // namespace
 
-QString TTagID3v2::GetFieldText(TTagField Field) const
+void TTagID3v2::FieldTextInto(TTagField Field, QString& Text) const
 {
     // The fields GetField reads from frames of one ID without more ado: the text of the first
     // such frame that has one, decoded straight from the frame.
@@ -270,19 +271,21 @@ QString TTagID3v2::GetFieldText(TTagField Field) const
     switch (Field) {
     case tfRating:
     case tfVersion:
-    case tfGenre: return TTagBase::GetFieldText(Field);
-    case tfComment: {
-        const QString plain = FieldString("COMM", HasEmptyDescription);
-        return plain.isEmpty() ? FieldString("COMM", IsUserComment) : plain;
-    }
-    case tfYear: {
-        const QString year = FieldString("TYER");
-        return year.isEmpty() ? FieldString("TDRC") : year;
-    }
+    case tfGenre: TTagBase::FieldTextInto(Field, Text); return;
+    case tfComment:
+        if (!FieldStringInto("COMM", Text, HasEmptyDescription))
+            FieldStringInto("COMM", Text, IsUserComment);
+        return;
+    case tfYear:
+        if (!FieldStringInto("TYER", Text))
+            FieldStringInto("TDRC", Text);
+        return;
     default: break;
     }
-    const char* id = FrameOfField(Field);
-    return id ? FieldString(id) : TTagBase::GetFieldText(Field);
+    if (const char* id = FrameOfField(Field))
+        FieldStringInto(id, Text);
+    else
+        TTagBase::FieldTextInto(Field, Text);
 }
 
 TTagFieldSet TTagID3v2::FieldsWithText() const

@@ -33,7 +33,7 @@ public:
 
     QByteArray GetField(TTagField Field) const override;
     TTagFieldSet FieldsWithText() const override;
-    QString GetFieldText(TTagField Field) const override;
+    void FieldTextInto(TTagField Field, QString& Text) const override;
     void SetField(TTagField Field, const QByteArray& Utf8) override;
     void ResetTag() override;
 
@@ -81,8 +81,9 @@ private:
     // descriptor that is not normalisation data.
     int CommentFrameIndex() const;
     QByteArray FieldText(QByteArrayView ID) const;
-    // FieldText(ID) of the frames passing Filter, decoded straight into a string.
-    QString FieldString(QByteArrayView ID, TFrameFilter Filter = nullptr) const;
+    // FieldText(ID) of the frames passing Filter, decoded straight into Text; false (and Text
+    // empty) when none has a text.
+    bool FieldStringInto(QByteArrayView ID, QString& Text, TFrameFilter Filter = nullptr) const;
     QByteArray TextAt(int Index) const;
     QByteArray GenreText() const;
     QByteArray RatingText() const;

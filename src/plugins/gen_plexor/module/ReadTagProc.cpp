@@ -38,6 +38,22 @@ TChosenTag ChooseTag(const TAudioFile& AudioFile)
     return {};
 }
 
+// The string a thread decodes each text of its reads into before it goes to the record: it
+// keeps its room from text to text and read to read, where a string for each text is a heap
+// block.
+QString& ReadText()
+{
+    thread_local QString text;
+    return text;
+}
+
+// Text into the record's field at Offset, unless the field holds it already.
+void PutText(TKXExportData& Record, size_t Offset, QStringView Text)
+{
+    if (Text != RecordTextView(Record, Offset))
+        AllocHostString(Record, Offset, Text);
+}
+
 void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
 {
     // A duration the reader could not tell stays 0 rather than a negative count.
@@ -46,8 +62,8 @@ void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
     Record.rwSampleRate = uint16_t(AudioFile.SampleRate);
     Record.rwState |= esNoTag;
     const QString mode = ChannelModeTextOf(AudioFile);
-    if (!mode.isEmpty() && mode != RecordTextView(Record, offsetof(TKXExportData, rwFileChanelMode)))
-        AllocHostString(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
+    if (!mode.isEmpty())
+        PutText(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
 }
 
 // The audio file objects a thread read with, one per format, taken again by its next read of
@@ -146,15 +162,22 @@ int32_t ReadTag(TKXExportData& Record)
     if (chosen.Tag)
         TagToExportData(*chosen.Tag, Record);
     // As every text of the read: a record that holds it already is not given it again.
-    const QString codec = CodecText(*file, chosen.Encoder);
-    if (codec != RecordTextView(Record, offsetof(TKXExportData, rwEncoder)))
-        AllocHostString(Record, offsetof(TKXExportData, rwEncoder), codec);
+    QString& codec = ReadText();
+    CodecTextInto(*file, chosen.Encoder, codec);
+    PutText(Record, offsetof(TKXExportData, rwEncoder), codec);
     return prDone;
 }
 
 } // namespace
 
 QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
+{
+    QString text;
+    CodecTextInto(AudioFile, Encoder, text);
+    return text;
+}
+
+void CodecTextInto(const TAudioFile& AudioFile, const QString& Encoder, QString& Text)
 {
     // Put together in one text of its final size: this runs for every file read, and arg(),
     // formatted printing and the chain of temporary texts are slow.
@@ -171,13 +194,12 @@ QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
     end = std::to_chars(end, std::end(numbers), int(AudioFile.Channels)).ptr;
     put(" ch");
     const int numbersLength = int(end - numbers);
-    QString text;
-    text.reserve(format.size() + (Encoder.isEmpty() ? 0 : Encoder.size() + 3) + numbersLength);
-    text += format;
+    Text.truncate(0);
+    Text.reserve(format.size() + (Encoder.isEmpty() ? 0 : Encoder.size() + 3) + numbersLength);
+    Text += format;
     if (!Encoder.isEmpty())
-        text.append(QLatin1String(" (")).append(Encoder).append(QLatin1Char(')'));
-    text += QLatin1String(numbers, numbersLength);
-    return text;
+        Text.append(QLatin1String(" (")).append(Encoder).append(QLatin1Char(')'));
+    Text += QLatin1String(numbers, numbersLength);
 }
 
 void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
@@ -186,12 +208,13 @@ void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
     // A field without a text changes nothing: only those that may have one are asked for.
     const TTagFieldSet withText = Tag.FieldsWithText();
     const auto mayHaveText = [&](TTagField Field) { return (withText & FieldBit(Field)) != 0; };
+    QString& value = ReadText();
     for (const TTagFieldMapRow& row : TagFieldMap) {
         if ((!row.Always && !Tag.Supports(row.Field)) || !mayHaveText(row.Field))
             continue;
-        const QString value = Tag.GetFieldText(row.Field);
-        if (!value.isEmpty() && value != RecordTextView(Record, row.Offset))
-            AllocHostString(Record, row.Offset, value);
+        Tag.FieldTextInto(row.Field, value);
+        if (!value.isEmpty())
+            PutText(Record, row.Offset, value);
     }
     if (Tag.Supports(tfBPM) && mayHaveText(tfBPM)) {
         const QByteArray text = Tag.GetField(tfBPM);
