@@ -56,15 +56,20 @@ QByteArray PictureFromVersion2(const TByteView& Data)
     return Data.Slice(0, 1).ToByteArray() + mime + '\0' + Data.From(4).ToByteArray();
 }
 
-QByteArray Version4Data(TByteView Data, uint16_t Flags, bool TagUnsynchronised)
+QByteArray CopyOf(const TByteView& Data, TID3v2FrameBlocks* Blocks)
+{
+    return Blocks ? Blocks->Copy(Data.ToView()) : Data.ToByteArray();
+}
+
+QByteArray Version4Data(TByteView Data, uint16_t Flags, bool TagUnsynchronised, TID3v2FrameBlocks* Blocks)
 {
     if (Flags & (V4Compressed | V4Encrypted))
-        return Data.ToByteArray();
+        return CopyOf(Data, Blocks);
     if (Flags & V4DataLength)
         Data = Data.From(4);
     if ((Flags & V4Unsynchronised) || TagUnsynchronised)
         return Resynchronise(Data.ToView());
-    return Data.ToByteArray();
+    return CopyOf(Data, Blocks);
 }
 
 void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QList<TID3v2Frame>& Frames)
@@ -140,19 +145,19 @@ QByteArray SharedFrameID(QByteArrayView ID)
 } // namespace
 
 TID3v2Frame ID3v2FrameOf(QByteArrayView ID, const TByteView& Data, uint16_t Flags, uint8_t Version,
-                         uint8_t HeaderFlags)
+                         uint8_t HeaderFlags, TID3v2FrameBlocks* Blocks)
 {
     TID3v2Frame frame;
     if (Version == 2) {
         frame.ID = Version2ID(ID);
-        frame.Data = ID == "PIC" && Data.Size() >= 5 ? PictureFromVersion2(Data) : Data.ToByteArray();
+        frame.Data = ID == "PIC" && Data.Size() >= 5 ? PictureFromVersion2(Data) : CopyOf(Data, Blocks);
     } else if (Version == 3) {
         frame.ID = SharedFrameID(ID);
         frame.Flags = Flags; // same layout as we write: kept as they are
-        frame.Data = Data.ToByteArray();
+        frame.Data = CopyOf(Data, Blocks);
     } else {
         frame.ID = SharedFrameID(ID);
-        frame.Data = Version4Data(Data, Flags, HeaderFlags & ID3v2FlagUnsynchronised);
+        frame.Data = Version4Data(Data, Flags, HeaderFlags & ID3v2FlagUnsynchronised, Blocks);
     }
     return frame;
 }

@@ -97,7 +97,7 @@ bool TakesPictureSkip(const TID3v2Header& Header)
 }
 
 TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
-                                                     QList<TID3v2Frame>& Frames)
+                                                     QList<TID3v2Frame>& Frames, TID3v2FrameBlocks* Blocks)
 {
     TID3v2SkippedPictures result;
     const int64_t start = ID3v2HeaderSize;
@@ -151,8 +151,8 @@ TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, co
             const uint16_t flags = Header.Version == 2 ? 0 : whole.U16BE(8);
             if (!ended) {
                 try {
-                    Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(),
-                                                      whole.From(headerSize), flags, Header.Version, Header.Flags));
+                    Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(), whole.From(headerSize), flags,
+                                               Header.Version, Header.Flags, Blocks));
                 } catch (const EByteRange&) {
                     ended = true;
                 }

@@ -95,6 +95,7 @@ TTagID3v2::TTagID3v2() : TTagBase(tkID3v2, AllTagFields) {}
 void TTagID3v2::ResetTag()
 {
     TTagBase::ResetTag();
+    FFrameBlocks.Keep(FrameList);
     FrameList.clear();
     Version = 0;
     PictureDataSkipped = false;
@@ -501,7 +502,7 @@ bool TTagID3v2::DoRead(const TFileHandle& File)
         return true;
     if (!ReadsPictureData && TakesPictureSkip(header)) {
         // Into the list ResetTag emptied, which keeps its room from the reads before.
-        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, FrameList).SkippedPictures > 0;
+        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, FrameList, &FFrameBlocks).SkippedPictures > 0;
         return true;
     }
     const uint32_t footer = (header.Flags & ID3v2FlagFooter) ? 10 : 0;

@@ -21,6 +21,7 @@
 // Thread rules: as TTagBase.
 
 #include "ID3v2Frame.h"
+#include "ID3v2FrameBlocks.h"
 #include "ID3v2Pictures.h"
 #include "TagBase.h"
 
@@ -105,4 +106,6 @@ private:
     const TTagPictures& Pictures() const;
 
     mutable std::optional<TTagPictures> FPictures;
+    // The frames' data blocks of the reads before, for the frames of the next.
+    TID3v2FrameBlocks FFrameBlocks;
 };
