@@ -481,12 +481,23 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
                          + Frame4("TXXX", Text(3, QByteArray("d\0", 2) + QByteArray(30000, 'y'))) + album4, 100), 1},
     };
     TTestFolder folder;
+    // One object reads every case, as a run's reads do: its frames take the data blocks of the
+    // frames before, but never one that a copy taken of them still holds.
+    TTagID3v2 light;
+    light.ReadsPictureData = false;
+    QList<QByteArray> taken, takenBytes;
     for (const auto& c : cases) {
         const QByteArray name = folder.Write(QStringLiteral("c.mp3"), c.Tag + FillerBytes(50));
         const auto whole = ReadTag(name);
-        TTagID3v2 light;
-        light.ReadsPictureData = false;
         ASSERT_TRUE(light.ReadFromFile(name)) << c.What;
+        for (int i = 0; i < taken.size(); ++i)
+            EXPECT_EQ(taken[i], takenBytes[i]) << c.What << " taken frame " << i;
+        taken.clear();
+        takenBytes.clear();
+        for (int i = 0; i < light.FrameList.size(); i += 2) {
+            taken.append(light.FrameList[i].Data);
+            takenBytes.append(QByteArray(light.FrameList[i].Data.constData(), light.FrameList[i].Data.size()));
+        }
         EXPECT_EQ(light.PictureDataSkipped, c.Pictures > 0) << c.What;
         EXPECT_EQ(light.Size, whole->Size) << c.What;
         ASSERT_EQ(light.FrameList.size(), whole->FrameList.size()) << c.What;
