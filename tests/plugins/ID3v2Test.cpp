@@ -147,7 +147,8 @@ TEST(ID3v2, FieldsWithTextNameEveryFieldThatHasOne)
 }
 
 // A field read straight into a string is the UTF-8 field decoded, for every stored encoding,
-// byte-order mark, terminator, surrogate (paired or not) and odd length.
+// byte-order mark, terminator, surrogate (paired or not) and odd length; and whether a field
+// has a text is told as its text tells it.
 TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
 {
     const QByteArray z2("\0\0", 2);
@@ -185,9 +186,11 @@ TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         const auto tag = ReadTag(folder.Write(QStringLiteral("t.mp3"), ID3v2Tag(3, c.Frames)));
-        for (int field = 0; field < TagFieldCount; ++field)
+        for (int field = 0; field < TagFieldCount; ++field) {
             EXPECT_EQ(tag->GetFieldText(TTagField(field)), QString::fromUtf8(tag->GetField(TTagField(field))))
                 << field;
+            EXPECT_EQ(tag->HasField(TTagField(field)), !tag->GetField(TTagField(field)).isEmpty()) << field;
+        }
     }
 }
 

@@ -130,6 +130,20 @@ QByteArray FrameText(const TID3v2Frame& Frame)
     return text.Link ? AnsiToUtf8(UpToZero(text.Bytes)) : DecodeText(text.Bytes, text.Encoding);
 }
 
+bool FrameTextIsEmpty(const TID3v2Frame& Frame)
+{
+    if (Frame.Data.isEmpty())
+        return true;
+    const TFrameTextBytes text = TextBytesOf(Frame);
+    if (!text.Link && IsWide(text.Encoding))
+        return WideTextOf(text.Bytes, text.Encoding).Units.isEmpty(); // every unit gives a character
+    const QByteArrayView bytes = UpToZero(text.Bytes);
+    if (bytes.isEmpty() || (!text.Link && text.Encoding == 3) || IsAscii(bytes))
+        return bytes.isEmpty();
+    // A code page of several bytes a character may make nothing of what it was given.
+    return AnsiToUtf8(bytes).isEmpty();
+}
+
 QString FrameString(const TID3v2Frame& Frame)
 {
     QString text;

@@ -25,6 +25,9 @@ public:
     TTagBase& operator=(const TTagBase&) = delete;
 
     virtual QByteArray GetField(TTagField Field) const;
+    // !GetField(Field).isEmpty(); kinds that store texts in another form may tell it without
+    // decoding the text.
+    virtual bool HasField(TTagField Field) const { return !GetField(Field).isEmpty(); }
     // The fields whose GetField may answer a text: every other one answers an empty text. For
     // a reader of many fields, which asks for those alone; kinds without a cheaper answer than
     // GetField itself name every field.

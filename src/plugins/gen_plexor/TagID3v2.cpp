@@ -218,6 +218,26 @@ QByteArray TTagID3v2::GetField(TTagField Field) const
     }
 }
 
+bool TTagID3v2::HasField(TTagField Field) const
+{
+    // A field GetField reads from the frames of one ID has a text when one of them has one.
+    const char* id = FrameOfField(Field);
+    switch (Field) {
+    case tfRating:
+    case tfVersion:
+    case tfGenre:
+    case tfComment:
+    case tfYear: return TTagBase::HasField(Field);
+    default: break;
+    }
+    if (!id)
+        return false;
+    for (const TID3v2Frame& frame : FrameList)
+        if (SameFrameID(frame.ID, id) && !FrameTextIsEmpty(frame))
+            return true;
+    return false;
+}
+
 namespace {
 
 // A four-letter frame ID as one number, its letters without case: the IDs a field look-up

@@ -33,6 +33,7 @@ public:
     TTagID3v2();
 
     QByteArray GetField(TTagField Field) const override;
+    bool HasField(TTagField Field) const override;
     TTagFieldSet FieldsWithText() const override;
     void FieldTextInto(TTagField Field, QString& Text) const override;
     void SetField(TTagField Field, const QByteArray& Utf8) override;

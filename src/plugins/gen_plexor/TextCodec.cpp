@@ -5,8 +5,6 @@
 #include <QString>
 #include <QtEndian>
 
-namespace {
-
 bool IsAscii(QByteArrayView bytes)
 {
     for (char c : bytes)
@@ -14,8 +12,6 @@ bool IsAscii(QByteArrayView bytes)
             return false;
     return true;
 }
-
-} // namespace
 
 QByteArray AnsiToUtf8(QByteArrayView bytes)
 {

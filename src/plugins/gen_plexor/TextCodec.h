@@ -10,6 +10,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+// True when every byte is below 0x80.
+bool IsAscii(QByteArrayView bytes);
+
 QByteArray AnsiToUtf8(QByteArrayView bytes);
 QByteArray Utf8ToAnsi(QByteArrayView utf8);
 // QString::fromUtf8(AnsiToUtf8(bytes)), without the UTF-8 in between.

@@ -28,7 +28,7 @@ struct TChosenTag {
 TChosenTag ChooseTag(const TAudioFile& AudioFile)
 {
     const TTagBase* preferred = TagOf(AudioFile, PrefTagToRead(AudioFile.Format));
-    if (preferred && preferred->Exists && !preferred->GetField(tfTitle).isEmpty())
+    if (preferred && preferred->Exists && preferred->HasField(tfTitle))
         return {preferred, QString()};
     for (int kind = 0; kind < TagSlotCount; ++kind) {
         const TTagBase* tag = TagOf(AudioFile, TTagKind(kind));
