@@ -32,7 +32,7 @@ struct TGuessedFolder {
 
 // The kept folder of a record path with the file name in it, up to date with the drive table;
 // nullptr where the path is not a plain file name in a folder of a drive with its medium.
-TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
+TGuessedFolder* GuessedFolder(QStringView RecordPath, QStringView& Name)
 {
     thread_local TGuessedFolder last;
     // One look from the end finds where the name begins and whether a "/" stands in it.
@@ -40,7 +40,7 @@ TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
     bool slashInName = false;
     for (; cut > 0 && RecordPath[cut - 1] != QLatin1Char('\\'); --cut)
         slashInName = slashInName || RecordPath[cut - 1] == QLatin1Char('/');
-    Name = QStringView(RecordPath).mid(cut);
+    Name = RecordPath.mid(cut);
     const bool plain = !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") && !slashInName;
     if (cut < 3 || RecordPath.at(1) != QLatin1Char(':') || !plain)
         return nullptr;
@@ -58,8 +58,8 @@ TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
     }
     if (!last.HasMedium)
         return nullptr;
-    if (QStringView(RecordPath).left(cut) != last.Folder || last.Root != last.FolderRoot) {
-        last.Folder = RecordPath.left(cut);
+    if (RecordPath.left(cut) != last.Folder || last.Root != last.FolderRoot) {
+        last.Folder = RecordPath.left(cut).toString();
         last.FolderRoot = last.Root;
         // A run's paths mostly name their folders as the folders were read: taken as named, a
         // folder costs the file system nothing. One named in another letter case is looked up
@@ -70,23 +70,23 @@ TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
     return &last;
 }
 
-QString PathInFolder(const TGuessedFolder* Folder, QStringView Name, const QString& RecordPath)
+QString PathInFolder(const TGuessedFolder* Folder, QStringView Name, QStringView RecordPath)
 {
     if (!Folder || !Folder->HostFolder.endsWith(QLatin1Char('/')))
-        return HostFilePath(RecordPath);
+        return HostFilePath(RecordPath.toString());
     return QString(Folder->HostFolder).append(Name);
 }
 
 } // namespace
 
-QString GuessHostFilePath(const QString& RecordPath)
+QString GuessHostFilePath(QStringView RecordPath)
 {
     QStringView name;
     const TGuessedFolder* folder = GuessedFolder(RecordPath, name);
     return PathInFolder(folder, name, RecordPath);
 }
 
-QString GuessHostFilePathWithoutCase(const QString& RecordPath)
+QString GuessHostFilePathWithoutCase(QStringView RecordPath)
 {
     QStringView name;
     TGuessedFolder* folder = GuessedFolder(RecordPath, name);

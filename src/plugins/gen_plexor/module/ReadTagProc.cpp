@@ -139,12 +139,15 @@ TAudioFileLease ReadFileAt(const QString& Path)
 
 int32_t ReadTag(TKXExportData& Record)
 {
-    const QString recordPath = RecordText(Record, offsetof(TKXExportData, roFilePath));
+    // The record's own text, which stays as it is while the read runs: no copy of it is made
+    // unless the guess misses.
+    const QStringView recordPath = RecordTextView(Record, offsetof(TKXExportData, roFilePath));
     QString path = GuessHostFilePath(recordPath);
     TAudioFileLease file = ReadFileAt(path);
     // The guess names no file (or one that is not audio): its folder looked up without case,
     // then the whole look-up decide. A path already tried is not read again.
-    for (QString (*lookUp)(const QString&) : {GuessHostFilePathWithoutCase, HostFilePath}) {
+    const auto wholeLookUp = [](QStringView RecordPath) { return HostFilePath(RecordPath.toString()); };
+    for (QString (*lookUp)(QStringView) : {&GuessHostFilePathWithoutCase, +wholeLookUp}) {
         if (file)
             break;
         const QString named = lookUp(recordPath);
