@@ -8,6 +8,9 @@ namespace {
 // pictures and other large frames are not worth keeping.
 constexpr qsizetype LargestKeptBlock = 2048;
 constexpr size_t KeptBlocks = 32;
+// New blocks have room for this much at least: then the last kept block holds nearly every
+// frame, which takes it without a search.
+constexpr qsizetype SmallestBlock = 256;
 
 } // namespace
 
@@ -37,5 +40,10 @@ QByteArray TID3v2FrameBlocks::Copy(QByteArrayView Bytes)
         std::memcpy(taken.data(), Bytes.data(), size_t(Bytes.size()));
         return taken;
     }
-    return Bytes.toByteArray();
+    if (Bytes.size() >= SmallestBlock)
+        return Bytes.toByteArray();
+    QByteArray made;
+    made.reserve(SmallestBlock);
+    made.append(Bytes);
+    return made;
 }

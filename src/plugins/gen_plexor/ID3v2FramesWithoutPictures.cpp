@@ -72,7 +72,7 @@ TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
     TFrameHead frame;
     if (Version == 2) {
         frame.Size = Head.U24BE(3);
-        frame.Picture = Head.Slice(0, 3).ToView() == "PIC";
+        frame.Picture = Head.Matches(0, "PIC");
     } else {
         if (Version == 3) {
             frame.Size = Head.U32BE(4);
@@ -82,7 +82,7 @@ TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
                 return frame;
             frame.Size = *syncSafe;
         }
-        frame.Picture = Head.Slice(0, 4).ToView() == "APIC";
+        frame.Picture = Head.Matches(0, "APIC");
     }
     frame.Valid = true;
     return frame;

@@ -165,6 +165,13 @@ bool DecodeWellFormedUtf8(const uchar* Bytes, qsizetype Size, char16_t* Units, q
             ++i;
             continue;
         }
+        // Two bytes (Cyrillic, Greek, the accented Latin letters) on their own short way; a
+        // lead below 0xC2 would make an overlong form.
+        if (lead >= 0xC2 && lead < 0xE0 && i + 1 < Size && (Bytes[i + 1] & 0xC0) == 0x80) {
+            *out++ = char16_t((lead & 0x1Fu) << 6 | (Bytes[i + 1] & 0x3Fu));
+            i += 2;
+            continue;
+        }
         const TUtf8Lead sequence = Utf8Lead(lead);
         if (sequence.Length == 0 || sequence.Length > Size - i)
             return false;
