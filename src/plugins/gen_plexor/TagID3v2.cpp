@@ -14,7 +14,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <array>
 
 namespace {
 
@@ -250,24 +250,29 @@ constexpr uint32_t CaseBlindID(const char* ID)
 }
 
 struct TFrameFields {
-    uint32_t ID; // CaseBlindID
-    TTagFieldSet Fields;
+    uint32_t ID = 0; // CaseBlindID; 0: a free slot
+    TTagFieldSet Fields = 0;
 };
 
-// The fields each frame ID may answer, by ID: FrameOfField's frames, the year's two, the
-// rating's two.
-const std::vector<TFrameFields>& FieldsByFrameID()
+constexpr size_t FrameFieldSlots = 64;
+size_t FrameFieldSlot(uint32_t ID)
 {
-    static const std::vector<TFrameFields> table = [] {
-        std::vector<TFrameFields> rows;
-        const auto add = [&rows](const char* ID, TTagField Field) {
+    return (ID * 2654435761u) >> 26;
+}
+
+// The fields each frame ID may answer, by ID: FrameOfField's frames, the year's two, the
+// rating's two; in a table with room to spare, as every frame of every file is looked up.
+const std::array<TFrameFields, FrameFieldSlots>& FieldsByFrameID()
+{
+    static const std::array<TFrameFields, FrameFieldSlots> table = [] {
+        std::array<TFrameFields, FrameFieldSlots> slots{};
+        const auto add = [&slots](const char* ID, TTagField Field) {
             const uint32_t id = CaseBlindID(ID);
-            for (TFrameFields& row : rows)
-                if (row.ID == id) {
-                    row.Fields |= FieldBit(Field);
-                    return;
-                }
-            rows.push_back({id, FieldBit(Field)});
+            size_t slot = FrameFieldSlot(id);
+            while (slots[slot].ID != 0 && slots[slot].ID != id)
+                slot = (slot + 1) % FrameFieldSlots;
+            slots[slot].ID = id;
+            slots[slot].Fields |= FieldBit(Field);
         };
         for (int field = 0; field < TagFieldCount; ++field)
             if (const char* id = FrameOfField(TTagField(field)))
@@ -276,8 +281,7 @@ const std::vector<TFrameFields>& FieldsByFrameID()
         add("TDRC", tfYear);
         add("MARK", tfRating);
         add("POPM", tfRating);
-        std::sort(rows.begin(), rows.end(), [](const TFrameFields& a, const TFrameFields& b) { return a.ID < b.ID; });
-        return rows;
+        return slots;
     }();
     return table;
 }
@@ -314,15 +318,16 @@ TTagFieldSet TTagID3v2::FieldsWithText() const
     // Every field but the version is read from frames of its own IDs (GetField): a field none
     // of whose frames is there answers an empty text.
     TTagFieldSet fields = FieldBit(tfVersion);
-    const std::vector<TFrameFields>& table = FieldsByFrameID();
+    const std::array<TFrameFields, FrameFieldSlots>& table = FieldsByFrameID();
     for (const TID3v2Frame& frame : FrameList) {
         if (frame.ID.size() != 4)
             continue;
         const uint32_t id = CaseBlindID(frame.ID.constData());
-        const auto found = std::lower_bound(table.begin(), table.end(), id,
-                                            [](const TFrameFields& row, uint32_t wanted) { return row.ID < wanted; });
-        if (found != table.end() && found->ID == id)
-            fields |= found->Fields;
+        for (size_t slot = FrameFieldSlot(id); table[slot].ID != 0; slot = (slot + 1) % FrameFieldSlots)
+            if (table[slot].ID == id) {
+                fields |= table[slot].Fields;
+                break;
+            }
     }
     return fields;
 }
