@@ -152,9 +152,20 @@ void ListFolderPictures(const QString& Folder, QStringList& List)
             List.append(Folder + name);
 }
 
-bool FolderHasPictures(const QString& Folder)
+namespace {
+
+// Out of line, so that a caller asks for the thread's cache once rather than at every use.
+[[gnu::noinline]] TFolderPictureCache& FolderPictureCache()
 {
     thread_local TFolderPictureCache cache;
+    return cache;
+}
+
+} // namespace
+
+bool FolderHasPictures(const QString& Folder)
+{
+    TFolderPictureCache& cache = FolderPictureCache();
     const QByteArray local = QFile::encodeName(Folder);
     // Only the folder listed last can be answered without a listing: its path is looked up
     // for its state, which must be the one the listing was made in.

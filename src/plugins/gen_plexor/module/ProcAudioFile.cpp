@@ -32,9 +32,16 @@ struct TGuessedFolder {
 
 // The kept folder of a record path with the file name in it, up to date with the drive table;
 // nullptr where the path is not a plain file name in a folder of a drive with its medium.
-TGuessedFolder* GuessedFolder(QStringView RecordPath, QStringView& Name)
+// Out of line, so that a caller asks for the thread's folder once rather than at every use.
+[[gnu::noinline]] TGuessedFolder& LastGuessedFolder()
 {
     thread_local TGuessedFolder last;
+    return last;
+}
+
+TGuessedFolder* GuessedFolder(QStringView RecordPath, QStringView& Name)
+{
+    TGuessedFolder& last = LastGuessedFolder();
     // One look from the end finds where the name begins and whether a "/" stands in it.
     qsizetype cut = RecordPath.size();
     bool slashInName = false;

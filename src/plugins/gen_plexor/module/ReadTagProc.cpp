@@ -41,7 +41,9 @@ TChosenTag ChooseTag(const TAudioFile& AudioFile)
 // The string a thread decodes each text of its reads into before it goes to the record: it
 // keeps its room from text to text and read to read, where a string for each text is a heap
 // block.
-QString& ReadText()
+// Out of line, so that a caller asks for the thread's string once: the compiler would look up
+// a thread's own variable afresh at every use in a loop.
+[[gnu::noinline]] QString& ReadText()
 {
     thread_local QString text;
     return text;
