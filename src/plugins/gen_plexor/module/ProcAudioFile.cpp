@@ -8,6 +8,7 @@
 #include "TagVorbis.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 QString HostFilePath(const QString& RecordPath)
 {
@@ -81,7 +82,13 @@ QString PathInFolder(const TGuessedFolder* Folder, QStringView Name, QStringView
 {
     if (!Folder || !Folder->HostFolder.endsWith(QLatin1Char('/')))
         return HostFilePath(RecordPath.toString());
-    return QString(Folder->HostFolder).append(Name);
+    // Made in one block of its final size: every read of a run names its file here.
+    const QString& folder = Folder->HostFolder;
+    QString path(folder.size() + Name.size(), Qt::Uninitialized);
+    QChar* out = path.data();
+    std::copy(folder.cbegin(), folder.cend(), out);
+    std::copy(Name.begin(), Name.end(), out + folder.size());
+    return path;
 }
 
 } // namespace
