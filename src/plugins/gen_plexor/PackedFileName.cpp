@@ -2,13 +2,16 @@
 
 #include "platform/AnsiCodePage.h"
 
+#include <cstring>
 
 QByteArray PackFileName(const QString& Path)
 {
-    // Every read packs its path: the mark goes in front of the text in the text's own block,
-    // which Qt makes with room to spare.
-    QByteArray packed = Path.toUtf8();
-    packed.prepend(2, '\0');
+    // Every read packs its path: the mark and the text go into one block of their own.
+    const QByteArray utf8 = Path.toUtf8();
+    QByteArray packed(utf8.size() + 2, Qt::Uninitialized);
+    packed[0] = '\0';
+    packed[1] = '\0';
+    std::memcpy(packed.data() + 2, utf8.constData(), size_t(utf8.size()));
     return packed;
 }
 
