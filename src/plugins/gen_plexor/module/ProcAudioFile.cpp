@@ -127,13 +127,15 @@ TAudioFormat FormatOfPath(const QString& Path)
 
 bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)
 {
-    if (const auto* id3v2 = dynamic_cast<const TTagID3v2*>(TagOf(AudioFile, tkID3v2)))
-        if (id3v2->FrameIndex("APIC") >= 0)
-            return true;
+    // A slot holds the tag object of its own kind (CreateTag), which its kind names: no run-time
+    // look-up of the type is needed for every file.
+    const TTagBase* id3v2 = TagOf(AudioFile, tkID3v2);
+    if (id3v2 && id3v2->Kind == tkID3v2 && static_cast<const TTagID3v2*>(id3v2)->FrameIndex("APIC") >= 0)
+        return true;
     // Cover art in the PICTURE blocks of a FLAC file counts as the file's picture too.
-    if (const auto* vorbis = dynamic_cast<const TTagVorbis*>(TagOf(AudioFile, tkVorbis)))
-        if (vorbis->FlacPictureCount > 0)
-            return true;
+    const TTagBase* vorbis = TagOf(AudioFile, tkVorbis);
+    if (vorbis && vorbis->Kind == tkVorbis && static_cast<const TTagVorbis*>(vorbis)->FlacPictureCount > 0)
+        return true;
     return FolderHasPictures(FolderOfHostPath(FileName));
 }
 
