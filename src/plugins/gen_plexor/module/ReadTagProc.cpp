@@ -38,16 +38,50 @@ TChosenTag ChooseTag(const TAudioFile& AudioFile)
     return {};
 }
 
-// The string a thread decodes each text of its reads into before it goes to the record: it
+// The string a thread decodes the texts of its reads into before they go to the record: it
 // keeps its room from text to text and read to read, where a string for each text is a heap
-// block.
-// Out of line, so that a caller asks for the thread's string once: the compiler would look up
-// a thread's own variable afresh at every use in a loop.
-[[gnu::noinline]] QString& ReadText()
-{
-    thread_local QString text;
-    return text;
-}
+// block. A read within a read (a host that reads again while it serves a request) finds it
+// taken and decodes into a string of its own.
+class TReadText {
+public:
+    TReadText()
+    {
+        TSlot& slot = Slot();
+        if (slot.Taken) {
+            FText = &FOwn;
+            return;
+        }
+        slot.Taken = true;
+        FTaken = &slot.Taken;
+        FText = &slot.Text;
+    }
+    ~TReadText()
+    {
+        if (FTaken)
+            *FTaken = false;
+    }
+    TReadText(const TReadText&) = delete;
+    TReadText& operator=(const TReadText&) = delete;
+
+    QString& Text() { return *FText; }
+
+private:
+    struct TSlot {
+        QString Text;
+        bool Taken = false;
+    };
+    // Out of line, so that a caller asks for the thread's string once: the compiler would look
+    // up a thread's own variable afresh at every use in a loop.
+    [[gnu::noinline]] static TSlot& Slot()
+    {
+        thread_local TSlot slot;
+        return slot;
+    }
+
+    QString FOwn;
+    QString* FText = nullptr;
+    bool* FTaken = nullptr;
+};
 
 // Text into the record's field at Offset, unless the field holds it already.
 void PutText(TKXExportData& Record, size_t Offset, QStringView Text)
@@ -167,9 +201,9 @@ int32_t ReadTag(TKXExportData& Record)
     if (chosen.Tag)
         TagToExportData(*chosen.Tag, Record);
     // As every text of the read: a record that holds it already is not given it again.
-    QString& codec = ReadText();
-    CodecTextInto(*file, chosen.Encoder, codec);
-    PutText(Record, offsetof(TKXExportData, rwEncoder), codec);
+    TReadText codec;
+    CodecTextInto(*file, chosen.Encoder, codec.Text());
+    PutText(Record, offsetof(TKXExportData, rwEncoder), codec.Text());
     return prDone;
 }
 
@@ -213,7 +247,8 @@ void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
     // A field without a text changes nothing: only those that may have one are asked for.
     const TTagFieldSet withText = Tag.FieldsWithText();
     const auto mayHaveText = [&](TTagField Field) { return (withText & FieldBit(Field)) != 0; };
-    QString& value = ReadText();
+    TReadText text;
+    QString& value = text.Text();
     for (const TTagFieldMapRow& row : TagFieldMap) {
         if ((!row.Always && !Tag.Supports(row.Field)) || !mayHaveText(row.Field))
             continue;
