@@ -94,6 +94,14 @@ TEST(FileHelpers, PackedNamesKeepCharactersOutsideTheCodePage)
     const QByteArray ansi = AnsiCodePage::FromUnicode(folder.Path(QStringLiteral("Песня.mp3")));
     EXPECT_EQ(OpenRead(ansi).Read(0, 10), QByteArray("cp"));
     EXPECT_FALSE(FileExistsP(PackFileName(folder.Path(QString()))));
+
+    // A packed name is the UTF-8 form of its path, surrogates paired and alone as Qt settles them.
+    for (const std::u16string& path : {std::u16string(), std::u16string(u"/музыка/曲 \u07FF\u0800\uFFFF.mp3"),
+                                        std::u16string(u"/emoji \U0001F3B5.mp3"), std::u16string(u"/lone \xD83C.mp3"),
+                                        std::u16string(u"/low \xDFB5 and \xD83C"), std::u16string(u"\xD83C")}) {
+        const QString text = QString::fromStdU16String(path);
+        EXPECT_EQ(PackFileName(text), QByteArray(2, '\0') + text.toUtf8()) << text.toStdString();
+    }
 }
 
 TEST(FileHelpers, ReplaceWithTempFileKeepsThePermissionsOfTheOriginal)

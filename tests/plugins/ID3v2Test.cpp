@@ -147,7 +147,8 @@ TEST(ID3v2, FieldsWithTextNameEveryFieldThatHasOne)
 }
 
 // A field read straight into a string is the UTF-8 field decoded, for every stored encoding,
-// byte-order mark, terminator, surrogate (paired or not) and odd length.
+// byte-order mark, terminator, surrogate (paired or not) and odd length; and whether a field
+// has a text is told as its text tells it.
 TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
 {
     const QByteArray z2("\0\0", 2);
@@ -185,9 +186,11 @@ TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         const auto tag = ReadTag(folder.Write(QStringLiteral("t.mp3"), ID3v2Tag(3, c.Frames)));
-        for (int field = 0; field < TagFieldCount; ++field)
+        for (int field = 0; field < TagFieldCount; ++field) {
             EXPECT_EQ(tag->GetFieldText(TTagField(field)), QString::fromUtf8(tag->GetField(TTagField(field))))
                 << field;
+            EXPECT_EQ(tag->HasField(TTagField(field)), !tag->GetField(TTagField(field)).isEmpty()) << field;
+        }
     }
 }
 
@@ -481,12 +484,23 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
                          + Frame4("TXXX", Text(3, QByteArray("d\0", 2) + QByteArray(30000, 'y'))) + album4, 100), 1},
     };
     TTestFolder folder;
+    // One object reads every case, as a run's reads do: its frames take the data blocks of the
+    // frames before, but never one that a copy taken of them still holds.
+    TTagID3v2 light;
+    light.ReadsPictureData = false;
+    QList<QByteArray> taken, takenBytes;
     for (const auto& c : cases) {
         const QByteArray name = folder.Write(QStringLiteral("c.mp3"), c.Tag + FillerBytes(50));
         const auto whole = ReadTag(name);
-        TTagID3v2 light;
-        light.ReadsPictureData = false;
         ASSERT_TRUE(light.ReadFromFile(name)) << c.What;
+        for (int i = 0; i < taken.size(); ++i)
+            EXPECT_EQ(taken[i], takenBytes[i]) << c.What << " taken frame " << i;
+        taken.clear();
+        takenBytes.clear();
+        for (int i = 0; i < light.FrameList.size(); i += 2) {
+            taken.append(light.FrameList[i].Data);
+            takenBytes.append(QByteArray(light.FrameList[i].Data.constData(), light.FrameList[i].Data.size()));
+        }
         EXPECT_EQ(light.PictureDataSkipped, c.Pictures > 0) << c.What;
         EXPECT_EQ(light.Size, whole->Size) << c.What;
         ASSERT_EQ(light.FrameList.size(), whole->FrameList.size()) << c.What;

@@ -11,8 +11,10 @@
 #include <QString>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 class TPlexorTestHost {
@@ -44,6 +46,9 @@ public:
     // How the host answers.
     bool RefuseHandles = false; // hcGetImageList and hcGetProgramIcon answer prFailed
     bool RefuseMemory = false;  // hcAllocMem answers prFailed
+    // Run (once) when the next hcAllocMem comes, before it is answered: a host that does more
+    // while it serves a request.
+    std::function<void()> OnAllocMem;
     TKXBitmap Images{16, 16};
     TKXBitmap Icon{48, 48};
 
@@ -111,6 +116,8 @@ private:
         case hcSetName: Name = QString::fromUtf16(reinterpret_cast<const char16_t*>(Data)); return prDone;
         case hcSetDescription: Description = QString::fromUtf16(reinterpret_cast<const char16_t*>(Data)); return prDone;
         case hcAllocMem:
+            if (OnAllocMem)
+                std::exchange(OnAllocMem, nullptr)();
             if (RefuseMemory)
                 return prFailed;
             KXSetCell(Cell, reinterpret_cast<KXNativeUInt>(Alloc(Data)));

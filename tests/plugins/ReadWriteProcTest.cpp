@@ -218,6 +218,27 @@ TEST_F(ReadWriteProcTest, EachReadFindsOnlyItsOwnFile)
     EXPECT_EQ(record->rwState & esHasPicture, 0);
 }
 
+TEST_F(ReadWriteProcTest, AReadWithinAReadKeepsTheTextsOfBoth)
+{
+    // The host reads another file while it gives the first read a block: the texts each read
+    // decodes stay its own.
+    const TTagTexts outerTexts{"Внешняя песня", "Первый исполнитель", "Первый альбом", "LAME", "", ""};
+    const TTagTexts innerTexts{"Inner", "Второй", "Другой альбом с длинным названием, чтобы места не хватило", "", "", ""};
+    const QString outer = Mp3("outer.mp3", &outerTexts, nullptr);
+    const QString inner = Mp3("inner.mp3", &innerTexts, nullptr);
+    TKXExportData* innerRecord = nullptr;
+    // The first block is for the channel mode, the second for the first text of the tag.
+    Host.OnAllocMem = [&] { Host.OnAllocMem = [&] { innerRecord = Read(inner); }; };
+    TKXExportData* outerRecord = Read(outer);
+    ASSERT_NE(innerRecord, nullptr);
+    for (const auto& [record, texts] : {std::pair{outerRecord, outerTexts}, std::pair{innerRecord, innerTexts}}) {
+        EXPECT_EQ(Host.Text(*record, Title), QString::fromUtf8(texts.Title));
+        EXPECT_EQ(Host.Text(*record, Artist), QString::fromUtf8(texts.Artist));
+        EXPECT_EQ(Host.Text(*record, Album), QString::fromUtf8(texts.Album));
+        EXPECT_TRUE(Host.Text(*record, Encoder).startsWith(QStringLiteral("MPEG"))) << Host.Text(*record, Encoder).toStdString();
+    }
+}
+
 TEST_F(ReadWriteProcTest, FilesThatCannotBeReadFail)
 {
     QDir(Files.Path({})).mkdir(QStringLiteral("folder.mp3"));

@@ -1,12 +1,44 @@
 // UTF-16 tag texts as UTF-8: the direct encoding gives exactly what Qt's conversion gives, at
 // the one- to three-byte boundaries, for surrogates paired and unpaired, in both byte orders.
+// Texts decoded into a string in place give what the conversions that make a string give,
+// whatever the string held before, and never change a copy that shares it.
 #include "TextCodec.h"
+
+#include "platform/AnsiCodePage.h"
 
 #include <QString>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
+
+const std::u16string Utf16Texts[] = {
+    u"",
+    u"Title",
+    u"\u007F\u0080\u07FF\u0800\uD7FF\uE000\uFFFD\uFFFF",
+    u"Песня номер 7 — Ёжик",
+    u"東京 ラジオ",
+    u"\uFEFFmarked",
+    u"emoji \U0001F3B5 paired",
+    std::u16string(u"lone high \xD83C end"),
+    std::u16string(u"lone low \xDFB5 end"),
+    std::u16string(u"\xDC00\xD800 reversed"),
+};
+
+// Each decode goes into a string that holds a longer text and shares it with Other, then into
+// the same string again, which is its own by then.
+template <class TDecode>
+void ExpectDecodedInPlace(TDecode Decode, const QString& Expected, const char* What)
+{
+    const QString before = QStringLiteral("a longer text that was there before, to be replaced");
+    QString text = before;
+    const QString other = text;
+    Decode(text);
+    EXPECT_EQ(text, Expected) << What;
+    EXPECT_EQ(other, before) << What;
+    Decode(text);
+    EXPECT_EQ(text, Expected) << What;
+}
 
 QByteArray Units(const std::u16string& Text, TByteOrder Order)
 {
@@ -24,20 +56,8 @@ QByteArray Units(const std::u16string& Text, TByteOrder Order)
 
 TEST(TextCodec, Utf16TextsReadAsQtConvertsThem)
 {
-    const std::u16string texts[] = {
-        u"",
-        u"Title",
-        u"\u007F\u0080\u07FF\u0800\uD7FF\uE000\uFFFD\uFFFF",
-        u"Песня номер 7 — Ёжик",
-        u"東京 ラジオ",
-        u"\uFEFFmarked",
-        u"emoji \U0001F3B5 paired",
-        std::u16string(u"lone high \xD83C end"),
-        std::u16string(u"lone low \xDFB5 end"),
-        std::u16string(u"\xDC00\xD800 reversed"),
-    };
     for (TByteOrder order : {TByteOrder::boLittleEndian, TByteOrder::boBigEndian})
-        for (const std::u16string& text : texts) {
+        for (const std::u16string& text : Utf16Texts) {
             // Taken unit by unit: a byte-order mark stays a character of the text.
             const QByteArray expected = QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())).toUtf8();
             const QByteArray got = Utf16ToUtf8(Units(text, order), order);
@@ -51,4 +71,42 @@ TEST(TextCodec, AnOddLastByteIsLeftOut)
     QByteArray bytes = Units(u"Ая", TByteOrder::boLittleEndian);
     bytes += 'x';
     EXPECT_EQ(Utf16ToUtf8(bytes, TByteOrder::boLittleEndian), QByteArray("Ая"));
+}
+
+TEST(TextCodec, Utf8DecodedInPlaceAsQtDecodesIt)
+{
+    const QByteArray texts[] = {
+        "",
+        "plain ASCII",
+        QStringLiteral("Песня — 東京 \U0001F3B5 \uFFFF \uFEFF inside").toUtf8(),
+        "\xEF\xBB\xBF" "marked at the start",
+        "\xEF\xBB\xBF",
+        "overlong \xC0\x80 and \xE0\x80\x80",
+        "surrogate \xED\xA0\x80 encoded",
+        "beyond \xF4\x90\x80\x80 the last plane",
+        "cut \xD0",
+        "stray \x80 continuation",
+        "\xF0\x9F\x8E",
+        "five \xF8\x88\x80\x80\x80 bytes",
+    };
+    for (const QByteArray& bytes : texts)
+        ExpectDecodedInPlace([&](QString& Text) { Utf8IntoString(bytes, Text); }, QString::fromUtf8(bytes),
+                             bytes.constData());
+}
+
+TEST(TextCodec, Utf16AndCodePageTextsDecodedInPlaceAsTheirStrings)
+{
+    for (TByteOrder order : {TByteOrder::boLittleEndian, TByteOrder::boBigEndian})
+        for (const std::u16string& text : Utf16Texts) {
+            QByteArray units = Units(text, order);
+            const std::string what = QString::fromStdU16String(text).toStdString();
+            ExpectDecodedInPlace([&](QString& Text) { Utf16IntoString(units, order, Text); },
+                                 Utf16ToString(units, order), what.c_str());
+            units += 'x'; // an odd last byte
+            ExpectDecodedInPlace([&](QString& Text) { Utf16IntoString(units, order, Text); },
+                                 Utf16ToString(units, order), what.c_str());
+        }
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("ASCII only"), AnsiCodePage::FromUnicode(QStringLiteral("Ёжик в тумане"))})
+        ExpectDecodedInPlace([&](QString& Text) { AnsiIntoString(bytes, Text); }, AnsiToString(bytes),
+                             bytes.constData());
 }

@@ -34,11 +34,11 @@ bool ReadAudioFile(TAudioFile& AudioFile, const QByteArray& Name)
     return AudioFile.Reader && AudioFile.Reader(Name, AudioFile);
 }
 
-void ResetAudioFile(TAudioFile& AudioFile)
+void ResetAudioFile(TAudioFile& AudioFile, TTagKindSet ReadNext)
 {
-    for (auto& tag : AudioFile.TagSlots)
-        if (tag)
-            tag->ResetTag();
+    for (int kind = 0; kind < TagSlotCount; ++kind)
+        if (AudioFile.TagSlots[kind] && !(ReadNext & KindBit(TTagKind(kind))))
+            AudioFile.TagSlots[kind]->ResetTag();
     AudioFile.BitsPerSample = 0;
     AudioFile.Channels = 0;
     AudioFile.SampleCount = 0;

@@ -47,7 +47,9 @@ void LeavePictureDataUnread(TAudioFile& AudioFile);
 bool ReadAudioFile(TAudioFile& AudioFile, const QByteArray& Name);
 
 // Every tag reset, Duration -1, the other numbers 0, no channel-mode text. Readers call it first.
-void ResetAudioFile(TAudioFile& AudioFile);
+// The tags of ReadNext are left as they are: a reader that reads them next, each of which
+// resets itself first, need not have them reset twice.
+void ResetAudioFile(TAudioFile& AudioFile, TTagKindSet ReadNext = 0);
 
 // The slot object of Kind, or nullptr.
 TTagBase* TagOf(const TAudioFile& AudioFile, TTagKind Kind);

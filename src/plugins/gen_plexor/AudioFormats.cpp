@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -114,7 +115,17 @@ TAudioFormat FormatByExtension(QStringView Ext)
 
 QString FormatName(TAudioFormat Format)
 {
-    return QString::fromLatin1(Row(Format).Name);
+    // Over texts made once, without a count of users: every read names its format, on every
+    // thread, and a shared count would make each copy a write that the cores pass between them.
+    static const std::array<std::u16string, AudioFormatCount> names = [] {
+        std::array<std::u16string, AudioFormatCount> made;
+        for (int code = 0; code < AudioFormatCount; ++code)
+            for (const char* c = Formats[code].Name; *c; ++c)
+                made[code] += char16_t(uchar(*c));
+        return made;
+    }();
+    const std::u16string& name = names[Format < AudioFormatCount ? Format : afUnknown];
+    return QString::fromRawData(reinterpret_cast<const QChar*>(name.data()), qsizetype(name.size()));
 }
 
 QString FormatExtensions(TAudioFormat Format)

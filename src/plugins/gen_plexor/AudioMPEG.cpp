@@ -42,10 +42,14 @@ int64_t SizeAtEnd(const TAudioFile& AudioFile)
     return size;
 }
 
+// The tags an MPEG file is read for; each of their reads resets the tag first.
+constexpr TTagKind LoadedKinds[] = {tkID3v2, tkID3v1, tkAPE};
+constexpr TTagKindSet LoadedKindSet = KindBit(tkID3v2) | KindBit(tkID3v1) | KindBit(tkAPE);
+
 void LoadTags(const TFileHandle& File, TAudioFile& AudioFile)
 {
     // A broken tag leaves what it read and the file is still measured.
-    for (TTagKind kind : {tkID3v2, tkID3v1, tkAPE})
+    for (TTagKind kind : LoadedKinds)
         if (TTagBase* tag = TagOf(AudioFile, kind))
             tag->ReadFromOpenFile(File);
 }
@@ -100,8 +104,8 @@ TMPEGFrameHeader FindMPEGFrame(const TByteView& Window, TVBRData& VBR)
 
 bool ReadMPEG(const QByteArray& Name, TAudioFile& AudioFile)
 {
-    ResetAudioFile(AudioFile);
     const TFileHandle file = OpenRead(Name);
+    ResetAudioFile(AudioFile, file ? LoadedKindSet : 0);
     if (!file)
         return false;
     AudioFile.FileSize = file.Size();

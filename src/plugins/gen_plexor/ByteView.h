@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 class EByteRange : public std::out_of_range {
@@ -69,7 +70,8 @@ public:
     // True when the bytes at offset equal pattern (false when they do not fit).
     bool Matches(qsizetype offset, QByteArrayView pattern) const
     {
-        return Has(offset, pattern.size()) && QByteArrayView(FData + offset, pattern.size()) == pattern;
+        return Has(offset, pattern.size())
+            && (pattern.isEmpty() || std::memcmp(FData + offset, pattern.data(), size_t(pattern.size())) == 0);
     }
 
     // Position of the first occurrence of pattern at or after from, -1 when none.

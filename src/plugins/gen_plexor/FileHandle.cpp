@@ -131,7 +131,8 @@ struct TSpareBlocks {
     }
 };
 
-TSpareBlocks& SpareBlocks()
+// Out of line, so that a caller asks for the thread's blocks once rather than at every use.
+[[gnu::noinline]] TSpareBlocks& SpareBlocks()
 {
     thread_local TSpareBlocks spares;
     return spares;
@@ -154,8 +155,11 @@ const TFileHandle::TWindow* TFileHandle::LoadedWindow(TWindow& Window, int64_t S
 
 void TFileHandle::GiveBackWindows()
 {
+    if (FHead.Offset < 0 && FTail.Offset < 0 && FMiddle.Offset < 0)
+        return;
+    TSpareBlocks& spares = SpareBlocks();
     for (TWindow* window : {&FHead, &FTail, &FMiddle}) {
-        SpareBlocks().Give(window->Bytes);
+        spares.Give(window->Bytes);
         *window = {};
     }
 }

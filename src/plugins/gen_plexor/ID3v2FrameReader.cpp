@@ -56,15 +56,20 @@ QByteArray PictureFromVersion2(const TByteView& Data)
     return Data.Slice(0, 1).ToByteArray() + mime + '\0' + Data.From(4).ToByteArray();
 }
 
-QByteArray Version4Data(TByteView Data, uint16_t Flags, bool TagUnsynchronised)
+QByteArray CopyOf(const TByteView& Data, TID3v2FrameBlocks* Blocks)
+{
+    return Blocks ? Blocks->Copy(Data.ToView()) : Data.ToByteArray();
+}
+
+QByteArray Version4Data(TByteView Data, uint16_t Flags, bool TagUnsynchronised, TID3v2FrameBlocks* Blocks)
 {
     if (Flags & (V4Compressed | V4Encrypted))
-        return Data.ToByteArray();
+        return CopyOf(Data, Blocks);
     if (Flags & V4DataLength)
         Data = Data.From(4);
     if ((Flags & V4Unsynchronised) || TagUnsynchronised)
         return Resynchronise(Data.ToView());
-    return Data.ToByteArray();
+    return CopyOf(Data, Blocks);
 }
 
 void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QList<TID3v2Frame>& Frames)
@@ -111,28 +116,41 @@ uint32_t FrameIDKey(const char* ID)
     return key;
 }
 
+// The slot of a key in a table of SharedSlots, where its search begins.
+constexpr size_t SharedSlots = 128;
+size_t SlotOf(uint32_t Key)
+{
+    return (Key * 2654435761u) >> 25;
+}
+
 QByteArray SharedFrameID(QByteArrayView ID)
 {
+    // Looked up by the ID's four bytes as one number, in a table with room to spare: every
+    // frame of every file is looked up here.
     struct TShared {
-        std::array<uint32_t, std::size(CommonFrameIDs)> Keys;
-        std::array<QByteArray, std::size(CommonFrameIDs)> IDs;
+        std::array<uint32_t, SharedSlots> Keys{}; // 0: a free slot (no ID is four zero bytes)
+        std::array<QByteArray, SharedSlots> IDs;
     };
     static const TShared shared = [] {
         TShared made;
-        for (size_t i = 0; i < std::size(CommonFrameIDs); ++i) {
-            made.Keys[i] = FrameIDKey(CommonFrameIDs[i]);
+        for (const char* id : CommonFrameIDs) {
+            const uint32_t key = FrameIDKey(id);
+            size_t slot = SlotOf(key);
+            while (made.Keys[slot] != 0)
+                slot = (slot + 1) % SharedSlots;
+            made.Keys[slot] = key;
             // Over the literal itself, without a count of users: the frames of every thread
             // take these, and a shared count would make each copy a write that the cores
             // pass between them.
-            made.IDs[i] = QByteArray::fromRawData(CommonFrameIDs[i], 4);
+            made.IDs[slot] = QByteArray::fromRawData(id, 4);
         }
         return made;
     }();
     if (ID.size() == 4) {
         const uint32_t key = FrameIDKey(ID.data());
-        for (size_t i = 0; i < shared.Keys.size(); ++i)
-            if (shared.Keys[i] == key)
-                return shared.IDs[i];
+        for (size_t slot = SlotOf(key); shared.Keys[slot] != 0; slot = (slot + 1) % SharedSlots)
+            if (shared.Keys[slot] == key)
+                return shared.IDs[slot];
     }
     return ID.toByteArray();
 }
@@ -140,19 +158,19 @@ QByteArray SharedFrameID(QByteArrayView ID)
 } // namespace
 
 TID3v2Frame ID3v2FrameOf(QByteArrayView ID, const TByteView& Data, uint16_t Flags, uint8_t Version,
-                         uint8_t HeaderFlags)
+                         uint8_t HeaderFlags, TID3v2FrameBlocks* Blocks)
 {
     TID3v2Frame frame;
     if (Version == 2) {
         frame.ID = Version2ID(ID);
-        frame.Data = ID == "PIC" && Data.Size() >= 5 ? PictureFromVersion2(Data) : Data.ToByteArray();
+        frame.Data = ID == "PIC" && Data.Size() >= 5 ? PictureFromVersion2(Data) : CopyOf(Data, Blocks);
     } else if (Version == 3) {
         frame.ID = SharedFrameID(ID);
         frame.Flags = Flags; // same layout as we write: kept as they are
-        frame.Data = Data.ToByteArray();
+        frame.Data = CopyOf(Data, Blocks);
     } else {
         frame.ID = SharedFrameID(ID);
-        frame.Data = Version4Data(Data, Flags, HeaderFlags & ID3v2FlagUnsynchronised);
+        frame.Data = Version4Data(Data, Flags, HeaderFlags & ID3v2FlagUnsynchronised, Blocks);
     }
     return frame;
 }

@@ -16,6 +16,7 @@
 
 #include "ByteView.h"
 #include "ID3v2Frame.h"
+#include "ID3v2FrameBlocks.h"
 
 #include <QList>
 
@@ -23,9 +24,9 @@ QList<TID3v2Frame> ReadID3v2Frames(const TByteView& Body, uint8_t Version, uint8
 
 // One frame as ReadID3v2Frames makes it from its stored ID (3 or 4 characters), the flags of
 // its header (version 3 and 4) and its data (may throw EByteRange for data too short for what
-// its flags announce).
+// its flags announce); the data goes into a block of Blocks where it is given.
 TID3v2Frame ID3v2FrameOf(QByteArrayView ID, const TByteView& Data, uint16_t Flags, uint8_t Version,
-                         uint8_t HeaderFlags);
+                         uint8_t HeaderFlags, TID3v2FrameBlocks* Blocks = nullptr);
 
 // Where the frames of Body begin: after the extended header, if the tag has one (may throw
 // EByteRange when the extended header's size does not fit).

@@ -71,15 +71,16 @@ QByteArray DecodeText(QByteArrayView Bytes, uint8_t Encoding)
     return AnsiToUtf8(UpToZero(Bytes));
 }
 
-QString DecodeString(QByteArrayView Bytes, uint8_t Encoding)
+void DecodeStringInto(QByteArrayView Bytes, uint8_t Encoding, QString& Text)
 {
     if (IsWide(Encoding)) {
         const TWideText text = WideTextOf(Bytes, Encoding);
-        return Utf16ToString(text.Units, text.Order);
+        Utf16IntoString(text.Units, text.Order, Text);
+    } else if (Encoding == 3) {
+        Utf8IntoString(UpToZero(Bytes), Text);
+    } else {
+        AnsiIntoString(UpToZero(Bytes), Text);
     }
-    if (Encoding == 3)
-        return QString::fromUtf8(UpToZero(Bytes));
-    return AnsiToString(UpToZero(Bytes));
 }
 
 // Where the text of a frame with data stands, in which encoding, and whether it is a link's.
@@ -129,12 +130,38 @@ QByteArray FrameText(const TID3v2Frame& Frame)
     return text.Link ? AnsiToUtf8(UpToZero(text.Bytes)) : DecodeText(text.Bytes, text.Encoding);
 }
 
-QString FrameString(const TID3v2Frame& Frame)
+bool FrameTextIsEmpty(const TID3v2Frame& Frame)
 {
     if (Frame.Data.isEmpty())
-        return {};
+        return true;
     const TFrameTextBytes text = TextBytesOf(Frame);
-    return text.Link ? AnsiToString(UpToZero(text.Bytes)) : DecodeString(text.Bytes, text.Encoding);
+    if (!text.Link && IsWide(text.Encoding))
+        return WideTextOf(text.Bytes, text.Encoding).Units.isEmpty(); // every unit gives a character
+    const QByteArrayView bytes = UpToZero(text.Bytes);
+    if (bytes.isEmpty() || (!text.Link && text.Encoding == 3) || IsAscii(bytes))
+        return bytes.isEmpty();
+    // A code page of several bytes a character may make nothing of what it was given.
+    return AnsiToUtf8(bytes).isEmpty();
+}
+
+QString FrameString(const TID3v2Frame& Frame)
+{
+    QString text;
+    FrameStringInto(Frame, text);
+    return text;
+}
+
+void FrameStringInto(const TID3v2Frame& Frame, QString& Text)
+{
+    if (Frame.Data.isEmpty()) {
+        Text.truncate(0);
+        return;
+    }
+    const TFrameTextBytes text = TextBytesOf(Frame);
+    if (text.Link)
+        AnsiIntoString(UpToZero(text.Bytes), Text);
+    else
+        DecodeStringInto(text.Bytes, text.Encoding, Text);
 }
 
 QByteArray BuildTextFrameData(QByteArrayView ID, const QByteArray& Utf8, const QByteArray& Language,

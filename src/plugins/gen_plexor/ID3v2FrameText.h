@@ -17,8 +17,12 @@
 #include <QString>
 
 QByteArray FrameText(const TID3v2Frame& Frame);
+// FrameText(Frame).isEmpty(), mostly without decoding the text.
+bool FrameTextIsEmpty(const TID3v2Frame& Frame);
 // QString::fromUtf8(FrameText(Frame)), decoded straight from the stored encoding.
 QString FrameString(const TID3v2Frame& Frame);
+// FrameString into Text, in place of what it held (TextCodec.h's ...IntoString).
+void FrameStringInto(const TID3v2Frame& Frame, QString& Text);
 
 // The 3-letter language of a "COMM" or "USLT" frame (empty for other frames or when the data
 // is too short to hold one).

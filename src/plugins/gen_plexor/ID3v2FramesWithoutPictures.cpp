@@ -72,7 +72,7 @@ TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
     TFrameHead frame;
     if (Version == 2) {
         frame.Size = Head.U24BE(3);
-        frame.Picture = Head.Slice(0, 3).ToView() == "PIC";
+        frame.Picture = Head.Matches(0, "PIC");
     } else {
         if (Version == 3) {
             frame.Size = Head.U32BE(4);
@@ -82,7 +82,7 @@ TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
                 return frame;
             frame.Size = *syncSafe;
         }
-        frame.Picture = Head.Slice(0, 4).ToView() == "APIC";
+        frame.Picture = Head.Matches(0, "APIC");
     }
     frame.Valid = true;
     return frame;
@@ -97,7 +97,7 @@ bool TakesPictureSkip(const TID3v2Header& Header)
 }
 
 TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
-                                                     QList<TID3v2Frame>& Frames)
+                                                     QList<TID3v2Frame>& Frames, TID3v2FrameBlocks* Blocks)
 {
     TID3v2SkippedPictures result;
     const int64_t start = ID3v2HeaderSize;
@@ -151,8 +151,8 @@ TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, co
             const uint16_t flags = Header.Version == 2 ? 0 : whole.U16BE(8);
             if (!ended) {
                 try {
-                    Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(),
-                                                      whole.From(headerSize), flags, Header.Version, Header.Flags));
+                    Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(), whole.From(headerSize), flags,
+                                               Header.Version, Header.Flags, Blocks));
                 } catch (const EByteRange&) {
                     ended = true;
                 }

@@ -15,6 +15,7 @@
 #include "ID3v2Header.h"
 
 #include "ID3v2Frame.h"
+#include "ID3v2FrameBlocks.h"
 
 #include <QList>
 
@@ -24,6 +25,8 @@ struct TID3v2SkippedPictures {
 };
 
 bool TakesPictureSkip(const TID3v2Header& Header);
-// Appends the frames to Frames (which keeps its room from the reads before).
+// Appends the frames to Frames (which keeps its room from the reads before), their data in
+// blocks of Blocks where it is given.
 TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
-                                                     QList<TID3v2Frame>& Frames);
+                                                     QList<TID3v2Frame>& Frames,
+                                                     TID3v2FrameBlocks* Blocks = nullptr);

@@ -96,6 +96,11 @@ int MPEGVBROffset(const TMPEGFrameHeader& Header)
 
 QString MPEGChannelModeText(uint8_t ModeID)
 {
-    static const char* const Texts[4] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono"};
-    return QString::fromLatin1(Texts[ModeID & 3]);
+    // Literals, which every read's copy takes without a heap block or a count of users.
+    switch (ModeID & 3) {
+    case 0: return QStringLiteral("Stereo");
+    case 1: return QStringLiteral("Joint Stereo");
+    case 2: return QStringLiteral("Dual Channel");
+    default: return QStringLiteral("Mono");
+    }
 }

@@ -79,15 +79,12 @@ bool HasPictureExtensionBytes(const char* Name)
 // whose kind the listing does not tell. The entries are read straight from the open folder
 // into a buffer the thread keeps: a directory stream would ask for the folder's status and
 // take a block of 32 KiB from the heap for every listing.
-bool ListHasPictures(const QString& Folder)
+bool ListHasPictures(int Folder)
 {
-    const int folder = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
-    if (folder < 0)
-        return false;
     thread_local std::array<char, 32 * 1024> buffer;
     bool found = false;
     while (!found) {
-        const ssize_t got = ::getdents64(folder, buffer.data(), buffer.size());
+        const ssize_t got = ::getdents64(Folder, buffer.data(), buffer.size());
         if (got <= 0)
             break;
         for (ssize_t at = 0; at < got && !found;) {
@@ -97,11 +94,36 @@ bool ListHasPictures(const QString& Folder)
                 continue;
             struct stat status {};
             const bool unknown = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-            found = !unknown || ::fstatat(folder, entry->d_name, &status, 0) != 0 || !S_ISDIR(status.st_mode);
+            found = !unknown || ::fstatat(Folder, entry->d_name, &status, 0) != 0 || !S_ISDIR(status.st_mode);
         }
     }
-    ::close(folder);
     return found;
+}
+
+// The folder listed anew, its state kept with the answer. The state is taken from the open
+// folder itself before its entries are read: the one that is listed, at no cost of a look-up
+// by its path.
+bool ListAndKeep(const QByteArray& Folder, TFolderPictureCache& Cache)
+{
+    Cache = {};
+    const int folder = ::open(Folder.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
+    if (folder < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(folder, &info) == 0) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const qint64 lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+        Cache.Folder = Folder;
+        Cache.Device = info.st_dev;
+        Cache.Inode = info.st_ino;
+        Cache.Modified = info.st_mtim;
+        Cache.Changed = info.st_ctim;
+        Cache.Trusted = Nanoseconds(now) - lastChange > RacyMarginOf(info);
+    }
+    Cache.HasPictures = ListHasPictures(folder);
+    ::close(folder);
+    return Cache.HasPictures;
 }
 
 } // namespace
@@ -130,27 +152,28 @@ void ListFolderPictures(const QString& Folder, QStringList& List)
             List.append(Folder + name);
 }
 
-bool FolderHasPictures(const QString& Folder)
+namespace {
+
+// Out of line, so that a caller asks for the thread's cache once rather than at every use.
+[[gnu::noinline]] TFolderPictureCache& FolderPictureCache()
 {
     thread_local TFolderPictureCache cache;
+    return cache;
+}
+
+} // namespace
+
+bool FolderHasPictures(const QString& Folder)
+{
+    TFolderPictureCache& cache = FolderPictureCache();
     const QByteArray local = QFile::encodeName(Folder);
-    struct stat info {};
-    if (::stat(local.constData(), &info) != 0) {
-        cache = {};
-        return ListHasPictures(Folder);
+    // Only the folder listed last can be answered without a listing: its path is looked up
+    // for its state, which must be the one the listing was made in.
+    if (cache.Trusted && cache.Folder == local) {
+        struct stat info {};
+        if (::stat(local.constData(), &info) == 0 && cache.Device == info.st_dev && cache.Inode == info.st_ino
+            && SameTime(cache.Modified, info.st_mtim) && SameTime(cache.Changed, info.st_ctim))
+            return cache.HasPictures;
     }
-    if (cache.Trusted && cache.Folder == local && cache.Device == info.st_dev && cache.Inode == info.st_ino
-        && SameTime(cache.Modified, info.st_mtim) && SameTime(cache.Changed, info.st_ctim))
-        return cache.HasPictures;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
-    cache.Folder = local;
-    cache.Device = info.st_dev;
-    cache.Inode = info.st_ino;
-    cache.Modified = info.st_mtim;
-    cache.Changed = info.st_ctim;
-    cache.Trusted = Nanoseconds(now) - lastChange > RacyMarginOf(info);
-    cache.HasPictures = ListHasPictures(Folder);
-    return cache.HasPictures;
+    return ListAndKeep(local, cache);
 }

@@ -1,6 +1,7 @@
 #include "TagBase.h"
 
 #include "FileHelpers.h"
+#include "TextCodec.h"
 
 #include <exception>
 
@@ -11,6 +12,18 @@ TTagBase::~TTagBase() = default;
 QByteArray TTagBase::GetField(TTagField Field) const
 {
     return Field < TagFieldCount ? Fields[Field] : QByteArray();
+}
+
+QString TTagBase::GetFieldText(TTagField Field) const
+{
+    QString text;
+    FieldTextInto(Field, text);
+    return text;
+}
+
+void TTagBase::FieldTextInto(TTagField Field, QString& Text) const
+{
+    Utf8IntoString(GetField(Field), Text);
 }
 
 void TTagBase::SetField(TTagField Field, const QByteArray& Utf8)

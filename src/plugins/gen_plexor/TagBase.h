@@ -25,13 +25,19 @@ public:
     TTagBase& operator=(const TTagBase&) = delete;
 
     virtual QByteArray GetField(TTagField Field) const;
+    // !GetField(Field).isEmpty(); kinds that store texts in another form may tell it without
+    // decoding the text.
+    virtual bool HasField(TTagField Field) const { return !GetField(Field).isEmpty(); }
     // The fields whose GetField may answer a text: every other one answers an empty text. For
     // a reader of many fields, which asks for those alone; kinds without a cheaper answer than
     // GetField itself name every field.
     virtual TTagFieldSet FieldsWithText() const { return AllTagFields; }
-    // QString::fromUtf8(GetField(Field)); kinds that store texts in another form may decode
-    // them straight into the string.
-    virtual QString GetFieldText(TTagField Field) const { return QString::fromUtf8(GetField(Field)); }
+    // QString::fromUtf8(GetField(Field)).
+    QString GetFieldText(TTagField Field) const;
+    // GetFieldText into Text, in place of what it held: a reader of many fields decodes them
+    // all into one string, which keeps its room. Kinds that store texts in another form may
+    // decode them straight from there.
+    virtual void FieldTextInto(TTagField Field, QString& Text) const;
     virtual void SetField(TTagField Field, const QByteArray& Utf8);
     // Exists false, GenreIndex 255, Size 0 and every field empty.
     virtual void ResetTag();

@@ -7,6 +7,10 @@
 #include "TextCodec.h"
 #include "TextHelpers.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 constexpr int TagSize = 128;
@@ -14,6 +18,20 @@ constexpr int TagSize = 128;
 QByteArray StoredText(const TByteView& Stored, qsizetype Offset, qsizetype Length)
 {
     return AnsiToUtf8(TrimmedRightCtl(UpToZero(Stored.Slice(Offset, Length).ToView())));
+}
+
+// The track number's text over a table made once, without a heap block or a count of users:
+// half the files of a collection carry the tag, and their reads run on every thread.
+QByteArray TrackText(uint8_t Track)
+{
+    static const std::array<std::array<char, 4>, 256> texts = [] {
+        std::array<std::array<char, 4>, 256> made{};
+        for (int track = 0; track < 256; ++track)
+            std::snprintf(made[track].data(), made[track].size(), "%d", track);
+        return made;
+    }();
+    const char* text = texts[Track].data();
+    return QByteArray::fromRawData(text, qsizetype(std::strlen(text)));
 }
 
 void PutText(QByteArray& Tag, qsizetype Offset, qsizetype Length, const QByteArray& Utf8)
@@ -53,7 +71,8 @@ void TTagID3v1::ResetTag()
 
 bool TTagID3v1::DoRead(const TFileHandle& File)
 {
-    ResetTag();
+    // The Lyrics3 block's read below resets it first.
+    TTagBase::ResetTag();
     const int64_t size = File.Size();
     if (size >= TagSize) {
         QByteArray scratch;
@@ -72,14 +91,14 @@ void TTagID3v1::ReadTag(const TByteView& Stored)
     const uint8_t b126 = Stored.U8(126);
     // Version 1.1 keeps the track in byte 126 behind a zero (some writers put a space there).
     const bool v11 = (b125 == 0 || b125 == ' ') && b126 != 0;
-    Fields[tfVersion] = v11 ? "2" : "1";
+    Fields[tfVersion] = v11 ? QByteArrayLiteral("2") : QByteArrayLiteral("1");
     Fields[tfTitle] = StoredText(Stored, 3, 30);
     Fields[tfArtist] = StoredText(Stored, 33, 30);
     Fields[tfAlbum] = StoredText(Stored, 63, 30);
     Fields[tfYear] = StoredText(Stored, 93, 4);
     Fields[tfComment] = StoredText(Stored, 97, v11 ? 28 : 30);
     if (v11)
-        Fields[tfTrack] = QByteArray::number(b126);
+        Fields[tfTrack] = TrackText(b126);
     GenreIndex = Stored.U8(127);
 }
 

@@ -14,7 +14,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <array>
 
 namespace {
 
@@ -95,6 +95,7 @@ TTagID3v2::TTagID3v2() : TTagBase(tkID3v2, AllTagFields) {}
 void TTagID3v2::ResetTag()
 {
     TTagBase::ResetTag();
+    FFrameBlocks.Keep(FrameList);
     FrameList.clear();
     Version = 0;
     PictureDataSkipped = false;
@@ -135,16 +136,17 @@ QByteArray TTagID3v2::FieldText(QByteArrayView ID) const
     return FieldFrame(ID).Text;
 }
 
-QString TTagID3v2::FieldString(QByteArrayView ID, TFrameFilter Filter) const
+bool TTagID3v2::FieldStringInto(QByteArrayView ID, QString& Text, TFrameFilter Filter) const
 {
     for (const TID3v2Frame& frame : FrameList) {
         if (!SameFrameID(frame.ID, ID) || (Filter && !Filter(frame)))
             continue;
-        QString text = FrameString(frame);
-        if (!text.isEmpty())
-            return text;
+        FrameStringInto(frame, Text);
+        if (!Text.isEmpty())
+            return true;
     }
-    return QString();
+    Text.truncate(0);
+    return false;
 }
 
 QByteArray TTagID3v2::TextAt(int Index) const
@@ -216,6 +218,26 @@ QByteArray TTagID3v2::GetField(TTagField Field) const
     }
 }
 
+bool TTagID3v2::HasField(TTagField Field) const
+{
+    // A field GetField reads from the frames of one ID has a text when one of them has one.
+    const char* id = FrameOfField(Field);
+    switch (Field) {
+    case tfRating:
+    case tfVersion:
+    case tfGenre:
+    case tfComment:
+    case tfYear: return TTagBase::HasField(Field);
+    default: break;
+    }
+    if (!id)
+        return false;
+    for (const TID3v2Frame& frame : FrameList)
+        if (SameFrameID(frame.ID, id) && !FrameTextIsEmpty(frame))
+            return true;
+    return false;
+}
+
 namespace {
 
 // A four-letter frame ID as one number, its letters without case: the IDs a field look-up
@@ -228,24 +250,29 @@ constexpr uint32_t CaseBlindID(const char* ID)
 }
 
 struct TFrameFields {
-    uint32_t ID; // CaseBlindID
-    TTagFieldSet Fields;
+    uint32_t ID = 0; // CaseBlindID; 0: a free slot
+    TTagFieldSet Fields = 0;
 };
 
-// The fields each frame ID may answer, by ID: FrameOfField's frames, the year's two, the
-// rating's two.
-const std::vector<TFrameFields>& FieldsByFrameID()
+constexpr size_t FrameFieldSlots = 64;
+size_t FrameFieldSlot(uint32_t ID)
 {
-    static const std::vector<TFrameFields> table = [] {
-        std::vector<TFrameFields> rows;
-        const auto add = [&rows](const char* ID, TTagField Field) {
+    return (ID * 2654435761u) >> 26;
+}
+
+// The fields each frame ID may answer, by ID: FrameOfField's frames, the year's two, the
+// rating's two; in a table with room to spare, as every frame of every file is looked up.
+const std::array<TFrameFields, FrameFieldSlots>& FieldsByFrameID()
+{
+    static const std::array<TFrameFields, FrameFieldSlots> table = [] {
+        std::array<TFrameFields, FrameFieldSlots> slots{};
+        const auto add = [&slots](const char* ID, TTagField Field) {
             const uint32_t id = CaseBlindID(ID);
-            for (TFrameFields& row : rows)
-                if (row.ID == id) {
-                    row.Fields |= FieldBit(Field);
-                    return;
-                }
-            rows.push_back({id, FieldBit(Field)});
+            size_t slot = FrameFieldSlot(id);
+            while (slots[slot].ID != 0 && slots[slot].ID != id)
+                slot = (slot + 1) % FrameFieldSlots;
+            slots[slot].ID = id;
+            slots[slot].Fields |= FieldBit(Field);
         };
         for (int field = 0; field < TagFieldCount; ++field)
             if (const char* id = FrameOfField(TTagField(field)))
@@ -254,15 +281,14 @@ const std::vector<TFrameFields>& FieldsByFrameID()
         add("TDRC", tfYear);
         add("MARK", tfRating);
         add("POPM", tfRating);
-        std::sort(rows.begin(), rows.end(), [](const TFrameFields& a, const TFrameFields& b) { return a.ID < b.ID; });
-        return rows;
+        return slots;
     }();
     return table;
 }
 
 } // namespace
 
-QString TTagID3v2::GetFieldText(TTagField Field) const
+void TTagID3v2::FieldTextInto(TTagField Field, QString& Text) const
 {
     // The fields GetField reads from frames of one ID without more ado: the text of the first
     // such frame that has one, decoded straight from the frame.
@@ -270,19 +296,21 @@ QString TTagID3v2::GetFieldText(TTagField Field) const
     switch (Field) {
     case tfRating:
     case tfVersion:
-    case tfGenre: return TTagBase::GetFieldText(Field);
-    case tfComment: {
-        const QString plain = FieldString("COMM", HasEmptyDescription);
-        return plain.isEmpty() ? FieldString("COMM", IsUserComment) : plain;
-    }
-    case tfYear: {
-        const QString year = FieldString("TYER");
-        return year.isEmpty() ? FieldString("TDRC") : year;
-    }
+    case tfGenre: TTagBase::FieldTextInto(Field, Text); return;
+    case tfComment:
+        if (!FieldStringInto("COMM", Text, HasEmptyDescription))
+            FieldStringInto("COMM", Text, IsUserComment);
+        return;
+    case tfYear:
+        if (!FieldStringInto("TYER", Text))
+            FieldStringInto("TDRC", Text);
+        return;
     default: break;
     }
-    const char* id = FrameOfField(Field);
-    return id ? FieldString(id) : TTagBase::GetFieldText(Field);
+    if (const char* id = FrameOfField(Field))
+        FieldStringInto(id, Text);
+    else
+        TTagBase::FieldTextInto(Field, Text);
 }
 
 TTagFieldSet TTagID3v2::FieldsWithText() const
@@ -290,15 +318,16 @@ TTagFieldSet TTagID3v2::FieldsWithText() const
     // Every field but the version is read from frames of its own IDs (GetField): a field none
     // of whose frames is there answers an empty text.
     TTagFieldSet fields = FieldBit(tfVersion);
-    const std::vector<TFrameFields>& table = FieldsByFrameID();
+    const std::array<TFrameFields, FrameFieldSlots>& table = FieldsByFrameID();
     for (const TID3v2Frame& frame : FrameList) {
         if (frame.ID.size() != 4)
             continue;
         const uint32_t id = CaseBlindID(frame.ID.constData());
-        const auto found = std::lower_bound(table.begin(), table.end(), id,
-                                            [](const TFrameFields& row, uint32_t wanted) { return row.ID < wanted; });
-        if (found != table.end() && found->ID == id)
-            fields |= found->Fields;
+        for (size_t slot = FrameFieldSlot(id); table[slot].ID != 0; slot = (slot + 1) % FrameFieldSlots)
+            if (table[slot].ID == id) {
+                fields |= table[slot].Fields;
+                break;
+            }
     }
     return fields;
 }
@@ -498,7 +527,7 @@ bool TTagID3v2::DoRead(const TFileHandle& File)
         return true;
     if (!ReadsPictureData && TakesPictureSkip(header)) {
         // Into the list ResetTag emptied, which keeps its room from the reads before.
-        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, FrameList).SkippedPictures > 0;
+        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, FrameList, &FFrameBlocks).SkippedPictures > 0;
         return true;
     }
     const uint32_t footer = (header.Flags & ID3v2FlagFooter) ? 10 : 0;

@@ -21,6 +21,7 @@
 // Thread rules: as TTagBase.
 
 #include "ID3v2Frame.h"
+#include "ID3v2FrameBlocks.h"
 #include "ID3v2Pictures.h"
 #include "TagBase.h"
 
@@ -32,8 +33,9 @@ public:
     TTagID3v2();
 
     QByteArray GetField(TTagField Field) const override;
+    bool HasField(TTagField Field) const override;
     TTagFieldSet FieldsWithText() const override;
-    QString GetFieldText(TTagField Field) const override;
+    void FieldTextInto(TTagField Field, QString& Text) const override;
     void SetField(TTagField Field, const QByteArray& Utf8) override;
     void ResetTag() override;
 
@@ -81,8 +83,9 @@ private:
     // descriptor that is not normalisation data.
     int CommentFrameIndex() const;
     QByteArray FieldText(QByteArrayView ID) const;
-    // FieldText(ID) of the frames passing Filter, decoded straight into a string.
-    QString FieldString(QByteArrayView ID, TFrameFilter Filter = nullptr) const;
+    // FieldText(ID) of the frames passing Filter, decoded straight into Text; false (and Text
+    // empty) when none has a text.
+    bool FieldStringInto(QByteArrayView ID, QString& Text, TFrameFilter Filter = nullptr) const;
     QByteArray TextAt(int Index) const;
     QByteArray GenreText() const;
     QByteArray RatingText() const;
@@ -104,4 +107,6 @@ private:
     const TTagPictures& Pictures() const;
 
     mutable std::optional<TTagPictures> FPictures;
+    // The frames' data blocks of the reads before, for the frames of the next.
+    TID3v2FrameBlocks FFrameBlocks;
 };

@@ -43,6 +43,12 @@ void AppendField(QByteArray& Block, QByteArrayView ID, const QByteArray& Utf8)
     Block += text;
 }
 
+// The 128 bytes of the ID3v1 tag that ends the file, when Place found one.
+QByteArray ID3v1Bytes(const TFileHandle& File, const TLyrics3Place& Place)
+{
+    return Place.HasID3v1 ? File.Read(File.Size() - ID3v1Size, ID3v1Size) : QByteArray();
+}
+
 } // namespace
 
 TLyrics3Place LocateLyrics3(const TFileHandle& File)
@@ -54,9 +60,7 @@ TLyrics3Place LocateLyrics3(const TFileHandle& File)
     QByteArray scratch;
     const TByteView id3v1 = size >= ID3v1Size ? File.ReadView(size - ID3v1Size, ID3v1Size, scratch) : TByteView();
     place.HasID3v1 = id3v1.Size() == ID3v1Size && id3v1.Matches(0, "TAG");
-    if (place.HasID3v1)
-        place.ID3v1 = id3v1.ToByteArray();
-    place.AudioEnd = size - place.ID3v1.size();
+    place.AudioEnd = size - (place.HasID3v1 ? ID3v1Size : 0);
     const int64_t footerStart = place.AudioEnd - FooterSize;
     if (footerStart < 0)
         return place;
@@ -156,7 +160,7 @@ bool TTagLyrics3::DoSave(const QByteArray& Name)
         return false;
     const TLyrics3Place place = LocateLyrics3(file);
     const QByteArray block = BuildBlock();
-    if (!ReplaceFileTail(Name, place.AudioEnd, block + place.ID3v1))
+    if (!ReplaceFileTail(Name, place.AudioEnd, block + ID3v1Bytes(file, place)))
         return false;
     Exists = !block.isEmpty();
     Size = uint32_t(block.size());
@@ -171,7 +175,7 @@ bool TTagLyrics3::DoRemove(const QByteArray& Name)
     const TLyrics3Place place = LocateLyrics3(file);
     if (!place.Found)
         return true;
-    if (!ReplaceFileTail(Name, place.AudioEnd, place.ID3v1))
+    if (!ReplaceFileTail(Name, place.AudioEnd, ID3v1Bytes(file, place)))
         return false;
     Exists = false;
     Size = 0;

@@ -19,7 +19,6 @@ struct TLyrics3Place {
     int64_t BlockStart = 0;
     uint32_t BlockSize = 0;
     int64_t AudioEnd = 0;
-    QByteArray ID3v1;   // the 128 bytes of the ID3v1 tag, when there is one
 };
 TLyrics3Place LocateLyrics3(const TFileHandle& File);
 

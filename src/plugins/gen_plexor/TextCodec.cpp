@@ -5,8 +5,6 @@
 #include <QString>
 #include <QtEndian>
 
-namespace {
-
 bool IsAscii(QByteArrayView bytes)
 {
     for (char c : bytes)
@@ -14,8 +12,6 @@ bool IsAscii(QByteArrayView bytes)
             return false;
     return true;
 }
-
-} // namespace
 
 QByteArray AnsiToUtf8(QByteArrayView bytes)
 {
@@ -134,4 +130,126 @@ QByteArray Utf8ToUtf16LE(QByteArrayView utf8)
     for (qsizetype i = 0; i < text.size(); ++i)
         qToLittleEndian<quint16>(text[i].unicode(), dst + 2 * i);
     return out;
+}
+
+namespace {
+
+// Bytes of a UTF-8 sequence led by Lead (0 for a byte that cannot lead one), and the bits the
+// lead byte gives the code point.
+struct TUtf8Lead {
+    int Length;
+    uint32_t Bits;
+    uint32_t Least; // the smallest code point a sequence of this length may hold
+};
+
+TUtf8Lead Utf8Lead(uchar Lead)
+{
+    if ((Lead & 0xE0) == 0xC0)
+        return {2, Lead & 0x1Fu, 0x80};
+    if ((Lead & 0xF0) == 0xE0)
+        return {3, Lead & 0x0Fu, 0x800};
+    if ((Lead & 0xF8) == 0xF0)
+        return {4, Lead & 0x07u, 0x10000};
+    return {0, 0, 0};
+}
+
+// Well-formed UTF-8 decoded into Units (room for as many units as there are bytes); false at
+// the first sequence that is not well-formed, which Qt settles its own way.
+bool DecodeWellFormedUtf8(const uchar* Bytes, qsizetype Size, char16_t* Units, qsizetype& Count)
+{
+    char16_t* out = Units;
+    for (qsizetype i = 0; i < Size;) {
+        const uchar lead = Bytes[i];
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++i;
+            continue;
+        }
+        // Two bytes (Cyrillic, Greek, the accented Latin letters) on their own short way; a
+        // lead below 0xC2 would make an overlong form.
+        if (lead >= 0xC2 && lead < 0xE0 && i + 1 < Size && (Bytes[i + 1] & 0xC0) == 0x80) {
+            *out++ = char16_t((lead & 0x1Fu) << 6 | (Bytes[i + 1] & 0x3Fu));
+            i += 2;
+            continue;
+        }
+        const TUtf8Lead sequence = Utf8Lead(lead);
+        if (sequence.Length == 0 || sequence.Length > Size - i)
+            return false;
+        uint32_t point = sequence.Bits;
+        for (int k = 1; k < sequence.Length; ++k) {
+            const uchar next = Bytes[i + k];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            point = point << 6 | (next & 0x3Fu);
+        }
+        if (point < sequence.Least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        if (point >= 0x10000) {
+            *out++ = QChar::highSurrogate(point);
+            *out++ = QChar::lowSurrogate(point);
+        } else {
+            *out++ = char16_t(point);
+        }
+        i += sequence.Length;
+    }
+    Count = out - Units;
+    return true;
+}
+
+bool HasSurrogate(const uchar* Bytes, qsizetype Units, TByteOrder Order)
+{
+    for (qsizetype i = 0; i < Units; ++i) {
+        const uint16_t unit = Order == TByteOrder::boBigEndian ? UnitAt<TByteOrder::boBigEndian>(Bytes, i)
+                                                               : UnitAt<TByteOrder::boLittleEndian>(Bytes, i);
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Utf8IntoString(QByteArrayView utf8, QString& Text)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(utf8.data());
+    // Qt drops a leading byte-order mark: such a text goes through Qt, as broken ones do.
+    const bool marked = utf8.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    if (!marked) {
+        // A unit never takes more than one byte of UTF-8.
+        Text.resize(utf8.size());
+        qsizetype count = 0;
+        if (DecodeWellFormedUtf8(bytes, utf8.size(), reinterpret_cast<char16_t*>(Text.data()), count)) {
+            Text.truncate(count);
+            return;
+        }
+    }
+    Text = QString::fromUtf8(utf8);
+}
+
+void AnsiIntoString(QByteArrayView bytes, QString& Text)
+{
+    if (!IsAscii(bytes)) {
+        Text = AnsiCodePage::ToUnicode(bytes.data(), bytes.size());
+        return;
+    }
+    Text.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(Text.data());
+    for (char c : bytes)
+        *out++ = char16_t(uchar(c));
+}
+
+void Utf16IntoString(QByteArrayView bytes, TByteOrder order, QString& Text)
+{
+    const qsizetype units = bytes.size() / 2;
+    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
+    if (HasSurrogate(src, units, order)) {
+        Text = QString::fromUtf8(Utf16ToUtf8(bytes, order));
+        return;
+    }
+    Text.resize(units);
+    char16_t* out = reinterpret_cast<char16_t*>(Text.data());
+    if (order == TByteOrder::boBigEndian)
+        qFromBigEndian<quint16>(src, units, out);
+    else
+        qFromLittleEndian<quint16>(src, units, out);
 }

@@ -10,6 +10,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+// True when every byte is below 0x80.
+bool IsAscii(QByteArrayView bytes);
+
 QByteArray AnsiToUtf8(QByteArrayView bytes);
 QByteArray Utf8ToAnsi(QByteArrayView utf8);
 // QString::fromUtf8(AnsiToUtf8(bytes)), without the UTF-8 in between.
@@ -24,3 +27,10 @@ QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order);
 QString Utf16ToString(QByteArrayView bytes, TByteOrder order);
 // UTF-8 as UTF-16 little-endian bytes, without byte-order mark or terminator.
 QByteArray Utf8ToUtf16LE(QByteArrayView utf8);
+
+// The same texts as QString::fromUtf8, AnsiToString and Utf16ToString, put into Text in place
+// of what it held: a reader of many texts decodes each into one string, which keeps its room
+// from text to text, where a string of its own for each text is a heap block.
+void Utf8IntoString(QByteArrayView utf8, QString& Text);
+void AnsiIntoString(QByteArrayView bytes, QString& Text);
+void Utf16IntoString(QByteArrayView bytes, TByteOrder order, QString& Text);

@@ -1,5 +1,7 @@
 #include "TextHelpers.h"
 
+#include <cstring>
+
 #include <QtEndian>
 #include <limits>
 
@@ -40,8 +42,9 @@ QByteArray TrimCtl(QByteArrayView text)
 
 QByteArrayView UpToZero(QByteArrayView bytes)
 {
-    const qsizetype zero = bytes.indexOf('\0');
-    return zero < 0 ? bytes : bytes.first(zero);
+    // Straight to the system's search: every text of a tag read ends here.
+    const void* zero = bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), 0, size_t(bytes.size()));
+    return zero ? bytes.first(static_cast<const char*>(zero) - bytes.data()) : bytes;
 }
 
 uint32_t SwapBytes32(uint32_t value)

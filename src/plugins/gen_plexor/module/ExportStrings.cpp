@@ -24,7 +24,7 @@ QStringView RecordTextView(const TKXExportData& Record, size_t Offset)
     return text ? QStringView(text) : QStringView();
 }
 
-bool AllocHostString(TKXExportData& Record, size_t Offset, const QString& Text)
+bool AllocHostString(TKXExportData& Record, size_t Offset, QStringView Text)
 {
     const size_t bytes = (size_t(Text.size()) + 1) * sizeof(char16_t);
     char* cell = FieldCell(Record, Offset);
@@ -38,7 +38,9 @@ bool AllocHostString(TKXExportData& Record, size_t Offset, const QString& Text)
         KXSetCell(cell, old);
         return false;
     }
-    std::memcpy(block, Text.utf16(), bytes);
+    // A view's text need not end with a zero: the block's own is written after it.
+    std::memcpy(block, Text.utf16(), bytes - sizeof(char16_t));
+    static_cast<char16_t*>(block)[Text.size()] = u'\0';
     return true;
 }
 

@@ -19,4 +19,4 @@ QStringView RecordTextView(const TKXExportData& Record, size_t Offset);
 // record's roHandler). The old block is the host's and is left alone. A refused request
 // leaves the field as it was; false then.
 bool AllocHostString(TKXExportData& Record, size_t Offset, const QByteArray& Text);
-bool AllocHostString(TKXExportData& Record, size_t Offset, const QString& Text);
+bool AllocHostString(TKXExportData& Record, size_t Offset, QStringView Text);

@@ -8,6 +8,7 @@
 #include "TagVorbis.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 QString HostFilePath(const QString& RecordPath)
 {
@@ -32,15 +33,22 @@ struct TGuessedFolder {
 
 // The kept folder of a record path with the file name in it, up to date with the drive table;
 // nullptr where the path is not a plain file name in a folder of a drive with its medium.
-TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
+// Out of line, so that a caller asks for the thread's folder once rather than at every use.
+[[gnu::noinline]] TGuessedFolder& LastGuessedFolder()
 {
     thread_local TGuessedFolder last;
+    return last;
+}
+
+TGuessedFolder* GuessedFolder(QStringView RecordPath, QStringView& Name)
+{
+    TGuessedFolder& last = LastGuessedFolder();
     // One look from the end finds where the name begins and whether a "/" stands in it.
     qsizetype cut = RecordPath.size();
     bool slashInName = false;
     for (; cut > 0 && RecordPath[cut - 1] != QLatin1Char('\\'); --cut)
         slashInName = slashInName || RecordPath[cut - 1] == QLatin1Char('/');
-    Name = QStringView(RecordPath).mid(cut);
+    Name = RecordPath.mid(cut);
     const bool plain = !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") && !slashInName;
     if (cut < 3 || RecordPath.at(1) != QLatin1Char(':') || !plain)
         return nullptr;
@@ -58,8 +66,8 @@ TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
     }
     if (!last.HasMedium)
         return nullptr;
-    if (QStringView(RecordPath).left(cut) != last.Folder || last.Root != last.FolderRoot) {
-        last.Folder = RecordPath.left(cut);
+    if (RecordPath.left(cut) != last.Folder || last.Root != last.FolderRoot) {
+        last.Folder = RecordPath.left(cut).toString();
         last.FolderRoot = last.Root;
         // A run's paths mostly name their folders as the folders were read: taken as named, a
         // folder costs the file system nothing. One named in another letter case is looked up
@@ -70,23 +78,29 @@ TGuessedFolder* GuessedFolder(const QString& RecordPath, QStringView& Name)
     return &last;
 }
 
-QString PathInFolder(const TGuessedFolder* Folder, QStringView Name, const QString& RecordPath)
+QString PathInFolder(const TGuessedFolder* Folder, QStringView Name, QStringView RecordPath)
 {
     if (!Folder || !Folder->HostFolder.endsWith(QLatin1Char('/')))
-        return HostFilePath(RecordPath);
-    return QString(Folder->HostFolder).append(Name);
+        return HostFilePath(RecordPath.toString());
+    // Made in one block of its final size: every read of a run names its file here.
+    const QString& folder = Folder->HostFolder;
+    QString path(folder.size() + Name.size(), Qt::Uninitialized);
+    QChar* out = path.data();
+    std::copy(folder.cbegin(), folder.cend(), out);
+    std::copy(Name.begin(), Name.end(), out + folder.size());
+    return path;
 }
 
 } // namespace
 
-QString GuessHostFilePath(const QString& RecordPath)
+QString GuessHostFilePath(QStringView RecordPath)
 {
     QStringView name;
     const TGuessedFolder* folder = GuessedFolder(RecordPath, name);
     return PathInFolder(folder, name, RecordPath);
 }
 
-QString GuessHostFilePathWithoutCase(const QString& RecordPath)
+QString GuessHostFilePathWithoutCase(QStringView RecordPath)
 {
     QStringView name;
     TGuessedFolder* folder = GuessedFolder(RecordPath, name);
@@ -113,13 +127,15 @@ TAudioFormat FormatOfPath(const QString& Path)
 
 bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)
 {
-    if (const auto* id3v2 = dynamic_cast<const TTagID3v2*>(TagOf(AudioFile, tkID3v2)))
-        if (id3v2->FrameIndex("APIC") >= 0)
-            return true;
+    // A slot holds the tag object of its own kind (CreateTag), which its kind names: no run-time
+    // look-up of the type is needed for every file.
+    const TTagBase* id3v2 = TagOf(AudioFile, tkID3v2);
+    if (id3v2 && id3v2->Kind == tkID3v2 && static_cast<const TTagID3v2*>(id3v2)->FrameIndex("APIC") >= 0)
+        return true;
     // Cover art in the PICTURE blocks of a FLAC file counts as the file's picture too.
-    if (const auto* vorbis = dynamic_cast<const TTagVorbis*>(TagOf(AudioFile, tkVorbis)))
-        if (vorbis->FlacPictureCount > 0)
-            return true;
+    const TTagBase* vorbis = TagOf(AudioFile, tkVorbis);
+    if (vorbis && vorbis->Kind == tkVorbis && static_cast<const TTagVorbis*>(vorbis)->FlacPictureCount > 0)
+        return true;
     return FolderHasPictures(FolderOfHostPath(FileName));
 }
 

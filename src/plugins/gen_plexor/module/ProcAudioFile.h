@@ -21,10 +21,10 @@ QString HostFilePath(const QString& RecordPath);
 // folder as named (while its drive's root stays), and puts the file name under it. A file
 // found there is the one HostFilePath names; when there is none, ask
 // GuessHostFilePathWithoutCase, then HostFilePath.
-QString GuessHostFilePath(const QString& RecordPath);
+QString GuessHostFilePath(QStringView RecordPath);
 // The guess again with its folder looked up without letter case (and kept so for the files
 // that follow in that folder): for when the folder as named holds no such file.
-QString GuessHostFilePathWithoutCase(const QString& RecordPath);
+QString GuessHostFilePathWithoutCase(QStringView RecordPath);
 
 // The format named by the extension of Path (the text from the last dot of its file name);
 // afUnknown when there is none or no format claims it.

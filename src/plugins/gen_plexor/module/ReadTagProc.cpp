@@ -28,7 +28,7 @@ struct TChosenTag {
 TChosenTag ChooseTag(const TAudioFile& AudioFile)
 {
     const TTagBase* preferred = TagOf(AudioFile, PrefTagToRead(AudioFile.Format));
-    if (preferred && preferred->Exists && !preferred->GetField(tfTitle).isEmpty())
+    if (preferred && preferred->Exists && preferred->HasField(tfTitle))
         return {preferred, QString()};
     for (int kind = 0; kind < TagSlotCount; ++kind) {
         const TTagBase* tag = TagOf(AudioFile, TTagKind(kind));
@@ -36,6 +36,58 @@ TChosenTag ChooseTag(const TAudioFile& AudioFile)
             return {tag, QString::fromUtf8(tag->GetField(tfEncoder))};
     }
     return {};
+}
+
+// The string a thread decodes the texts of its reads into before they go to the record: it
+// keeps its room from text to text and read to read, where a string for each text is a heap
+// block. A read within a read (a host that reads again while it serves a request) finds it
+// taken and decodes into a string of its own.
+class TReadText {
+public:
+    TReadText()
+    {
+        TSlot& slot = Slot();
+        if (slot.Taken) {
+            FText = &FOwn;
+            return;
+        }
+        slot.Taken = true;
+        FTaken = &slot.Taken;
+        FText = &slot.Text;
+    }
+    ~TReadText()
+    {
+        if (FTaken)
+            *FTaken = false;
+    }
+    TReadText(const TReadText&) = delete;
+    TReadText& operator=(const TReadText&) = delete;
+
+    QString& Text() { return *FText; }
+
+private:
+    struct TSlot {
+        QString Text;
+        bool Taken = false;
+    };
+    // Out of line, so that a caller asks for the thread's string once: the compiler would look
+    // up a thread's own variable afresh at every use in a loop.
+    [[gnu::noinline]] static TSlot& Slot()
+    {
+        thread_local TSlot slot;
+        return slot;
+    }
+
+    QString FOwn;
+    QString* FText = nullptr;
+    bool* FTaken = nullptr;
+};
+
+// Text into the record's field at Offset, unless the field holds it already.
+void PutText(TKXExportData& Record, size_t Offset, QStringView Text)
+{
+    if (Text != RecordTextView(Record, Offset))
+        AllocHostString(Record, Offset, Text);
 }
 
 void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
@@ -46,8 +98,8 @@ void ReadTechnicalData(const TAudioFile& AudioFile, TKXExportData& Record)
     Record.rwSampleRate = uint16_t(AudioFile.SampleRate);
     Record.rwState |= esNoTag;
     const QString mode = ChannelModeTextOf(AudioFile);
-    if (!mode.isEmpty() && mode != RecordTextView(Record, offsetof(TKXExportData, rwFileChanelMode)))
-        AllocHostString(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
+    if (!mode.isEmpty())
+        PutText(Record, offsetof(TKXExportData, rwFileChanelMode), mode);
 }
 
 // The audio file objects a thread read with, one per format, taken again by its next read of
@@ -123,12 +175,15 @@ TAudioFileLease ReadFileAt(const QString& Path)
 
 int32_t ReadTag(TKXExportData& Record)
 {
-    const QString recordPath = RecordText(Record, offsetof(TKXExportData, roFilePath));
+    // The record's own text, which stays as it is while the read runs: no copy of it is made
+    // unless the guess misses.
+    const QStringView recordPath = RecordTextView(Record, offsetof(TKXExportData, roFilePath));
     QString path = GuessHostFilePath(recordPath);
     TAudioFileLease file = ReadFileAt(path);
     // The guess names no file (or one that is not audio): its folder looked up without case,
     // then the whole look-up decide. A path already tried is not read again.
-    for (QString (*lookUp)(const QString&) : {GuessHostFilePathWithoutCase, HostFilePath}) {
+    const auto wholeLookUp = [](QStringView RecordPath) { return HostFilePath(RecordPath.toString()); };
+    for (QString (*lookUp)(QStringView) : {&GuessHostFilePathWithoutCase, +wholeLookUp}) {
         if (file)
             break;
         const QString named = lookUp(recordPath);
@@ -146,15 +201,22 @@ int32_t ReadTag(TKXExportData& Record)
     if (chosen.Tag)
         TagToExportData(*chosen.Tag, Record);
     // As every text of the read: a record that holds it already is not given it again.
-    const QString codec = CodecText(*file, chosen.Encoder);
-    if (codec != RecordTextView(Record, offsetof(TKXExportData, rwEncoder)))
-        AllocHostString(Record, offsetof(TKXExportData, rwEncoder), codec);
+    TReadText codec;
+    CodecTextInto(*file, chosen.Encoder, codec.Text());
+    PutText(Record, offsetof(TKXExportData, rwEncoder), codec.Text());
     return prDone;
 }
 
 } // namespace
 
 QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
+{
+    QString text;
+    CodecTextInto(AudioFile, Encoder, text);
+    return text;
+}
+
+void CodecTextInto(const TAudioFile& AudioFile, const QString& Encoder, QString& Text)
 {
     // Put together in one text of its final size: this runs for every file read, and arg(),
     // formatted printing and the chain of temporary texts are slow.
@@ -171,13 +233,12 @@ QString CodecText(const TAudioFile& AudioFile, const QString& Encoder)
     end = std::to_chars(end, std::end(numbers), int(AudioFile.Channels)).ptr;
     put(" ch");
     const int numbersLength = int(end - numbers);
-    QString text;
-    text.reserve(format.size() + (Encoder.isEmpty() ? 0 : Encoder.size() + 3) + numbersLength);
-    text += format;
+    Text.truncate(0);
+    Text.reserve(format.size() + (Encoder.isEmpty() ? 0 : Encoder.size() + 3) + numbersLength);
+    Text += format;
     if (!Encoder.isEmpty())
-        text.append(QLatin1String(" (")).append(Encoder).append(QLatin1Char(')'));
-    text += QLatin1String(numbers, numbersLength);
-    return text;
+        Text.append(QLatin1String(" (")).append(Encoder).append(QLatin1Char(')'));
+    Text += QLatin1String(numbers, numbersLength);
 }
 
 void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
@@ -186,12 +247,14 @@ void TagToExportData(const TTagBase& Tag, TKXExportData& Record)
     // A field without a text changes nothing: only those that may have one are asked for.
     const TTagFieldSet withText = Tag.FieldsWithText();
     const auto mayHaveText = [&](TTagField Field) { return (withText & FieldBit(Field)) != 0; };
+    TReadText text;
+    QString& value = text.Text();
     for (const TTagFieldMapRow& row : TagFieldMap) {
         if ((!row.Always && !Tag.Supports(row.Field)) || !mayHaveText(row.Field))
             continue;
-        const QString value = Tag.GetFieldText(row.Field);
-        if (!value.isEmpty() && value != RecordTextView(Record, row.Offset))
-            AllocHostString(Record, row.Offset, value);
+        Tag.FieldTextInto(row.Field, value);
+        if (!value.isEmpty())
+            PutText(Record, row.Offset, value);
     }
     if (Tag.Supports(tfBPM) && mayHaveText(tfBPM)) {
         const QByteArray text = Tag.GetField(tfBPM);

@@ -22,3 +22,5 @@ void TagToExportData(const TTagBase& Tag, TKXExportData& Record);
 
 // "MPEG (LAME 3.100), 16 bit, 2 ch", or without the brackets when Encoder is empty.
 QString CodecText(const TAudioFile& AudioFile, const QString& Encoder);
+// CodecText into Text, in place of what it held.
+void CodecTextInto(const TAudioFile& AudioFile, const QString& Encoder, QString& Text);

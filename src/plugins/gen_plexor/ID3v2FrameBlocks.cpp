@@ -1,0 +1,49 @@
+#include "ID3v2FrameBlocks.h"
+
+#include <cstring>
+
+namespace {
+
+// Text frames take tens of bytes, comments and private data rarely more than a kilobyte;
+// pictures and other large frames are not worth keeping.
+constexpr qsizetype LargestKeptBlock = 2048;
+constexpr size_t KeptBlocks = 32;
+// New blocks have room for this much at least: then the last kept block holds nearly every
+// frame, which takes it without a search.
+constexpr qsizetype SmallestBlock = 256;
+
+} // namespace
+
+void TID3v2FrameBlocks::Keep(QList<TID3v2Frame>& Frames)
+{
+    for (TID3v2Frame& frame : Frames) {
+        if (FBlocks.size() >= KeptBlocks)
+            return;
+        QByteArray& data = frame.Data;
+        if (data.isDetached() && data.capacity() > 0 && data.capacity() <= LargestKeptBlock)
+            FBlocks.push_back(std::move(data));
+    }
+}
+
+QByteArray TID3v2FrameBlocks::Copy(QByteArrayView Bytes)
+{
+    if (Bytes.isEmpty())
+        return Bytes.toByteArray();
+    for (size_t i = FBlocks.size(); i-- > 0;) {
+        if (FBlocks[i].capacity() < Bytes.size())
+            continue;
+        QByteArray taken = std::move(FBlocks[i]);
+        if (i + 1 != FBlocks.size())
+            FBlocks[i] = std::move(FBlocks.back());
+        FBlocks.pop_back();
+        taken.resize(Bytes.size());
+        std::memcpy(taken.data(), Bytes.data(), size_t(Bytes.size()));
+        return taken;
+    }
+    if (Bytes.size() >= SmallestBlock)
+        return Bytes.toByteArray();
+    QByteArray made;
+    made.reserve(SmallestBlock);
+    made.append(Bytes);
+    return made;
+}
