@@ -814,7 +814,7 @@ public:
 
     // The parts are joined in order as they are done, and the main table is prepared from
     // the records joined so far while later parts are still being read.
-    TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress)
+    TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress, const TKXSideWork& sideWork)
     {
         FGroup = &group;
         for (TPart& part : FParts) {
@@ -824,6 +824,8 @@ public:
                 task->Done.store(true, std::memory_order_release);
             });
         }
+        for (const std::function<void()>& work : sideWork)
+            work();
         FIds.reserve(FCount); // never grows: the table's runs read it while it fills
         FSteps.reserve(FCount); // the same
         FSlices.resize((FCount + RunEntries - 1) / RunEntries);
@@ -1130,7 +1132,7 @@ size_t ReadFileAt(int handle, char* into, size_t count, qint64 at)
 }
 
 TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
-                               const std::function<void(int)>& progress)
+                               const std::function<void(int)>& progress, const TKXSideWork& sideWork)
 {
     if (shape.Count < 0 || shape.RecordSize < 0 || shape.StringsPerItem < 0)
         Damaged();
@@ -1148,11 +1150,13 @@ TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& sha
         entry.RelativeTo = shape.RelativeTo.isEmpty() ? nullptr : &shape.RelativeTo;
         const auto& file = static_cast<const QFileDevice&>(stream);
         TFileParts parts(file.handle(), stream.size(), stream.pos(), shape.Length, entry, size_t(shape.Count));
-        TKXLoadedItems loaded = parts.Read(group, progress);
+        TKXLoadedItems loaded = parts.Read(group, progress, sideWork);
         if (!stream.seek(parts.End()))
             Damaged();
         return loaded;
     }
+    for (const std::function<void()>& work : sideWork)
+        group.Run(work);
     TEntryWalk walk(stream, shape, group);
     walk.Walk(size_t(shape.Count), progress);
     return walk.Results();

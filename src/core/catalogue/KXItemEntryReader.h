@@ -57,8 +57,13 @@ struct TKXLoadedItems
 // the file's position untouched); the number read.
 size_t ReadFileAt(int handle, char* into, size_t count, qint64 at);
 
+// Other work of a load, done while the entries are read.
+using TKXSideWork = std::vector<std::function<void()>>;
+
 // Reads shape.Count entries from the device's position; progress(i) is called on this thread
 // before entries 0, 1024, 2048 and so on. The group runs the record building (it may hold
-// other tasks; they are waited for too).
+// other tasks; they are waited for too). sideWork is done meanwhile, in order, by this thread
+// once the group has the entries to read; where this thread walks the entries itself, the
+// group does it, each piece as a task of its own.
 TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
-                               const std::function<void(int)>& progress);
+                               const std::function<void(int)>& progress, const TKXSideWork& sideWork = {});
