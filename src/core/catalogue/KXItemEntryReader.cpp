@@ -750,9 +750,16 @@ struct TPart
     qint64 First = -1; // where its first entry begins; -1 when no place was found
     qint64 End = 0;    // behind its last entry
     bool Broken = false; // the entry at End runs past the end of the file
-    std::vector<TDBFieldID> Ids;
+    std::vector<TDBFieldID> Ids; // while its records are made
     // Learnt while the records are fresh in the cache.
     std::vector<uint64_t> Steps; // the main table's, of each record after the one before it
+    // The records in the main table's chunks, made by the part's task while its steps and
+    // records are still in the cache (each chunk works out its first step again, so the step
+    // across two parts is never needed).
+    TKXItemTable::TSlice Slice;
+    size_t Count = 0;
+    TDBFieldID FirstId = nullptr;
+    TDBFieldID LastId = nullptr;
     bool Sorted = true;    // the paths are in our order
     int Deleted = 0;       // records stored marked deleted
     int64_t IndexFrom = 0; // the first record's stored position
@@ -781,9 +788,12 @@ public:
         // A failed load: no task may still make records, and none of them stays.
         if (FGroup)
             FGroup->Cancel();
-        for (TPart& part : FParts)
+        for (TPart& part : FParts) {
             FreeAll(part.Ids);
-        FreeAll(FIds);
+            FreeAll(part.Slice);
+        }
+        for (TKXItemTable::TSlice& slice : FSlices)
+            FreeAll(slice);
     }
 
     static bool Fits(const QIODevice& stream, const TKXItemEntriesShape& shape, const TKXTaskGroup& group)
@@ -826,52 +836,45 @@ public:
         }
         for (const std::function<void()>& work : sideWork)
             work();
-        FIds.reserve(FCount); // never grows: the table's runs read it while it fills
-        FSteps.reserve(FCount); // the same
-        FSlices.resize((FCount + RunEntries - 1) / RunEntries);
-        size_t sliced = 0;
+        FSlices.reserve(FParts.size() + 1); // never grows: renumbering tasks hold its slices
         qint64 at = FStart;
         std::unique_ptr<TPartTools> tools; // for parts read again here
         for (TPart& part : FParts) {
             while (!part.Done.load(std::memory_order_acquire))
                 group.HelpOnce();
-            if (FIds.size() == FCount)
+            if (FTaken == FCount)
                 continue;
             if (part.First != at) {
                 // Its first entry was guessed wrong: read again from where the last one ended.
-                FreeAll(part.Ids);
-                part.Steps.clear();
-                part.Broken = false;
-                part.Sorted = part.Numbered = true;
-                part.Deleted = 0;
+                Forget(part);
                 if (!tools)
                     tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
-                MakeEntries(*tools, part, at, part.Limit, FCount - FIds.size());
+                MakeEntries(*tools, part, at, part.Limit, FCount - FTaken);
+                Seal(part);
             }
             at = Take(part, progress, group);
-            if (part.Broken && FIds.size() < FCount)
+            if (part.Broken && FTaken < FCount)
                 Damaged();
-            sliced = QueueSlices(group, sliced, FIds.size() / RunEntries);
         }
-        if (FIds.size() < FCount) {
+        if (FTaken < FCount) {
             // The header gave the entries fewer bytes than they take.
             TPart& rest = FParts.emplace_back();
             if (!tools)
                 tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
-            MakeEntries(*tools, rest, at, FFileEnd + 1, FCount - FIds.size());
+            MakeEntries(*tools, rest, at, FFileEnd + 1, FCount - FTaken);
+            Seal(rest);
             at = Take(rest, progress, group);
-            if (FIds.size() < FCount)
+            if (FTaken < FCount)
                 Damaged();
         }
-        QueueSlices(group, sliced, FSlices.size());
         group.Wait();
         FEnd = at;
         TKXLoadedItems loaded;
         loaded.Table = std::move(FSlices);
+        FSlices.clear(); // the table holds them now
         loaded.Sorted = FSorted;
         loaded.Deleted = FDeleted;
-        loaded.Count = FIds.size();
-        FIds.clear(); // the table holds them now
+        loaded.Count = FTaken;
         return loaded;
     }
 
@@ -883,6 +886,37 @@ private:
         for (TDBFieldID id : ids)
             FreeFieldRec(id);
         ids.clear();
+    }
+
+    static void FreeAll(TKXItemTable::TSlice& slice)
+    {
+        slice.ForEach([](TDBFieldID id) { FreeFieldRec(id); });
+        slice = TKXItemTable::TSlice();
+    }
+
+    // Drops what the part's task made of it.
+    static void Forget(TPart& part)
+    {
+        FreeAll(part.Ids);
+        FreeAll(part.Slice);
+        part.Steps.clear();
+        part.Count = 0;
+        part.FirstId = part.LastId = nullptr;
+        part.Broken = false;
+        part.Sorted = part.Numbered = true;
+        part.Deleted = 0;
+    }
+
+    // Moves the part's records into its slice of the main table.
+    static void Seal(TPart& part)
+    {
+        part.Slice = TKXItemTable::MakeSlice(part.Ids.data(), part.Ids.size(), part.Steps.data());
+        part.Count = part.Ids.size();
+        part.FirstId = part.Ids.empty() ? nullptr : part.Ids.front();
+        part.LastId = part.Ids.empty() ? nullptr : part.Ids.back();
+        // Given back at once: the parts made later take the same memory instead of fresh.
+        std::vector<TDBFieldID>().swap(part.Ids);
+        std::vector<uint64_t>().swap(part.Steps);
     }
 
     // The size of the entry at 'at' from its string counts, or 0 when it does not fit before
@@ -971,6 +1005,7 @@ private:
         if (part.First >= 0)
             MakeEntries(*tools, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
         FTools.Give(std::move(tools));
+        Seal(part);
     }
 
     // Makes records of the entries from 'at' until one begins at or beyond limit, or count
@@ -1043,59 +1078,48 @@ private:
         }
     }
 
-    // Moves the part's records into FIds, up to the count; returns where the next entry begins.
+    // Joins the part's records to those before it, up to the count; returns where the next
+    // entry begins.
     qint64 Take(TPart& part, const std::function<void(int)>& progress, TKXTaskGroup& group)
     {
-        const size_t taken = std::min(part.Ids.size(), FCount - FIds.size());
         qint64 end = part.End;
-        if (taken < part.Ids.size()) {
-            end = part.Ids[taken]->BinDataSeek;
-            for (size_t i = taken; i < part.Ids.size(); ++i)
-                FreeFieldRec(part.Ids[i]);
-            part.Ids.resize(taken);
+        if (part.Count > FCount - FTaken) {
+            // The entries end within the part: the records behind the count are not entries.
+            std::vector<TDBFieldID> ids;
+            ids.reserve(part.Count);
+            part.Slice.ForEach([&ids](TDBFieldID id) { ids.push_back(id); });
+            part.Slice = TKXItemTable::TSlice();
+            const size_t taken = FCount - FTaken;
+            end = ids[taken]->BinDataSeek;
+            for (size_t i = taken; i < ids.size(); ++i)
+                FreeFieldRec(ids[i]);
+            ids.resize(taken);
+            part.Ids = std::move(ids);
             part.Broken = false; // what broke lies beyond the entries
             Relearn(part);
+            Seal(part);
         }
-        if (taken == 0)
+        if (part.Count == 0)
             return end;
-        const size_t base = FIds.size();
-        if (base > 0 && !InPathOrder(FIds.back()->FilePath(), part.Ids.front()->FilePath(), part.Steps.front()))
+        const size_t base = FTaken;
+        uint64_t step = 0;
+        if (base > 0 && !InPathOrder(FLastId->FilePath(), part.FirstId->FilePath(), step))
             FSorted = false;
         FSorted = FSorted && part.Sorted;
         FDeleted += part.Deleted;
+        TKXItemTable::TSlice& slice = FSlices.emplace_back(std::move(part.Slice));
+        part.Slice = TKXItemTable::TSlice();
         if (!part.Numbered || part.IndexFrom != int64_t(base)) {
-            group.Run([ids = part.Ids, base] {
-                for (size_t i = 0; i < ids.size(); ++i)
-                    ids[i]->BinData.AbsIndex = int32_t(base + i); // stored positions are not trusted
+            group.Run([&slice, base] {
+                size_t i = base;
+                slice.ForEach([&i](TDBFieldID id) { id->BinData.AbsIndex = int32_t(i++); }); // stored positions are not trusted
             });
         }
-        for (size_t i = 0; i < taken; ++i) {
-            if ((FIds.size() % ProgressStep) == 0)
-                progress(int(FIds.size()));
-            FIds.push_back(part.Ids[i]);
-        }
-        FSteps.insert(FSteps.end(), part.Steps.begin(), part.Steps.begin() + qsizetype(taken));
-        // Given back at once: the parts read later take the same memory instead of fresh.
-        std::vector<TDBFieldID>().swap(part.Ids);
-        std::vector<uint64_t>().swap(part.Steps);
+        for (size_t i = (base + ProgressStep - 1) / ProgressStep * ProgressStep; i < base + part.Count; i += ProgressStep)
+            progress(int(i));
+        FTaken += part.Count;
+        FLastId = part.LastId;
         return end;
-    }
-
-    // Hands runs [from, to) of the joined records to the group to prepare the main table;
-    // returns to.
-    size_t QueueSlices(TKXTaskGroup& group, size_t from, size_t to)
-    {
-        for (size_t r = from; r < to; ++r) {
-            const size_t first = r * RunEntries;
-            const size_t last = std::min(FIds.size(), first + RunEntries); // read here: FIds grows meanwhile
-            const TDBFieldID* ids = FIds.data();
-            const uint64_t* steps = FSteps.data();
-            TKXItemTable::TSlice* slice = &FSlices[r];
-            group.Run([ids, steps, slice, first, last] {
-                *slice = TKXItemTable::MakeSlice(ids + first, last - first, steps + first);
-            });
-        }
-        return std::max(from, to);
     }
 
     const int FHandle;
@@ -1105,9 +1129,9 @@ private:
     const TEntryShape FShape;
     const size_t FCount;
     std::deque<TPart> FParts; // a deque: parts keep their places while the tasks run
-    std::vector<TDBFieldID> FIds;
-    std::vector<uint64_t> FSteps; // beside FIds
-    std::vector<TKXItemTable::TSlice> FSlices; // filled by the group: kept until it has stopped
+    std::vector<TKXItemTable::TSlice> FSlices; // the parts joined so far
+    size_t FTaken = 0;                         // their records
+    TDBFieldID FLastId = nullptr;              // the last of them
     bool FSorted = true;
     int FDeleted = 0;
     TKXTaskGroup* FGroup = nullptr;
