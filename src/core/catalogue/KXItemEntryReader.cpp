@@ -753,9 +753,10 @@ struct TPart
     std::vector<TDBFieldID> Ids; // while its records are made
     // Learnt while the records are fresh in the cache.
     std::vector<uint64_t> Steps; // the main table's, of each record after the one before it
-    // The records in the main table's chunks, made by the part's task while its steps and
-    // records are still in the cache (each chunk works out its first step again, so the step
-    // across two parts is never needed).
+    // The records in the main table's chunks, made on joining (each chunk works out its first
+    // step again, so the step across two parts is never needed). Made by the joining thread:
+    // the system's allocator grows a helper's heap a page at a time for the many small lists
+    // of the chunks, each step a change of the mappings that stalls the other threads.
     TKXItemTable::TSlice Slice;
     size_t Count = 0;
     TDBFieldID FirstId = nullptr;
@@ -850,7 +851,6 @@ public:
                 if (!tools)
                     tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
                 MakeEntries(*tools, part, at, part.Limit, FCount - FTaken);
-                Seal(part);
             }
             at = Take(part, progress, group);
             if (part.Broken && FTaken < FCount)
@@ -862,7 +862,6 @@ public:
             if (!tools)
                 tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
             MakeEntries(*tools, rest, at, FFileEnd + 1, FCount - FTaken);
-            Seal(rest);
             at = Take(rest, progress, group);
             if (FTaken < FCount)
                 Damaged();
@@ -907,14 +906,14 @@ private:
         part.Deleted = 0;
     }
 
-    // Moves the part's records into its slice of the main table.
+    // Moves the part's records into its slice of the main table; the lists they were made in
+    // are given back at once, so that the parts made later take the same memory.
     static void Seal(TPart& part)
     {
         part.Slice = TKXItemTable::MakeSlice(part.Ids.data(), part.Ids.size(), part.Steps.data());
         part.Count = part.Ids.size();
         part.FirstId = part.Ids.empty() ? nullptr : part.Ids.front();
         part.LastId = part.Ids.empty() ? nullptr : part.Ids.back();
-        // Given back at once: the parts made later take the same memory instead of fresh.
         std::vector<TDBFieldID>().swap(part.Ids);
         std::vector<uint64_t>().swap(part.Steps);
     }
@@ -1005,7 +1004,6 @@ private:
         if (part.First >= 0)
             MakeEntries(*tools, part, part.First, part.Limit, std::numeric_limits<size_t>::max());
         FTools.Give(std::move(tools));
-        Seal(part);
     }
 
     // Makes records of the entries from 'at' until one begins at or beyond limit, or count
@@ -1083,22 +1081,16 @@ private:
     qint64 Take(TPart& part, const std::function<void(int)>& progress, TKXTaskGroup& group)
     {
         qint64 end = part.End;
-        if (part.Count > FCount - FTaken) {
+        if (const size_t taken = FCount - FTaken; part.Ids.size() > taken) {
             // The entries end within the part: the records behind the count are not entries.
-            std::vector<TDBFieldID> ids;
-            ids.reserve(part.Count);
-            part.Slice.ForEach([&ids](TDBFieldID id) { ids.push_back(id); });
-            part.Slice = TKXItemTable::TSlice();
-            const size_t taken = FCount - FTaken;
-            end = ids[taken]->BinDataSeek;
-            for (size_t i = taken; i < ids.size(); ++i)
-                FreeFieldRec(ids[i]);
-            ids.resize(taken);
-            part.Ids = std::move(ids);
+            end = part.Ids[taken]->BinDataSeek;
+            for (size_t i = taken; i < part.Ids.size(); ++i)
+                FreeFieldRec(part.Ids[i]);
+            part.Ids.resize(taken);
             part.Broken = false; // what broke lies beyond the entries
             Relearn(part);
-            Seal(part);
         }
+        Seal(part);
         if (part.Count == 0)
             return end;
         const size_t base = FTaken;
