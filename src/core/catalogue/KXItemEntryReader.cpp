@@ -835,39 +835,25 @@ public:
                 task->Done.store(true, std::memory_order_release);
             });
         }
-        for (const std::function<void()>& work : sideWork)
-            work();
         FSlices.reserve(FParts.size() + 1); // never grows: renumbering tasks hold its slices
-        qint64 at = FStart;
-        std::unique_ptr<TPartTools> tools; // for parts read again here
-        for (TPart& part : FParts) {
-            while (!part.Done.load(std::memory_order_acquire))
-                group.HelpOnce();
-            if (FTaken == FCount)
-                continue;
-            if (part.First != at) {
-                // Its first entry was guessed wrong: read again from where the last one ended.
-                Forget(part);
-                if (!tools)
-                    tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
-                MakeEntries(*tools, part, at, part.Limit, FCount - FTaken);
-            }
-            at = Take(part, progress, group);
-            if (part.Broken && FTaken < FCount)
-                Damaged();
+        FAt = FStart;
+        for (const std::function<void()>& work : sideWork) {
+            work();
+            // The parts done meanwhile are joined, so that the lists they were made in go
+            // back to the helpers for the parts still to make.
+            Join(group, progress, false);
         }
+        Join(group, progress, true);
         if (FTaken < FCount) {
             // The header gave the entries fewer bytes than they take.
             TPart& rest = FParts.emplace_back();
-            if (!tools)
-                tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
-            MakeEntries(*tools, rest, at, FFileEnd + 1, FCount - FTaken);
-            at = Take(rest, progress, group);
+            MakeEntries(RereadTools(), rest, FAt, FFileEnd + 1, FCount - FTaken);
+            FAt = Take(rest, progress, group);
             if (FTaken < FCount)
                 Damaged();
         }
         group.Wait();
-        FEnd = at;
+        FEnd = FAt;
         TKXLoadedItems loaded;
         loaded.Table = std::move(FSlices);
         FSlices.clear(); // the table holds them now
@@ -880,6 +866,38 @@ public:
     qint64 End() const { return FEnd; }
 
 private:
+    // Joins the parts in order, those done so far or (wait) all of them.
+    void Join(TKXTaskGroup& group, const std::function<void(int)>& progress, bool wait)
+    {
+        for (; FJoined < FParts.size(); ++FJoined) {
+            TPart& part = FParts[FJoined];
+            if (!part.Done.load(std::memory_order_acquire)) {
+                if (!wait)
+                    return;
+                while (!part.Done.load(std::memory_order_acquire))
+                    group.HelpOnce();
+            }
+            if (FTaken == FCount)
+                continue;
+            if (part.First != FAt) {
+                // Its first entry was guessed wrong: read again from where the last one ended.
+                Forget(part);
+                MakeEntries(RereadTools(), part, FAt, part.Limit, FCount - FTaken);
+            }
+            FAt = Take(part, progress, group);
+            if (part.Broken && FTaken < FCount)
+                Damaged();
+        }
+    }
+
+    // The tools for parts read again on this thread.
+    TPartTools& RereadTools()
+    {
+        if (!FReread)
+            FReread = std::make_unique<TPartTools>(FHandle, FFileEnd);
+        return *FReread;
+    }
+
     static void FreeAll(std::vector<TDBFieldID>& ids)
     {
         for (TDBFieldID id : ids)
@@ -1122,6 +1140,9 @@ private:
     const size_t FCount;
     std::deque<TPart> FParts; // a deque: parts keep their places while the tasks run
     std::vector<TKXItemTable::TSlice> FSlices; // the parts joined so far
+    size_t FJoined = 0;                        // of FParts
+    qint64 FAt = 0;                            // where the entry after them begins
+    std::unique_ptr<TPartTools> FReread;
     size_t FTaken = 0;                         // their records
     TDBFieldID FLastId = nullptr;              // the last of them
     bool FSorted = true;
