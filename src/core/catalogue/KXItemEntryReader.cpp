@@ -823,8 +823,8 @@ public:
         return true;
     }
 
-    // The parts are joined in order as they are done, and the main table is prepared from
-    // the records joined so far while later parts are still being read.
+    // The parts are joined in order as they are done, each made into its slice of the main
+    // table while later parts are still being read; the side work is done meanwhile.
     TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress, const TKXSideWork& sideWork)
     {
         FGroup = &group;

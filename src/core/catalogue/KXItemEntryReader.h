@@ -10,7 +10,7 @@
 // are found cheaply and every count is checked against the bytes present before anything is
 // allocated); runs of entries are made into records by the task group while the walk goes on.
 // Records are built straight from the stored bytes, the path and strings copied once; each
-// run also prepares its part of the main table and checks its path order.
+// run or part also checks its path order, and its records become a slice of the main table.
 //
 // Damage (an entry that runs past the end of the device) raises EKXError after every record
 // made so far is freed. A random-access device is left right behind the last entry, a
