@@ -9,7 +9,9 @@
 // fresh file with nothing of the other write still unwritten, in alternating order.
 // load_first_ms and load_later_ms split the warm loads: the first into fresh memory, the
 // later ones into memory the loads before them gave back. free_ms is the time a loaded catalogue
-// takes to free (not part of any ratio).
+// takes to free (not part of any ratio). faults_first_k and faults_later_k count the page
+// faults (in thousands) of the first warm load and of a later one: most of the first load's
+// time goes into the system handing out fresh pages.
 
 #include "catalogue/KXDataBase.h"
 #include "catalogue/KXPlayLists.h"
@@ -25,6 +27,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +39,14 @@ using TClock = std::chrono::steady_clock;
 double Seconds(TClock::time_point since)
 {
     return std::chrono::duration<double>(TClock::now() - since).count();
+}
+
+// The page faults of the process (every thread) so far.
+long PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 std::unique_ptr<TKXDataBase> Generate(int count)
@@ -118,9 +129,11 @@ void DropCached(const QString& name)
 
 // The time of the load; freeing the loaded catalogue afterwards (not timed by the benchmark)
 // is added to freed.
-double Load(const QString& name, const TKXDataBase& source, benchmark::State& state, double& freed)
+double Load(const QString& name, const TKXDataBase& source, benchmark::State& state, double& freed,
+            long* faults = nullptr)
 {
     auto loaded = std::make_unique<TKXDataBase>();
+    const long faultsBefore = PageFaults();
     const auto start = TClock::now();
     {
         QFile file(name);
@@ -130,6 +143,8 @@ double Load(const QString& name, const TKXDataBase& source, benchmark::State& st
             state.SkipWithError("load failed");
     }
     const double seconds = Seconds(start);
+    if (faults)
+        *faults = PageFaults() - faultsBefore;
     state.PauseTiming();
     const auto freeing = TClock::now();
     loaded.reset();
@@ -158,6 +173,7 @@ void BM_SaveAndLoad(benchmark::State& state)
     const QString saved = dir.filePath(QStringLiteral("cat.dkb"));
     const QString plain = dir.filePath(QStringLiteral("plain.bin"));
     double save = 0, write = 0, load = 0, read = 0, loadCold = 0, readCold = 0, loadFirst = 0, freed = 0;
+    long faultsFirst = 0, faultsLater = 0;
     qint64 bytes = 0;
     // The plain write writes the bytes of a save.
     if (!SaveTo(*db, saved))
@@ -174,7 +190,9 @@ void BM_SaveAndLoad(benchmark::State& state)
         }
         read += PlainRead(plain, bytes);
 
-        const double warm = Load(saved, *db, state, freed);
+        long faults = 0;
+        const double warm = Load(saved, *db, state, freed, &faults);
+        (round == 0 ? faultsFirst : faultsLater) = faults;
         load += warm;
         if (round == 0)
             loadFirst = warm;
@@ -198,6 +216,9 @@ void BM_SaveAndLoad(benchmark::State& state)
     state.counters["load_first_ms"] = 1000 * loadFirst;
     if (n > 1)
         state.counters["load_later_ms"] = 1000 * (load - loadFirst) / (n - 1);
+    state.counters["faults_first_k"] = double(faultsFirst) / 1000;
+    if (n > 1)
+        state.counters["faults_later_k"] = double(faultsLater) / 1000;
     state.counters["load_cold_ms"] = 1000 * loadCold / n;
     state.counters["read_cold_ms"] = 1000 * readCold / n;
     state.counters["load_ratio_cold"] = loadCold / readCold;

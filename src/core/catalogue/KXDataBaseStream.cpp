@@ -762,19 +762,27 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
             const TWriteLocked locked(db.FLock);
             std::atomic<bool> dictionariesRead{true};
             TKXTaskGroup group(LoadHelpers(stream, header)); // ends before the lock does
-            // A file's blocks are read by the helpers themselves, so that the entries' parts
-            // need not wait for this thread to read every block first.
+            // A file's blocks are read where they are loaded, so that the entries' parts need
+            // not wait for this thread to read every block first. While the helpers read the
+            // entries in parts, this thread works out the quick order and loads the dictionaries:
+            // the system's allocator grows a helper's heap a page at a time (each step a change
+            // of the mappings that stalls the page faults of every other thread), this thread's
+            // in large steps.
             const auto* file = qobject_cast<const QFileDevice*>(&stream);
             const int handle = file && group.Helpers() > 0 && !stream.isSequential() ? file->handle() : -1;
-            if (group.Helpers() > 0 && header.ItemCount >= QuickOrderItems)
+            const bool quickOrder = group.Helpers() > 0 && header.ItemCount >= QuickOrderItems;
+            TKXSideWork sideWork;
+            if (quickOrder && handle < 0)
                 group.Run(PrepareQuickDictionaryOrder);
+            else if (quickOrder)
+                sideWork.push_back(PrepareQuickDictionaryOrder);
             for (TKXDictionaryKind kind : StoredDictionaries(header.Version)) {
                 TDBListedFieldStringList* dictionary = &db.Dictionary(kind);
                 if (handle >= 0) {
                     const qint64 at = stream.pos();
                     const qint64 size = DictionaryBlockSize(reader, stream);
                     SkipBytes(stream, size);
-                    group.Run([dictionary, &dictionariesRead, handle, at, size, blockVersion] {
+                    sideWork.push_back([dictionary, &dictionariesRead, handle, at, size, blockVersion] {
                         QByteArray bytes(size, Qt::Uninitialized);
                         if (ReadFileAt(handle, bytes.data(), size_t(size), at) != size_t(size) ||
                             !dictionary->LoadFromBytes(bytes.constData(), bytes.size(), blockVersion))
@@ -788,7 +796,7 @@ uint32_t TKXDataBaseStream::Load(TKXDataBase& db, QIODevice& stream, uint32_t& f
                 });
             }
             SeekTo(stream, header.ItemsOffset);
-            TKXLoadedItems loaded = ReadItemEntries(stream, shape, group, progress);
+            TKXLoadedItems loaded = ReadItemEntries(stream, shape, group, progress, sideWork);
             db.FItems.AssignSlices(loaded.Table);
             ClearMissingDictionaryIDs(db.FItems, header.Version);
             db.FDeletedCount = loaded.Deleted;

@@ -49,6 +49,28 @@ public:
         ++FUsed;
     }
 
+    // Inserts entries none of which is present, as Insert one by one would. Their homes are
+    // worked out first and each one's slot is loaded a few entries ahead: a large index is
+    // visited all over at once. Raises before it changes anything.
+    void InsertAll(const std::vector<std::unique_ptr<TFastStringListItem>>& items)
+    {
+        constexpr size_t Ahead = 8;
+        const size_t count = items.size();
+        Reserve(FUsed + count);
+        std::vector<size_t> homes(count);
+        for (size_t k = 0; k < count; ++k)
+            homes[k] = Home(items[k]->Value);
+        for (size_t k = 0; k < count; ++k) {
+            if (k + Ahead < count)
+                __builtin_prefetch(&FSlots[homes[k + Ahead]], 1);
+            size_t i = homes[k];
+            while (FSlots[i])
+                i = (i + 1) & Mask();
+            FSlots[i] = items[k].get();
+        }
+        FUsed += count;
+    }
+
     void Remove(const TFastStringListItem* item)
     {
         if (FSlots.empty())
@@ -165,12 +187,10 @@ int TFastStringList::SortedPlace(QStringView s) const
 void TFastStringList::TakeEntries(std::vector<std::unique_ptr<TFastStringListItem>>& items, bool inOrder)
 {
     const size_t first = FItems.size();
-    FValueIndex->Reserve(FItems.size() + items.size());
     FItems.reserve(FItems.size() + items.size());
-    for (auto& item : items) {
-        FValueIndex->Insert(item.get());
+    FValueIndex->InsertAll(items);
+    for (auto& item : items)
         FItems.push_back(item.release());
-    }
     items.clear();
     const auto less = [](PFastStringListItem a, PFastStringListItem b) {
         return CompareDictionaryValues(a->Value, b->Value) < 0;

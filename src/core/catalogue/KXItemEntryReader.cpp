@@ -750,9 +750,17 @@ struct TPart
     qint64 First = -1; // where its first entry begins; -1 when no place was found
     qint64 End = 0;    // behind its last entry
     bool Broken = false; // the entry at End runs past the end of the file
-    std::vector<TDBFieldID> Ids;
+    std::vector<TDBFieldID> Ids; // while its records are made
     // Learnt while the records are fresh in the cache.
     std::vector<uint64_t> Steps; // the main table's, of each record after the one before it
+    // The records in the main table's chunks, made on joining (each chunk works out its first
+    // step again, so the step across two parts is never needed). Made by the joining thread:
+    // the system's allocator grows a helper's heap a page at a time for the many small lists
+    // of the chunks, each step a change of the mappings that stalls the other threads.
+    TKXItemTable::TSlice Slice;
+    size_t Count = 0;
+    TDBFieldID FirstId = nullptr;
+    TDBFieldID LastId = nullptr;
     bool Sorted = true;    // the paths are in our order
     int Deleted = 0;       // records stored marked deleted
     int64_t IndexFrom = 0; // the first record's stored position
@@ -781,9 +789,12 @@ public:
         // A failed load: no task may still make records, and none of them stays.
         if (FGroup)
             FGroup->Cancel();
-        for (TPart& part : FParts)
+        for (TPart& part : FParts) {
             FreeAll(part.Ids);
-        FreeAll(FIds);
+            FreeAll(part.Slice);
+        }
+        for (TKXItemTable::TSlice& slice : FSlices)
+            FreeAll(slice);
     }
 
     static bool Fits(const QIODevice& stream, const TKXItemEntriesShape& shape, const TKXTaskGroup& group)
@@ -812,9 +823,9 @@ public:
         return true;
     }
 
-    // The parts are joined in order as they are done, and the main table is prepared from
-    // the records joined so far while later parts are still being read.
-    TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress)
+    // The parts are joined in order as they are done, each made into its slice of the main
+    // table while later parts are still being read; the side work is done meanwhile.
+    TKXLoadedItems Read(TKXTaskGroup& group, const std::function<void(int)>& progress, const TKXSideWork& sideWork)
     {
         FGroup = &group;
         for (TPart& part : FParts) {
@@ -824,63 +835,105 @@ public:
                 task->Done.store(true, std::memory_order_release);
             });
         }
-        FIds.reserve(FCount); // never grows: the table's runs read it while it fills
-        FSteps.reserve(FCount); // the same
-        FSlices.resize((FCount + RunEntries - 1) / RunEntries);
-        size_t sliced = 0;
-        qint64 at = FStart;
-        std::unique_ptr<TPartTools> tools; // for parts read again here
-        for (TPart& part : FParts) {
-            while (!part.Done.load(std::memory_order_acquire))
-                group.HelpOnce();
-            if (FIds.size() == FCount)
-                continue;
-            if (part.First != at) {
-                // Its first entry was guessed wrong: read again from where the last one ended.
-                FreeAll(part.Ids);
-                part.Steps.clear();
-                part.Broken = false;
-                part.Sorted = part.Numbered = true;
-                part.Deleted = 0;
-                if (!tools)
-                    tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
-                MakeEntries(*tools, part, at, part.Limit, FCount - FIds.size());
-            }
-            at = Take(part, progress, group);
-            if (part.Broken && FIds.size() < FCount)
-                Damaged();
-            sliced = QueueSlices(group, sliced, FIds.size() / RunEntries);
+        FSlices.reserve(FParts.size() + 1); // never grows: renumbering tasks hold its slices
+        FAt = FStart;
+        for (const std::function<void()>& work : sideWork) {
+            work();
+            // The parts done meanwhile are joined, so that the lists they were made in go
+            // back to the helpers for the parts still to make.
+            Join(group, progress, false);
         }
-        if (FIds.size() < FCount) {
+        Join(group, progress, true);
+        if (FTaken < FCount) {
             // The header gave the entries fewer bytes than they take.
             TPart& rest = FParts.emplace_back();
-            if (!tools)
-                tools = std::make_unique<TPartTools>(FHandle, FFileEnd);
-            MakeEntries(*tools, rest, at, FFileEnd + 1, FCount - FIds.size());
-            at = Take(rest, progress, group);
-            if (FIds.size() < FCount)
+            MakeEntries(RereadTools(), rest, FAt, FFileEnd + 1, FCount - FTaken);
+            FAt = Take(rest, progress, group);
+            if (FTaken < FCount)
                 Damaged();
         }
-        QueueSlices(group, sliced, FSlices.size());
         group.Wait();
-        FEnd = at;
+        FEnd = FAt;
         TKXLoadedItems loaded;
         loaded.Table = std::move(FSlices);
+        FSlices.clear(); // the table holds them now
         loaded.Sorted = FSorted;
         loaded.Deleted = FDeleted;
-        loaded.Count = FIds.size();
-        FIds.clear(); // the table holds them now
+        loaded.Count = FTaken;
         return loaded;
     }
 
     qint64 End() const { return FEnd; }
 
 private:
+    // Joins the parts in order, those done so far or (wait) all of them.
+    void Join(TKXTaskGroup& group, const std::function<void(int)>& progress, bool wait)
+    {
+        for (; FJoined < FParts.size(); ++FJoined) {
+            TPart& part = FParts[FJoined];
+            if (!part.Done.load(std::memory_order_acquire)) {
+                if (!wait)
+                    return;
+                while (!part.Done.load(std::memory_order_acquire))
+                    group.HelpOnce();
+            }
+            if (FTaken == FCount)
+                continue;
+            if (part.First != FAt) {
+                // Its first entry was guessed wrong: read again from where the last one ended.
+                Forget(part);
+                MakeEntries(RereadTools(), part, FAt, part.Limit, FCount - FTaken);
+            }
+            FAt = Take(part, progress, group);
+            if (part.Broken && FTaken < FCount)
+                Damaged();
+        }
+    }
+
+    // The tools for parts read again on this thread.
+    TPartTools& RereadTools()
+    {
+        if (!FReread)
+            FReread = std::make_unique<TPartTools>(FHandle, FFileEnd);
+        return *FReread;
+    }
+
     static void FreeAll(std::vector<TDBFieldID>& ids)
     {
         for (TDBFieldID id : ids)
             FreeFieldRec(id);
         ids.clear();
+    }
+
+    static void FreeAll(TKXItemTable::TSlice& slice)
+    {
+        slice.ForEach([](TDBFieldID id) { FreeFieldRec(id); });
+        slice = TKXItemTable::TSlice();
+    }
+
+    // Drops what the part's task made of it.
+    static void Forget(TPart& part)
+    {
+        FreeAll(part.Ids);
+        FreeAll(part.Slice);
+        part.Steps.clear();
+        part.Count = 0;
+        part.FirstId = part.LastId = nullptr;
+        part.Broken = false;
+        part.Sorted = part.Numbered = true;
+        part.Deleted = 0;
+    }
+
+    // Moves the part's records into its slice of the main table; the lists they were made in
+    // are given back at once, so that the parts made later take the same memory.
+    static void Seal(TPart& part)
+    {
+        part.Slice = TKXItemTable::MakeSlice(part.Ids.data(), part.Ids.size(), part.Steps.data());
+        part.Count = part.Ids.size();
+        part.FirstId = part.Ids.empty() ? nullptr : part.Ids.front();
+        part.LastId = part.Ids.empty() ? nullptr : part.Ids.back();
+        std::vector<TDBFieldID>().swap(part.Ids);
+        std::vector<uint64_t>().swap(part.Steps);
     }
 
     // The size of the entry at 'at' from its string counts, or 0 when it does not fit before
@@ -1041,12 +1094,13 @@ private:
         }
     }
 
-    // Moves the part's records into FIds, up to the count; returns where the next entry begins.
+    // Joins the part's records to those before it, up to the count; returns where the next
+    // entry begins.
     qint64 Take(TPart& part, const std::function<void(int)>& progress, TKXTaskGroup& group)
     {
-        const size_t taken = std::min(part.Ids.size(), FCount - FIds.size());
         qint64 end = part.End;
-        if (taken < part.Ids.size()) {
+        if (const size_t taken = FCount - FTaken; part.Ids.size() > taken) {
+            // The entries end within the part: the records behind the count are not entries.
             end = part.Ids[taken]->BinDataSeek;
             for (size_t i = taken; i < part.Ids.size(); ++i)
                 FreeFieldRec(part.Ids[i]);
@@ -1054,46 +1108,28 @@ private:
             part.Broken = false; // what broke lies beyond the entries
             Relearn(part);
         }
-        if (taken == 0)
+        Seal(part);
+        if (part.Count == 0)
             return end;
-        const size_t base = FIds.size();
-        if (base > 0 && !InPathOrder(FIds.back()->FilePath(), part.Ids.front()->FilePath(), part.Steps.front()))
+        const size_t base = FTaken;
+        uint64_t step = 0;
+        if (base > 0 && !InPathOrder(FLastId->FilePath(), part.FirstId->FilePath(), step))
             FSorted = false;
         FSorted = FSorted && part.Sorted;
         FDeleted += part.Deleted;
+        TKXItemTable::TSlice& slice = FSlices.emplace_back(std::move(part.Slice));
+        part.Slice = TKXItemTable::TSlice();
         if (!part.Numbered || part.IndexFrom != int64_t(base)) {
-            group.Run([ids = part.Ids, base] {
-                for (size_t i = 0; i < ids.size(); ++i)
-                    ids[i]->BinData.AbsIndex = int32_t(base + i); // stored positions are not trusted
+            group.Run([&slice, base] {
+                size_t i = base;
+                slice.ForEach([&i](TDBFieldID id) { id->BinData.AbsIndex = int32_t(i++); }); // stored positions are not trusted
             });
         }
-        for (size_t i = 0; i < taken; ++i) {
-            if ((FIds.size() % ProgressStep) == 0)
-                progress(int(FIds.size()));
-            FIds.push_back(part.Ids[i]);
-        }
-        FSteps.insert(FSteps.end(), part.Steps.begin(), part.Steps.begin() + qsizetype(taken));
-        // Given back at once: the parts read later take the same memory instead of fresh.
-        std::vector<TDBFieldID>().swap(part.Ids);
-        std::vector<uint64_t>().swap(part.Steps);
+        for (size_t i = (base + ProgressStep - 1) / ProgressStep * ProgressStep; i < base + part.Count; i += ProgressStep)
+            progress(int(i));
+        FTaken += part.Count;
+        FLastId = part.LastId;
         return end;
-    }
-
-    // Hands runs [from, to) of the joined records to the group to prepare the main table;
-    // returns to.
-    size_t QueueSlices(TKXTaskGroup& group, size_t from, size_t to)
-    {
-        for (size_t r = from; r < to; ++r) {
-            const size_t first = r * RunEntries;
-            const size_t last = std::min(FIds.size(), first + RunEntries); // read here: FIds grows meanwhile
-            const TDBFieldID* ids = FIds.data();
-            const uint64_t* steps = FSteps.data();
-            TKXItemTable::TSlice* slice = &FSlices[r];
-            group.Run([ids, steps, slice, first, last] {
-                *slice = TKXItemTable::MakeSlice(ids + first, last - first, steps + first);
-            });
-        }
-        return std::max(from, to);
     }
 
     const int FHandle;
@@ -1103,9 +1139,12 @@ private:
     const TEntryShape FShape;
     const size_t FCount;
     std::deque<TPart> FParts; // a deque: parts keep their places while the tasks run
-    std::vector<TDBFieldID> FIds;
-    std::vector<uint64_t> FSteps; // beside FIds
-    std::vector<TKXItemTable::TSlice> FSlices; // filled by the group: kept until it has stopped
+    std::vector<TKXItemTable::TSlice> FSlices; // the parts joined so far
+    size_t FJoined = 0;                        // of FParts
+    qint64 FAt = 0;                            // where the entry after them begins
+    std::unique_ptr<TPartTools> FReread;
+    size_t FTaken = 0;                         // their records
+    TDBFieldID FLastId = nullptr;              // the last of them
     bool FSorted = true;
     int FDeleted = 0;
     TKXTaskGroup* FGroup = nullptr;
@@ -1130,7 +1169,7 @@ size_t ReadFileAt(int handle, char* into, size_t count, qint64 at)
 }
 
 TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
-                               const std::function<void(int)>& progress)
+                               const std::function<void(int)>& progress, const TKXSideWork& sideWork)
 {
     if (shape.Count < 0 || shape.RecordSize < 0 || shape.StringsPerItem < 0)
         Damaged();
@@ -1148,11 +1187,13 @@ TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& sha
         entry.RelativeTo = shape.RelativeTo.isEmpty() ? nullptr : &shape.RelativeTo;
         const auto& file = static_cast<const QFileDevice&>(stream);
         TFileParts parts(file.handle(), stream.size(), stream.pos(), shape.Length, entry, size_t(shape.Count));
-        TKXLoadedItems loaded = parts.Read(group, progress);
+        TKXLoadedItems loaded = parts.Read(group, progress, sideWork);
         if (!stream.seek(parts.End()))
             Damaged();
         return loaded;
     }
+    for (const std::function<void()>& work : sideWork)
+        group.Run(work);
     TEntryWalk walk(stream, shape, group);
     walk.Walk(size_t(shape.Count), progress);
     return walk.Results();

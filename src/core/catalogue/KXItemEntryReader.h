@@ -10,7 +10,7 @@
 // are found cheaply and every count is checked against the bytes present before anything is
 // allocated); runs of entries are made into records by the task group while the walk goes on.
 // Records are built straight from the stored bytes, the path and strings copied once; each
-// run also prepares its part of the main table and checks its path order.
+// run or part also checks its path order, and its records become a slice of the main table.
 //
 // Damage (an entry that runs past the end of the device) raises EKXError after every record
 // made so far is freed. A random-access device is left right behind the last entry, a
@@ -57,8 +57,13 @@ struct TKXLoadedItems
 // the file's position untouched); the number read.
 size_t ReadFileAt(int handle, char* into, size_t count, qint64 at);
 
+// Other work of a load, done while the entries are read.
+using TKXSideWork = std::vector<std::function<void()>>;
+
 // Reads shape.Count entries from the device's position; progress(i) is called on this thread
 // before entries 0, 1024, 2048 and so on. The group runs the record building (it may hold
-// other tasks; they are waited for too).
+// other tasks; they are waited for too). sideWork is done meanwhile, in order, by this thread
+// once the group has the entries to read; where this thread walks the entries itself, the
+// group does it, each piece as a task of its own.
 TKXLoadedItems ReadItemEntries(QIODevice& stream, const TKXItemEntriesShape& shape, TKXTaskGroup& group,
-                               const std::function<void(int)>& progress);
+                               const std::function<void(int)>& progress, const TKXSideWork& sideWork = {});

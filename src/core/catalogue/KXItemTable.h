@@ -42,9 +42,9 @@ public:
     // meant to stay in the given order until the next sort).
     void Assign(const std::vector<TDBFieldID>& ids);
 
-    // The same built in parts on several threads: MakeSlice prepares count ids that start at
-    // a multiple of SliceFill of the whole (any thread, no table involved); AssignSlices then
-    // takes the slices of all ids in order.
+    // The same built in parts on several threads: MakeSlice prepares count ids (any thread,
+    // no table involved), in chunks of SliceFill and a last one with the rest; AssignSlices
+    // then takes the slices of all ids in order.
     class TSlice;
     static constexpr size_t SliceFill = 384; // entries of a chunk made from a list
     static TSlice MakeSlice(const TDBFieldID* ids, size_t count);

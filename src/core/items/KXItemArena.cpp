@@ -23,6 +23,11 @@ constexpr size_t FirstSpanBytes = 64 * 1024;
 constexpr size_t LargestSpanBytes = RegionBytes - HeadBytes;
 constexpr uint32_t PrefetchAhead = 3;           // cells of a class loaded ahead of their use
 constexpr size_t PrefetchBytes = 384;
+constexpr uint32_t MostCarvedRun = 4096;        // allocations of a class cut before the lists are asked again
+// Regions are taken from the system a reservation of several at a time, each reservation
+// twice the one before, up to a limit.
+constexpr size_t FirstReservedRegions = 4;
+constexpr size_t MostReservedRegions = 64;
 
 size_t RoundUp(size_t bytes)
 {
@@ -198,11 +203,14 @@ private:
         FStale = 0;
     }
 
-    // The region being cut.
+    // The region being cut, and the fresh regions reserved for it.
     struct TCutting
     {
         char* Next = nullptr;
         size_t Left = 0;
+        char* Reserved = nullptr;
+        size_t ReservedRegions = 0; // left from the last reservation
+        size_t LastReservation = 0; // regions it held
     };
 
     void* CutLocked(size_t size, TCutting& cutting, bool hugePages)
@@ -224,23 +232,56 @@ private:
             old->Cutting = false;
             if (!ReclaimIfEmpty(old))
                 ListRun(cutting.Next, cutting.Left);
-            cutting = TCutting();
+            cutting.Next = nullptr;
+            cutting.Left = 0;
         }
         TRegionHead* head = nullptr;
         if (!FWhole.empty()) {
             head = FWhole.back();
             FWhole.pop_back();
         } else {
-            void* region = std::aligned_alloc(RegionBytes, RegionBytes);
-            if (!region)
-                throw std::bad_alloc();
-            if (hugePages)
-                madvise(region, RegionBytes, MADV_HUGEPAGE); // a hint; without it regions still work
-            head = new (region) TRegionHead();
+            head = new (FreshRegion(cutting, hugePages)) TRegionHead();
         }
         head->Cutting = true;
         cutting.Next = reinterpret_cast<char*>(head) + HeadBytes;
         cutting.Left = RegionBytes - HeadBytes;
+    }
+
+    // A region never used. A load fills hundreds of megabytes of fresh regions on several
+    // threads: asking the system once a region would change the process's mappings as often,
+    // and every change stalls the page faults of the other threads.
+    static void* FreshRegion(TCutting& cutting, bool hugePages)
+    {
+        if (cutting.ReservedRegions == 0) {
+            const size_t regions = cutting.LastReservation == 0
+                                       ? FirstReservedRegions
+                                       : std::min(2 * cutting.LastReservation, MostReservedRegions);
+            cutting.Reserved = Reserve(regions * RegionBytes, hugePages);
+            cutting.ReservedRegions = regions;
+            cutting.LastReservation = regions;
+        }
+        char* region = cutting.Reserved;
+        cutting.Reserved += RegionBytes;
+        --cutting.ReservedRegions;
+        return region;
+    }
+
+    // bytes of fresh memory at a region's alignment; committed page by page as it is written.
+    static char* Reserve(size_t bytes, bool hugePages)
+    {
+        const size_t mapped = bytes + RegionBytes;
+        void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<uintptr_t>(at);
+        const uintptr_t aligned = (start + RegionBytes - 1) & ~uintptr_t(RegionBytes - 1);
+        if (aligned > start)
+            munmap(at, aligned - start);
+        if (const uintptr_t end = aligned + bytes; end < start + mapped)
+            munmap(reinterpret_cast<void*>(end), start + mapped - end);
+        if (hugePages)
+            madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE); // a hint; without it regions still work
+        return reinterpret_cast<char*>(aligned);
     }
 
     std::mutex FLock;
@@ -305,8 +346,10 @@ void* TArenaBatch::AllocateElsewhere(size_t bytes)
     TClassCache& cache = (*FCaches)[size / Granule];
     if (cache.Count == 0 && cache.CarveFirst == 0) {
         cache.Count = uint32_t(Arena().TakeCells(size, cache.Cells, CacheCells));
-        if (cache.Count == 0)
-            cache.CarveFirst = CacheCells; // the lists are empty: do not ask at every call
+        // The lists are empty: do not ask at every call, and ever less often while they stay
+        // so, since threads that fill fresh memory side by side would meet at their lock.
+        cache.CarveRun = cache.Count > 0 ? 0 : std::min<uint32_t>(cache.CarveRun ? 2 * cache.CarveRun : CacheCells, MostCarvedRun);
+        cache.CarveFirst = cache.CarveRun;
     }
     if (cache.Count > 0) {
         void* cell = cache.Cells[--cache.Count];

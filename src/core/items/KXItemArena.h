@@ -65,6 +65,7 @@ private:
         void* Cells[CacheCells];
         uint32_t Count = 0;
         uint32_t CarveFirst = 0; // allocations to cut from the span before asking the lists again
+        uint32_t CarveRun = 0;   // the last such run, longer each time the lists had nothing
     };
 
     void* Carve(size_t size);

@@ -247,6 +247,28 @@ TEST(KXDictionaries, BlocksRoundTripAndOlderVersionsLackExtraStrings)
     }
 }
 
+// A read block fills the value index at once: every value is found by its text, at its place,
+// however many of them meet in the index.
+TEST(KXDictionaries, EveryValueOfAReadBlockIsFoundByItsText)
+{
+    TDBListedFieldStringList stored;
+    for (int i = 0; i < 5000; ++i)
+        stored.Add(QStringLiteral("Исполнитель %1").arg(i * 7919 % 5000));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(stored.SaveToStream(buffer));
+    buffer.seek(0);
+    TDBListedFieldStringList read;
+    ASSERT_TRUE(read.LoadFromStream(buffer, 12));
+    ASSERT_EQ(read.Count(), stored.Count());
+    for (int i = 0; i < read.Count(); ++i) {
+        const QString value = stored.Item(i)->Value;
+        ASSERT_EQ(read.IndexOf(value), i) << value.toStdString();
+    }
+    EXPECT_EQ(read.IndexOf(QStringLiteral("Исполнитель 5000")), -1);
+    EXPECT_THROW(read.Add(QStringLiteral("Исполнитель 42"), 1, 1), EKXError);
+}
+
 TEST(KXDictionaries, DamagedBlocksFailWithoutHugeAllocations)
 {
     const QByteArray hugeCount = Le32(40) + Le32(12) + Le32(0x7FFFFFFF) + Le32(0) + QByteArray(28, 0);

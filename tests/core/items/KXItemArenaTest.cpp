@@ -91,3 +91,27 @@ TEST(KXItemArena, RegionsFreedWholeAreCutAgainAndNoCellIsHandedOutTwice)
     FreeWholeAndRefill(7, {96, 208});
     FreeWholeAndRefill(40, {112, 224});
 }
+
+// Fresh regions are reserved from the system several at a time: every one of them, in every
+// reservation, is a region of its own that comes back whole and is cut again.
+TEST(KXItemArena, RegionsOfEveryReservationComeBackWhole)
+{
+    const TSizes sizes{400, 464};
+    const size_t count = 24 * RegionBytes / ((sizes.Small + sizes.Large) / 2); // beyond the first reservations
+    const std::vector<TCell> first = FillBatch(count, sizes);
+    std::set<uintptr_t> regions;
+    for (const TCell& cell : first) {
+        ASSERT_EQ(RegionOf(cell.Memory), RegionOf(static_cast<const char*>(cell.Memory) + cell.Size - 1));
+        regions.insert(RegionOf(cell.Memory));
+    }
+    EXPECT_GE(regions.size(), 24u);
+    for (const TCell& cell : first)
+        ArenaFree(cell.Memory, cell.Size);
+    const std::vector<TCell> second = FillBatch(count, sizes);
+    size_t reused = 0;
+    for (const TCell& cell : second)
+        reused += regions.count(RegionOf(cell.Memory));
+    EXPECT_GT(reused, count * 9 / 10);
+    for (const TCell& cell : second)
+        ArenaFree(cell.Memory, cell.Size);
+}
