@@ -218,17 +218,7 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
         return Read(folder, FWanted, realPath);
     }
     const std::shared_ptr<TJob> job = found.value();
-    // A folder asked just now, which a free worker is about to start: the walk does its own
-    // work meanwhile, which it would do while it waits for a later folder anyway.
-    while (!job->Started && FIdle > 0 && FWaiting) {
-        lock.unlock();
-        const bool worked = FWaiting();
-        lock.lock();
-        if (!worked)
-            break;
-        FSpareOffered = true;
-    }
-    FJobs.remove(folder);
+    FJobs.erase(found);
     if (!job->Started) {
         // Still waiting for a worker: read it here rather than wait.
         std::erase(FQueue, job);
