@@ -28,13 +28,30 @@ size_t Rounded(size_t bytes)
     return (bytes + Align - 1) / Align * Align;
 }
 
-// The chunks of every live arena, by their first byte.
+// The chunks of every live arena, by their first byte, and the chunks kept for the arenas to
+// come. A kept chunk stays registered: its memory is never the heap's while it is kept, so a
+// block handed out of it before is still known as the host's, and a run that makes thousands
+// of reads takes and gives back chunks without the heap and without changing the map.
 struct TChunkRegistry
 {
     std::mutex Lock;
     std::map<uintptr_t, uintptr_t> Ends;
     std::atomic<size_t> Count{0};
+    // Kept chunks by size class (ChunkClass), the newest last.
+    std::vector<std::vector<std::pair<char*, size_t>>> Kept;
+    size_t KeptBytes = 0;
 };
+
+// Chunks are taken in steps of ClassBytes, so that one kept fits the next read of about the
+// same size; no more than MostKeptBytes wait, and none larger than LargestKept.
+constexpr size_t ClassBytes = 1024;
+constexpr size_t LargestKept = 64 * 1024;
+constexpr size_t MostKeptBytes = 8 * 1024 * 1024;
+
+size_t ChunkClass(size_t bytes)
+{
+    return (bytes + ClassBytes - 1) / ClassBytes;
+}
 
 TChunkRegistry& Registry()
 {
@@ -62,21 +79,39 @@ void TKXHostArena::AddChunk(size_t atLeast)
 
 void TKXHostArena::AddChunkOf(size_t bytes)
 {
-    auto* begin = static_cast<char*>(std::malloc(bytes));
-    if (begin == nullptr)
-        throw std::bad_alloc();
-    try {
-        FChunks.push_back({begin, bytes});
-    } catch (...) {
-        std::free(begin);
-        throw;
-    }
+    if (bytes <= LargestKept)
+        bytes = ChunkClass(bytes) * ClassBytes;
+    FChunks.reserve(FChunks.size() + 1); // nothing to undo once the chunk is taken
+    TChunkRegistry& registry = Registry();
+    char* begin = nullptr;
     {
-        TChunkRegistry& registry = Registry();
         std::lock_guard lock(registry.Lock);
-        registry.Ends[uintptr_t(begin)] = uintptr_t(begin) + bytes;
-        registry.Count.fetch_add(1, std::memory_order_relaxed);
+        const size_t wanted = ChunkClass(bytes);
+        // A kept chunk of the same class, or of the next one, serves.
+        for (size_t c = wanted; c <= wanted + 1 && c < registry.Kept.size() && begin == nullptr; ++c) {
+            auto& kept = registry.Kept[c];
+            if (kept.empty())
+                continue;
+            begin = kept.back().first;
+            bytes = kept.back().second;
+            kept.pop_back();
+            registry.KeptBytes -= bytes;
+        }
     }
+    if (begin == nullptr) {
+        begin = static_cast<char*>(std::malloc(bytes));
+        if (begin == nullptr)
+            throw std::bad_alloc();
+        try {
+            std::lock_guard lock(registry.Lock);
+            registry.Ends[uintptr_t(begin)] = uintptr_t(begin) + bytes;
+            registry.Count.fetch_add(1, std::memory_order_relaxed);
+        } catch (...) {
+            std::free(begin);
+            throw;
+        }
+    }
+    FChunks.push_back({begin, bytes});
     UseChunks();
 }
 
@@ -91,9 +126,22 @@ void TKXHostArena::UseChunks()
 
 void TKXHostArena::FreeChunk(const TChunk& chunk)
 {
+    TChunkRegistry& registry = Registry();
     {
-        TChunkRegistry& registry = Registry();
         std::lock_guard lock(registry.Lock);
+        const size_t c = ChunkClass(chunk.Bytes);
+        if (chunk.Bytes <= LargestKept && chunk.Bytes % ClassBytes == 0
+            && registry.KeptBytes + chunk.Bytes <= MostKeptBytes) {
+            try {
+                if (registry.Kept.size() <= c)
+                    registry.Kept.resize(ChunkClass(LargestKept) + 1);
+                registry.Kept[c].emplace_back(chunk.Begin, chunk.Bytes);
+                registry.KeptBytes += chunk.Bytes;
+                return;
+            } catch (const std::bad_alloc&) {
+                // not kept: freed below
+            }
+        }
         registry.Ends.erase(uintptr_t(chunk.Begin));
         registry.Count.fetch_sub(1, std::memory_order_relaxed);
     }

@@ -12,8 +12,10 @@
 // A block of the arena is zero-filled (AllocText: the text and its terminator) and lives until
 // Reset. KXHostFree of it does nothing, so a plug-in that frees what it allocated goes on
 // working; KXHostBlockSize answers its size. Both know arena blocks from any thread: every
-// chunk is registered while it lives. A plug-in's block larger than LargestBlock comes from the
-// heap as before.
+// chunk is registered while it lives. A chunk an arena lets go is kept, still registered, for
+// the arenas to come (a few megabytes of them at most), so that reads made one after the other
+// take no chunk from the heap. A plug-in's block larger than LargestBlock comes from the heap
+// as before.
 //
 // Thread rules: an arena serves one thread at a time; Contains and SizeOf may be asked from
 // another thread while the arena does not change. A TScope belongs to the thread that made it.

@@ -517,6 +517,33 @@ int32_t ReadSizedComment(PKXExportData data)
 
 // Each helper sizes its first chunk after the reads before it: a read that needs far more, or
 // far less, than the one before still gets every text, each in a block of the read.
+// A chunk an arena lets go serves the arenas after it: a block cut from it again is zero-filled
+// whatever the read before left there, and a block of a released read that a plug-in frees late
+// is still the host's, left alone, while a heap block is not.
+TEST(ExportDataTools, ArenaChunksLetGoServeTheNextReadsClean)
+{
+    constexpr size_t Bytes = 200;
+    std::vector<void*> late;
+    for (int read = 0; read < 50; ++read) {
+        TKXHostArena arena;
+        arena.Reserve(TKXHostArena::BlockBytes(Bytes));
+        auto* block = static_cast<unsigned char*>(arena.Alloc(Bytes));
+        for (size_t i = 0; i < Bytes; ++i)
+            ASSERT_EQ(block[i], 0) << "read " << read << ", byte " << i;
+        std::memset(block, 0xA5, Bytes);
+        late.push_back(block);
+        const char16_t* text = arena.AllocText(u"Дорога домой");
+        EXPECT_EQ(std::u16string_view(text), u"Дорога домой");
+    }
+    for (void* block : late) {
+        EXPECT_TRUE(KXHostArenaBlock(block));
+        KXHostFree(block);
+    }
+    void* heap = KXHostAlloc(Bytes);
+    EXPECT_FALSE(KXHostArenaBlock(heap));
+    KXHostFree(heap);
+}
+
 TEST(ExportDataTools, AReadThatOutgrowsTheRoomOfTheReadBeforeKeepsItsTexts)
 {
     TItemHost host;
