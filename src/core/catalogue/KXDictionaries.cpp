@@ -368,9 +368,27 @@ int32_t TDBListedFieldStringList::AddInheritedFrom(int32_t itemID, const QString
     return item->ItemID;
 }
 
+int32_t TDBListedFieldStringList::AddInheritedFromEntry(const TFastStringListItem* from, const QString& value)
+{
+    if (value.isEmpty())
+        return -1;
+    if (const PFastStringListItem item = FindToAdd(value)) {
+        ++item->ItemCnt;
+        return item->ItemID;
+    }
+    const PFastStringListItem item = NewValue(value);
+    if (from)
+        CopyItemData(*from, *item);
+    return item->ItemID;
+}
+
 void TDBListedFieldStringList::DecItemEntry(int32_t itemID)
 {
-    const PFastStringListItem item = GetItem(itemID);
+    DecEntry(GetItem(itemID));
+}
+
+void TDBListedFieldStringList::DecEntry(PFastStringListItem item)
+{
     if (!item)
         return;
     if (item->ItemCnt > 1) {
@@ -426,10 +444,24 @@ int TDBListedFieldStringList::IDSlot(int32_t itemID) const
     return -1;
 }
 
+// IDs handed out here run from the first one without gaps while no value was removed: an ID
+// then sits at its own distance from the first, and most look-ups end there. Anything else
+// (gaps, equal IDs of a damaged file) goes to the search.
 PFastStringListItem TDBListedFieldStringList::GetItem(int32_t itemID) const
 {
+    const std::vector<PFastStringListItem>& e = FSortedIDList;
+    if (e.empty())
+        return nullptr;
+    const int64_t offset = int64_t(itemID) - e.front()->ItemID;
+    if (offset < 0)
+        return nullptr;
+    if (uint64_t(offset) < e.size()) {
+        const PFastStringListItem at = e[size_t(offset)];
+        if (at->ItemID == itemID && (offset == 0 || e[size_t(offset) - 1]->ItemID != itemID))
+            return at;
+    }
     const int slot = IDSlot(itemID);
-    return slot < 0 ? nullptr : FSortedIDList[size_t(slot)];
+    return slot < 0 ? nullptr : e[size_t(slot)];
 }
 
 int TDBListedFieldStringList::IndexOfID(int32_t itemID) const

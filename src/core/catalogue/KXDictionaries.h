@@ -114,8 +114,12 @@ public:
     int32_t AddItem(const TFastStringListItem* item);
     // As Add (value); a new value also gets a copy of the extra data of the entry itemID.
     int32_t AddInheritedFrom(int32_t itemID, const QString& value);
+    // The same with the entry to inherit from at hand (nil: none).
+    int32_t AddInheritedFromEntry(const TFastStringListItem* from, const QString& value);
     // One reference less; the last one removes the entry. An unknown ID does nothing.
     void DecItemEntry(int32_t itemID);
+    // The same with the entry at hand (nil: nothing).
+    void DecEntry(PFastStringListItem item);
 
     int IndexOfID(int32_t itemID) const; // position in value order, -1 when unknown
     PFastStringListItem GetItem(int32_t itemID) const;

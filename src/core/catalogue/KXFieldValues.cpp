@@ -17,52 +17,64 @@ static_assert(fkxLastChangeListTime == 49 && fkxHotPoint == 53, "the date fields
 
 struct TListedField
 {
-    TKXDictionaryKind Kind;
-    bool Inherits; // a new value starts with a copy of the old value's extra data
+    TKXDictionaryKind Kind = dkComposers;
+    bool Inherits = false; // a new value starts with a copy of the old value's extra data
 };
-
-TListedField ListedFieldOf(TFields field)
-{
-    switch (field) {
-    case fkxArtist: return {dkArtists, true};
-    case fkxGenre: return {dkGenres, true};
-    case fkxFullAlbumName: return {dkFullAlbumNames, true};
-    case fkxAlbumArtist: return {dkAlbumArtists, false};
-    case fkxAlbum: return {dkAlbums, false};
-    case fkxLang: return {dkLangs, false};
-    case fkxDate: return {dkDates, false};
-    case fkxTempo: return {dkTempes, false};
-    case fkxMod: return {dkMods, false};
-    case fkxFileChanelMode: return {dkFileChanelModes, false};
-    case fkxEncoder: return {dkEncoders, false};
-    case fkxPublisher: return {dkPublishers, false};
-    default: return {dkComposers, false}; // fkxComposer
-    }
-}
 
 struct TExtraField
 {
-    TKXDictionaryKind Owner;
-    int Slot;
+    TKXDictionaryKind Owner = dkArtists;
+    int Slot = TDBArtitsTable::ArtistAlbumsSlot;
 };
+
+// The dictionary of each listed field and the owner of each extra field, by field code: every
+// read and change of such a field asks it. Other codes read as the composer and the artist's
+// albums.
+struct TFieldPlaces
+{
+    std::array<TListedField, KXFieldCount> Listed{};
+    std::array<TExtraField, KXFieldCount> Extra{};
+};
+
+constexpr TFieldPlaces FieldPlaces = [] {
+    TFieldPlaces places;
+    places.Listed[fkxArtist] = {dkArtists, true};
+    places.Listed[fkxGenre] = {dkGenres, true};
+    places.Listed[fkxFullAlbumName] = {dkFullAlbumNames, true};
+    places.Listed[fkxAlbumArtist] = {dkAlbumArtists, false};
+    places.Listed[fkxAlbum] = {dkAlbums, false};
+    places.Listed[fkxLang] = {dkLangs, false};
+    places.Listed[fkxDate] = {dkDates, false};
+    places.Listed[fkxTempo] = {dkTempes, false};
+    places.Listed[fkxMod] = {dkMods, false};
+    places.Listed[fkxFileChanelMode] = {dkFileChanelModes, false};
+    places.Listed[fkxEncoder] = {dkEncoders, false};
+    places.Listed[fkxPublisher] = {dkPublishers, false};
+    places.Listed[fkxComposer] = {dkComposers, false};
+    places.Extra[fkxGenreTree] = {dkGenres, TDBGengeTable::GenreTreeSlot};
+    places.Extra[fkxGenreComment] = {dkGenres, TDBGengeTable::GenreCommentSlot};
+    places.Extra[fkxAlbumComment] = {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumCommentSlot};
+    places.Extra[fkxAlbumLabel] = {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumLabelSlot};
+    places.Extra[fkxAlbumType] = {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumTypeSlot};
+    places.Extra[fkxArtistComment] = {dkArtists, TDBArtitsTable::ArtistCommentSlot};
+    places.Extra[fkxArtistLang] = {dkArtists, TDBArtitsTable::ArtistLangSlot};
+    places.Extra[fkxArtistImgFolder] = {dkArtists, TDBArtitsTable::ArtistImgFolderSlot};
+    places.Extra[fkxArtistSub] = {dkArtists, TDBArtitsTable::ArtistSubSlot};
+    places.Extra[fkxArtistSubOld] = {dkArtists, TDBArtitsTable::ArtistSubOldSlot};
+    places.Extra[fkxArtistStartDate] = {dkArtists, TDBArtitsTable::ArtistStartDateSlot};
+    places.Extra[fkxArtistSame] = {dkArtists, TDBArtitsTable::ArtistSameSlot};
+    places.Extra[fkxArtistAlbums] = {dkArtists, TDBArtitsTable::ArtistAlbumsSlot};
+    return places;
+}();
+
+TListedField ListedFieldOf(TFields field)
+{
+    return size_t(field) < FieldPlaces.Listed.size() ? FieldPlaces.Listed[size_t(field)] : TListedField{};
+}
 
 TExtraField ExtraFieldOf(TFields field)
 {
-    switch (field) {
-    case fkxGenreTree: return {dkGenres, TDBGengeTable::GenreTreeSlot};
-    case fkxGenreComment: return {dkGenres, TDBGengeTable::GenreCommentSlot};
-    case fkxAlbumComment: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumCommentSlot};
-    case fkxAlbumLabel: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumLabelSlot};
-    case fkxAlbumType: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumTypeSlot};
-    case fkxArtistComment: return {dkArtists, TDBArtitsTable::ArtistCommentSlot};
-    case fkxArtistLang: return {dkArtists, TDBArtitsTable::ArtistLangSlot};
-    case fkxArtistImgFolder: return {dkArtists, TDBArtitsTable::ArtistImgFolderSlot};
-    case fkxArtistSub: return {dkArtists, TDBArtitsTable::ArtistSubSlot};
-    case fkxArtistSubOld: return {dkArtists, TDBArtitsTable::ArtistSubOldSlot};
-    case fkxArtistStartDate: return {dkArtists, TDBArtitsTable::ArtistStartDateSlot};
-    case fkxArtistSame: return {dkArtists, TDBArtitsTable::ArtistSameSlot};
-    default: return {dkArtists, TDBArtitsTable::ArtistAlbumsSlot}; // fkxArtistAlbums
-    }
+    return size_t(field) < FieldPlaces.Extra.size() ? FieldPlaces.Extra[size_t(field)] : TExtraField{};
 }
 
 bool IsCutToOneLine(TFields field)
@@ -450,7 +462,8 @@ void TKXFieldValues::SetAdditional2(TDBFieldID id, const QString& value)
 
 QString TKXFieldValues::Listed(TDBFieldID id, TFields field) const
 {
-    return DB().ListedValue(id, ListedFieldOf(field).Kind);
+    const TKXDictionaryKind kind = ListedFieldOf(field).Kind;
+    return DB().Dictionary(kind).ValueOf(ListedID(id->BinData, kind));
 }
 
 void TKXFieldValues::SetListed(TDBFieldID id, TFields field, const QString& value)
@@ -462,16 +475,17 @@ void TKXFieldValues::SetListed(TDBFieldID id, TFields field, const QString& valu
     const PFastStringListItem current = dictionary.GetItem(ListedID(id->BinData, listedField.Kind));
     if ((current ? QStringView(current->Value) : QStringView()) == QStringView(value))
         return;
+    // The entry found stays the item's until the store: only this thread changes the
+    // dictionary, and the store's lock only keeps readers out.
     Record(id, field, [&] {
         int32_t& listed = ListedID(id->BinData, listedField.Kind);
-        const int32_t old = listed;
         if (listedField.Inherits) {
             // The new entry copies the old one's extra data before the old one may vanish.
-            const int32_t added = dictionary.AddInheritedFrom(old, value);
-            dictionary.DecItemEntry(old);
+            const int32_t added = dictionary.AddInheritedFromEntry(current, value);
+            dictionary.DecEntry(current);
             listed = added;
         } else {
-            dictionary.DecItemEntry(old);
+            dictionary.DecEntry(current);
             listed = dictionary.Add(value);
         }
     });

@@ -168,15 +168,60 @@ void TDBFieldDynData::Views(QStringView (&values)[dsCount]) const
     }
 }
 
+// The block SetAll would build from the current texts with this one replaced, written from the
+// old block in three runs: the texts before it, the new text, the texts after it. An item's
+// texts are set one at a time when a tag is taken in, and each set rewrites the block.
 void TDBFieldDynData::Set(TDynString index, QStringView value)
 {
-    // Gather the new contents, then build one block that holds them.
-    QStringView values[dsCount];
-    Views(values);
-    if (values[index].isEmpty() && value.isEmpty())
-        return; // an empty text stays as it is
-    values[index] = value;
-    SetAll(values);
+    const auto* old = reinterpret_cast<const uint8_t*>(FBlock);
+    const uint16_t oldMask = FBlock ? FBlock->Mask : 0;
+    size_t lengths[dsCount] = {};
+    size_t before = 0, current = 0, after = 0; // units of the old texts before, at and after index
+    size_t anyUnits = 0;                       // every kept length or-ed: beyond 16 bits when one is
+    unsigned kept = 0;                         // the other texts with units: SetAll keeps only those
+    int slot = 0;
+    for (unsigned rest = oldMask & StringBits; rest; rest &= rest - 1) {
+        const auto i = unsigned(__builtin_ctz(rest));
+        const size_t length = LengthAt(old, oldMask, slot++);
+        lengths[i] = length;
+        if (i == index) {
+            current = length;
+            continue;
+        }
+        (i < index ? before : after) += length;
+        if (length > 0) {
+            kept |= 1u << i;
+            anyUnits |= length;
+        }
+    }
+    const auto* oldText = old ? reinterpret_cast<const char16_t*>(old + HeaderBytes(oldMask)) : nullptr;
+    const size_t units = size_t(value.size());
+    if (current == units && (units == 0 || QStringView(oldText + before, qsizetype(units)) == value))
+        return; // the text is there already (an empty one stays empty)
+    const unsigned present = kept | (units > 0 ? 1u << index : 0u);
+    if (present == 0) {
+        Clear();
+        return;
+    }
+    lengths[index] = units;
+    const auto mask = uint16_t(present | ((anyUnits | units) > 0xFFFF ? WideLengths : 0));
+    const size_t header = HeaderBytes(mask);
+    auto* bytes = static_cast<uint8_t*>(ArenaAllocate(header + 2 * (before + units + after)));
+    std::memcpy(bytes, &mask, 2);
+    if (mask & WideLengths)
+        std::memset(bytes + 2, 0, 2);
+    slot = 0;
+    for (unsigned rest = present; rest; rest &= rest - 1)
+        StoreLength(bytes, mask, slot++, lengths[__builtin_ctz(rest)]);
+    auto* text = reinterpret_cast<char16_t*>(bytes + header);
+    if (before > 0)
+        std::memcpy(text, oldText, 2 * before);
+    if (units > 0) // the value may lie in the old block: that is freed only below
+        std::memcpy(text + before, value.utf16(), 2 * units);
+    if (after > 0)
+        std::memcpy(text + before + units, oldText + before + current, 2 * after);
+    Clear();
+    FBlock = reinterpret_cast<Block*>(bytes);
 }
 
 void TDBFieldDynData::SetAll(const QStringView (&values)[dsCount])
@@ -401,32 +446,6 @@ void FreeFieldRec(TDBFieldID id)
     }
     id->~TDBFieldRec();
     ArenaFree(id, bytes);
-}
-
-int32_t& ListedID(TDBFieldBinData& data, TKXDictionaryKind kind)
-{
-    switch (kind) {
-    case dkGenres: return data.GenreID;
-    case dkLangs: return data.LangID;
-    case dkDates: return data.DateID;
-    case dkTempes: return data.TempoID;
-    case dkAlbums: return data.AlbumID;
-    case dkMods: return data.ModID;
-    case dkArtists: return data.ArtistID;
-    case dkAlbumArtists: return data.AlbumArtistID;
-    case dkFullAlbumNames: return data.FullAlbumNameID;
-    case dkFileChanelModes: return data.ChanelModeID;
-    case dkEncoders: return data.EncoderID;
-    case dkPublishers: return data.PublisherID;
-    case dkComposers: return data.ComposerID;
-    case dkCount: break;
-    }
-    return data.GenreID; // not reached: every kind is listed above
-}
-
-int32_t ListedID(const TDBFieldBinData& data, TKXDictionaryKind kind)
-{
-    return ListedID(const_cast<TDBFieldBinData&>(data), kind);
 }
 
 // A million records must stay small: the fixed part, the strings' pointer, the file position

@@ -210,6 +210,21 @@ enum TKXDictionaryKind : uint8_t {
     dkCount
 };
 
-// The record's ID into one dictionary.
-int32_t& ListedID(TDBFieldBinData& data, TKXDictionaryKind kind);
-int32_t ListedID(const TDBFieldBinData& data, TKXDictionaryKind kind);
+// The record's ID into one dictionary (a kind out of range reads the genre's). Inline: every
+// fill of a record and every dictionary setter asks it.
+inline int32_t& ListedID(TDBFieldBinData& data, TKXDictionaryKind kind)
+{
+    static constexpr int32_t TDBFieldBinData::*Members[dkCount] = {
+        &TDBFieldBinData::GenreID,         &TDBFieldBinData::LangID,        &TDBFieldBinData::DateID,
+        &TDBFieldBinData::TempoID,         &TDBFieldBinData::AlbumID,       &TDBFieldBinData::ModID,
+        &TDBFieldBinData::ArtistID,        &TDBFieldBinData::AlbumArtistID, &TDBFieldBinData::FullAlbumNameID,
+        &TDBFieldBinData::ChanelModeID,    &TDBFieldBinData::EncoderID,     &TDBFieldBinData::PublisherID,
+        &TDBFieldBinData::ComposerID,
+    };
+    return data.*Members[kind < dkCount ? kind : dkGenres];
+}
+
+inline int32_t ListedID(const TDBFieldBinData& data, TKXDictionaryKind kind)
+{
+    return ListedID(const_cast<TDBFieldBinData&>(data), kind);
+}
