@@ -368,7 +368,8 @@ int32_t TDBListedFieldStringList::AddInheritedFrom(int32_t itemID, const QString
     return item->ItemID;
 }
 
-int32_t TDBListedFieldStringList::AddInheritedFromEntry(const TFastStringListItem* from, const QString& value)
+int32_t TDBListedFieldStringList::AddText(QStringView value, const QString* shared,
+                                          const TFastStringListItem* inheritFrom)
 {
     if (value.isEmpty())
         return -1;
@@ -376,9 +377,9 @@ int32_t TDBListedFieldStringList::AddInheritedFromEntry(const TFastStringListIte
         ++item->ItemCnt;
         return item->ItemID;
     }
-    const PFastStringListItem item = NewValue(value);
-    if (from)
-        CopyItemData(*from, *item);
+    const PFastStringListItem item = NewValue(shared ? *shared : value.toString());
+    if (inheritFrom)
+        CopyItemData(*inheritFrom, *item);
     return item->ItemID;
 }
 

@@ -114,8 +114,10 @@ public:
     int32_t AddItem(const TFastStringListItem* item);
     // As Add (value); a new value also gets a copy of the extra data of the entry itemID.
     int32_t AddInheritedFrom(int32_t itemID, const QString& value);
-    // The same with the entry to inherit from at hand (nil: none).
-    int32_t AddInheritedFromEntry(const TFastStringListItem* from, const QString& value);
+    // As Add (value) and AddInheritedFrom, from a view: a new value is stored as shared (when
+    // given, the same text) or as a copy of value, and gets a copy of inheritFrom's extra data
+    // (nil: none).
+    int32_t AddText(QStringView value, const QString* shared, const TFastStringListItem* inheritFrom);
     // One reference less; the last one removes the entry. An unknown ID does nothing.
     void DecItemEntry(int32_t itemID);
     // The same with the entry at hand (nil: nothing).

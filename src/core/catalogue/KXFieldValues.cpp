@@ -30,14 +30,34 @@ struct TExtraField
 // The dictionary of each listed field and the owner of each extra field, by field code: every
 // read and change of such a field asks it. Other codes read as the composer and the artist's
 // albums.
+enum class TTextKind : uint8_t { None, ItemString, Listed, Extra };
+
 struct TFieldPlaces
 {
     std::array<TListedField, KXFieldCount> Listed{};
     std::array<TExtraField, KXFieldCount> Extra{};
+    // What kind of text a field holds, and for the item's own strings which one.
+    std::array<TTextKind, KXFieldCount> Kind{};
+    std::array<TDynString, KXFieldCount> String{};
 };
 
 constexpr TFieldPlaces FieldPlaces = [] {
     TFieldPlaces places;
+    places.String.fill(dsCount);
+    for (auto [field, index] : {std::pair{fkxTitle, dsTitle}, {fkxTrack, dsTrack}, {fkxComment, dsComment},
+                                {fkxURL, dsURL}, {fkxLirics, dsLirics}, {fkxTrackList, dsTrackList},
+                                {fkxAdditional1, dsAdditional1}, {fkxAdditional2, dsAdditional2},
+                                {fkxCopyright, dsCopyright}, {fkxCUESheet, dsCUESheet}}) {
+        places.Kind[field] = TTextKind::ItemString;
+        places.String[field] = index;
+    }
+    for (TFields field : {fkxArtist, fkxGenre, fkxFullAlbumName, fkxAlbumArtist, fkxAlbum, fkxLang, fkxDate,
+                          fkxTempo, fkxMod, fkxFileChanelMode, fkxEncoder, fkxPublisher, fkxComposer})
+        places.Kind[field] = TTextKind::Listed;
+    for (TFields field : {fkxGenreTree, fkxGenreComment, fkxAlbumComment, fkxAlbumLabel, fkxAlbumType,
+                          fkxArtistComment, fkxArtistLang, fkxArtistImgFolder, fkxArtistSub, fkxArtistSubOld,
+                          fkxArtistStartDate, fkxArtistSame, fkxArtistAlbums})
+        places.Kind[field] = TTextKind::Extra;
     places.Listed[fkxArtist] = {dkArtists, true};
     places.Listed[fkxGenre] = {dkGenres, true};
     places.Listed[fkxFullAlbumName] = {dkFullAlbumNames, true};
@@ -75,6 +95,17 @@ TListedField ListedFieldOf(TFields field)
 TExtraField ExtraFieldOf(TFields field)
 {
     return size_t(field) < FieldPlaces.Extra.size() ? FieldPlaces.Extra[size_t(field)] : TExtraField{};
+}
+
+TTextKind TextKindOf(TFields field)
+{
+    return size_t(field) < FieldPlaces.Kind.size() ? FieldPlaces.Kind[size_t(field)] : TTextKind::None;
+}
+
+// The item strings whose setter only stores and records: they can share one rewrite.
+bool StoredPlainly(TFields field)
+{
+    return TextKindOf(field) == TTextKind::ItemString && field != fkxAdditional1 && field != fkxAdditional2;
 }
 
 bool IsCutToOneLine(TFields field)
@@ -441,7 +472,7 @@ void TKXFieldValues::SetCUEShift(TDBFieldID id, double value)
 
 // --- strings ---
 
-void TKXFieldValues::StoreString(TDBFieldID id, TFields field, TDynString index, const QString& value)
+void TKXFieldValues::StoreString(TDBFieldID id, TFields field, TDynString index, QStringView value)
 {
     Record(id, field, [&] { id->SetStr(index, value); });
 }
@@ -466,14 +497,14 @@ QString TKXFieldValues::Listed(TDBFieldID id, TFields field) const
     return DB().Dictionary(kind).ValueOf(ListedID(id->BinData, kind));
 }
 
-void TKXFieldValues::SetListed(TDBFieldID id, TFields field, const QString& value)
+void TKXFieldValues::SetListed(TDBFieldID id, TFields field, QStringView value, const QString* shared)
 {
     const TListedField listedField = ListedFieldOf(field);
     TKXDataBase& db = DB();
     TDBListedFieldStringList& dictionary = db.Dictionary(listedField.Kind);
     // Compared where it stands: no copy of the current text (an unknown ID reads as empty).
     const PFastStringListItem current = dictionary.GetItem(ListedID(id->BinData, listedField.Kind));
-    if ((current ? QStringView(current->Value) : QStringView()) == QStringView(value))
+    if ((current ? QStringView(current->Value) : QStringView()) == value)
         return;
     // The entry found stays the item's until the store: only this thread changes the
     // dictionary, and the store's lock only keeps readers out.
@@ -481,12 +512,12 @@ void TKXFieldValues::SetListed(TDBFieldID id, TFields field, const QString& valu
         int32_t& listed = ListedID(id->BinData, listedField.Kind);
         if (listedField.Inherits) {
             // The new entry copies the old one's extra data before the old one may vanish.
-            const int32_t added = dictionary.AddInheritedFromEntry(current, value);
+            const int32_t added = dictionary.AddText(value, shared, current);
             dictionary.DecEntry(current);
             listed = added;
         } else {
             dictionary.DecEntry(current);
-            listed = dictionary.Add(value);
+            listed = dictionary.AddText(value, shared, nullptr);
         }
     });
 }
@@ -535,6 +566,77 @@ void TKXFieldValues::SetExtraValue(TDBFieldID id, TFields field, const QString& 
         // nothing); the change is recorded all the same.
         db.Dictionary(extra.Owner).SetExtraString(ListedID(id->BinData, extra.Owner), extra.Slot, value);
     });
+}
+
+// --- taking texts back ---
+
+void TKXFieldValues::TakeText(TDBFieldID id, const TKXTakenText& text)
+{
+    switch (TextKindOf(text.Field)) {
+    case TTextKind::ItemString: {
+        const TDynString index = FieldPlaces.String[size_t(text.Field)];
+        if (text.Text == id->Str(index))
+            return;
+        if (text.Field == fkxAdditional1)
+            SetAdditional1(id, text.Text.toString());
+        else if (text.Field == fkxAdditional2)
+            SetAdditional2(id, text.Text.toString());
+        else
+            StoreString(id, text.Field, index, text.Text);
+        return;
+    }
+    case TTextKind::Listed:
+        SetListed(id, text.Field, text.Text, nullptr);
+        return;
+    case TTextKind::Extra:
+        if (text.Text != ExtraValue(id, text.Field))
+            SetExtraValue(id, text.Field, text.Text.toString());
+        return;
+    case TTextKind::None:
+        break;
+    }
+    throw EKXError(QStringLiteral("Недопустимый идентификатор поля базы данных %1").arg(DB().FieldName(text.Field)));
+}
+
+void TKXFieldValues::TakeTexts(TDBFieldID id, std::span<const TKXTakenText> texts)
+{
+    TKXDataBase& db = DB();
+    for (const TKXTakenText& text : texts)
+        if (TextKindOf(text.Field) == TTextKind::None)
+            throw EKXError(QStringLiteral("Недопустимый идентификатор поля базы данных %1").arg(db.FieldName(text.Field)));
+    if (db.UpdateDepth() == 0) {
+        // Outside a batch every change is told at once, between the stores.
+        for (const TKXTakenText& text : texts)
+            TakeText(id, text);
+        return;
+    }
+    // Inside a batch nothing is told before its end: the item strings' changes are recorded
+    // in their turn and stored together, under the same hold of the lock as their records.
+    QStringView pending[dsCount];
+    unsigned changed = 0;
+    TStoreGuard guard(db.WriteLock());
+    const auto storePending = [&] { id->SetStrs(pending, changed); };
+    for (const TKXTakenText& text : texts) {
+        if (!StoredPlainly(text.Field)) {
+            try {
+                TakeText(id, text);
+            } catch (...) {
+                storePending(); // what was recorded before the failure is stored as well
+                throw;
+            }
+            continue;
+        }
+        const TDynString index = FieldPlaces.String[size_t(text.Field)];
+        const unsigned bit = 1u << index;
+        if (text.Text == ((changed & bit) ? pending[index] : id->Str(index)))
+            continue;
+        db.FieldChanging(text.Field, id);
+        pending[index] = text.Text;
+        changed |= bit;
+        if (!db.NullDataChangeFlag)
+            db.NoteChange(text.Field, id);
+    }
+    storePending();
 }
 
 // --- derived values ---

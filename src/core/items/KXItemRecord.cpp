@@ -224,6 +224,28 @@ void TDBFieldDynData::Set(TDynString index, QStringView value)
     FBlock = reinterpret_cast<Block*>(bytes);
 }
 
+void TDBFieldDynData::SetSome(const QStringView (&values)[dsCount], unsigned which)
+{
+    which &= StringBits;
+    if (which == 0)
+        return;
+    if ((which & (which - 1)) == 0) {
+        const auto index = TDynString(__builtin_ctz(which));
+        Set(index, values[index]);
+        return;
+    }
+    QStringView texts[dsCount];
+    Views(texts);
+    bool changed = false;
+    for (unsigned rest = which; rest; rest &= rest - 1) {
+        const int i = __builtin_ctz(rest);
+        changed = changed || texts[i] != values[i];
+        texts[i] = values[i];
+    }
+    if (changed) // else every text is there already, as Set leaves it
+        SetAll(texts);
+}
+
 void TDBFieldDynData::SetAll(const QStringView (&values)[dsCount])
 {
     TDBStoredText texts[dsCount];
@@ -318,6 +340,11 @@ void TDBFieldRec::SetStr(TDynString index, QStringView value)
     }
     DynDat.Set(dsFilePath, value);
     FPathLength = PathInStrings;
+}
+
+void TDBFieldRec::SetStrs(const QStringView (&values)[dsCount], unsigned which)
+{
+    DynDat.SetSome(values, which & ~(1u << dsFilePath));
 }
 
 uint8_t TDBFieldRec::State() const

@@ -103,6 +103,9 @@ public:
     QStringView View(TDynString index) const;
     QString Get(TDynString index) const { return View(index).toString(); }
     void Set(TDynString index, QStringView value);
+    // Sets the strings whose bits are set in which (1 << index) to their values in one
+    // rewrite: the block that Set of each of them in turn would leave.
+    void SetSome(const QStringView (&values)[dsCount], unsigned which);
     // Replaces every string at once (one allocation, where Set makes one per call).
     void SetAll(const QStringView (&values)[dsCount]);
     // The same from stored texts, with memory from batch (nil: the shared arena).
@@ -149,6 +152,9 @@ public:
     QStringView Str(TDynString index) const;
     QString GetStr(TDynString index) const { return Str(index).toString(); }
     void SetStr(TDynString index, QStringView value);
+    // Several strings but the path (dsFilePath's bit is ignored) in one rewrite; see
+    // TDBFieldDynData::SetSome.
+    void SetStrs(const QStringView (&values)[dsCount], unsigned which);
     // Inline: searches and sorts read the paths of many records in a row.
     QStringView FilePath() const
     {
