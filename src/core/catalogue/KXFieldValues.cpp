@@ -135,12 +135,18 @@ qsizetype NameStart(QStringView path)
     return 0;
 }
 
-// The extension with its dot: from the last "." of the file name on, empty without one.
+// The extension with its dot: from the last "." of the file name on, empty without one. One
+// walk back from the end finds it, or the name's start first (every record's fill asks it).
 QStringView Extension(QStringView path)
 {
-    const QStringView name = path.mid(NameStart(path));
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QStringView() : name.mid(dot);
+    for (qsizetype i = path.size(); i > 0; --i) {
+        const char16_t c = path[i - 1].unicode();
+        if (c == u'.')
+            return path.mid(i - 1);
+        if (c == u'\\' || c == u':')
+            break;
+    }
+    return QStringView();
 }
 
 QString Flag(bool value)
@@ -662,8 +668,7 @@ QString TKXFieldValues::FileName(TDBFieldID id) const
     if (!pending.isEmpty())
         return pending.toString();
     const QStringView path = id->Str(dsFilePath);
-    const QStringView name = path.mid(NameStart(path));
-    return name.chopped(Extension(name).size()).toString();
+    return path.sliced(NameStart(path)).chopped(Extension(path).size()).toString();
 }
 
 QString TKXFieldValues::DriveName(TDBFieldID id) const

@@ -220,7 +220,9 @@ void TDBFieldDynData::Set(TDynString index, QStringView value)
         std::memcpy(text + before, value.utf16(), 2 * units);
     if (after > 0)
         std::memcpy(text + before + units, oldText + before + current, 2 * after);
-    Clear();
+    // The old block's size is known from its lengths read above (HeapBytes reads them again).
+    if (old && !(oldMask & InRecord))
+        ArenaFree(FBlock, HeaderBytes(oldMask) + 2 * (before + current + after));
     FBlock = reinterpret_cast<Block*>(bytes);
 }
 

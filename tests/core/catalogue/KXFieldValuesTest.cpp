@@ -202,6 +202,7 @@ TEST(FieldValues, PathsGiveTheDerivedFields)
         {"C:\\a\\song.mp3", "mp3", "a", "song", "C"},
         {"C:\\a\\song.", ".", "a", "song", "C"},
         {"C:\\a\\song", "", "a", "song", "C"},
+        {"C:\\a.b\\song", "", "a.b", "song", "C"}, // a dot of the folder is no extension
         {"C:\\song.mp3", "mp3", "", "song", "C"},
         {"z:\\song.mp3", "mp3", "", "song", "z"},
         {"[Disc]:\\song.mp3", "mp3", "", "song", "[Disc]"},
