@@ -445,36 +445,16 @@ int TDBListedFieldStringList::IDSlot(int32_t itemID) const
     return -1;
 }
 
-// IDs handed out here run from the first one without gaps while no value was removed: an ID
-// then sits at its own distance from the first, and most look-ups end there. Anything else
-// (gaps, equal IDs of a damaged file) goes to the search.
-PFastStringListItem TDBListedFieldStringList::GetItem(int32_t itemID) const
+PFastStringListItem TDBListedFieldStringList::SearchItem(int32_t itemID) const
 {
-    const std::vector<PFastStringListItem>& e = FSortedIDList;
-    if (e.empty())
-        return nullptr;
-    const int64_t offset = int64_t(itemID) - e.front()->ItemID;
-    if (offset < 0)
-        return nullptr;
-    if (uint64_t(offset) < e.size()) {
-        const PFastStringListItem at = e[size_t(offset)];
-        if (at->ItemID == itemID && (offset == 0 || e[size_t(offset) - 1]->ItemID != itemID))
-            return at;
-    }
     const int slot = IDSlot(itemID);
-    return slot < 0 ? nullptr : e[size_t(slot)];
+    return slot < 0 ? nullptr : FSortedIDList[size_t(slot)];
 }
 
 int TDBListedFieldStringList::IndexOfID(int32_t itemID) const
 {
     const PFastStringListItem item = GetItem(itemID);
     return item ? RankOf(*item) : -1;
-}
-
-QString TDBListedFieldStringList::ValueOf(int32_t itemID) const
-{
-    const PFastStringListItem item = GetItem(itemID);
-    return item ? item->Value : QString();
 }
 
 int TDBListedFieldStringList::CompareItems(int32_t id1, int32_t id2) const
