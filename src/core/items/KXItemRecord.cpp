@@ -23,9 +23,12 @@ constexpr uint16_t WideLengths = 0x8000;
 constexpr uint16_t InRecord = 0x4000; // the block lies in its record's memory, behind the path
 constexpr uint16_t StringBits = (1u << dsCount) - 1;
 
+// The helpers below are inlined wherever they are used: reading a text (View) runs through
+// them for every record a filter or a sort reads.
+
 // Set bits of a 16-bit mask, without the library call that a popcount is on the base
 // instruction set.
-int BitsOf(unsigned mask)
+[[gnu::always_inline]] inline int BitsOf(unsigned mask)
 {
     mask = mask - ((mask >> 1) & 0x5555u);
     mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
@@ -33,17 +36,17 @@ int BitsOf(unsigned mask)
     return int((mask + (mask >> 8)) & 0x1Fu);
 }
 
-int Slots(uint16_t mask)
+[[gnu::always_inline]] inline int Slots(uint16_t mask)
 {
     return BitsOf(mask & StringBits);
 }
 
-size_t HeaderBytes(uint16_t mask)
+[[gnu::always_inline]] inline size_t HeaderBytes(uint16_t mask)
 {
     return (mask & WideLengths) ? 4 + 4 * size_t(Slots(mask)) : 2 + 2 * size_t(Slots(mask));
 }
 
-size_t LengthAt(const uint8_t* block, uint16_t mask, int slot)
+[[gnu::always_inline]] inline size_t LengthAt(const uint8_t* block, uint16_t mask, int slot)
 {
     if (mask & WideLengths) {
         uint32_t length;
@@ -55,7 +58,7 @@ size_t LengthAt(const uint8_t* block, uint16_t mask, int slot)
     return length;
 }
 
-void StoreLength(uint8_t* block, uint16_t mask, int slot, size_t length)
+[[gnu::always_inline]] inline void StoreLength(uint8_t* block, uint16_t mask, int slot, size_t length)
 {
     if (mask & WideLengths) {
         const uint32_t wide = uint32_t(length);
@@ -121,7 +124,7 @@ uint16_t PresentOf(const TDBStoredText (&values)[dsCount])
     return present;
 }
 
-int SlotOf(uint16_t mask, TDynString index)
+[[gnu::always_inline]] inline int SlotOf(uint16_t mask, TDynString index)
 {
     return BitsOf(unsigned(mask) & ((1u << index) - 1));
 }
