@@ -236,7 +236,7 @@ void TKXDataBase::Clear()
     for (auto& dictionary : FDictionaries)
         dictionary->Clear();
     DataBaseComment.clear();
-    FChangedFieldSet.clear();
+    ClearChangedFields();
     FreeRecords(FItems);
     FItems.Clear();
     FMarkedChanged.clear();
@@ -477,7 +477,7 @@ void TKXDataBase::EndUpdate()
             Notify(kxnFieldsChanged, &FChangedFieldSet, nullptr);
         if (FDeletedCount == 0)
             ClearChangedMarks(); // else packing the table clears them in its walk
-        FChangedFieldSet.clear();
+        ClearChangedFields();
         FUpdateCnt = 0;
         PackMainTable();
     } catch (...) {
@@ -517,7 +517,7 @@ void TKXDataBase::FieldChanged(TFields field, TDBFieldID id)
         TWriteGuard guard(FLock);
         NoteChange(field, id);
     } else {
-        FieldSetInclude(FChangedFieldSet, field);
+        IncludeChangedField(field);
     }
     BroadcastChange(id);
 }
@@ -525,16 +525,33 @@ void TKXDataBase::FieldChanged(TFields field, TDBFieldID id)
 // The part of FieldChanged that the caller does under the write lock it holds for the store.
 void TKXDataBase::NoteChange(TFields field, TDBFieldID id)
 {
-    FieldSetInclude(FChangedFieldSet, field);
+    IncludeChangedField(field);
     MarkChangedInBatch(id);
     if (IsTagField(field)) {
         id->SetStateBits(KXStateDiffersFromTag);
-        FieldSetInclude(FChangedFieldSet, fkxState);
+        IncludeChangedField(fkxState);
     }
     if (IsUserField(field)) {
         id->BinData.LastChangeListTime = NowDateTime();
-        FieldSetInclude(FChangedFieldSet, fkxLastChangeListTime);
+        IncludeChangedField(fkxLastChangeListTime);
     }
+}
+
+// FieldSetInclude on the batch's set, told by a bit whether the field is there already: a
+// batch records the same few fields for every item it changes.
+void TKXDataBase::IncludeChangedField(TFields field)
+{
+    const size_t bit = std::min<size_t>(size_t(field), KXFieldCount);
+    if (FChangedFieldBits.test(bit) && bit < KXFieldCount)
+        return;
+    FieldSetInclude(FChangedFieldSet, field);
+    FChangedFieldBits.set(bit);
+}
+
+void TKXDataBase::ClearChangedFields()
+{
+    FChangedFieldSet.clear();
+    FChangedFieldBits.reset();
 }
 
 // The part after the lock: outside a batch the change is told at once.
@@ -546,7 +563,7 @@ void TKXDataBase::BroadcastChange(TDBFieldID id)
         Notify(kxnFieldsChanged, &FChangedFieldSet, nullptr);
     if (id)
         id->ClearCustMark(CustMarkChanged);
-    FChangedFieldSet.clear();
+    ClearChangedFields();
 }
 
 // --- broadcasting ---

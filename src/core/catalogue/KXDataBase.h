@@ -35,6 +35,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -317,6 +318,8 @@ private:
     // the marks it took. Under the write lock.
     void MarkChangedInBatch(TDBFieldID id);
     void NoteChange(TFields field, TDBFieldID id);
+    void IncludeChangedField(TFields field);
+    void ClearChangedFields();
     void BroadcastChange(TDBFieldID id);
     void MarkPositionsStale() { FPositionsStale.store(true, std::memory_order_release); }
     void RefreshPositions() const;
@@ -330,6 +333,7 @@ private:
     int FUpdateCnt = 0;
     int FDeletedCount = 0;
     TFieldSet FChangedFieldSet;
+    std::bitset<KXFieldCount + 1> FChangedFieldBits; // the codes in FChangedFieldSet, for a quick test
     std::vector<TDBFieldID> FMarkedChanged; // items marked changed in the open batch
     bool FIsChange = false;
     bool EndUpdateInProgress = false;

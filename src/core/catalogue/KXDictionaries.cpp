@@ -388,9 +388,28 @@ int32_t TDBListedFieldStringList::AddInheritedFrom(int32_t itemID, const QString
     return item->ItemID;
 }
 
+int32_t TDBListedFieldStringList::AddText(QStringView value, const QString* shared,
+                                          const TFastStringListItem* inheritFrom)
+{
+    if (value.isEmpty())
+        return -1;
+    if (const PFastStringListItem item = FindToAdd(value)) {
+        ++item->ItemCnt;
+        return item->ItemID;
+    }
+    const PFastStringListItem item = NewValue(shared ? *shared : value.toString());
+    if (inheritFrom)
+        CopyItemData(*inheritFrom, *item);
+    return item->ItemID;
+}
+
 void TDBListedFieldStringList::DecItemEntry(int32_t itemID)
 {
-    const PFastStringListItem item = GetItem(itemID);
+    DecEntry(GetItem(itemID));
+}
+
+void TDBListedFieldStringList::DecEntry(PFastStringListItem item)
+{
     if (!item)
         return;
     if (item->ItemCnt > 1) {
@@ -446,7 +465,7 @@ int TDBListedFieldStringList::IDSlot(int32_t itemID) const
     return -1;
 }
 
-PFastStringListItem TDBListedFieldStringList::GetItem(int32_t itemID) const
+PFastStringListItem TDBListedFieldStringList::SearchItem(int32_t itemID) const
 {
     const int slot = IDSlot(itemID);
     return slot < 0 ? nullptr : FSortedIDList[size_t(slot)];
@@ -456,12 +475,6 @@ int TDBListedFieldStringList::IndexOfID(int32_t itemID) const
 {
     const PFastStringListItem item = GetItem(itemID);
     return item ? RankOf(*item) : -1;
-}
-
-QString TDBListedFieldStringList::ValueOf(int32_t itemID) const
-{
-    const PFastStringListItem item = GetItem(itemID);
-    return item ? item->Value : QString();
 }
 
 int TDBListedFieldStringList::CompareItems(int32_t id1, int32_t id2) const

@@ -114,12 +114,40 @@ public:
     int32_t AddItem(const TFastStringListItem* item);
     // As Add (value); a new value also gets a copy of the extra data of the entry itemID.
     int32_t AddInheritedFrom(int32_t itemID, const QString& value);
+    // As Add (value) and AddInheritedFrom, from a view: a new value is stored as shared (when
+    // given, the same text) or as a copy of value, and gets a copy of inheritFrom's extra data
+    // (nil: none).
+    int32_t AddText(QStringView value, const QString* shared, const TFastStringListItem* inheritFrom);
     // One reference less; the last one removes the entry. An unknown ID does nothing.
     void DecItemEntry(int32_t itemID);
+    // The same with the entry at hand (nil: nothing).
+    void DecEntry(PFastStringListItem item);
 
     int IndexOfID(int32_t itemID) const; // position in value order, -1 when unknown
-    PFastStringListItem GetItem(int32_t itemID) const;
-    QString ValueOf(int32_t itemID) const;
+    // IDs handed out here run from the first one without gaps while no value was removed: an
+    // ID then sits at its own distance from the first, and most look-ups end there, inline
+    // (every fill of a record asks some twenty of them). Anything else (gaps, equal IDs of a
+    // damaged file) goes to the search.
+    PFastStringListItem GetItem(int32_t itemID) const
+    {
+        const std::vector<PFastStringListItem>& e = FSortedIDList;
+        if (e.empty())
+            return nullptr;
+        const int64_t offset = int64_t(itemID) - e.front()->ItemID;
+        if (offset < 0)
+            return nullptr;
+        if (uint64_t(offset) < e.size()) {
+            const PFastStringListItem at = e[size_t(offset)];
+            if (at->ItemID == itemID && (offset == 0 || e[size_t(offset) - 1]->ItemID != itemID))
+                return at;
+        }
+        return SearchItem(itemID);
+    }
+    QString ValueOf(int32_t itemID) const
+    {
+        const PFastStringListItem item = GetItem(itemID);
+        return item ? item->Value : QString();
+    }
     // Alphabetical order of two IDs: IndexOfID(id1) - IndexOfID(id2).
     int CompareItems(int32_t id1, int32_t id2) const;
     int32_t MaxItemID() const { return FMaxItemID; }
@@ -145,6 +173,7 @@ protected:
 
 private:
     int IDSlot(int32_t itemID) const;
+    PFastStringListItem SearchItem(int32_t itemID) const;
     PFastStringListItem NewValue(const QString& s);
     PFastStringListItem FindToAdd(QStringView s);
     bool ReadBlock(const char* block, qsizetype size, uint32_t streamVer);

@@ -17,52 +17,95 @@ static_assert(fkxLastChangeListTime == 49 && fkxHotPoint == 53, "the date fields
 
 struct TListedField
 {
-    TKXDictionaryKind Kind;
-    bool Inherits; // a new value starts with a copy of the old value's extra data
+    TKXDictionaryKind Kind = dkComposers;
+    bool Inherits = false; // a new value starts with a copy of the old value's extra data
 };
-
-TListedField ListedFieldOf(TFields field)
-{
-    switch (field) {
-    case fkxArtist: return {dkArtists, true};
-    case fkxGenre: return {dkGenres, true};
-    case fkxFullAlbumName: return {dkFullAlbumNames, true};
-    case fkxAlbumArtist: return {dkAlbumArtists, false};
-    case fkxAlbum: return {dkAlbums, false};
-    case fkxLang: return {dkLangs, false};
-    case fkxDate: return {dkDates, false};
-    case fkxTempo: return {dkTempes, false};
-    case fkxMod: return {dkMods, false};
-    case fkxFileChanelMode: return {dkFileChanelModes, false};
-    case fkxEncoder: return {dkEncoders, false};
-    case fkxPublisher: return {dkPublishers, false};
-    default: return {dkComposers, false}; // fkxComposer
-    }
-}
 
 struct TExtraField
 {
-    TKXDictionaryKind Owner;
-    int Slot;
+    TKXDictionaryKind Owner = dkArtists;
+    int Slot = TDBArtitsTable::ArtistAlbumsSlot;
 };
+
+// The dictionary of each listed field and the owner of each extra field, by field code: every
+// read and change of such a field asks it. Other codes read as the composer and the artist's
+// albums.
+enum class TTextKind : uint8_t { None, ItemString, Listed, Extra };
+
+struct TFieldPlaces
+{
+    std::array<TListedField, KXFieldCount> Listed{};
+    std::array<TExtraField, KXFieldCount> Extra{};
+    // What kind of text a field holds, and for the item's own strings which one.
+    std::array<TTextKind, KXFieldCount> Kind{};
+    std::array<TDynString, KXFieldCount> String{};
+};
+
+constexpr TFieldPlaces FieldPlaces = [] {
+    TFieldPlaces places;
+    places.String.fill(dsCount);
+    for (auto [field, index] : {std::pair{fkxTitle, dsTitle}, {fkxTrack, dsTrack}, {fkxComment, dsComment},
+                                {fkxURL, dsURL}, {fkxLirics, dsLirics}, {fkxTrackList, dsTrackList},
+                                {fkxAdditional1, dsAdditional1}, {fkxAdditional2, dsAdditional2},
+                                {fkxCopyright, dsCopyright}, {fkxCUESheet, dsCUESheet}}) {
+        places.Kind[field] = TTextKind::ItemString;
+        places.String[field] = index;
+    }
+    for (TFields field : {fkxArtist, fkxGenre, fkxFullAlbumName, fkxAlbumArtist, fkxAlbum, fkxLang, fkxDate,
+                          fkxTempo, fkxMod, fkxFileChanelMode, fkxEncoder, fkxPublisher, fkxComposer})
+        places.Kind[field] = TTextKind::Listed;
+    for (TFields field : {fkxGenreTree, fkxGenreComment, fkxAlbumComment, fkxAlbumLabel, fkxAlbumType,
+                          fkxArtistComment, fkxArtistLang, fkxArtistImgFolder, fkxArtistSub, fkxArtistSubOld,
+                          fkxArtistStartDate, fkxArtistSame, fkxArtistAlbums})
+        places.Kind[field] = TTextKind::Extra;
+    places.Listed[fkxArtist] = {dkArtists, true};
+    places.Listed[fkxGenre] = {dkGenres, true};
+    places.Listed[fkxFullAlbumName] = {dkFullAlbumNames, true};
+    places.Listed[fkxAlbumArtist] = {dkAlbumArtists, false};
+    places.Listed[fkxAlbum] = {dkAlbums, false};
+    places.Listed[fkxLang] = {dkLangs, false};
+    places.Listed[fkxDate] = {dkDates, false};
+    places.Listed[fkxTempo] = {dkTempes, false};
+    places.Listed[fkxMod] = {dkMods, false};
+    places.Listed[fkxFileChanelMode] = {dkFileChanelModes, false};
+    places.Listed[fkxEncoder] = {dkEncoders, false};
+    places.Listed[fkxPublisher] = {dkPublishers, false};
+    places.Listed[fkxComposer] = {dkComposers, false};
+    places.Extra[fkxGenreTree] = {dkGenres, TDBGengeTable::GenreTreeSlot};
+    places.Extra[fkxGenreComment] = {dkGenres, TDBGengeTable::GenreCommentSlot};
+    places.Extra[fkxAlbumComment] = {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumCommentSlot};
+    places.Extra[fkxAlbumLabel] = {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumLabelSlot};
+    places.Extra[fkxAlbumType] = {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumTypeSlot};
+    places.Extra[fkxArtistComment] = {dkArtists, TDBArtitsTable::ArtistCommentSlot};
+    places.Extra[fkxArtistLang] = {dkArtists, TDBArtitsTable::ArtistLangSlot};
+    places.Extra[fkxArtistImgFolder] = {dkArtists, TDBArtitsTable::ArtistImgFolderSlot};
+    places.Extra[fkxArtistSub] = {dkArtists, TDBArtitsTable::ArtistSubSlot};
+    places.Extra[fkxArtistSubOld] = {dkArtists, TDBArtitsTable::ArtistSubOldSlot};
+    places.Extra[fkxArtistStartDate] = {dkArtists, TDBArtitsTable::ArtistStartDateSlot};
+    places.Extra[fkxArtistSame] = {dkArtists, TDBArtitsTable::ArtistSameSlot};
+    places.Extra[fkxArtistAlbums] = {dkArtists, TDBArtitsTable::ArtistAlbumsSlot};
+    return places;
+}();
+
+TListedField ListedFieldOf(TFields field)
+{
+    return size_t(field) < FieldPlaces.Listed.size() ? FieldPlaces.Listed[size_t(field)] : TListedField{};
+}
 
 TExtraField ExtraFieldOf(TFields field)
 {
-    switch (field) {
-    case fkxGenreTree: return {dkGenres, TDBGengeTable::GenreTreeSlot};
-    case fkxGenreComment: return {dkGenres, TDBGengeTable::GenreCommentSlot};
-    case fkxAlbumComment: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumCommentSlot};
-    case fkxAlbumLabel: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumLabelSlot};
-    case fkxAlbumType: return {dkFullAlbumNames, TDBFullAlbumNamesTable::AlbumTypeSlot};
-    case fkxArtistComment: return {dkArtists, TDBArtitsTable::ArtistCommentSlot};
-    case fkxArtistLang: return {dkArtists, TDBArtitsTable::ArtistLangSlot};
-    case fkxArtistImgFolder: return {dkArtists, TDBArtitsTable::ArtistImgFolderSlot};
-    case fkxArtistSub: return {dkArtists, TDBArtitsTable::ArtistSubSlot};
-    case fkxArtistSubOld: return {dkArtists, TDBArtitsTable::ArtistSubOldSlot};
-    case fkxArtistStartDate: return {dkArtists, TDBArtitsTable::ArtistStartDateSlot};
-    case fkxArtistSame: return {dkArtists, TDBArtitsTable::ArtistSameSlot};
-    default: return {dkArtists, TDBArtitsTable::ArtistAlbumsSlot}; // fkxArtistAlbums
-    }
+    return size_t(field) < FieldPlaces.Extra.size() ? FieldPlaces.Extra[size_t(field)] : TExtraField{};
+}
+
+TTextKind TextKindOf(TFields field)
+{
+    return size_t(field) < FieldPlaces.Kind.size() ? FieldPlaces.Kind[size_t(field)] : TTextKind::None;
+}
+
+// The item strings whose setter only stores and records: they can share one rewrite.
+bool StoredPlainly(TFields field)
+{
+    return TextKindOf(field) == TTextKind::ItemString && field != fkxAdditional1 && field != fkxAdditional2;
 }
 
 bool IsCutToOneLine(TFields field)
@@ -92,12 +135,18 @@ qsizetype NameStart(QStringView path)
     return 0;
 }
 
-// The extension with its dot: from the last "." of the file name on, empty without one.
+// The extension with its dot: from the last "." of the file name on, empty without one. One
+// walk back from the end finds it, or the name's start first (every record's fill asks it).
 QStringView Extension(QStringView path)
 {
-    const QStringView name = path.mid(NameStart(path));
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QStringView() : name.mid(dot);
+    for (qsizetype i = path.size(); i > 0; --i) {
+        const char16_t c = path[i - 1].unicode();
+        if (c == u'.')
+            return path.mid(i - 1);
+        if (c == u'\\' || c == u':')
+            break;
+    }
+    return QStringView();
 }
 
 QString Flag(bool value)
@@ -429,7 +478,7 @@ void TKXFieldValues::SetCUEShift(TDBFieldID id, double value)
 
 // --- strings ---
 
-void TKXFieldValues::StoreString(TDBFieldID id, TFields field, TDynString index, const QString& value)
+void TKXFieldValues::StoreString(TDBFieldID id, TFields field, TDynString index, QStringView value)
 {
     Record(id, field, [&] { id->SetStr(index, value); });
 }
@@ -450,29 +499,31 @@ void TKXFieldValues::SetAdditional2(TDBFieldID id, const QString& value)
 
 QString TKXFieldValues::Listed(TDBFieldID id, TFields field) const
 {
-    return DB().ListedValue(id, ListedFieldOf(field).Kind);
+    const TKXDictionaryKind kind = ListedFieldOf(field).Kind;
+    return DB().Dictionary(kind).ValueOf(ListedID(id->BinData, kind));
 }
 
-void TKXFieldValues::SetListed(TDBFieldID id, TFields field, const QString& value)
+void TKXFieldValues::SetListed(TDBFieldID id, TFields field, QStringView value, const QString* shared)
 {
     const TListedField listedField = ListedFieldOf(field);
     TKXDataBase& db = DB();
     TDBListedFieldStringList& dictionary = db.Dictionary(listedField.Kind);
     // Compared where it stands: no copy of the current text (an unknown ID reads as empty).
     const PFastStringListItem current = dictionary.GetItem(ListedID(id->BinData, listedField.Kind));
-    if ((current ? QStringView(current->Value) : QStringView()) == QStringView(value))
+    if ((current ? QStringView(current->Value) : QStringView()) == value)
         return;
+    // The entry found stays the item's until the store: only this thread changes the
+    // dictionary, and the store's lock only keeps readers out.
     Record(id, field, [&] {
         int32_t& listed = ListedID(id->BinData, listedField.Kind);
-        const int32_t old = listed;
         if (listedField.Inherits) {
             // The new entry copies the old one's extra data before the old one may vanish.
-            const int32_t added = dictionary.AddInheritedFrom(old, value);
-            dictionary.DecItemEntry(old);
+            const int32_t added = dictionary.AddText(value, shared, current);
+            dictionary.DecEntry(current);
             listed = added;
         } else {
-            dictionary.DecItemEntry(old);
-            listed = dictionary.Add(value);
+            dictionary.DecEntry(current);
+            listed = dictionary.AddText(value, shared, nullptr);
         }
     });
 }
@@ -523,6 +574,77 @@ void TKXFieldValues::SetExtraValue(TDBFieldID id, TFields field, const QString& 
     });
 }
 
+// --- taking texts back ---
+
+void TKXFieldValues::TakeText(TDBFieldID id, const TKXTakenText& text)
+{
+    switch (TextKindOf(text.Field)) {
+    case TTextKind::ItemString: {
+        const TDynString index = FieldPlaces.String[size_t(text.Field)];
+        if (text.Text == id->Str(index))
+            return;
+        if (text.Field == fkxAdditional1)
+            SetAdditional1(id, text.Text.toString());
+        else if (text.Field == fkxAdditional2)
+            SetAdditional2(id, text.Text.toString());
+        else
+            StoreString(id, text.Field, index, text.Text);
+        return;
+    }
+    case TTextKind::Listed:
+        SetListed(id, text.Field, text.Text, nullptr);
+        return;
+    case TTextKind::Extra:
+        if (text.Text != ExtraValue(id, text.Field))
+            SetExtraValue(id, text.Field, text.Text.toString());
+        return;
+    case TTextKind::None:
+        break;
+    }
+    throw EKXError(QStringLiteral("Недопустимый идентификатор поля базы данных %1").arg(DB().FieldName(text.Field)));
+}
+
+void TKXFieldValues::TakeTexts(TDBFieldID id, std::span<const TKXTakenText> texts)
+{
+    TKXDataBase& db = DB();
+    for (const TKXTakenText& text : texts)
+        if (TextKindOf(text.Field) == TTextKind::None)
+            throw EKXError(QStringLiteral("Недопустимый идентификатор поля базы данных %1").arg(db.FieldName(text.Field)));
+    if (db.UpdateDepth() == 0) {
+        // Outside a batch every change is told at once, between the stores.
+        for (const TKXTakenText& text : texts)
+            TakeText(id, text);
+        return;
+    }
+    // Inside a batch nothing is told before its end: the item strings' changes are recorded
+    // in their turn and stored together, under the same hold of the lock as their records.
+    QStringView pending[dsCount];
+    unsigned changed = 0;
+    TStoreGuard guard(db.WriteLock());
+    const auto storePending = [&] { id->SetStrs(pending, changed); };
+    for (const TKXTakenText& text : texts) {
+        if (!StoredPlainly(text.Field)) {
+            try {
+                TakeText(id, text);
+            } catch (...) {
+                storePending(); // what was recorded before the failure is stored as well
+                throw;
+            }
+            continue;
+        }
+        const TDynString index = FieldPlaces.String[size_t(text.Field)];
+        const unsigned bit = 1u << index;
+        if (text.Text == ((changed & bit) ? pending[index] : id->Str(index)))
+            continue;
+        db.FieldChanging(text.Field, id);
+        pending[index] = text.Text;
+        changed |= bit;
+        if (!db.NullDataChangeFlag)
+            db.NoteChange(text.Field, id);
+    }
+    storePending();
+}
+
 // --- derived values ---
 
 QString TKXFieldValues::FileType(TDBFieldID id) const
@@ -546,8 +668,7 @@ QString TKXFieldValues::FileName(TDBFieldID id) const
     if (!pending.isEmpty())
         return pending.toString();
     const QStringView path = id->Str(dsFilePath);
-    const QStringView name = path.mid(NameStart(path));
-    return name.chopped(Extension(name).size()).toString();
+    return path.sliced(NameStart(path)).chopped(Extension(path).size()).toString();
 }
 
 QString TKXFieldValues::DriveName(TDBFieldID id) const

@@ -21,10 +21,20 @@
 #include "items/KXItemRecord.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
+#include <span>
 
 class TKXDataBase;
+
+// One text of a tag record to take into an item: an item string, a dictionary value or an
+// extra text of one of the item's dictionary entries.
+struct TKXTakenText
+{
+    TFields Field;
+    QStringView Text;
+};
 
 // The words of the State bits ("Виртуальная запись, без тега"), and the drive-type caption.
 QString StateToStr(uint8_t state);
@@ -220,6 +230,15 @@ public:
     QString HotPointStr(TDBFieldID id) const;
     QString FileDateStr(TDBFieldID id) const; // with FormatAddedTimeStr
 
+    // --- taking texts back from a tag record ---
+    // For each text in turn, what `if (text != Getter(id)) Setter(id, text.toString())` does
+    // for its field: the same values, dictionary entries, records and broadcasts. The held
+    // texts are compared where they stand, a QString is made only for a text a dictionary or
+    // an extra entry keeps, and inside a batch the item strings that change are stored in one
+    // rewrite of the item's strings. Raises EKXError, before storing anything, for a field
+    // that is none of those.
+    void TakeTexts(TDBFieldID id, std::span<const TKXTakenText> texts);
+
     // --- any field by its code ---
     // The display text; singleLine cuts the long free texts (comments, lyrics, track list,
     // cue sheet, the artist's texts, Additional2) before their first CR.
@@ -239,8 +258,11 @@ private:
 
     bool MarkBit(TDBFieldID id, TFields flag) const { return (id->BinData.Mark & (1u << (flag - fkxUserFlag))) != 0; }
     void SetMarkBit(TDBFieldID id, TFields flag, bool value);
-    void StoreString(TDBFieldID id, TFields field, TDynString index, const QString& value);
-    void SetListed(TDBFieldID id, TFields field, const QString& value);
+    void StoreString(TDBFieldID id, TFields field, TDynString index, QStringView value);
+    void SetListed(TDBFieldID id, TFields field, const QString& value) { SetListed(id, field, value, &value); }
+    // shared: value as a QString, kept by a new dictionary entry (nil: a copy is made).
+    void SetListed(TDBFieldID id, TFields field, QStringView value, const QString* shared);
+    void TakeText(TDBFieldID id, const TKXTakenText& text);
     QString Listed(TDBFieldID id, TFields field) const;
     QString DateText(double value, const QString& format) const;
     template <class TStore> void Record(TDBFieldID id, TFields field, TStore&& store);

@@ -23,9 +23,12 @@ constexpr uint16_t WideLengths = 0x8000;
 constexpr uint16_t InRecord = 0x4000; // the block lies in its record's memory, behind the path
 constexpr uint16_t StringBits = (1u << dsCount) - 1;
 
+// The helpers below are inlined wherever they are used: reading a text (View) runs through
+// them for every record a filter or a sort reads.
+
 // Set bits of a 16-bit mask, without the library call that a popcount is on the base
 // instruction set.
-int BitsOf(unsigned mask)
+[[gnu::always_inline]] inline int BitsOf(unsigned mask)
 {
     mask = mask - ((mask >> 1) & 0x5555u);
     mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
@@ -33,17 +36,17 @@ int BitsOf(unsigned mask)
     return int((mask + (mask >> 8)) & 0x1Fu);
 }
 
-int Slots(uint16_t mask)
+[[gnu::always_inline]] inline int Slots(uint16_t mask)
 {
     return BitsOf(mask & StringBits);
 }
 
-size_t HeaderBytes(uint16_t mask)
+[[gnu::always_inline]] inline size_t HeaderBytes(uint16_t mask)
 {
     return (mask & WideLengths) ? 4 + 4 * size_t(Slots(mask)) : 2 + 2 * size_t(Slots(mask));
 }
 
-size_t LengthAt(const uint8_t* block, uint16_t mask, int slot)
+[[gnu::always_inline]] inline size_t LengthAt(const uint8_t* block, uint16_t mask, int slot)
 {
     if (mask & WideLengths) {
         uint32_t length;
@@ -55,7 +58,7 @@ size_t LengthAt(const uint8_t* block, uint16_t mask, int slot)
     return length;
 }
 
-void StoreLength(uint8_t* block, uint16_t mask, int slot, size_t length)
+[[gnu::always_inline]] inline void StoreLength(uint8_t* block, uint16_t mask, int slot, size_t length)
 {
     if (mask & WideLengths) {
         const uint32_t wide = uint32_t(length);
@@ -121,7 +124,7 @@ uint16_t PresentOf(const TDBStoredText (&values)[dsCount])
     return present;
 }
 
-int SlotOf(uint16_t mask, TDynString index)
+[[gnu::always_inline]] inline int SlotOf(uint16_t mask, TDynString index)
 {
     return BitsOf(unsigned(mask) & ((1u << index) - 1));
 }
@@ -168,15 +171,84 @@ void TDBFieldDynData::Views(QStringView (&values)[dsCount]) const
     }
 }
 
+// The block SetAll would build from the current texts with this one replaced, written from the
+// old block in three runs: the texts before it, the new text, the texts after it. An item's
+// texts are set one at a time when a tag is taken in, and each set rewrites the block.
 void TDBFieldDynData::Set(TDynString index, QStringView value)
 {
-    // Gather the new contents, then build one block that holds them.
-    QStringView values[dsCount];
-    Views(values);
-    if (values[index].isEmpty() && value.isEmpty())
-        return; // an empty text stays as it is
-    values[index] = value;
-    SetAll(values);
+    const auto* old = reinterpret_cast<const uint8_t*>(FBlock);
+    const uint16_t oldMask = FBlock ? FBlock->Mask : 0;
+    size_t lengths[dsCount] = {};
+    size_t before = 0, current = 0, after = 0; // units of the old texts before, at and after index
+    size_t anyUnits = 0;                       // every kept length or-ed: beyond 16 bits when one is
+    unsigned kept = 0;                         // the other texts with units: SetAll keeps only those
+    int slot = 0;
+    for (unsigned rest = oldMask & StringBits; rest; rest &= rest - 1) {
+        const auto i = unsigned(__builtin_ctz(rest));
+        const size_t length = LengthAt(old, oldMask, slot++);
+        lengths[i] = length;
+        if (i == index) {
+            current = length;
+            continue;
+        }
+        (i < index ? before : after) += length;
+        if (length > 0) {
+            kept |= 1u << i;
+            anyUnits |= length;
+        }
+    }
+    const auto* oldText = old ? reinterpret_cast<const char16_t*>(old + HeaderBytes(oldMask)) : nullptr;
+    const size_t units = size_t(value.size());
+    if (current == units && (units == 0 || QStringView(oldText + before, qsizetype(units)) == value))
+        return; // the text is there already (an empty one stays empty)
+    const unsigned present = kept | (units > 0 ? 1u << index : 0u);
+    if (present == 0) {
+        Clear();
+        return;
+    }
+    lengths[index] = units;
+    const auto mask = uint16_t(present | ((anyUnits | units) > 0xFFFF ? WideLengths : 0));
+    const size_t header = HeaderBytes(mask);
+    auto* bytes = static_cast<uint8_t*>(ArenaAllocate(header + 2 * (before + units + after)));
+    std::memcpy(bytes, &mask, 2);
+    if (mask & WideLengths)
+        std::memset(bytes + 2, 0, 2);
+    slot = 0;
+    for (unsigned rest = present; rest; rest &= rest - 1)
+        StoreLength(bytes, mask, slot++, lengths[__builtin_ctz(rest)]);
+    auto* text = reinterpret_cast<char16_t*>(bytes + header);
+    if (before > 0)
+        std::memcpy(text, oldText, 2 * before);
+    if (units > 0) // the value may lie in the old block: that is freed only below
+        std::memcpy(text + before, value.utf16(), 2 * units);
+    if (after > 0)
+        std::memcpy(text + before + units, oldText + before + current, 2 * after);
+    // The old block's size is known from its lengths read above (HeapBytes reads them again).
+    if (old && !(oldMask & InRecord))
+        ArenaFree(FBlock, HeaderBytes(oldMask) + 2 * (before + current + after));
+    FBlock = reinterpret_cast<Block*>(bytes);
+}
+
+void TDBFieldDynData::SetSome(const QStringView (&values)[dsCount], unsigned which)
+{
+    which &= StringBits;
+    if (which == 0)
+        return;
+    if ((which & (which - 1)) == 0) {
+        const auto index = TDynString(__builtin_ctz(which));
+        Set(index, values[index]);
+        return;
+    }
+    QStringView texts[dsCount];
+    Views(texts);
+    bool changed = false;
+    for (unsigned rest = which; rest; rest &= rest - 1) {
+        const int i = __builtin_ctz(rest);
+        changed = changed || texts[i] != values[i];
+        texts[i] = values[i];
+    }
+    if (changed) // else every text is there already, as Set leaves it
+        SetAll(texts);
 }
 
 void TDBFieldDynData::SetAll(const QStringView (&values)[dsCount])
@@ -273,6 +345,11 @@ void TDBFieldRec::SetStr(TDynString index, QStringView value)
     }
     DynDat.Set(dsFilePath, value);
     FPathLength = PathInStrings;
+}
+
+void TDBFieldRec::SetStrs(const QStringView (&values)[dsCount], unsigned which)
+{
+    DynDat.SetSome(values, which & ~(1u << dsFilePath));
 }
 
 uint8_t TDBFieldRec::State() const
@@ -401,32 +478,6 @@ void FreeFieldRec(TDBFieldID id)
     }
     id->~TDBFieldRec();
     ArenaFree(id, bytes);
-}
-
-int32_t& ListedID(TDBFieldBinData& data, TKXDictionaryKind kind)
-{
-    switch (kind) {
-    case dkGenres: return data.GenreID;
-    case dkLangs: return data.LangID;
-    case dkDates: return data.DateID;
-    case dkTempes: return data.TempoID;
-    case dkAlbums: return data.AlbumID;
-    case dkMods: return data.ModID;
-    case dkArtists: return data.ArtistID;
-    case dkAlbumArtists: return data.AlbumArtistID;
-    case dkFullAlbumNames: return data.FullAlbumNameID;
-    case dkFileChanelModes: return data.ChanelModeID;
-    case dkEncoders: return data.EncoderID;
-    case dkPublishers: return data.PublisherID;
-    case dkComposers: return data.ComposerID;
-    case dkCount: break;
-    }
-    return data.GenreID; // not reached: every kind is listed above
-}
-
-int32_t ListedID(const TDBFieldBinData& data, TKXDictionaryKind kind)
-{
-    return ListedID(const_cast<TDBFieldBinData&>(data), kind);
 }
 
 // A million records must stay small: the fixed part, the strings' pointer, the file position

@@ -103,6 +103,9 @@ public:
     QStringView View(TDynString index) const;
     QString Get(TDynString index) const { return View(index).toString(); }
     void Set(TDynString index, QStringView value);
+    // Sets the strings whose bits are set in which (1 << index) to their values in one
+    // rewrite: the block that Set of each of them in turn would leave.
+    void SetSome(const QStringView (&values)[dsCount], unsigned which);
     // Replaces every string at once (one allocation, where Set makes one per call).
     void SetAll(const QStringView (&values)[dsCount]);
     // The same from stored texts, with memory from batch (nil: the shared arena).
@@ -149,6 +152,9 @@ public:
     QStringView Str(TDynString index) const;
     QString GetStr(TDynString index) const { return Str(index).toString(); }
     void SetStr(TDynString index, QStringView value);
+    // Several strings but the path (dsFilePath's bit is ignored) in one rewrite; see
+    // TDBFieldDynData::SetSome.
+    void SetStrs(const QStringView (&values)[dsCount], unsigned which);
     // Inline: searches and sorts read the paths of many records in a row.
     QStringView FilePath() const
     {
@@ -210,6 +216,21 @@ enum TKXDictionaryKind : uint8_t {
     dkCount
 };
 
-// The record's ID into one dictionary.
-int32_t& ListedID(TDBFieldBinData& data, TKXDictionaryKind kind);
-int32_t ListedID(const TDBFieldBinData& data, TKXDictionaryKind kind);
+// The record's ID into one dictionary (a kind out of range reads the genre's). Inline: every
+// fill of a record and every dictionary setter asks it.
+inline int32_t& ListedID(TDBFieldBinData& data, TKXDictionaryKind kind)
+{
+    static constexpr int32_t TDBFieldBinData::*Members[dkCount] = {
+        &TDBFieldBinData::GenreID,         &TDBFieldBinData::LangID,        &TDBFieldBinData::DateID,
+        &TDBFieldBinData::TempoID,         &TDBFieldBinData::AlbumID,       &TDBFieldBinData::ModID,
+        &TDBFieldBinData::ArtistID,        &TDBFieldBinData::AlbumArtistID, &TDBFieldBinData::FullAlbumNameID,
+        &TDBFieldBinData::ChanelModeID,    &TDBFieldBinData::EncoderID,     &TDBFieldBinData::PublisherID,
+        &TDBFieldBinData::ComposerID,
+    };
+    return data.*Members[kind < dkCount ? kind : dkGenres];
+}
+
+inline int32_t ListedID(const TDBFieldBinData& data, TKXDictionaryKind kind)
+{
+    return ListedID(const_cast<TDBFieldBinData&>(data), kind);
+}

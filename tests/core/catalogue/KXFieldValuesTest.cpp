@@ -202,6 +202,7 @@ TEST(FieldValues, PathsGiveTheDerivedFields)
         {"C:\\a\\song.mp3", "mp3", "a", "song", "C"},
         {"C:\\a\\song.", ".", "a", "song", "C"},
         {"C:\\a\\song", "", "a", "song", "C"},
+        {"C:\\a.b\\song", "", "a.b", "song", "C"}, // a dot of the folder is no extension
         {"C:\\song.mp3", "mp3", "", "song", "C"},
         {"z:\\song.mp3", "mp3", "", "song", "z"},
         {"[Disc]:\\song.mp3", "mp3", "", "song", "[Disc]"},
@@ -333,4 +334,154 @@ TEST(FieldValues, HiddenAndCensuredItemsFollowTheShowFlags)
     EXPECT_TRUE(db.ItemVisible(id));
     db.SetShowCensured(false);
     EXPECT_FALSE(db.ItemVisible(id));
+}
+
+namespace {
+
+using TGetText = QString (TKXFieldValues::*)(TDBFieldID) const;
+using TSetText = void (TKXFieldValues::*)(TDBFieldID, const QString&);
+
+struct TTextField
+{
+    TFields Field;
+    TGetText Get;
+    TSetText Set;
+};
+
+// The texts of a tag in the order a take-back stores them: dictionary values, item strings
+// and the extra texts of the entries after their owners.
+const TTextField TakenFields[] = {
+    {fkxArtist, &TKXFieldValues::Artist, &TKXFieldValues::SetArtist},
+    {fkxAlbum, &TKXFieldValues::Album, &TKXFieldValues::SetAlbum},
+    {fkxCopyright, &TKXFieldValues::Copyright, &TKXFieldValues::SetCopyright},
+    {fkxGenre, &TKXFieldValues::Genre, &TKXFieldValues::SetGenre},
+    {fkxDate, &TKXFieldValues::Date, &TKXFieldValues::SetDate},
+    {fkxAdditional1, &TKXFieldValues::Additional1, &TKXFieldValues::SetAdditional1},
+    {fkxTrack, &TKXFieldValues::Track, &TKXFieldValues::SetTrack},
+    {fkxTitle, &TKXFieldValues::Title, &TKXFieldValues::SetTitle},
+    {fkxComment, &TKXFieldValues::Comment, &TKXFieldValues::SetComment},
+    {fkxGenreComment, &TKXFieldValues::GenreComment, &TKXFieldValues::SetGenreComment},
+    {fkxFullAlbumName, &TKXFieldValues::FullAlbumName, &TKXFieldValues::SetFullAlbumName},
+    {fkxAlbumComment, &TKXFieldValues::AlbumComment, &TKXFieldValues::SetAlbumComment},
+    {fkxArtistComment, &TKXFieldValues::ArtistComment, &TKXFieldValues::SetArtistComment},
+    {fkxEncoder, &TKXFieldValues::Encoder, &TKXFieldValues::SetEncoder},
+};
+
+// Everything a take-back can change, as text: the items' fields, marks and state, and every
+// dictionary entry with its ID, count and extra texts.
+QString Snapshot(TKXDataBase& db)
+{
+    QString text;
+    for (int i = 0; i < db.Count(); ++i) {
+        const TDBFieldID id = db.Items(i);
+        for (const TTextField& field : TakenFields)
+            text += (db.*field.Get)(id) + u'|';
+        text += QStringLiteral("state %1 changed %2 edited %3\n")
+                    .arg(db.State(id))
+                    .arg(db.IsChanged(id))
+                    .arg(db.LastChangeListTime(id) != 0);
+    }
+    for (int kind = 0; kind < dkCount; ++kind) {
+        const TDBListedFieldStringList& dictionary = db.Dictionary(TKXDictionaryKind(kind));
+        for (int i = 0; i < dictionary.Count(); ++i) {
+            const PFastStringListItem entry = dictionary.Item(i);
+            text += QStringLiteral("%1 %2 %3 %4").arg(kind).arg(entry->Value).arg(entry->ItemID).arg(entry->ItemCnt);
+            for (int slot = 0; slot < dictionary.ExtraCount(); ++slot)
+                text += u' ' + dictionary.ExtraString(entry->ItemID, slot);
+            text += u'\n';
+        }
+    }
+    return text;
+}
+
+struct TTakeCase
+{
+    const char* What;
+    bool InBatch;
+    bool Unrecorded; // as a new item's own tag is taken
+};
+
+// Two items, one with values the texts keep, change and clear, the other empty.
+void Prepare(TKXDataBase& db, TDBFieldID& filled, TDBFieldID& empty)
+{
+    filled = Add(db, QStringLiteral("C:\\Музыка\\01.mp3"));
+    empty = Add(db, QStringLiteral("C:\\Музыка\\02.mp3"));
+    db.SetArtist(filled, QStringLiteral("Кино"));
+    db.SetArtistComment(filled, QStringLiteral("группа"));
+    db.SetGenre(filled, QStringLiteral("Рок"));
+    db.SetAlbum(filled, QStringLiteral("Звезда"));
+    db.SetTitle(filled, QStringLiteral("Старое"));
+    db.SetComment(filled, QStringLiteral("убрать"));
+    db.SetTrack(filled, QStringLiteral("1"));
+    db.SetAdditional1(filled, QStringLiteral("доп"));
+    db.SetState(filled, 0);
+    filled->SetCustMark(0);
+}
+
+} // namespace
+
+// Taking a record's texts in one call leaves what the getter, compare and setter of each text
+// in turn leave: values, dictionary entries and their IDs, marks, and the changes told, in
+// and outside a batch and for an item's own tag.
+TEST(FieldValues, TakenTextsMatchTheirSettersOneByOne)
+{
+    const std::vector<std::pair<TFields, QString>> texts = {
+        {fkxArtist, u"Кино"_qs},         {fkxAlbum, u"Группа крови"_qs}, {fkxCopyright, u"©"_qs},
+        {fkxGenre, u"Рок-н-ролл"_qs},    {fkxDate, u"1988"_qs},          {fkxAdditional1, u"доп"_qs},
+        {fkxTrack, u"1"_qs},             {fkxTitle, u"Группа крови"_qs}, {fkxComment, QString()},
+        {fkxGenreComment, u"жанр"_qs},   {fkxFullAlbumName, u"Кино - Группа крови"_qs},
+        {fkxAlbumComment, u"восьмой"_qs}, {fkxArtistComment, u"группа"_qs}, {fkxEncoder, u"LAME"_qs},
+        {fkxTitle, u"Группа крови (ремастер)"_qs}, // a field given twice takes the last text
+    };
+    const TTakeCase cases[] = {
+        {"in a batch", true, false},
+        {"outside a batch", false, false},
+        {"a new item's tag", true, true},
+    };
+    for (const TTakeCase& c : cases) {
+        TKXDataBase oneByOne, together;
+        TDBFieldID items[2][2];
+        Prepare(oneByOne, items[0][0], items[0][1]);
+        Prepare(together, items[1][0], items[1][1]);
+        TFieldChangeRecorder toldOneByOne(oneByOne), toldTogether(together);
+        for (int item = 0; item < 2; ++item) {
+            for (TKXDataBase* db : {&oneByOne, &together}) {
+                const TDBFieldID id = items[db == &together][item];
+                if (c.InBatch)
+                    db->BeginUpdate();
+                db->NullDataChangeFlag = c.Unrecorded;
+                if (db == &oneByOne) {
+                    for (const auto& [field, text] : texts) {
+                        const TTextField& taken =
+                            *std::find_if(std::begin(TakenFields), std::end(TakenFields),
+                                          [field = field](const TTextField& f) { return f.Field == field; });
+                        if (text != (db->*taken.Get)(id))
+                            (db->*taken.Set)(id, text);
+                    }
+                } else {
+                    std::vector<TKXTakenText> taken;
+                    for (const auto& [field, text] : texts)
+                        taken.push_back({field, text});
+                    db->TakeTexts(id, taken);
+                }
+                db->NullDataChangeFlag = false;
+                if (c.InBatch)
+                    db->EndUpdate();
+            }
+        }
+        EXPECT_EQ(Snapshot(together), Snapshot(oneByOne)) << c.What;
+        EXPECT_EQ(toldTogether.Sets, toldOneByOne.Sets) << c.What;
+        EXPECT_EQ(together.Title(items[1][0]), u"Группа крови (ремастер)"_qs) << c.What;
+    }
+}
+
+TEST(FieldValues, TakingATextOfAnotherKindRaisesBeforeStoringAny)
+{
+    TKXDataBase db;
+    const TDBFieldID id = Add(db, QStringLiteral("C:\\a.mp3"));
+    const TKXTakenText texts[] = {{fkxTitle, u"Название"}, {fkxBitRate, u"128"}};
+    db.BeginUpdate();
+    EXPECT_THROW(db.TakeTexts(id, texts), EKXError);
+    db.EndUpdate();
+    EXPECT_EQ(db.Title(id), QString());
 }

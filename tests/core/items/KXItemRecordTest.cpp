@@ -169,3 +169,41 @@ TEST(KXItemRecord, StoredTextsOfEveryShortLengthComeBackWhole)
         FreeFieldRec(id);
     }
 }
+
+// Setting one text rewrites the block from the old one in runs: after any sequence of sets,
+// of every text to empty, short, equal, from its own block or beyond 16-bit lengths, the texts
+// read back as set and the block has the size of the one built from all texts at once.
+TEST(KXItemRecord, OneTextSetGivesTheBlockOfAllTextsSet)
+{
+    const QString wide(70000, u'щ');
+    const QString samples[] = {{}, u"а"_qs, u"Название"_qs, u"Комментарий подлиннее"_qs, wide};
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    TDBFieldDynData data;
+    QString model[dsCount];
+    for (int step = 0; step < 3000; ++step) {
+        const auto index = TDynString(next(dsCount));
+        const uint32_t pick = next(8);
+        if (pick == 5) {
+            const auto from = TDynString(next(dsCount));
+            data.Set(index, data.View(from)); // straight out of the block being replaced
+            model[index] = QString(model[from]);
+        } else {
+            // The wide text now and then; else a sample or the text it holds.
+            const QString value = pick < 5 ? samples[pick == 4 && next(4) != 0 ? 2 : pick] : model[index];
+            data.Set(index, value);
+            model[index] = value;
+        }
+        QStringView views[dsCount];
+        for (int i = 0; i < dsCount; ++i) {
+            ASSERT_EQ(data.View(TDynString(i)), model[i]) << step << ' ' << i;
+            views[i] = model[i];
+        }
+        TDBFieldDynData whole;
+        whole.SetAll(views);
+        ASSERT_EQ(data.HeapBytes(), whole.HeapBytes()) << step;
+    }
+}
