@@ -13,7 +13,6 @@
 namespace {
 
 using TGetText = QString (TKXFieldValues::*)(TDBFieldID) const;
-using TSetText = void (TKXFieldValues::*)(TDBFieldID, const QString&);
 
 #define KX_CELL(field) offsetof(TKXExportData, field)
 
@@ -158,47 +157,47 @@ static_assert(FillsEveryTextOnce());
 struct TTakeText
 {
     size_t Fill;
-    TSetText Set;
+    TFields Field;
 };
-#define KX_TAKE(field, setter) {FillIndexOf(KX_CELL(field)), &TKXFieldValues::setter}
+#define KX_TAKE(cell, field) {FillIndexOf(KX_CELL(cell)), field}
 constexpr std::array<TTakeText, 36> TakeTexts{{
-    KX_TAKE(rwArtist, SetArtist),
-    KX_TAKE(rwAlbumArtist, SetAlbumArtist),
-    KX_TAKE(rwAlbum, SetAlbum),
-    KX_TAKE(rwCopyright, SetCopyright),
-    KX_TAKE(rwCUESheet, SetCUESheet),
-    KX_TAKE(rwGenre, SetGenre),
-    KX_TAKE(rwLang, SetLang),
-    KX_TAKE(rwDate, SetDate),
-    KX_TAKE(rwTempo, SetTempo),
-    KX_TAKE(rwMod, SetTrackMod),
-    KX_TAKE(rwAdditional1, SetAdditional1),
-    KX_TAKE(rwAdditional2, SetAdditional2),
-    KX_TAKE(rwTrackNo, SetTrack),
-    KX_TAKE(rwTitle, SetTitle),
-    KX_TAKE(rwComment, SetComment),
-    KX_TAKE(rwURL, SetUrl),
-    KX_TAKE(rwLirics, SetLirics),
-    KX_TAKE(rwTrackList, SetTrackList),
+    KX_TAKE(rwArtist, fkxArtist),
+    KX_TAKE(rwAlbumArtist, fkxAlbumArtist),
+    KX_TAKE(rwAlbum, fkxAlbum),
+    KX_TAKE(rwCopyright, fkxCopyright),
+    KX_TAKE(rwCUESheet, fkxCUESheet),
+    KX_TAKE(rwGenre, fkxGenre),
+    KX_TAKE(rwLang, fkxLang),
+    KX_TAKE(rwDate, fkxDate),
+    KX_TAKE(rwTempo, fkxTempo),
+    KX_TAKE(rwMod, fkxMod),
+    KX_TAKE(rwAdditional1, fkxAdditional1),
+    KX_TAKE(rwAdditional2, fkxAdditional2),
+    KX_TAKE(rwTrackNo, fkxTrack),
+    KX_TAKE(rwTitle, fkxTitle),
+    KX_TAKE(rwComment, fkxComment),
+    KX_TAKE(rwURL, fkxURL),
+    KX_TAKE(rwLirics, fkxLirics),
+    KX_TAKE(rwTrackList, fkxTrackList),
     // the state goes here when the record is compared with the catalogue
-    KX_TAKE(rwGenreTree, SetGenreTree),
-    KX_TAKE(rwGenreComment, SetGenreComment),
-    KX_TAKE(rwFullAlbumName, SetFullAlbumName),
-    KX_TAKE(rwAlbumComment, SetAlbumComment),
-    KX_TAKE(rwAlbumLabel, SetAlbumLabel),
-    KX_TAKE(rwAlbumType, SetAlbumType),
-    KX_TAKE(rwArtistComment, SetArtistComment),
-    KX_TAKE(rwArtistLang, SetArtistLang),
-    KX_TAKE(rwArtistImgFolder, SetArtistImgFolder),
-    KX_TAKE(rwArtistSub, SetArtistSub),
-    KX_TAKE(rwArtistSubOld, SetArtistSubOld),
-    KX_TAKE(rwArtistStartDate, SetArtistStartDate),
-    KX_TAKE(rwArtistSame, SetArtistSame),
-    KX_TAKE(rwArtistAlbums, SetArtistAlbums),
-    KX_TAKE(rwFileChanelMode, SetChanelMode),
-    KX_TAKE(rwEncoder, SetEncoder),
-    KX_TAKE(rwPublisher, SetPublisher),
-    KX_TAKE(rwComposer, SetComposer),
+    KX_TAKE(rwGenreTree, fkxGenreTree),
+    KX_TAKE(rwGenreComment, fkxGenreComment),
+    KX_TAKE(rwFullAlbumName, fkxFullAlbumName),
+    KX_TAKE(rwAlbumComment, fkxAlbumComment),
+    KX_TAKE(rwAlbumLabel, fkxAlbumLabel),
+    KX_TAKE(rwAlbumType, fkxAlbumType),
+    KX_TAKE(rwArtistComment, fkxArtistComment),
+    KX_TAKE(rwArtistLang, fkxArtistLang),
+    KX_TAKE(rwArtistImgFolder, fkxArtistImgFolder),
+    KX_TAKE(rwArtistSub, fkxArtistSub),
+    KX_TAKE(rwArtistSubOld, fkxArtistSubOld),
+    KX_TAKE(rwArtistStartDate, fkxArtistStartDate),
+    KX_TAKE(rwArtistSame, fkxArtistSame),
+    KX_TAKE(rwArtistAlbums, fkxArtistAlbums),
+    KX_TAKE(rwFileChanelMode, fkxFileChanelMode),
+    KX_TAKE(rwEncoder, fkxEncoder),
+    KX_TAKE(rwPublisher, fkxPublisher),
+    KX_TAKE(rwComposer, fkxComposer),
 }};
 #undef KX_TAKE
 constexpr bool TakesStoredTexts()
@@ -306,48 +305,18 @@ void TakeNumbers(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, cons
     take(uint16_t(data.rwSkipCount), uint16_t(s.rwSkipCount), &TKXFieldValues::SkipCount, &TKXFieldValues::SetSkipCount);
 }
 
-// The setter of an item's own string copies the text into the item and keeps no QString of
-// it, so that one buffer serves every such text of a take-back, and the next: a setter that did
-// keep it would only make the buffer's next text take memory of its own.
-const QString& OwnTextCopy(QString& buffer, QStringView text)
+// The record's texts from the first on, up to end, that the plug-in gave back changed.
+template <class TChanged>
+size_t GatherTakenTexts(const TKXExportData& data, const TKXHostArena* arena, size_t first, size_t end,
+                        TChanged changed, TKXTakenText* texts)
 {
-    buffer.resize(text.size());
-    std::memcpy(buffer.data(), text.data(), size_t(text.size()) * sizeof(char16_t));
-    return buffer;
-}
-
-// A buffer that served a long text gives its memory back.
-constexpr qsizetype LongestKeptBuffer = 2048;
-
-// A dictionary keeps a new value's QString as it is, so these texts get copies of their exact
-// size; the last copy of each field is kept on its thread, since the files of an album take
-// back one artist, album, genre and encoder after the other.
-const QString& EntryTextCopy(size_t take, QStringView text)
-{
-    thread_local std::array<QString, TakeTexts.size()> lastTexts;
-    QString& last = lastTexts[take];
-    if (last != text)
-        last = text.toString();
-    return last;
-}
-
-void TakeText(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, const TTakeText& take,
-              const TKXHostArena* arena, QString& buffer)
-{
-    const TFillText& text = FillTexts[take.Fill];
-    const QStringView value = BlockText(StringAt(data, text.Offset), arena);
-    const TFastStringListItem* entry =
-        text.From == TFrom::Own ? nullptr : EntryOf(db, id, TKXDictionaryKind(text.Where));
-    if (value == StoredText(db, id, text, entry))
-        return;
-    if (value.isEmpty())
-        (db.*take.Set)(id, value.toString());
-    else if (text.From == TFrom::Own)
-        (db.*take.Set)(id, OwnTextCopy(buffer, value));
-    else if (value.size() <= LongestKeptBuffer)
-        (db.*take.Set)(id, EntryTextCopy(size_t(&take - TakeTexts.data()), value));
-    else
-        (db.*take.Set)(id, value.toString());
+    size_t count = 0;
+    for (size_t i = first; i < end; ++i) {
+        const size_t offset = FillTexts[TakeTexts[i].Fill].Offset;
+        if (changed(offset))
+            texts[count++] = {TakeTexts[i].Field, BlockText(StringAt(data, offset), arena)};
+    }
+    return count;
 }
 
 // The record's BPM, a 32-bit number like the item's (whose text the catalogue's BPM is).
@@ -481,19 +450,17 @@ void TKXExportDataTools::TakeReadBack(TDBFieldID id, const TKXExportData& data, 
     TKXUpdateScope batch(db);
     const auto changing = db.ChangeLock(); // released before the batch ends and broadcasts
     TakeNumbers(db, id, data, nullptr);
-    for (size_t i = 0; i < TakeTexts.size(); ++i) {
-        if (i == StateTakenAfter) {
-            const uint8_t state = data.rwState;
-            if (state != db.State(id) || (data.rwOperationFlags & ofStateChanged) != 0)
-                db.SetState(id, state);
-        }
-        const size_t offset = FillTexts[TakeTexts[i].Fill].Offset;
-        if (filled == nullptr || StringAt(data, offset) != StringAt(*filled, offset))
-            TakeText(db, id, data, TakeTexts[i], arena, FTextBuffer);
-    }
+    const auto changed = [&](size_t offset) {
+        return filled == nullptr || StringAt(data, offset) != StringAt(*filled, offset);
+    };
+    std::array<TKXTakenText, TakeTexts.size()> texts;
+    db.TakeTexts(id, std::span(texts.data(), GatherTakenTexts(data, arena, 0, StateTakenAfter, changed, texts.data())));
+    const uint8_t state = data.rwState;
+    if (state != db.State(id) || (data.rwOperationFlags & ofStateChanged) != 0)
+        db.SetState(id, state);
+    db.TakeTexts(id, std::span(texts.data(),
+                               GatherTakenTexts(data, arena, StateTakenAfter, TakeTexts.size(), changed, texts.data())));
     TakeBPM(db, id, int32_t(data.rwBPM));
-    if (FTextBuffer.capacity() > LongestKeptBuffer)
-        FTextBuffer = QString();
 }
 
 void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& data, const TKXExportData& saved)
@@ -506,15 +473,11 @@ void TKXExportDataTools::UpdateItemDataFrom(TDBFieldID id, const TKXExportData& 
     if ((data.rwOperationFlags & ofStateChanged) != 0
         || (state != uint8_t(saved.rwState) && state != db.State(id)))
         db.SetState(id, state);
-    for (const TTakeText& field : TakeTexts) {
-        const size_t offset = FillTexts[field.Fill].Offset;
-        if (StringAt(data, offset) != StringAt(saved, offset))
-            TakeText(db, id, data, field, nullptr, FTextBuffer);
-    }
+    const auto changed = [&](size_t offset) { return StringAt(data, offset) != StringAt(saved, offset); };
+    std::array<TKXTakenText, TakeTexts.size()> texts;
+    db.TakeTexts(id, std::span(texts.data(), GatherTakenTexts(data, nullptr, 0, TakeTexts.size(), changed, texts.data())));
     if (data.rwBPM != saved.rwBPM)
         TakeBPM(db, id, int32_t(data.rwBPM));
-    if (FTextBuffer.capacity() > LongestKeptBuffer)
-        FTextBuffer = QString();
 }
 
 void TKXExportDataTools::FreeExportStrings(TKXExportData& record)

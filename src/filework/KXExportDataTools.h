@@ -94,7 +94,6 @@ protected:
 private:
     TKXDataBase* FParent;
     KXNativeUInt FHandler;
-    QString FTextBuffer; // the take-backs' copies of the item's own strings
 };
 
 class TKXExportDataHelper : public TKXExportDataTools
