@@ -279,9 +279,8 @@ int32_t PutTitleAndComment(PKXExportData data)
 
 } // namespace
 
-// The take-backs of one helper copy the item's own strings through one buffer, and keep the
-// last copy of a dictionary value for the next: each item keeps exactly the texts of its own
-// read, longer or shorter than the one before, and a value the dictionary took stays as it was.
+// Take-backs of one helper in a row: each item keeps exactly the texts of its own read, longer
+// or shorter than the one before, and a value the dictionary took stays as it was.
 TEST(ExportDataTools, TakeBacksOfOneHelperLeaveEveryItemItsOwnTexts)
 {
     TItemHost host;
