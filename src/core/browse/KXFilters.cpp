@@ -1,6 +1,7 @@
 #include "browse/KXFilters.h"
 
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXFieldCompare.h"
 #include "util/BroxTextUtils.h"
 #include "util/KXError.h"
 #include "util/KXFormatUtils.h"
@@ -50,7 +51,7 @@ QStringList SplitWords(const QString& line)
 }
 
 // Every word's first occurrence in text must stand between separators (or the text's ends).
-bool WholeWordsMatch(const QString& text, const QString& line)
+bool WholeWordsMatch(QStringView text, const QString& line)
 {
     const QStringList words = SplitWords(line);
     if (words.isEmpty())
@@ -70,15 +71,15 @@ bool WholeWordsMatch(const QString& text, const QString& line)
     return true;
 }
 
-bool LineMatches(const TFilterFrameRecS& frame, int index, const QString& text)
+bool LineMatches(const TFilterFrameRecS& frame, int index, QStringView text)
 {
     const QString& line = frame.StringValues[index];
     switch (frame.Mode) {
     case fmoContains: return !line.isEmpty() && text.contains(line);
-    case fmoBegins: return StartsWithStr(line, text);
+    case fmoBegins: return text.startsWith(line, Qt::CaseSensitive);
     case fmoSimilar: {
         int32_t rest = 0;
-        return StringSimilarity(text, line, 3, rest) > 4;
+        return StringSimilarity(text.toString(), line, 3, rest) > 4;
     }
     case fmoEquals: return text.trimmed() == line.trimmed();
     case fmoRegExp: {
@@ -256,9 +257,13 @@ bool TKXFilter::MatchStringFrame(const TKXDataBase& db, TDBFieldID id, const TFi
 {
     if (frame.StringValues.isEmpty() || frame.Field >= fkxNull)
         return true;
-    QString text = db.FieldAsString(frame.Field, id, false);
+    // A pass over a large catalogue reads every item: the text is read where it stands and
+    // put into upper case in buffers this thread keeps, so no item costs an allocation.
+    thread_local QString fieldText;
+    thread_local QString upperText;
+    QStringView text = db.FieldAsView(frame.Field, id, fieldText);
     if (!frame.CaseSens)
-        text = UpperCased(text);
+        text = UpperCasedInto(text, upperText);
     if (frame.Mode == fmoRegExp)
         return MatchRegExpLines(frame, text);
     for (int i = 0; i < frame.StringValues.size(); ++i)
@@ -267,7 +272,7 @@ bool TKXFilter::MatchStringFrame(const TKXDataBase& db, TDBFieldID id, const TFi
     return false;
 }
 
-bool TKXFilter::MatchRegExpLines(const TFilterFrameRecS& frame, const QString& text) const
+bool TKXFilter::MatchRegExpLines(const TFilterFrameRecS& frame, QStringView text) const
 {
     using Clock = std::chrono::steady_clock;
     const int64_t budget = FRegExpBudget.count();

@@ -31,6 +31,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <atomic>
 #include <chrono>
@@ -109,7 +110,7 @@ public:
     virtual bool CalculateOR(const TKXDataBase& db, TDBFieldID id) const;
 
 private:
-    bool MatchRegExpLines(const TFilterFrameRecS& frame, const QString& text) const;
+    bool MatchRegExpLines(const TFilterFrameRecS& frame, QStringView text) const;
     [[noreturn]] void FailOverBudget(const QString& pattern) const;
 
     double FNowTime = 0;

@@ -283,6 +283,38 @@ QString UpperCased(const QString& s)
     return s.toUpper();
 }
 
+namespace {
+
+// Characters whose upper case is the one character QChar::toUpper gives, as the whole text's
+// upper-casing makes it: Latin-1, Latin Extended-A and Cyrillic, but for the two of them that
+// become two characters (ß and ŉ).
+bool HasOneCharUpperCase(char16_t c)
+{
+    return (c <= 0x17F && c != 0xDF && c != 0x149) || (c >= 0x400 && c <= 0x52F);
+}
+
+} // namespace
+
+QStringView UpperCasedInto(QStringView s, QString& buffer)
+{
+    const qsizetype n = s.size();
+    const char16_t* in = s.utf16();
+    buffer.resize(n);
+    char16_t* out = reinterpret_cast<char16_t*>(buffer.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            out[i] = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+        } else if (HasOneCharUpperCase(c)) {
+            out[i] = char16_t(QChar::toUpper(char32_t(c)));
+        } else {
+            buffer = s.toString().toUpper();
+            break;
+        }
+    }
+    return buffer;
+}
+
 bool UpperCasedEqual(QStringView a, QStringView b)
 {
     return a == b || a.toString().toUpper() == b.toString().toUpper();

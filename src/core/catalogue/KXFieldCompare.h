@@ -41,6 +41,9 @@ int CompareTexts(QStringView a, QStringView b, TKXTextCompare kind);
 bool UpperCasedEqual(QStringView a, QStringView b);
 // The texts put into upper case as the filters and equalities compare them.
 QString UpperCased(const QString& s);
+// The same into buffer, which a caller keeps from text to text: no allocation once it is long
+// enough. The view stands for UpperCased(s) until buffer changes.
+QStringView UpperCasedInto(QStringView s, QString& buffer);
 
 // The value one item is compared by for one field.
 struct TFieldSortKey

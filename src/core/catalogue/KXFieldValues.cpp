@@ -844,6 +844,26 @@ QString TKXFieldValues::FieldAsString(TFields field, TDBFieldID id, bool singleL
     return singleLine && IsCutToOneLine(field) ? FirstLine(text) : text;
 }
 
+QStringView TKXFieldValues::FieldAsView(TFields field, TDBFieldID id, QString& scratch) const
+{
+    switch (field) {
+    case fkxTitle: return id->Str(dsTitle);
+    case fkxComment: return id->Str(dsComment);
+    case fkxTrack: return id->Str(dsTrack);
+    case fkxURL: return id->Str(dsURL);
+    case fkxLirics: return id->Str(dsLirics);
+    case fkxTrackList: return id->Str(dsTrackList);
+    case fkxCopyright: return id->Str(dsCopyright);
+    case fkxCUESheet: return id->Str(dsCUESheet);
+    case fkxFilePath: return id->Str(dsFilePath);
+    case fkxAdditional1: return id->Str(dsAdditional1);
+    case fkxAdditional2: return id->Str(dsAdditional2);
+    default:
+        scratch = FieldAsString(field, id, false);
+        return scratch;
+    }
+}
+
 QString TKXFieldValues::FieldAsString(QChar fmtChar, TDBFieldID id, bool singleLine) const
 {
     return FieldAsString(TemplateCharToField(fmtChar), id, singleLine);

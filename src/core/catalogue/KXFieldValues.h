@@ -244,6 +244,9 @@ public:
     // cue sheet, the artist's texts, Additional2) before their first CR.
     QString FieldAsString(TFields field, TDBFieldID id, bool singleLine) const;
     QString FieldAsString(QChar fmtChar, TDBFieldID id, bool singleLine) const;
+    // The text FieldAsString(field, id, false) gives, read where the item keeps it for its own
+    // strings and otherwise made in scratch: the view lasts until the item or scratch changes.
+    QStringView FieldAsView(TFields field, TDBFieldID id, QString& scratch) const;
     int32_t IntValue(TFields field, TDBFieldID id) const;
     int32_t RatedIntValue(TFields field, TDBFieldID id) const; // the file size in kilobytes
     double DadaTimeValue(TFields field, TDBFieldID id) const;  // the flag bit 0x80 is ignored

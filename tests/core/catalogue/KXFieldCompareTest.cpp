@@ -1,4 +1,5 @@
 #include "catalogue/KXDataBase.h"
+#include "catalogue/KXFieldCompare.h"
 #include "util/KXError.h"
 #include "util/KXTaskGroup.h"
 
@@ -273,4 +274,22 @@ TEST_F(FieldCompare, LongRunsOfTiesSortSideBySideAsOnOneThread)
         TKXTaskGroup::LimitMachineThreads(0);
         EXPECT_EQ(sideBySide, alone) << int(field);
     }
+}
+
+// The buffered upper-casing must give what the whole text's upper-casing gives for every code
+// unit, those that become two characters included, and a buffer used before for a longer or a
+// different text must not leave anything behind.
+TEST(UpperCasedInto, GivesTheTextsOwnUpperCase)
+{
+    QString buffer;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const QString one{QChar(char16_t(c))};
+        ASSERT_EQ(UpperCasedInto(one, buffer), one.toUpper()) << "U+" << std::hex << unsigned(c);
+    }
+    const QString texts[] = {
+        QStringLiteral("Море волнуется, раз: remix 2"), QStringLiteral("straße"), QStringLiteral("ŉ and ǰ"),
+        QStringLiteral("\U0001D41A𝐚 ﬀ"), QString(), QStringLiteral("ΐ ά"), QStringLiteral("ёЁ ѝ ӏ Ԯ"),
+    };
+    for (const QString& text : texts)
+        EXPECT_EQ(UpperCasedInto(text, buffer), text.toUpper()) << qPrintable(text);
 }
