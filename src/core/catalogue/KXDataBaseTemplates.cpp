@@ -16,6 +16,13 @@ void TKXDataBaseFields::AppendFieldText(TFields field, TDBFieldID id, QString& o
     case fkxCopyright: out += id->Str(dsCopyright); return;
     case fkxFilePath: out += id->Str(dsFilePath); return;
     case fkxAdditional1: out += id->Str(dsAdditional1); return;
+    case fkxArtist: case fkxAlbumArtist: case fkxAlbum: case fkxGenre: case fkxLang: case fkxDate:
+    case fkxTempo: case fkxMod: case fkxFullAlbumName: case fkxFileChanelMode: case fkxEncoder:
+    case fkxPublisher: case fkxComposer: {
+        QString unused;
+        out += FDataBase.FieldAsView(field, id, unused);
+        return;
+    }
     default: out += FieldText(field, id); return;
     }
 }

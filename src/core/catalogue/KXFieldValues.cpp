@@ -858,6 +858,15 @@ QStringView TKXFieldValues::FieldAsView(TFields field, TDBFieldID id, QString& s
     case fkxFilePath: return id->Str(dsFilePath);
     case fkxAdditional1: return id->Str(dsAdditional1);
     case fkxAdditional2: return id->Str(dsAdditional2);
+    case fkxArtist: case fkxAlbumArtist: case fkxAlbum: case fkxGenre: case fkxLang: case fkxDate:
+    case fkxTempo: case fkxMod: case fkxFullAlbumName: case fkxFileChanelMode: case fkxEncoder:
+    case fkxPublisher: case fkxComposer: {
+        // The entry's own text: a copy would count a reference on a text that every thread of
+        // a parallel sort or filter shares.
+        const TKXDictionaryKind kind = ListedFieldOf(field).Kind;
+        const PFastStringListItem entry = DB().Dictionary(kind).GetItem(ListedID(id->BinData, kind));
+        return entry ? QStringView(entry->Value) : QStringView();
+    }
     default:
         scratch = FieldAsString(field, id, false);
         return scratch;

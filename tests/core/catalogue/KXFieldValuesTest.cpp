@@ -90,6 +90,39 @@ TEST(FieldValues, TextsOfTheFields)
     EXPECT_EQ(db.FieldAsString(QChar(u'1'), id, true), db.Title(id));
 }
 
+// Passes over many items read texts as views where the item or a dictionary holds them: a view
+// must say what the whole text says, for every field, and raise where it raises.
+TEST(FieldValues, ViewsOfTheFieldsSayWhatTheirTextsSay)
+{
+    TKXDataBase db;
+    const TDBFieldID id = Add(db, QStringLiteral("C:\\Music\\Кино\\01 - Группа крови.mp3"));
+    db.BeginUpdate();
+    db.SetTitle(id, QStringLiteral("Группа крови"));
+    db.SetComment(id, QStringLiteral("first\r\nsecond"));
+    db.SetTrack(id, QStringLiteral("01"));
+    db.SetArtist(id, QStringLiteral("Кино"));
+    db.SetAlbumArtist(id, QStringLiteral("Виктор Цой"));
+    db.SetAlbum(id, QStringLiteral("Группа крови"));
+    db.SetGenre(id, QStringLiteral("Рок"));
+    db.SetComposer(id, QStringLiteral("Цой"));
+    db.SetCopyright(id, QStringLiteral("(c) 1988"));
+    db.SetFileSize(id, 4 << 20);
+    db.EndUpdate();
+    QString scratch;
+    for (int f = 0; f < fkxNull; ++f) {
+        const TFields field = TFields(f);
+        std::optional<QString> text;
+        try {
+            text = db.FieldAsString(field, id, false);
+        } catch (const EKXError&) {
+        }
+        if (text)
+            EXPECT_EQ(db.FieldAsView(field, id, scratch), *text) << db.FieldName(field).toStdString();
+        else
+            EXPECT_THROW(db.FieldAsView(field, id, scratch), EKXError) << f;
+    }
+}
+
 // Date texts of neighbouring items are shared, but never across a change of the language.
 TEST(FieldValues, DateTextsFollowTheLanguage)
 {
