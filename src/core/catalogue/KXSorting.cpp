@@ -29,6 +29,18 @@ thread_local bool SortsRunsSideBySide = false;
 
 constexpr size_t KeysPerThread = 50000;
 
+// Items of a list lie all over memory: a pass in list order keeps several of them on the way.
+constexpr size_t RecordsAhead = 16;
+constexpr size_t StringsAhead = 8;
+
+void PrefetchAhead(const TDBFieldIDList& list, size_t i, size_t end)
+{
+    if (i + RecordsAhead < end)
+        list[i + RecordsAhead]->PrefetchRecord();
+    if (i + StringsAhead < end)
+        list[i + StringsAhead]->PrefetchStrings();
+}
+
 TSortKeys MakeKeys(const TDBFieldIDList& list, int lo, int hi, const TEntryMaker& make)
 {
     const size_t count = size_t(hi - lo + 1);
@@ -42,8 +54,10 @@ TSortKeys MakeKeys(const TDBFieldIDList& list, int lo, int hi, const TEntryMaker
     const auto fill = [&](size_t t) {
         std::vector<uint8_t>& arena = keys.Arenas[t];
         const size_t first = t * part, last = std::min(count, first + part);
-        for (size_t i = first; i < last; ++i)
+        for (size_t i = first; i < last; ++i) {
+            PrefetchAhead(list, size_t(lo) + i, size_t(lo) + last);
             make(list[size_t(lo) + i], keys.Entries[i], arena);
+        }
         for (size_t i = first; i < last; ++i)
             keys.Entries[i].Key = arena.data() + keys.Entries[i].KeyOffset;
     };
@@ -113,8 +127,10 @@ std::vector<uint8_t> EqualNeighbours(const TDBFieldIDList& list, int lo, int hi,
     const size_t count = size_t(hi - lo);
     std::vector<uint8_t> result(count);
     const auto check = [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i)
+        for (size_t i = first; i < last; ++i) {
+            PrefetchAhead(list, size_t(lo) + i + 1, size_t(lo) + last + 1);
             result[i] = equal(list[size_t(lo) + i], list[size_t(lo) + i + 1]);
+        }
     };
     const size_t threads = SortsRunsSideBySide
                                ? 1

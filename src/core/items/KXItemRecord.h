@@ -102,6 +102,11 @@ public:
 
     QStringView View(TDynString index) const;
     QString Get(TDynString index) const { return View(index).toString(); }
+    void PrefetchBlock() const
+    {
+        if (FBlock)
+            __builtin_prefetch(FBlock);
+    }
     void Set(TDynString index, QStringView value);
     // Sets the strings whose bits are set in which (1 << index) to their values in one
     // rewrite: the block that Set of each of them in turn would leave.
@@ -162,6 +167,14 @@ public:
             return DynDat.View(dsFilePath);
         return QStringView(InlinePath(), qsizetype(FPathLength));
     }
+    // A pass over a list of records in its order asks for each record's memory some items
+    // ahead, and for its strings' block, whose address the record holds, a few items later.
+    void PrefetchRecord() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&DynDat);
+    }
+    void PrefetchStrings() const { DynDat.PrefetchBlock(); }
     // Starts loading the memory that FilePath reads (searches touch it a step ahead).
     void PrefetchPath() const
     {
