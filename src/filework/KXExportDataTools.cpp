@@ -12,7 +12,30 @@
 
 namespace {
 
-using TGetText = QString (TKXFieldValues::*)(TDBFieldID) const;
+// A text the catalogue makes for a record: a view of where the item keeps it, or the text
+// made into buffer, which keeps its room from one record to the next.
+using TMakeText = QStringView (*)(const TKXDataBase& db, TDBFieldID id, QString& buffer);
+
+template <QStringView (TKXFieldValues::*View)(TDBFieldID) const>
+QStringView ViewOf(const TKXDataBase& db, TDBFieldID id, QString&)
+{
+    return (db.*View)(id);
+}
+
+template <QStringView (TKXFieldValues::*Make)(TDBFieldID, QString&) const>
+QStringView MadeInto(const TKXDataBase& db, TDBFieldID id, QString& buffer)
+{
+    return (db.*Make)(id, buffer);
+}
+
+// The getters whose texts are shared, not made per item (the dates' kept texts, the fixed
+// words of the state and the drive type).
+template <QString (TKXFieldValues::*Get)(TDBFieldID) const>
+QStringView SharedText(const TKXDataBase& db, TDBFieldID id, QString& buffer)
+{
+    buffer = (db.*Get)(id);
+    return buffer;
+}
 
 #define KX_CELL(field) offsetof(TKXExportData, field)
 
@@ -27,8 +50,8 @@ struct TFillText
     size_t Offset;
     TFrom From;
     uint8_t Where; // the TDynString of Own, the TKXDictionaryKind of Listed and Extra
-    uint8_t Slot;  // Extra's slot in the entry's extra strings
-    TGetText Get;  // Made's getter
+    uint8_t Slot;   // Extra's slot in the entry's extra strings
+    TMakeText Make; // Made's text
 };
 
 constexpr TFillText Own(size_t offset, TDynString index)
@@ -43,9 +66,9 @@ constexpr TFillText Extra(size_t offset, TKXDictionaryKind kind, int slot)
 {
     return {offset, TFrom::Extra, kind, uint8_t(slot), nullptr};
 }
-constexpr TFillText Made(size_t offset, TGetText get)
+constexpr TFillText Made(size_t offset, TMakeText make)
 {
-    return {offset, TFrom::Made, 0, 0, get};
+    return {offset, TFrom::Made, 0, 0, make};
 }
 
 // The 50 string fields in record order, with the item value each is filled from (the one the
@@ -64,24 +87,24 @@ constexpr std::array<TFillText, KXExportStringCount> FillTexts{{
     Own(KX_CELL(rwAdditional1), dsAdditional1),
     Own(KX_CELL(rwAdditional2), dsAdditional2),
     Own(KX_CELL(rwTrackNo), dsTrack),
-    Made(KX_CELL(roFilePath), &TKXFieldValues::AbsPath),
+    Made(KX_CELL(roFilePath), MadeInto<&TKXFieldValues::AbsPathView>),
     Own(KX_CELL(rwTitle), dsTitle),
     Own(KX_CELL(rwComment), dsComment),
     Own(KX_CELL(rwURL), dsURL),
     Own(KX_CELL(rwLirics), dsLirics),
-    Made(KX_CELL(roFileType), &TKXFieldValues::FileType),
-    Made(KX_CELL(roDriveName), &TKXFieldValues::DriveName),
-    Made(KX_CELL(roFolder), &TKXFieldValues::Folder),
-    Made(KX_CELL(roFileName), &TKXFieldValues::FileName),
-    Made(KX_CELL(roTimeStr), &TKXFieldValues::TimeStr),
-    Made(KX_CELL(roFileSizeStr), &TKXFieldValues::FileSizeStr),
-    Made(KX_CELL(roLastChangeListTimeStr), &TKXFieldValues::LastChangeListTimeStr),
-    Made(KX_CELL(roLastPlayedTimeStr), &TKXFieldValues::LastPlayedTimeStr),
-    Made(KX_CELL(roAddedTimeStr), &TKXFieldValues::AddedTimeStr),
-    Made(KX_CELL(roHotPointStr), &TKXFieldValues::HotPointStr),
-    Made(KX_CELL(roFileDateStr), &TKXFieldValues::FileDateStr),
-    Made(KX_CELL(roStateStr), &TKXFieldValues::StateStr),
-    Made(KX_CELL(roDriveTypeStr), &TKXFieldValues::DriveTypeStr),
+    Made(KX_CELL(roFileType), ViewOf<&TKXFieldValues::FileTypeView>),
+    Made(KX_CELL(roDriveName), MadeInto<&TKXFieldValues::DriveNameView>),
+    Made(KX_CELL(roFolder), ViewOf<&TKXFieldValues::FolderView>),
+    Made(KX_CELL(roFileName), ViewOf<&TKXFieldValues::FileNameView>),
+    Made(KX_CELL(roTimeStr), MadeInto<&TKXFieldValues::TimeStrView>),
+    Made(KX_CELL(roFileSizeStr), MadeInto<&TKXFieldValues::FileSizeStrView>),
+    Made(KX_CELL(roLastChangeListTimeStr), SharedText<&TKXFieldValues::LastChangeListTimeStr>),
+    Made(KX_CELL(roLastPlayedTimeStr), SharedText<&TKXFieldValues::LastPlayedTimeStr>),
+    Made(KX_CELL(roAddedTimeStr), SharedText<&TKXFieldValues::AddedTimeStr>),
+    Made(KX_CELL(roHotPointStr), SharedText<&TKXFieldValues::HotPointStr>),
+    Made(KX_CELL(roFileDateStr), SharedText<&TKXFieldValues::FileDateStr>),
+    Made(KX_CELL(roStateStr), SharedText<&TKXFieldValues::StateStr>),
+    Made(KX_CELL(roDriveTypeStr), SharedText<&TKXFieldValues::DriveTypeStr>),
     Own(KX_CELL(rwTrackList), dsTrackList),
     Extra(KX_CELL(rwGenreTree), dkGenres, TDBGengeTable::GenreTreeSlot),
     Extra(KX_CELL(rwGenreComment), dkGenres, TDBGengeTable::GenreCommentSlot),
@@ -416,12 +439,12 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
         const TFastStringListItem* entry = entries[FillTexts[i].Where];
         texts.Views[i] = entry != nullptr && entry->Data ? StoredText(db, id, FillTexts[i], entry) : QStringView();
     }
-    size_t made = 0;
-    for (const size_t i : MadeFills) {
-        if (i == givenText)
-            continue;
-        texts.Made[made] = (db.*FillTexts[i].Get)(id);
-        texts.Views[i] = texts.Made[made++];
+    // Each made text has a buffer of its own, so that a buffer kept from the record before
+    // is of the same kind (a shared text, or one of the item's own) and keeps its room.
+    for (size_t made = 0; made < MadeFills.size(); ++made) {
+        const size_t i = MadeFills[made];
+        if (i != givenText)
+            texts.Views[i] = FillTexts[i].Make(db, id, texts.Made[made]);
     }
     record.rwBPM = uint32_t(id->BinData.BPM);
 }
@@ -596,8 +619,9 @@ void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags, c
     Release();
     FHolding = true;
     try {
-        // On the stack: a run's helpers take turns, and the texts are gone again at the end.
-        TRecordTexts texts;
+        // The thread's: the texts made for a record are copied into its blocks before this
+        // returns, and the buffers they were made in serve the thread's next record.
+        thread_local TRecordTexts texts;
         GatherExportData(id, FExportBuffer, texts, operationFlags, fileName.isEmpty() ? texts.Views.size() : filePath);
         if (!fileName.isEmpty())
             texts.Views[filePath] = fileName;

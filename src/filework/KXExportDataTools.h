@@ -60,6 +60,8 @@ public:
 protected:
     // The item's texts in record order, as views of where they lie (the catalogue, Made, or a
     // text the caller gives): valid while the catalogue and the caller's texts do not change.
+    // Made holds the texts the catalogue made, each made text in its own place; a caller that
+    // keeps the object for its next record keeps their room.
     struct TRecordTexts
     {
         std::array<QStringView, KXExportStringCount> Views;

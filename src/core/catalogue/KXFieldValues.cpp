@@ -647,29 +647,56 @@ void TKXFieldValues::TakeTexts(TDBFieldID id, std::span<const TKXTakenText> text
 
 // --- derived values ---
 
-QString TKXFieldValues::FileType(TDBFieldID id) const
+QStringView TKXFieldValues::FileTypeView(TDBFieldID id) const
 {
     const QStringView extension = Extension(id->Str(dsFilePath));
-    return (extension.size() < 2 ? extension : extension.mid(1)).toString();
+    return extension.size() < 2 ? extension : extension.mid(1);
 }
 
-QString TKXFieldValues::Folder(TDBFieldID id) const
+QString TKXFieldValues::FileType(TDBFieldID id) const
+{
+    return FileTypeView(id).toString();
+}
+
+QStringView TKXFieldValues::FolderView(TDBFieldID id) const
 {
     QStringView folder = id->Str(dsFilePath);
     folder = folder.left(NameStart(folder));
     if (folder.endsWith(u'\\'))
         folder.chop(1);
-    return folder.mid(NameStart(folder)).toString();
+    return folder.mid(NameStart(folder));
+}
+
+QString TKXFieldValues::Folder(TDBFieldID id) const
+{
+    return FolderView(id).toString();
+}
+
+QStringView TKXFieldValues::FileNameView(TDBFieldID id) const
+{
+    const QStringView pending = id->Str(dsFileNameBuf);
+    if (!pending.isEmpty())
+        return pending;
+    const QStringView path = id->Str(dsFilePath);
+    return path.sliced(NameStart(path)).chopped(Extension(path).size());
 }
 
 QString TKXFieldValues::FileName(TDBFieldID id) const
 {
-    const QStringView pending = id->Str(dsFileNameBuf);
-    if (!pending.isEmpty())
-        return pending.toString();
-    const QStringView path = id->Str(dsFilePath);
-    return path.sliced(NameStart(path)).chopped(Extension(path).size()).toString();
+    return FileNameView(id).toString();
 }
+
+namespace {
+
+// A text made into a buffer that keeps its room.
+QStringView Into(QString& buffer, QStringView text)
+{
+    buffer.resize(0);
+    buffer.append(text);
+    return buffer;
+}
+
+} // namespace
 
 QString TKXFieldValues::DriveName(TDBFieldID id) const
 {
@@ -689,6 +716,14 @@ QString TKXFieldValues::DriveName(TDBFieldID id) const
     return PathRoot(id->GetStr(dsFilePath));
 }
 
+QStringView TKXFieldValues::DriveNameView(TDBFieldID id, QString& buffer) const
+{
+    const QStringView path = id->Str(dsFilePath);
+    if (path.size() >= 2 && path[1] == u':')
+        return path.first(1);
+    return Into(buffer, PathRoot(path.toString()));
+}
+
 QString TKXFieldValues::AbsPath(TDBFieldID id) const
 {
     const QString path = id->GetStr(dsFilePath);
@@ -696,6 +731,22 @@ QString TKXFieldValues::AbsPath(TDBFieldID id) const
         return path;
     const std::optional<TDriveListItem> drive = DB().DriveList().ItemOfSN(id->BinData.DiscSN);
     return drive ? ReplacePathRoot(path, drive->DriveChar) : path;
+}
+
+QStringView TKXFieldValues::AbsPathView(TDBFieldID id, QString& buffer) const
+{
+    if (id->BinData.DiscSN == 0)
+        return id->Str(dsFilePath);
+    // A disc's item: rare, and the drive list is asked as AbsPath asks it.
+    return Into(buffer, AbsPath(id));
+}
+
+void TKXFieldValues::AbsPathInto(TDBFieldID id, QString& path) const
+{
+    if (id->BinData.DiscSN == 0)
+        Into(path, id->Str(dsFilePath));
+    else
+        path = AbsPath(id);
 }
 
 bool TKXFieldValues::Avaliable(TDBFieldID id) const
@@ -749,6 +800,20 @@ QString TKXFieldValues::DateText(double value, const QString& format) const
 
 QString TKXFieldValues::TimeStr(TDBFieldID id) const { return SecondsToStr(id->BinData.Time); }
 QString TKXFieldValues::FileSizeStr(TDBFieldID id) const { return SizeToStr(id->BinData.FileSize); }
+
+QStringView TKXFieldValues::TimeStrView(TDBFieldID id, QString& buffer) const
+{
+    buffer.resize(0);
+    AppendSecondsText(buffer, id->BinData.Time);
+    return buffer;
+}
+
+QStringView TKXFieldValues::FileSizeStrView(TDBFieldID id, QString& buffer) const
+{
+    buffer.resize(0);
+    AppendSizeText(buffer, id->BinData.FileSize);
+    return buffer;
+}
 
 QString TKXFieldValues::LastChangeListTimeStr(TDBFieldID id) const
 {

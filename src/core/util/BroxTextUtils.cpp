@@ -37,11 +37,9 @@ void AppendNumber(QString& text, int64_t value, int width = 0)
         text += QChar(digits[--length]);
 }
 
-QString ScaledSize(int64_t bytes, int64_t unit, QStringView unitName)
+void AppendScaledSize(QString& text, int64_t bytes, int64_t unit, QStringView unitName)
 {
     const int64_t remainder = bytes % unit;
-    QString text;
-    text.reserve(24);
     AppendNumber(text, bytes / unit);
     if (remainder != 0) {
         text += RussianDecimalSeparator;
@@ -49,7 +47,6 @@ QString ScaledSize(int64_t bytes, int64_t unit, QStringView unitName)
     }
     text += u' ';
     text += unitName;
-    return text;
 }
 
 // Truncates toward zero; NaN and values beyond 64 bits (which have no text of their own) do
@@ -75,27 +72,31 @@ bool SameIgnoringCase(QChar a, QChar b)
 
 } // namespace
 
-QString SizeToStr(int64_t bytes)
+void AppendSizeText(QString& text, int64_t bytes)
 {
     if (bytes > GiB)
-        return ScaledSize(bytes, GiB, u"Гб");
-    if (bytes > MiB)
-        return ScaledSize(bytes, MiB, u"Мб");
-    if (bytes <= KiB) {
-        QString text;
-        text.reserve(8);
+        AppendScaledSize(text, bytes, GiB, u"Гб");
+    else if (bytes > MiB)
+        AppendScaledSize(text, bytes, MiB, u"Мб");
+    else if (bytes > KiB)
+        AppendScaledSize(text, bytes, KiB, u"кб");
+    else {
         AppendNumber(text, bytes);
         text += u" б";
-        return text;
     }
-    return ScaledSize(bytes, KiB, u"кб");
 }
 
-QString SecondsToStr(double seconds)
+QString SizeToStr(int64_t bytes)
+{
+    QString text;
+    text.reserve(24);
+    AppendSizeText(text, bytes);
+    return text;
+}
+
+void AppendSecondsText(QString& text, double seconds)
 {
     int64_t s = WholeSeconds(seconds);
-    QString text;
-    text.reserve(16);
     if (s > 86400) {
         AppendNumber(text, s / 86400);
         text += u" дней, ";
@@ -116,6 +117,13 @@ QString SecondsToStr(double seconds)
     } else {
         AppendNumber(text, rest, 2);
     }
+}
+
+QString SecondsToStr(double seconds)
+{
+    QString text;
+    text.reserve(16);
+    AppendSecondsText(text, seconds);
     return text;
 }
 
