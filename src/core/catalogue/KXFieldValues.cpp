@@ -770,7 +770,7 @@ void TKXFieldValues::SetIsChanged(TDBFieldID id, bool value)
 
 // --- texts ---
 
-QString TKXFieldValues::DateText(double value, const QString& format) const
+QString TKXFieldValues::DateText(double value, const QString& format, TFields field) const
 {
     if (value == 0)
         return QString();
@@ -790,10 +790,22 @@ QString TKXFieldValues::DateText(double value, const QString& format) const
     if (!shown.Valid)
         return FormatDateTime(format, value);
     const QLocale locale;
-    for (const TDateTextEntry& entry : recent)
-        if (entry.Used && entry.Shown == shown && entry.Format == format && entry.Locale == locale)
-            return entry.Text;
-    TDateTextEntry& entry = recent[nextEntry++ % recent.size()];
+    const auto holds = [&](const TDateTextEntry& entry) {
+        return entry.Used && entry.Shown == shown && entry.Format == format && entry.Locale == locale;
+    };
+    // A record asks each of its dates in turn, and the neighbours' dates mostly read the same:
+    // the entry that served the same date field last time is looked at first.
+    thread_local std::array<size_t, fkxHotPoint - fkxLastChangeListTime + 1> lastHits{};
+    size_t& lastHit = lastHits[size_t(field - fkxLastChangeListTime) % lastHits.size()];
+    if (holds(recent[lastHit]))
+        return recent[lastHit].Text;
+    for (size_t i = 0; i < recent.size(); ++i)
+        if (holds(recent[i])) {
+            lastHit = i;
+            return recent[i].Text;
+        }
+    lastHit = nextEntry++ % recent.size();
+    TDateTextEntry& entry = recent[lastHit];
     entry = {shown, format, locale, FormatDateTime(format, value, locale), true};
     return entry.Text;
 }
@@ -817,27 +829,27 @@ QStringView TKXFieldValues::FileSizeStrView(TDBFieldID id, QString& buffer) cons
 
 QString TKXFieldValues::LastChangeListTimeStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.LastChangeListTime, DB().FFormatLastChangeListTimeStr);
+    return DateText(id->BinData.LastChangeListTime, DB().FFormatLastChangeListTimeStr, fkxLastChangeListTime);
 }
 
 QString TKXFieldValues::LastPlayedTimeStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.LastPlayedTime, DB().FFormatLastPlayedTimeStr);
+    return DateText(id->BinData.LastPlayedTime, DB().FFormatLastPlayedTimeStr, fkxLastPlayedTime);
 }
 
 QString TKXFieldValues::AddedTimeStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.AddedTime, DB().FFormatAddedTimeStr);
+    return DateText(id->BinData.AddedTime, DB().FFormatAddedTimeStr, fkxAddedTime);
 }
 
 QString TKXFieldValues::HotPointStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.HotPoint, DB().FFormatHotPoint);
+    return DateText(id->BinData.HotPoint, DB().FFormatHotPoint, fkxHotPoint);
 }
 
 QString TKXFieldValues::FileDateStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.FileCreationTime, DB().FFormatAddedTimeStr);
+    return DateText(id->BinData.FileCreationTime, DB().FFormatAddedTimeStr, fkxFileDate);
 }
 
 // --- any field by its code ---

@@ -281,6 +281,7 @@ private:
     void SetListed(TDBFieldID id, TFields field, QStringView value, const QString* shared);
     void TakeText(TDBFieldID id, const TKXTakenText& text);
     QString Listed(TDBFieldID id, TFields field) const;
-    QString DateText(double value, const QString& format) const;
+    // field: the date field asking (49 to 53), which tells where its text was found last.
+    QString DateText(double value, const QString& format, TFields field) const;
     template <class TStore> void Record(TDBFieldID id, TFields field, TStore&& store);
 };
