@@ -581,7 +581,7 @@ bool TDBAddFilesThread::ReadItemTags()
             FDBUpdates->SetAddedTime(id, NowDateTime());
             if (FFilterObj && FFilterObj->Calculate(*FDBUpdates, id))
                 FDBUpdates->Del(id);
-            else if (!FDBUpdates->CUESheet(id).isEmpty())
+            else if (!id->Str(dsCUESheet).isEmpty())
                 FCueItems.push_back(id);
             id->ClearCustMark(CustMarkWorker);
         } catch (...) {

@@ -12,29 +12,58 @@
 
 namespace {
 
-// A text the catalogue makes for a record: a view of where the item keeps it, or the text
-// made into buffer, which keeps its room from one record to the next.
-using TMakeText = QStringView (*)(const TKXDataBase& db, TDBFieldID id, QString& buffer);
+using TMadeText = TKXExportDataTools::TMadeText;
+using TPathTexts = TKXFieldValues::TPathTexts;
 
-template <QStringView (TKXFieldValues::*View)(TDBFieldID) const>
-QStringView ViewOf(const TKXDataBase& db, TDBFieldID id, QString&)
+// A text the catalogue makes for a record: a view of where the item keeps it (path: the
+// parts of its path), or the text made into made, which keeps its room from one record to the
+// next.
+using TMakeText = QStringView (*)(const TKXDataBase& db, TDBFieldID id, const TPathTexts& path, TMadeText& made);
+
+template <QStringView TPathTexts::*Part>
+QStringView PathPart(const TKXDataBase&, TDBFieldID, const TPathTexts& path, TMadeText&)
 {
-    return (db.*View)(id);
+    return path.*Part;
 }
 
 template <QStringView (TKXFieldValues::*Make)(TDBFieldID, QString&) const>
-QStringView MadeInto(const TKXDataBase& db, TDBFieldID id, QString& buffer)
+QStringView MadeInto(const TKXDataBase& db, TDBFieldID id, const TPathTexts&, TMadeText& made)
 {
-    return (db.*Make)(id, buffer);
+    return (db.*Make)(id, made.Text);
+}
+
+// A text that depends on one number of the item alone is made again only when the number
+// differs from the one it was made of (the items of a run mostly share their duration before
+// their tags are read).
+template <auto Value, QStringView (TKXFieldValues::*Make)(TDBFieldID, QString&) const>
+QStringView MadeOfNumber(const TKXDataBase& db, TDBFieldID id, const TPathTexts&, TMadeText& made)
+{
+    const double value = double(id->BinData.*Value);
+    if (made.Made && made.From == value)
+        return made.Text;
+    made.Made = false; // until the text is there
+    (db.*Make)(id, made.Text);
+    made.From = value;
+    made.Made = true;
+    return made.Text;
 }
 
 // The getters whose texts are shared, not made per item (the dates' kept texts, the fixed
 // words of the state and the drive type).
 template <QString (TKXFieldValues::*Get)(TDBFieldID) const>
-QStringView SharedText(const TKXDataBase& db, TDBFieldID id, QString& buffer)
+QStringView SharedText(const TKXDataBase& db, TDBFieldID id, const TPathTexts&, TMadeText& made)
 {
-    buffer = (db.*Get)(id);
-    return buffer;
+    made.Text = (db.*Get)(id);
+    return made.Text;
+}
+
+// A date's text: none for a date that is not set, as its getter gives.
+template <double TDBFieldBinData::*Value, QString (TKXFieldValues::*Get)(TDBFieldID) const>
+QStringView DateText(const TKXDataBase& db, TDBFieldID id, const TPathTexts& path, TMadeText& made)
+{
+    if (id->BinData.*Value == 0)
+        return QStringView();
+    return SharedText<Get>(db, id, path, made);
 }
 
 #define KX_CELL(field) offsetof(TKXExportData, field)
@@ -92,17 +121,17 @@ constexpr std::array<TFillText, KXExportStringCount> FillTexts{{
     Own(KX_CELL(rwComment), dsComment),
     Own(KX_CELL(rwURL), dsURL),
     Own(KX_CELL(rwLirics), dsLirics),
-    Made(KX_CELL(roFileType), ViewOf<&TKXFieldValues::FileTypeView>),
+    Made(KX_CELL(roFileType), PathPart<&TPathTexts::FileType>),
     Made(KX_CELL(roDriveName), MadeInto<&TKXFieldValues::DriveNameView>),
-    Made(KX_CELL(roFolder), ViewOf<&TKXFieldValues::FolderView>),
-    Made(KX_CELL(roFileName), ViewOf<&TKXFieldValues::FileNameView>),
-    Made(KX_CELL(roTimeStr), MadeInto<&TKXFieldValues::TimeStrView>),
-    Made(KX_CELL(roFileSizeStr), MadeInto<&TKXFieldValues::FileSizeStrView>),
-    Made(KX_CELL(roLastChangeListTimeStr), SharedText<&TKXFieldValues::LastChangeListTimeStr>),
-    Made(KX_CELL(roLastPlayedTimeStr), SharedText<&TKXFieldValues::LastPlayedTimeStr>),
-    Made(KX_CELL(roAddedTimeStr), SharedText<&TKXFieldValues::AddedTimeStr>),
-    Made(KX_CELL(roHotPointStr), SharedText<&TKXFieldValues::HotPointStr>),
-    Made(KX_CELL(roFileDateStr), SharedText<&TKXFieldValues::FileDateStr>),
+    Made(KX_CELL(roFolder), PathPart<&TPathTexts::Folder>),
+    Made(KX_CELL(roFileName), PathPart<&TPathTexts::FileName>),
+    Made(KX_CELL(roTimeStr), MadeOfNumber<&TDBFieldBinData::Time, &TKXFieldValues::TimeStrView>),
+    Made(KX_CELL(roFileSizeStr), MadeOfNumber<&TDBFieldBinData::FileSize, &TKXFieldValues::FileSizeStrView>),
+    Made(KX_CELL(roLastChangeListTimeStr), DateText<&TDBFieldBinData::LastChangeListTime, &TKXFieldValues::LastChangeListTimeStr>),
+    Made(KX_CELL(roLastPlayedTimeStr), DateText<&TDBFieldBinData::LastPlayedTime, &TKXFieldValues::LastPlayedTimeStr>),
+    Made(KX_CELL(roAddedTimeStr), DateText<&TDBFieldBinData::AddedTime, &TKXFieldValues::AddedTimeStr>),
+    Made(KX_CELL(roHotPointStr), DateText<&TDBFieldBinData::HotPoint, &TKXFieldValues::HotPointStr>),
+    Made(KX_CELL(roFileDateStr), DateText<&TDBFieldBinData::FileCreationTime, &TKXFieldValues::FileDateStr>),
     Made(KX_CELL(roStateStr), SharedText<&TKXFieldValues::StateStr>),
     Made(KX_CELL(roDriveTypeStr), SharedText<&TKXFieldValues::DriveTypeStr>),
     Own(KX_CELL(rwTrackList), dsTrackList),
@@ -441,10 +470,11 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
     }
     // Each made text has a buffer of its own, so that a buffer kept from the record before
     // is of the same kind (a shared text, or one of the item's own) and keeps its room.
+    const TPathTexts path = db.PathTexts(id);
     for (size_t made = 0; made < MadeFills.size(); ++made) {
         const size_t i = MadeFills[made];
         if (i != givenText)
-            texts.Views[i] = FillTexts[i].Make(db, id, texts.Made[made]);
+            texts.Views[i] = FillTexts[i].Make(db, id, path, texts.Made[made]);
     }
     record.rwBPM = uint32_t(id->BinData.BPM);
 }

@@ -135,20 +135,6 @@ qsizetype NameStart(QStringView path)
     return 0;
 }
 
-// The extension with its dot: from the last "." of the file name on, empty without one. One
-// walk back from the end finds it, or the name's start first (every record's fill asks it).
-QStringView Extension(QStringView path)
-{
-    for (qsizetype i = path.size(); i > 0; --i) {
-        const char16_t c = path[i - 1].unicode();
-        if (c == u'.')
-            return path.mid(i - 1);
-        if (c == u'\\' || c == u':')
-            break;
-    }
-    return QStringView();
-}
-
 QString Flag(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -647,43 +633,42 @@ void TKXFieldValues::TakeTexts(TDBFieldID id, std::span<const TKXTakenText> text
 
 // --- derived values ---
 
-QStringView TKXFieldValues::FileTypeView(TDBFieldID id) const
+TKXFieldValues::TPathTexts TKXFieldValues::PathTexts(TDBFieldID id) const
 {
-    const QStringView extension = Extension(id->Str(dsFilePath));
-    return extension.size() < 2 ? extension : extension.mid(1);
+    // One walk back from the end finds the extension's dot and the name's start.
+    const QStringView path = id->Str(dsFilePath);
+    qsizetype nameStart = 0, dot = -1;
+    for (qsizetype i = path.size(); i > 0; --i) {
+        const char16_t c = path[i - 1].unicode();
+        if (c == u'\\' || c == u':') {
+            nameStart = i;
+            break;
+        }
+        if (c == u'.' && dot < 0)
+            dot = i - 1;
+    }
+    const QStringView extension = dot < 0 ? QStringView() : path.sliced(dot);
+    QStringView folder = path.first(nameStart);
+    if (folder.endsWith(u'\\'))
+        folder.chop(1);
+    const QStringView pending = id->Str(dsFileNameBuf);
+    return {extension.size() < 2 ? extension : extension.sliced(1), folder.sliced(NameStart(folder)),
+            !pending.isEmpty() ? pending : path.sliced(nameStart).chopped(extension.size())};
 }
 
 QString TKXFieldValues::FileType(TDBFieldID id) const
 {
-    return FileTypeView(id).toString();
-}
-
-QStringView TKXFieldValues::FolderView(TDBFieldID id) const
-{
-    QStringView folder = id->Str(dsFilePath);
-    folder = folder.left(NameStart(folder));
-    if (folder.endsWith(u'\\'))
-        folder.chop(1);
-    return folder.mid(NameStart(folder));
+    return PathTexts(id).FileType.toString();
 }
 
 QString TKXFieldValues::Folder(TDBFieldID id) const
 {
-    return FolderView(id).toString();
-}
-
-QStringView TKXFieldValues::FileNameView(TDBFieldID id) const
-{
-    const QStringView pending = id->Str(dsFileNameBuf);
-    if (!pending.isEmpty())
-        return pending;
-    const QStringView path = id->Str(dsFilePath);
-    return path.sliced(NameStart(path)).chopped(Extension(path).size());
+    return PathTexts(id).Folder.toString();
 }
 
 QString TKXFieldValues::FileName(TDBFieldID id) const
 {
-    return FileNameView(id).toString();
+    return PathTexts(id).FileName.toString();
 }
 
 namespace {

@@ -214,10 +214,13 @@ public:
     QString DriveName(TDBFieldID id) const; // PathRoot: "C", "[Disc]", "\\server\share\"
     // The stored path with the letter of the drive that holds its disc now.
     QString AbsPath(TDBFieldID id) const;
-    // The same texts where the item keeps them: valid until the item's strings change.
-    QStringView FileTypeView(TDBFieldID id) const;
-    QStringView FolderView(TDBFieldID id) const;
-    QStringView FileNameView(TDBFieldID id) const;
+    // FileType, Folder and FileName at once, where the item keeps them: valid until the
+    // item's strings change.
+    struct TPathTexts
+    {
+        QStringView FileType, Folder, FileName;
+    };
+    TPathTexts PathTexts(TDBFieldID id) const;
     // The same texts, read where the item keeps them or made into buffer, whose room is kept
     // (a buffer used for one item after another allocates once): valid until the item's
     // strings or buffer change.
