@@ -202,6 +202,14 @@ constexpr bool FillsEveryTextOnce()
     return true;
 }
 static_assert(FillsEveryTextOnce());
+constexpr bool FillsInRecordOrder()
+{
+    for (size_t i = 0; i < FillTexts.size(); ++i)
+        if (FillTexts[i].Offset != offsetof(TKXExportData, rwArtist) + i * sizeof(KXNativeUInt))
+            return false;
+    return sizeof(char16_t*) == sizeof(KXNativeUInt);
+}
+static_assert(FillsInRecordOrder());
 
 // The rw texts in the order they are taken back, each by its place in FillTexts. The album's
 // and the artist's extra texts come after FullAlbumName and Artist, since they belong to the
@@ -358,13 +366,21 @@ void TakeNumbers(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, cons
 }
 
 // The record's texts from the first on, up to end, that the plug-in gave back changed.
+// The record cell of each text taken back, in take order.
+constexpr auto TakeOffsets = [] {
+    std::array<size_t, TakeTexts.size()> offsets{};
+    for (size_t i = 0; i < TakeTexts.size(); ++i)
+        offsets[i] = FillTexts[TakeTexts[i].Fill].Offset;
+    return offsets;
+}();
+
 template <class TChanged>
 size_t GatherTakenTexts(const TKXExportData& data, const TKXHostArena* arena, size_t first, size_t end,
                         TChanged changed, TKXTakenText* texts)
 {
     size_t count = 0;
     for (size_t i = first; i < end; ++i) {
-        const size_t offset = FillTexts[TakeTexts[i].Fill].Offset;
+        const size_t offset = TakeOffsets[i];
         if (changed(offset))
             texts[count++] = {TakeTexts[i].Field, BlockText(StringAt(data, offset), arena)};
     }
@@ -634,11 +650,14 @@ void TKXExportDataHelper::StoreTexts(const TRecordTexts& texts)
         FArena.Reserve(blockBytes);
     }
     // The saved copy's blocks are never freed one by one, and the record stays empty until the
-    // copy is complete: a step that raises leaves nothing to free twice.
+    // copy is complete: a step that raises leaves nothing to free twice. The cells are written
+    // at once, as they lie in the record.
+    std::array<char16_t*, KXExportStringCount> blocks;
     for (size_t i = 0; i < texts.Views.size(); ++i) {
         const QStringView text = texts.Views[i];
-        SetStringAt(FExportBuffer, FillTexts[i].Offset, text.isEmpty() ? FEmptyBlock : FArena.AllocText(text));
+        blocks[i] = text.isEmpty() ? FEmptyBlock : FArena.AllocText(text);
     }
+    std::memcpy(reinterpret_cast<char*>(&FExportBuffer) + StringOffset(0), blocks.data(), sizeof blocks);
 }
 
 // The texts go into their blocks here, on the thread that took them from the catalogue: the
