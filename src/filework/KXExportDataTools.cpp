@@ -365,7 +365,6 @@ void TakeNumbers(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, cons
     take(uint16_t(data.rwSkipCount), uint16_t(s.rwSkipCount), &TKXFieldValues::SkipCount, &TKXFieldValues::SetSkipCount);
 }
 
-// The record's texts from the first on, up to end, that the plug-in gave back changed.
 // The record cell of each text taken back, in take order.
 constexpr auto TakeOffsets = [] {
     std::array<size_t, TakeTexts.size()> offsets{};
@@ -374,6 +373,7 @@ constexpr auto TakeOffsets = [] {
     return offsets;
 }();
 
+// The record's texts from the first on, up to end, that the plug-in gave back changed.
 template <class TChanged>
 size_t GatherTakenTexts(const TKXExportData& data, const TKXHostArena* arena, size_t first, size_t end,
                         TChanged changed, TKXTakenText* texts)
