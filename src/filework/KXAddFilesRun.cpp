@@ -581,7 +581,7 @@ bool TDBAddFilesThread::ReadItemTags()
             FDBUpdates->SetAddedTime(id, NowDateTime());
             if (FFilterObj && FFilterObj->Calculate(*FDBUpdates, id))
                 FDBUpdates->Del(id);
-            else if (!FDBUpdates->CUESheet(id).isEmpty())
+            else if (!id->Str(dsCUESheet).isEmpty())
                 FCueItems.push_back(id);
             id->ClearCustMark(CustMarkWorker);
         } catch (...) {
@@ -641,7 +641,8 @@ void TDBAddFilesThread::AutoFillNewItems()
 void TDBAddFilesThread::TagFromFileName(TDBFieldID id)
 {
     const bool hasTag = (FDBUpdates->State(id) & KXStateNoTag) == 0;
-    if (hasTag && (!FDBUpdates->Title(id).isEmpty() || !FDBUpdates->Artist(id).isEmpty()))
+    // The title where the item keeps it: most files have one, and a copy would cost a block.
+    if (hasTag && (!id->Str(dsTitle).isEmpty() || !FDBUpdates->Artist(id).isEmpty()))
         return;
     const QString path = WithoutExtension(FDBUpdates->AbsPath(id));
     if (FTagProcessors.size() != size_t(FTagFormats.size())) {

@@ -12,7 +12,59 @@
 
 namespace {
 
-using TGetText = QString (TKXFieldValues::*)(TDBFieldID) const;
+using TMadeText = TKXExportDataTools::TMadeText;
+using TPathTexts = TKXFieldValues::TPathTexts;
+
+// A text the catalogue makes for a record: a view of where the item keeps it (path: the
+// parts of its path), or the text made into made, which keeps its room from one record to the
+// next.
+using TMakeText = QStringView (*)(const TKXDataBase& db, TDBFieldID id, const TPathTexts& path, TMadeText& made);
+
+template <QStringView TPathTexts::*Part>
+QStringView PathPart(const TKXDataBase&, TDBFieldID, const TPathTexts& path, TMadeText&)
+{
+    return path.*Part;
+}
+
+template <QStringView (TKXFieldValues::*Make)(TDBFieldID, QString&) const>
+QStringView MadeInto(const TKXDataBase& db, TDBFieldID id, const TPathTexts&, TMadeText& made)
+{
+    return (db.*Make)(id, made.Text);
+}
+
+// A text that depends on one number of the item alone is made again only when the number
+// differs from the one it was made of (the items of a run mostly share their duration before
+// their tags are read).
+template <auto Value, QStringView (TKXFieldValues::*Make)(TDBFieldID, QString&) const>
+QStringView MadeOfNumber(const TKXDataBase& db, TDBFieldID id, const TPathTexts&, TMadeText& made)
+{
+    const double value = double(id->BinData.*Value);
+    if (made.Made && made.From == value)
+        return made.Text;
+    made.Made = false; // until the text is there
+    (db.*Make)(id, made.Text);
+    made.From = value;
+    made.Made = true;
+    return made.Text;
+}
+
+// The getters whose texts are shared, not made per item (the dates' kept texts, the fixed
+// words of the state and the drive type).
+template <QString (TKXFieldValues::*Get)(TDBFieldID) const>
+QStringView SharedText(const TKXDataBase& db, TDBFieldID id, const TPathTexts&, TMadeText& made)
+{
+    made.Text = (db.*Get)(id);
+    return made.Text;
+}
+
+// A date's text: none for a date that is not set, as its getter gives.
+template <double TDBFieldBinData::*Value, QString (TKXFieldValues::*Get)(TDBFieldID) const>
+QStringView DateText(const TKXDataBase& db, TDBFieldID id, const TPathTexts& path, TMadeText& made)
+{
+    if (id->BinData.*Value == 0)
+        return QStringView();
+    return SharedText<Get>(db, id, path, made);
+}
 
 #define KX_CELL(field) offsetof(TKXExportData, field)
 
@@ -27,8 +79,8 @@ struct TFillText
     size_t Offset;
     TFrom From;
     uint8_t Where; // the TDynString of Own, the TKXDictionaryKind of Listed and Extra
-    uint8_t Slot;  // Extra's slot in the entry's extra strings
-    TGetText Get;  // Made's getter
+    uint8_t Slot;   // Extra's slot in the entry's extra strings
+    TMakeText Make; // Made's text
 };
 
 constexpr TFillText Own(size_t offset, TDynString index)
@@ -43,9 +95,9 @@ constexpr TFillText Extra(size_t offset, TKXDictionaryKind kind, int slot)
 {
     return {offset, TFrom::Extra, kind, uint8_t(slot), nullptr};
 }
-constexpr TFillText Made(size_t offset, TGetText get)
+constexpr TFillText Made(size_t offset, TMakeText make)
 {
-    return {offset, TFrom::Made, 0, 0, get};
+    return {offset, TFrom::Made, 0, 0, make};
 }
 
 // The 50 string fields in record order, with the item value each is filled from (the one the
@@ -64,24 +116,24 @@ constexpr std::array<TFillText, KXExportStringCount> FillTexts{{
     Own(KX_CELL(rwAdditional1), dsAdditional1),
     Own(KX_CELL(rwAdditional2), dsAdditional2),
     Own(KX_CELL(rwTrackNo), dsTrack),
-    Made(KX_CELL(roFilePath), &TKXFieldValues::AbsPath),
+    Made(KX_CELL(roFilePath), MadeInto<&TKXFieldValues::AbsPathView>),
     Own(KX_CELL(rwTitle), dsTitle),
     Own(KX_CELL(rwComment), dsComment),
     Own(KX_CELL(rwURL), dsURL),
     Own(KX_CELL(rwLirics), dsLirics),
-    Made(KX_CELL(roFileType), &TKXFieldValues::FileType),
-    Made(KX_CELL(roDriveName), &TKXFieldValues::DriveName),
-    Made(KX_CELL(roFolder), &TKXFieldValues::Folder),
-    Made(KX_CELL(roFileName), &TKXFieldValues::FileName),
-    Made(KX_CELL(roTimeStr), &TKXFieldValues::TimeStr),
-    Made(KX_CELL(roFileSizeStr), &TKXFieldValues::FileSizeStr),
-    Made(KX_CELL(roLastChangeListTimeStr), &TKXFieldValues::LastChangeListTimeStr),
-    Made(KX_CELL(roLastPlayedTimeStr), &TKXFieldValues::LastPlayedTimeStr),
-    Made(KX_CELL(roAddedTimeStr), &TKXFieldValues::AddedTimeStr),
-    Made(KX_CELL(roHotPointStr), &TKXFieldValues::HotPointStr),
-    Made(KX_CELL(roFileDateStr), &TKXFieldValues::FileDateStr),
-    Made(KX_CELL(roStateStr), &TKXFieldValues::StateStr),
-    Made(KX_CELL(roDriveTypeStr), &TKXFieldValues::DriveTypeStr),
+    Made(KX_CELL(roFileType), PathPart<&TPathTexts::FileType>),
+    Made(KX_CELL(roDriveName), MadeInto<&TKXFieldValues::DriveNameView>),
+    Made(KX_CELL(roFolder), PathPart<&TPathTexts::Folder>),
+    Made(KX_CELL(roFileName), PathPart<&TPathTexts::FileName>),
+    Made(KX_CELL(roTimeStr), MadeOfNumber<&TDBFieldBinData::Time, &TKXFieldValues::TimeStrView>),
+    Made(KX_CELL(roFileSizeStr), MadeOfNumber<&TDBFieldBinData::FileSize, &TKXFieldValues::FileSizeStrView>),
+    Made(KX_CELL(roLastChangeListTimeStr), DateText<&TDBFieldBinData::LastChangeListTime, &TKXFieldValues::LastChangeListTimeStr>),
+    Made(KX_CELL(roLastPlayedTimeStr), DateText<&TDBFieldBinData::LastPlayedTime, &TKXFieldValues::LastPlayedTimeStr>),
+    Made(KX_CELL(roAddedTimeStr), DateText<&TDBFieldBinData::AddedTime, &TKXFieldValues::AddedTimeStr>),
+    Made(KX_CELL(roHotPointStr), DateText<&TDBFieldBinData::HotPoint, &TKXFieldValues::HotPointStr>),
+    Made(KX_CELL(roFileDateStr), DateText<&TDBFieldBinData::FileCreationTime, &TKXFieldValues::FileDateStr>),
+    Made(KX_CELL(roStateStr), SharedText<&TKXFieldValues::StateStr>),
+    Made(KX_CELL(roDriveTypeStr), SharedText<&TKXFieldValues::DriveTypeStr>),
     Own(KX_CELL(rwTrackList), dsTrackList),
     Extra(KX_CELL(rwGenreTree), dkGenres, TDBGengeTable::GenreTreeSlot),
     Extra(KX_CELL(rwGenreComment), dkGenres, TDBGengeTable::GenreCommentSlot),
@@ -150,6 +202,14 @@ constexpr bool FillsEveryTextOnce()
     return true;
 }
 static_assert(FillsEveryTextOnce());
+constexpr bool FillsInRecordOrder()
+{
+    for (size_t i = 0; i < FillTexts.size(); ++i)
+        if (FillTexts[i].Offset != offsetof(TKXExportData, rwArtist) + i * sizeof(KXNativeUInt))
+            return false;
+    return sizeof(char16_t*) == sizeof(KXNativeUInt);
+}
+static_assert(FillsInRecordOrder());
 
 // The rw texts in the order they are taken back, each by its place in FillTexts. The album's
 // and the artist's extra texts come after FullAlbumName and Artist, since they belong to the
@@ -305,6 +365,14 @@ void TakeNumbers(TKXDataBase& db, TDBFieldID id, const TKXExportData& data, cons
     take(uint16_t(data.rwSkipCount), uint16_t(s.rwSkipCount), &TKXFieldValues::SkipCount, &TKXFieldValues::SetSkipCount);
 }
 
+// The record cell of each text taken back, in take order.
+constexpr auto TakeOffsets = [] {
+    std::array<size_t, TakeTexts.size()> offsets{};
+    for (size_t i = 0; i < TakeTexts.size(); ++i)
+        offsets[i] = FillTexts[TakeTexts[i].Fill].Offset;
+    return offsets;
+}();
+
 // The record's texts from the first on, up to end, that the plug-in gave back changed.
 template <class TChanged>
 size_t GatherTakenTexts(const TKXExportData& data, const TKXHostArena* arena, size_t first, size_t end,
@@ -312,7 +380,7 @@ size_t GatherTakenTexts(const TKXExportData& data, const TKXHostArena* arena, si
 {
     size_t count = 0;
     for (size_t i = first; i < end; ++i) {
-        const size_t offset = FillTexts[TakeTexts[i].Fill].Offset;
+        const size_t offset = TakeOffsets[i];
         if (changed(offset))
             texts[count++] = {TakeTexts[i].Field, BlockText(StringAt(data, offset), arena)};
     }
@@ -416,12 +484,13 @@ void TKXExportDataTools::GatherExportData(TDBFieldID id, TKXExportData& record, 
         const TFastStringListItem* entry = entries[FillTexts[i].Where];
         texts.Views[i] = entry != nullptr && entry->Data ? StoredText(db, id, FillTexts[i], entry) : QStringView();
     }
-    size_t made = 0;
-    for (const size_t i : MadeFills) {
-        if (i == givenText)
-            continue;
-        texts.Made[made] = (db.*FillTexts[i].Get)(id);
-        texts.Views[i] = texts.Made[made++];
+    // Each made text has a buffer of its own, so that a buffer kept from the record before
+    // is of the same kind (a shared text, or one of the item's own) and keeps its room.
+    const TPathTexts path = db.PathTexts(id);
+    for (size_t made = 0; made < MadeFills.size(); ++made) {
+        const size_t i = MadeFills[made];
+        if (i != givenText)
+            texts.Views[i] = FillTexts[i].Make(db, id, path, texts.Made[made]);
     }
     record.rwBPM = uint32_t(id->BinData.BPM);
 }
@@ -581,11 +650,14 @@ void TKXExportDataHelper::StoreTexts(const TRecordTexts& texts)
         FArena.Reserve(blockBytes);
     }
     // The saved copy's blocks are never freed one by one, and the record stays empty until the
-    // copy is complete: a step that raises leaves nothing to free twice.
+    // copy is complete: a step that raises leaves nothing to free twice. The cells are written
+    // at once, as they lie in the record.
+    std::array<char16_t*, KXExportStringCount> blocks;
     for (size_t i = 0; i < texts.Views.size(); ++i) {
         const QStringView text = texts.Views[i];
-        SetStringAt(FExportBuffer, FillTexts[i].Offset, text.isEmpty() ? FEmptyBlock : FArena.AllocText(text));
+        blocks[i] = text.isEmpty() ? FEmptyBlock : FArena.AllocText(text);
     }
+    std::memcpy(reinterpret_cast<char*>(&FExportBuffer) + StringOffset(0), blocks.data(), sizeof blocks);
 }
 
 // The texts go into their blocks here, on the thread that took them from the catalogue: the
@@ -596,8 +668,9 @@ void TKXExportDataHelper::GatherRecord(TDBFieldID id, uint32_t operationFlags, c
     Release();
     FHolding = true;
     try {
-        // On the stack: a run's helpers take turns, and the texts are gone again at the end.
-        TRecordTexts texts;
+        // The thread's: the texts made for a record are copied into its blocks before this
+        // returns, and the buffers they were made in serve the thread's next record.
+        thread_local TRecordTexts texts;
         GatherExportData(id, FExportBuffer, texts, operationFlags, fileName.isEmpty() ? texts.Views.size() : filePath);
         if (!fileName.isEmpty())
             texts.Views[filePath] = fileName;

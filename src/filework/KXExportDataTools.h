@@ -57,13 +57,24 @@ public:
     // numbers' and dates' texts).
     static constexpr size_t MadeTextCount = 14;
 
+    // A text the catalogue made for a record, and the number it was made of where it depends
+    // on one alone.
+    struct TMadeText
+    {
+        QString Text;
+        double From = 0;
+        bool Made = false; // Text is the text of From
+    };
+
 protected:
     // The item's texts in record order, as views of where they lie (the catalogue, Made, or a
     // text the caller gives): valid while the catalogue and the caller's texts do not change.
+    // Made holds the texts the catalogue made, each made text in its own place; a caller that
+    // keeps the object for its next record keeps their room.
     struct TRecordTexts
     {
         std::array<QStringView, KXExportStringCount> Views;
-        std::array<QString, MadeTextCount> Made;
+        std::array<TMadeText, MadeTextCount> Made;
     };
     // operationFlags join the record's rwOperationFlags (ofFirstReading for a read that runs
     // ahead of the worker mark it stands for).

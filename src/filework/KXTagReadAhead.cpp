@@ -150,7 +150,8 @@ void TKXTagReadAhead::FillItems(size_t first, size_t count)
             const TDBFieldID id = FItems[index];
             if (!slot.Read.Pending)
                 slot.Read.Pending = std::make_unique<TFileSupportPlugInList::TPendingRead>(FSupport, FDataBase);
-            slot.Read.Path = FDataBase.AbsPath(id);
+            // Into the slot's path of the read before, whose room it mostly fits.
+            FDataBase.AbsPathInto(id, slot.Read.Path);
             FSupport.PrepareRead(*slot.Read.Pending, id, slot.Read.Path, FOperationFlags);
             slot.Filled = true;
         } catch (...) {

@@ -557,3 +557,98 @@ TEST(ExportDataTools, AReadThatOutgrowsTheRoomOfTheReadBeforeKeepsItsTexts)
         EXPECT_EQ(host.DB.Title(id), QStringLiteral("Песня"));
     }
 }
+
+// The texts the catalogue makes for a record are made into buffers that one item's read hands
+// to the next: whatever came before, each record holds its own item's texts, as the getters
+// give them, and the numbers beside them.
+TEST(ExportDataTools, MadeTextsOfVariedItemsReadInARowAreTheGettersTexts)
+{
+    TItemHost host;
+    TKXDataBase& db = host.DB;
+    const double day = 40238.5; // 1 March 2010, noon
+    const struct {
+        const char* Path;
+        uint32_t Size;
+        double Time;
+        double Played;
+        uint8_t State;
+        uint32_t DiscSN;
+        const char16_t* PendingName;
+    } items[] = {
+        {"C:\\Музыка\\Кино\\Группа крови\\01 Группа крови.mp3", 5, 59.9, day, 0, 0, nullptr},
+        {"D:\\a.b\\noext", 1536, 3601.5, 0, KXStateNoTag, 0, u"новое имя"},
+        {"C:\\track.", 3 * 1024 * 1024, 90061, day + 0.25, KXStateHasPicture | KXStateMayBeDamaged, 0, nullptr},
+        {"\\\\srv\\share\\x.y\\b.flac", 1536u * 1024 * 1024 + 7, 0, day, 0, 0, nullptr},
+        {"[Disc]:\\Сборник\\песня.ogg", 1024, 1, 0, KXStateVirtual, 0x80000000u, nullptr},
+        {"z:\\a.mp3", 1025, 600, day - 1, 0, 0, nullptr},
+    };
+    std::vector<TDBFieldID> ids;
+    for (const auto& item : items) {
+        const TDBFieldID id = host.Add(QString::fromUtf8(item.Path));
+        ASSERT_TRUE(id) << item.Path;
+        db.SetFileSize(id, item.Size);
+        db.SetTime(id, item.Time);
+        db.SetLastPlayedTime(id, item.Played);
+        db.SetFileDate(id, item.Played);
+        db.SetState(id, item.State);
+        db.SetDiscSN(id, item.DiscSN);
+        if (item.PendingName != nullptr)
+            id->SetStr(dsFileNameBuf, item.PendingName);
+        db.SetTitle(id, QString::fromUtf8(item.Path).right(5));
+        ids.push_back(id);
+    }
+    const auto cell = [](size_t offset) { return (offset - offsetof(TKXExportData, rwArtist)) / sizeof(char16_t*); };
+    const std::pair<size_t, QString (TKXFieldValues::*)(TDBFieldID) const> made[] = {
+        {offsetof(TKXExportData, roFilePath), &TKXFieldValues::AbsPath},
+        {offsetof(TKXExportData, roFileType), &TKXFieldValues::FileType},
+        {offsetof(TKXExportData, roDriveName), &TKXFieldValues::DriveName},
+        {offsetof(TKXExportData, roFolder), &TKXFieldValues::Folder},
+        {offsetof(TKXExportData, roFileName), &TKXFieldValues::FileName},
+        {offsetof(TKXExportData, roTimeStr), &TKXFieldValues::TimeStr},
+        {offsetof(TKXExportData, roFileSizeStr), &TKXFieldValues::FileSizeStr},
+        {offsetof(TKXExportData, roLastChangeListTimeStr), &TKXFieldValues::LastChangeListTimeStr},
+        {offsetof(TKXExportData, roLastPlayedTimeStr), &TKXFieldValues::LastPlayedTimeStr},
+        {offsetof(TKXExportData, roAddedTimeStr), &TKXFieldValues::AddedTimeStr},
+        {offsetof(TKXExportData, roHotPointStr), &TKXFieldValues::HotPointStr},
+        {offsetof(TKXExportData, roFileDateStr), &TKXFieldValues::FileDateStr},
+        {offsetof(TKXExportData, roStateStr), &TKXFieldValues::StateStr},
+        {offsetof(TKXExportData, roDriveTypeStr), &TKXFieldValues::DriveTypeStr},
+    };
+    ASSERT_EQ(std::size(made), TKXExportDataTools::MadeTextCount);
+
+    TKXExportDataHelper helper(&db, 0);
+    HandedTexts.clear();
+    // Forth and back, so that every item follows a longer and a shorter one.
+    std::vector<TDBFieldID> order = ids;
+    order.insert(order.end(), ids.rbegin(), ids.rend());
+    for (TDBFieldID id : order)
+        ASSERT_EQ(helper.DoImportData(id, &RecordHandedTexts, QString()), 0);
+    ASSERT_EQ(HandedTexts.size(), order.size());
+    for (size_t read = 0; read < order.size(); ++read) {
+        const TDBFieldID id = order[read];
+        const QString path = db.FilePath(id);
+        for (const auto& [offset, getter] : made)
+            EXPECT_EQ(HandedTexts[read][cell(offset)], (db.*getter)(id)) << path.toStdString() << " cell " << cell(offset);
+        EXPECT_EQ(HandedTexts[read][cell(offsetof(TKXExportData, rwTitle))], db.Title(id)) << path.toStdString();
+    }
+    // And the getters' texts are those the program shows.
+    const struct {
+        size_t Read;
+        size_t Offset;
+        const char* Text;
+    } shown[] = {
+        {0, offsetof(TKXExportData, roFileSizeStr), "5 б"},
+        {1, offsetof(TKXExportData, roFileSizeStr), "1,5 кб"},
+        {3, offsetof(TKXExportData, roFileSizeStr), "1,5 Гб"},
+        {1, offsetof(TKXExportData, roTimeStr), "1:0:01"},
+        {2, offsetof(TKXExportData, roTimeStr), "1 дней, 1:1:01"},
+        {1, offsetof(TKXExportData, roFileName), "новое имя"},
+        {1, offsetof(TKXExportData, roFolder), "a.b"},
+        {2, offsetof(TKXExportData, roFileType), "."},
+        {3, offsetof(TKXExportData, roDriveName), "\\\\srv\\share\\"},
+        {4, offsetof(TKXExportData, roDriveName), "[Disc]"},
+        {5, offsetof(TKXExportData, roDriveName), "z"},
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(HandedTexts[c.Read][cell(c.Offset)], QString::fromUtf8(c.Text)) << c.Read << " " << c.Text;
+}

@@ -166,7 +166,10 @@ void TAutoFill::Languages(const TDBFieldIDList& items)
 {
     // Letter by letter, so the title and the artist are looked at without joining them.
     for (const TDBFieldID id : items) {
-        const QString title = FDB.Title(id);
+        // The title where the item keeps it, not a copy: filling the language changes no
+        // string of the item.
+        const QStringView kept = id->Str(dsTitle);
+        const QString title = QString::fromRawData(reinterpret_cast<const QChar*>(kept.utf16()), kept.size());
         const QString artist = FDB.Artist(id);
         if (title.isEmpty() && artist.isEmpty())
             continue;

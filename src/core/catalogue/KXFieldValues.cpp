@@ -135,20 +135,6 @@ qsizetype NameStart(QStringView path)
     return 0;
 }
 
-// The extension with its dot: from the last "." of the file name on, empty without one. One
-// walk back from the end finds it, or the name's start first (every record's fill asks it).
-QStringView Extension(QStringView path)
-{
-    for (qsizetype i = path.size(); i > 0; --i) {
-        const char16_t c = path[i - 1].unicode();
-        if (c == u'.')
-            return path.mid(i - 1);
-        if (c == u'\\' || c == u':')
-            break;
-    }
-    return QStringView();
-}
-
 QString Flag(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -647,29 +633,55 @@ void TKXFieldValues::TakeTexts(TDBFieldID id, std::span<const TKXTakenText> text
 
 // --- derived values ---
 
+TKXFieldValues::TPathTexts TKXFieldValues::PathTexts(TDBFieldID id) const
+{
+    // One walk back from the end finds the extension's dot and the name's start.
+    const QStringView path = id->Str(dsFilePath);
+    qsizetype nameStart = 0, dot = -1;
+    for (qsizetype i = path.size(); i > 0; --i) {
+        const char16_t c = path[i - 1].unicode();
+        if (c == u'\\' || c == u':') {
+            nameStart = i;
+            break;
+        }
+        if (c == u'.' && dot < 0)
+            dot = i - 1;
+    }
+    const QStringView extension = dot < 0 ? QStringView() : path.sliced(dot);
+    QStringView folder = path.first(nameStart);
+    if (folder.endsWith(u'\\'))
+        folder.chop(1);
+    const QStringView pending = id->Str(dsFileNameBuf);
+    return {extension.size() < 2 ? extension : extension.sliced(1), folder.sliced(NameStart(folder)),
+            !pending.isEmpty() ? pending : path.sliced(nameStart).chopped(extension.size())};
+}
+
 QString TKXFieldValues::FileType(TDBFieldID id) const
 {
-    const QStringView extension = Extension(id->Str(dsFilePath));
-    return (extension.size() < 2 ? extension : extension.mid(1)).toString();
+    return PathTexts(id).FileType.toString();
 }
 
 QString TKXFieldValues::Folder(TDBFieldID id) const
 {
-    QStringView folder = id->Str(dsFilePath);
-    folder = folder.left(NameStart(folder));
-    if (folder.endsWith(u'\\'))
-        folder.chop(1);
-    return folder.mid(NameStart(folder)).toString();
+    return PathTexts(id).Folder.toString();
 }
 
 QString TKXFieldValues::FileName(TDBFieldID id) const
 {
-    const QStringView pending = id->Str(dsFileNameBuf);
-    if (!pending.isEmpty())
-        return pending.toString();
-    const QStringView path = id->Str(dsFilePath);
-    return path.sliced(NameStart(path)).chopped(Extension(path).size()).toString();
+    return PathTexts(id).FileName.toString();
 }
+
+namespace {
+
+// A text made into a buffer that keeps its room.
+QStringView Into(QString& buffer, QStringView text)
+{
+    buffer.resize(0);
+    buffer.append(text);
+    return buffer;
+}
+
+} // namespace
 
 QString TKXFieldValues::DriveName(TDBFieldID id) const
 {
@@ -689,6 +701,14 @@ QString TKXFieldValues::DriveName(TDBFieldID id) const
     return PathRoot(id->GetStr(dsFilePath));
 }
 
+QStringView TKXFieldValues::DriveNameView(TDBFieldID id, QString& buffer) const
+{
+    const QStringView path = id->Str(dsFilePath);
+    if (path.size() >= 2 && path[1] == u':')
+        return path.first(1);
+    return Into(buffer, PathRoot(path.toString()));
+}
+
 QString TKXFieldValues::AbsPath(TDBFieldID id) const
 {
     const QString path = id->GetStr(dsFilePath);
@@ -696,6 +716,22 @@ QString TKXFieldValues::AbsPath(TDBFieldID id) const
         return path;
     const std::optional<TDriveListItem> drive = DB().DriveList().ItemOfSN(id->BinData.DiscSN);
     return drive ? ReplacePathRoot(path, drive->DriveChar) : path;
+}
+
+QStringView TKXFieldValues::AbsPathView(TDBFieldID id, QString& buffer) const
+{
+    if (id->BinData.DiscSN == 0)
+        return id->Str(dsFilePath);
+    // A disc's item: rare, and the drive list is asked as AbsPath asks it.
+    return Into(buffer, AbsPath(id));
+}
+
+void TKXFieldValues::AbsPathInto(TDBFieldID id, QString& path) const
+{
+    if (id->BinData.DiscSN == 0)
+        Into(path, id->Str(dsFilePath));
+    else
+        path = AbsPath(id);
 }
 
 bool TKXFieldValues::Avaliable(TDBFieldID id) const
@@ -719,7 +755,7 @@ void TKXFieldValues::SetIsChanged(TDBFieldID id, bool value)
 
 // --- texts ---
 
-QString TKXFieldValues::DateText(double value, const QString& format) const
+QString TKXFieldValues::DateText(double value, const QString& format, TFields field) const
 {
     if (value == 0)
         return QString();
@@ -739,10 +775,22 @@ QString TKXFieldValues::DateText(double value, const QString& format) const
     if (!shown.Valid)
         return FormatDateTime(format, value);
     const QLocale locale;
-    for (const TDateTextEntry& entry : recent)
-        if (entry.Used && entry.Shown == shown && entry.Format == format && entry.Locale == locale)
-            return entry.Text;
-    TDateTextEntry& entry = recent[nextEntry++ % recent.size()];
+    const auto holds = [&](const TDateTextEntry& entry) {
+        return entry.Used && entry.Shown == shown && entry.Format == format && entry.Locale == locale;
+    };
+    // A record asks each of its dates in turn, and the neighbours' dates mostly read the same:
+    // the entry that served the same date field last time is looked at first.
+    thread_local std::array<size_t, fkxHotPoint - fkxLastChangeListTime + 1> lastHits{};
+    size_t& lastHit = lastHits[size_t(field - fkxLastChangeListTime) % lastHits.size()];
+    if (holds(recent[lastHit]))
+        return recent[lastHit].Text;
+    for (size_t i = 0; i < recent.size(); ++i)
+        if (holds(recent[i])) {
+            lastHit = i;
+            return recent[i].Text;
+        }
+    lastHit = nextEntry++ % recent.size();
+    TDateTextEntry& entry = recent[lastHit];
     entry = {shown, format, locale, FormatDateTime(format, value, locale), true};
     return entry.Text;
 }
@@ -750,29 +798,43 @@ QString TKXFieldValues::DateText(double value, const QString& format) const
 QString TKXFieldValues::TimeStr(TDBFieldID id) const { return SecondsToStr(id->BinData.Time); }
 QString TKXFieldValues::FileSizeStr(TDBFieldID id) const { return SizeToStr(id->BinData.FileSize); }
 
+QStringView TKXFieldValues::TimeStrView(TDBFieldID id, QString& buffer) const
+{
+    buffer.resize(0);
+    AppendSecondsText(buffer, id->BinData.Time);
+    return buffer;
+}
+
+QStringView TKXFieldValues::FileSizeStrView(TDBFieldID id, QString& buffer) const
+{
+    buffer.resize(0);
+    AppendSizeText(buffer, id->BinData.FileSize);
+    return buffer;
+}
+
 QString TKXFieldValues::LastChangeListTimeStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.LastChangeListTime, DB().FFormatLastChangeListTimeStr);
+    return DateText(id->BinData.LastChangeListTime, DB().FFormatLastChangeListTimeStr, fkxLastChangeListTime);
 }
 
 QString TKXFieldValues::LastPlayedTimeStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.LastPlayedTime, DB().FFormatLastPlayedTimeStr);
+    return DateText(id->BinData.LastPlayedTime, DB().FFormatLastPlayedTimeStr, fkxLastPlayedTime);
 }
 
 QString TKXFieldValues::AddedTimeStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.AddedTime, DB().FFormatAddedTimeStr);
+    return DateText(id->BinData.AddedTime, DB().FFormatAddedTimeStr, fkxAddedTime);
 }
 
 QString TKXFieldValues::HotPointStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.HotPoint, DB().FFormatHotPoint);
+    return DateText(id->BinData.HotPoint, DB().FFormatHotPoint, fkxHotPoint);
 }
 
 QString TKXFieldValues::FileDateStr(TDBFieldID id) const
 {
-    return DateText(id->BinData.FileCreationTime, DB().FFormatAddedTimeStr);
+    return DateText(id->BinData.FileCreationTime, DB().FFormatAddedTimeStr, fkxFileDate);
 }
 
 // --- any field by its code ---

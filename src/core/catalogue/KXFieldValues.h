@@ -214,6 +214,20 @@ public:
     QString DriveName(TDBFieldID id) const; // PathRoot: "C", "[Disc]", "\\server\share\"
     // The stored path with the letter of the drive that holds its disc now.
     QString AbsPath(TDBFieldID id) const;
+    // FileType, Folder and FileName at once, where the item keeps them: valid until the
+    // item's strings change.
+    struct TPathTexts
+    {
+        QStringView FileType, Folder, FileName;
+    };
+    TPathTexts PathTexts(TDBFieldID id) const;
+    // The same texts, read where the item keeps them or made into buffer, whose room is kept
+    // (a buffer used for one item after another allocates once): valid until the item's
+    // strings or buffer change.
+    QStringView DriveNameView(TDBFieldID id, QString& buffer) const;
+    QStringView AbsPathView(TDBFieldID id, QString& buffer) const;
+    // AbsPath into path, in the room path has.
+    void AbsPathInto(TDBFieldID id, QString& path) const;
     bool Avaliable(TDBFieldID id) const; // false for a disc that no drive holds
     bool ItemVisible(TDBFieldID id) const;
     bool IsChanged(TDBFieldID id) const { return id->HasCustMark(CustMarkChanged); }
@@ -224,6 +238,9 @@ public:
     QString DriveTypeStr(TDBFieldID id) const { return DriveTypeToStr(id->BinData.DriveType); }
     QString TimeStr(TDBFieldID id) const;
     QString FileSizeStr(TDBFieldID id) const;
+    // TimeStr and FileSizeStr made into buffer, as DriveNameView.
+    QStringView TimeStrView(TDBFieldID id, QString& buffer) const;
+    QStringView FileSizeStrView(TDBFieldID id, QString& buffer) const;
     QString LastChangeListTimeStr(TDBFieldID id) const;
     QString LastPlayedTimeStr(TDBFieldID id) const;
     QString AddedTimeStr(TDBFieldID id) const;
@@ -267,6 +284,7 @@ private:
     void SetListed(TDBFieldID id, TFields field, QStringView value, const QString* shared);
     void TakeText(TDBFieldID id, const TKXTakenText& text);
     QString Listed(TDBFieldID id, TFields field) const;
-    QString DateText(double value, const QString& format) const;
+    // field: the date field asking (49 to 53), which tells where its text was found last.
+    QString DateText(double value, const QString& format, TFields field) const;
     template <class TStore> void Record(TDBFieldID id, TFields field, TStore&& store);
 };

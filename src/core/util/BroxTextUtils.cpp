@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,40 +17,55 @@ constexpr int64_t GiB = 1024 * MiB;
 
 // The size texts are those of the Russian program, so the decimal separator is the Russian
 // comma even on a machine set to another locale.
-const QChar RussianDecimalSeparator = QLatin1Char(',');
+constexpr char16_t RussianDecimalSeparator = u',';
 
-// Decimal digits appended to a text being built, without a text of their own for each number.
-void AppendNumber(QString& text, int64_t value, int width = 0)
+// A short text built in place and appended to its text at once: a size or a duration costs
+// one append, not one for each character.
+class TShortText
 {
-    char16_t digits[24];
-    int length = 0;
-    const bool negative = value < 0;
-    uint64_t rest = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    do {
-        digits[length++] = char16_t(u'0' + rest % 10);
-        rest /= 10;
-    } while (rest > 0);
-    if (negative)
-        text += u'-';
-    for (int i = length; i < width; ++i)
-        text += u'0';
-    while (length > 0)
-        text += QChar(digits[--length]);
-}
+public:
+    void Put(char16_t c) { FUnits[FLength++] = c; }
+    void Put(std::u16string_view text)
+    {
+        for (const char16_t c : text)
+            Put(c);
+    }
+    // Decimal digits, at least width of them.
+    void PutNumber(int64_t value, int width = 0)
+    {
+        char16_t digits[24];
+        int length = 0;
+        const bool negative = value < 0;
+        uint64_t rest = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+        do {
+            digits[length++] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest > 0);
+        if (negative)
+            Put(u'-');
+        for (int i = length; i < width; ++i)
+            Put(u'0');
+        while (length > 0)
+            Put(digits[--length]);
+    }
+    void AppendTo(QString& text) const { text.append(reinterpret_cast<const QChar*>(FUnits), FLength); }
 
-QString ScaledSize(int64_t bytes, int64_t unit, QStringView unitName)
+private:
+    // The longest: three numbers of 20 digits with a sign, and the day word.
+    char16_t FUnits[96];
+    qsizetype FLength = 0;
+};
+
+void PutScaledSize(TShortText& text, int64_t bytes, int64_t unit, std::u16string_view unitName)
 {
     const int64_t remainder = bytes % unit;
-    QString text;
-    text.reserve(24);
-    AppendNumber(text, bytes / unit);
+    text.PutNumber(bytes / unit);
     if (remainder != 0) {
-        text += RussianDecimalSeparator;
-        AppendNumber(text, remainder * 10 / unit);
+        text.Put(RussianDecimalSeparator);
+        text.PutNumber(remainder * 10 / unit);
     }
-    text += u' ';
-    text += unitName;
-    return text;
+    text.Put(u' ');
+    text.Put(unitName);
 }
 
 // Truncates toward zero; NaN and values beyond 64 bits (which have no text of their own) do
@@ -75,47 +91,62 @@ bool SameIgnoringCase(QChar a, QChar b)
 
 } // namespace
 
+void AppendSizeText(QString& text, int64_t bytes)
+{
+    TShortText made;
+    if (bytes > GiB)
+        PutScaledSize(made, bytes, GiB, u"Гб");
+    else if (bytes > MiB)
+        PutScaledSize(made, bytes, MiB, u"Мб");
+    else if (bytes > KiB)
+        PutScaledSize(made, bytes, KiB, u"кб");
+    else {
+        made.PutNumber(bytes);
+        made.Put(u" б");
+    }
+    made.AppendTo(text);
+}
+
 QString SizeToStr(int64_t bytes)
 {
-    if (bytes > GiB)
-        return ScaledSize(bytes, GiB, u"Гб");
-    if (bytes > MiB)
-        return ScaledSize(bytes, MiB, u"Мб");
-    if (bytes <= KiB) {
-        QString text;
-        text.reserve(8);
-        AppendNumber(text, bytes);
-        text += u" б";
-        return text;
+    QString text;
+    text.reserve(24);
+    AppendSizeText(text, bytes);
+    return text;
+}
+
+void AppendSecondsText(QString& text, double seconds)
+{
+    TShortText made;
+    int64_t s = WholeSeconds(seconds);
+    if (s > 86400) {
+        made.PutNumber(s / 86400);
+        made.Put(u" дней, ");
+        s %= 86400;
     }
-    return ScaledSize(bytes, KiB, u"кб");
+    if (s > 3600) {
+        made.PutNumber(s / 3600);
+        made.Put(u':');
+        s %= 3600;
+    }
+    made.PutNumber(s / 60);
+    made.Put(u':');
+    // The seconds of a negative time keep their sign in front of the padding, as before.
+    const int64_t rest = s % 60;
+    if (rest < 0 && rest > -10) {
+        made.Put(u'-');
+        made.PutNumber(-rest, 1);
+    } else {
+        made.PutNumber(rest, 2);
+    }
+    made.AppendTo(text);
 }
 
 QString SecondsToStr(double seconds)
 {
-    int64_t s = WholeSeconds(seconds);
     QString text;
     text.reserve(16);
-    if (s > 86400) {
-        AppendNumber(text, s / 86400);
-        text += u" дней, ";
-        s %= 86400;
-    }
-    if (s > 3600) {
-        AppendNumber(text, s / 3600);
-        text += u':';
-        s %= 3600;
-    }
-    AppendNumber(text, s / 60);
-    text += u':';
-    // The seconds of a negative time keep their sign in front of the padding, as before.
-    const int64_t rest = s % 60;
-    if (rest < 0 && rest > -10) {
-        text += u'-';
-        AppendNumber(text, -rest, 1);
-    } else {
-        AppendNumber(text, rest, 2);
-    }
+    AppendSecondsText(text, seconds);
     return text;
 }
 

@@ -21,11 +21,14 @@ class QRandomGenerator;
 // the machine's locale, when the division leaves a remainder: "1,5 кб", "1,0 Гб", "3 Мб".
 // Negative sizes have no defined text.
 QString SizeToStr(int64_t bytes);
+// SizeToStr's text appended to text (whose room a caller making many keeps).
+void AppendSizeText(QString& text, int64_t bytes);
 
 // A duration, truncated to whole seconds: "0:59", "60:00" (hours only above 3600 s), "1:1:01",
 // "1 дней, 1:1:01" (days only above 86400 s). Minutes and hours are never padded. Negative
 // durations have no defined text.
 QString SecondsToStr(double seconds);
+void AppendSecondsText(QString& text, double seconds);
 
 // Every item followed by the separator, so the text ends with it: "a;b;".
 QString JoinStrings(const QStringList& list, QChar separator);
