@@ -359,9 +359,11 @@ void TDBAddFilesThread::ListFolder(const QString& folder, TKXFolderListing& list
             {folder + listing.SubFolders.at(i) + QLatin1Char('\\'), listing.SubFolderRealPaths.at(i), false, nullptr});
         UpdateStatus();
     }
-    if (listing.FirstSubFolder) {
-        subFolders.back().Listing = std::move(listing.FirstSubFolder);
-        subFolders.back().Asked = true;
+    // What was read along belongs to the last sub-folders pushed, the last first.
+    for (size_t i = 0; i < listing.ReadAlong.size(); ++i) {
+        TWalkEntry& entry = subFolders[subFolders.size() - 1 - i];
+        entry.Listing = std::move(listing.ReadAlong[i]);
+        entry.Asked = true;
     }
     const TDriveKind drive = OnRemovableDrive(folder) ? dkRemovable : dkFixed;
     for (const TKXFolderListing::TFile& file : listing.Files) {

@@ -288,19 +288,21 @@ void TKXFolderPrefetch::OfferSpareWork()
     }
 }
 
-// The walk enters a folder's last sub-folder right after the folder: asked only then, it would
-// mostly be read by the walk itself, as no worker is free at once.
-void TKXFolderPrefetch::ReadFirstSubFolder(const QString& folder, TKXFolderListing& listing) const
+// The walk enters a folder's last sub-folders right after the folder: asked only then, they
+// would mostly be read by the walk itself, which goes through a few of them in the time a
+// worker takes to be free. Those of a folder with many sub-folders are asked for in time.
+void TKXFolderPrefetch::ReadSubFoldersAlong(const QString& folder, TKXFolderListing& listing) const
 {
-    if (listing.SubFolders.isEmpty())
-        return;
-    try {
-        auto sub = std::make_unique<TKXFolderListing>(
-            Read(folder + listing.SubFolders.last() + QLatin1Char('\\'), FWanted, listing.SubFolderRealPaths.last()));
-        sub->Reader = listing.Reader;
-        listing.FirstSubFolder = std::move(sub);
-    } catch (...) {
-        // the walk reads it when it gets there, and meets what went wrong itself
+    constexpr qsizetype Along = 8;
+    for (qsizetype i = listing.SubFolders.size() - 1; i >= 0 && i >= listing.SubFolders.size() - Along; --i) {
+        try {
+            auto sub = std::make_unique<TKXFolderListing>(
+                Read(folder + listing.SubFolders.at(i) + QLatin1Char('\\'), FWanted, listing.SubFolderRealPaths.at(i)));
+            sub->Reader = listing.Reader;
+            listing.ReadAlong.push_back(std::move(sub));
+        } catch (...) {
+            return; // the walk reads the rest when it gets there, and meets what went wrong itself
+        }
     }
 }
 
@@ -349,7 +351,7 @@ void TKXFolderPrefetch::Work(int index)
         try {
             listing = Read(job->Folder, FWanted, job->RealPath);
             listing.Reader = index;
-            ReadFirstSubFolder(job->Folder, listing);
+            ReadSubFoldersAlong(job->Folder, listing);
         } catch (...) {
             error = std::current_exception(); // the walk meets it as if it read the folder
         }

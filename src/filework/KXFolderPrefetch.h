@@ -7,8 +7,9 @@
 // The walk asks for the folders it will take next, the soonest first, and takes each listing
 // when it gets there: one read ahead (waiting for it when a worker has it in hand) or, for a
 // folder nobody read yet, one read there and then. No more than a few folders are read ahead.
-// A worker that reads a folder with sub-folders reads the one the walk enters next along with
-// it (FirstSubFolder): the walk learns of it only from the listing, and would read it itself.
+// A worker that reads a folder with sub-folders reads the few the walk enters next along with
+// it (ReadAlong): the walk learns of them only from the listing, and as no worker is free at
+// once for what it asks then, it would read them itself.
 //
 // A worker with no folder to read does the walk's spare work meanwhile (the tags of the files
 // found so far), a little at a time, so that a folder asked for waits no longer than that; a
@@ -61,9 +62,9 @@ struct TKXFolderListing
     std::vector<TFile> Files;
     // The worker that read it, whose heap its texts lie in; -1 for one read by the walk itself.
     int Reader = -1;
-    // The listing of the sub-folder the walk enters first (the last of SubFolders), where the
-    // worker that read this one read it too.
-    std::unique_ptr<TKXFolderListing> FirstSubFolder;
+    // The listings of the sub-folders the walk enters first, where the worker that read this
+    // one read them too: of the last of SubFolders, the one before it and so on.
+    std::vector<std::unique_ptr<TKXFolderListing>> ReadAlong;
 
     QStringView Name(const TFile& file) const { return QStringView(Names).mid(file.NameStart, file.NameLength); }
 };
@@ -112,7 +113,7 @@ private:
     };
 
     void Work(int index);
-    void ReadFirstSubFolder(const QString& folder, TKXFolderListing& listing) const;
+    void ReadSubFoldersAlong(const QString& folder, TKXFolderListing& listing) const;
 
     const TWanted FWanted;
     const TSpareWork FSpare;

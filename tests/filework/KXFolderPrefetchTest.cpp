@@ -55,8 +55,10 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
     QStringList folders;
     for (int i = 0; i < 40; ++i) {
         const QString folder = root.filePath(QStringLiteral("f%1").arg(i));
-        QDir().mkpath(folder + "/Sub");
-        Touch(folder + "/Sub/c.mp3", i);
+        for (const char* sub : {"Sub", "Sub 2", "Sub 3"}) {
+            QDir().mkpath(folder + "/" + sub);
+            Touch(folder + "/" + sub + "/c.mp3", i);
+        }
         QDir().mkpath(folder + "/.hidden");
         Touch(folder + "/b.mp3", i);
         Touch(folder + "/A.mp3", 2 * i);
@@ -68,7 +70,7 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
 
     const TKXFolderListing one = TKXFolderPrefetch::Read(folders[3], Mp3);
     EXPECT_FALSE(one.Canonical.isEmpty());
-    EXPECT_EQ(one.SubFolders, QStringList({"Sub"}));
+    EXPECT_EQ(one.SubFolders, QStringList({"Sub", "Sub 2", "Sub 3"}));
     ASSERT_EQ(one.Files.size(), 3u);
     EXPECT_EQ(one.Name(one.Files[0]), u"A.mp3");
     EXPECT_EQ(one.Files[0].Kind, 1);
@@ -90,11 +92,12 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
         SCOPED_TRACE(folder.toStdString());
         const TKXFolderListing ahead = prefetch.Take(folder);
         ExpectSameListing(ahead, TKXFolderPrefetch::Read(folder, Mp3));
-        // The sub-folder the walk enters next, where its reader read it along.
-        if (ahead.FirstSubFolder) {
+        // The sub-folders the walk enters next, the last first, where its reader read them along.
+        for (size_t i = 0; i < ahead.ReadAlong.size(); ++i) {
             ++readAlong;
-            ExpectSameListing(*ahead.FirstSubFolder, TKXFolderPrefetch::Read(folder + "Sub\\", Mp3));
-            EXPECT_EQ(ahead.FirstSubFolder->Files.size(), 1u);
+            const QString sub = ahead.SubFolders.at(ahead.SubFolders.size() - 1 - qsizetype(i));
+            ExpectSameListing(*ahead.ReadAlong[i], TKXFolderPrefetch::Read(folder + sub + "\\", Mp3));
+            EXPECT_EQ(ahead.ReadAlong[i]->Files.size(), 1u);
         }
     }
     EXPECT_GT(readAlong, 0);
