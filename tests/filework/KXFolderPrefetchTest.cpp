@@ -88,6 +88,7 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
     EXPECT_GT(taken, 0);
     EXPECT_LT(taken, folders.size());
     EXPECT_EQ(prefetch.Ask(folders.mid(0, taken)), taken);
+    QThread::msleep(100); // time for the workers to read most of them, sub-folders along
     for (const QString& folder : folders) {
         SCOPED_TRACE(folder.toStdString());
         const TKXFolderListing ahead = prefetch.Take(folder);
