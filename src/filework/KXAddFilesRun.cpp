@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <iterator>
 #include <string_view>
@@ -132,6 +133,34 @@ bool ContainsLower(const QSet<QString>& set, std::u16string_view lower)
     return set.contains(QString::fromRawData(reinterpret_cast<const QChar*>(lower.data()), qsizetype(lower.size())));
 }
 
+uint64_t NextExtensionsSerial()
+{
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
+// The last ASCII extension a listing thread looked up, with what it is to the run: the files
+// of a folder mostly share theirs.
+struct TLastExtension
+{
+    uint64_t ExtensionsSerial = 0; // none
+    char16_t Text[LowerExtensionRoom];
+    size_t Size = 0;
+    int Kind = 0;
+
+    bool Holds(uint64_t serial, std::u16string_view text) const
+    {
+        return ExtensionsSerial == serial && std::u16string_view(Text, Size) == text;
+    }
+    void Keep(uint64_t serial, std::u16string_view text, int kind)
+    {
+        ExtensionsSerial = serial;
+        std::copy(text.begin(), text.end(), Text);
+        Size = text.size();
+        Kind = kind;
+    }
+};
+
 bool FileExists(const QString& path)
 {
     const QString host = TDriveTable::Current().ToHostPath(path);
@@ -234,6 +263,7 @@ void TDBAddFilesThread::PrepareExtensions()
         if (FOptions & kxaForcePlayLists)
             for (const QString& ext : PlayListExtensions)
                 FExtensions.insert(ext);
+        FExtensionsSerial = NextExtensionsSerial();
         FTagFormats = FDataSet->TagFormatList();
         FFilterObj = nullptr;
         if (!FFilter.isEmpty() && FDataSet->FilterList()) {
@@ -394,10 +424,17 @@ TDBAddFilesThread::TFoundKind TDBAddFilesThread::KindOfFound(QStringView fileNam
             return fkSkipped;
         return IsPlayListExtension(ExtensionOf(fileName)) ? fkPlayList : fkItem;
     }
-    if (!ContainsLower(FExtensions, lower.Text))
-        return fkSkipped;
     // An extension with a separator is none of the file's own: no play list's.
-    return !lower.Separator && IsLowerPlayListExtension(lower.Text) ? fkPlayList : fkItem;
+    if (lower.Separator)
+        return ContainsLower(FExtensions, lower.Text) ? fkItem : fkSkipped;
+    thread_local TLastExtension last;
+    if (last.Holds(FExtensionsSerial, lower.Text))
+        return TFoundKind(last.Kind);
+    const TFoundKind kind = !ContainsLower(FExtensions, lower.Text)   ? fkSkipped
+                            : IsLowerPlayListExtension(lower.Text) ? fkPlayList
+                                                                   : fkItem;
+    last.Keep(FExtensionsSerial, lower.Text, kind);
+    return kind;
 }
 
 bool TDBAddFilesThread::ValidExt(QStringView fileName) const

@@ -132,6 +132,7 @@ private:
     QStringList FFileList;
     QStringList FM3UList;
     QSet<QString> FExtensions; // lower case, without the dot
+    uint64_t FExtensionsSerial = 0; // which run's extensions FExtensions are, of all the process's
     QStringList FAudioExtensions; // the supported ones that are no play lists, in list order
     TDBFieldIDList FCueItems;     // items whose tags hold a cue sheet
     QSet<QString> FVisited;    // canonical folders already walked
