@@ -365,14 +365,15 @@ namespace {
 void SetFilePath(QString& path, const QString& folder, QStringView name)
 {
     const qsizetype size = folder.size() + name.size();
-    if (path.isDetached() && path.capacity() >= size) {
-        path.resize(0);
-    } else {
+    if (!path.isDetached() || path.capacity() < size) {
         constexpr qsizetype NameRoom = 64; // for the longer names to come
         path = QString();
         path.reserve(size + NameRoom);
     }
-    path.append(folder).append(name);
+    path.resize(size);
+    QChar* text = path.data();
+    std::copy_n(folder.constData(), folder.size(), text);
+    std::copy_n(name.data(), name.size(), text + folder.size());
 }
 
 } // namespace
