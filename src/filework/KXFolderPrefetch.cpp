@@ -242,6 +242,7 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
         lock.unlock();
         return Read(folder, FWanted, job->RealPath);
     }
+    job->Awaited = true;
     while (!job->Done && FWaiting) {
         lock.unlock();
         const bool worked = FWaiting();
@@ -291,13 +292,21 @@ void TKXFolderPrefetch::OfferSpareWork()
 // The walk enters a folder's last sub-folders right after the folder: asked only then, they
 // would mostly be read by the walk itself, which goes through a few of them in the time a
 // worker takes to be free. Those of a folder with many sub-folders are asked for in time.
-void TKXFolderPrefetch::ReadSubFoldersAlong(const QString& folder, TKXFolderListing& listing) const
+// Once the walk waits for the folder itself, it gets it at once: on a slow disc it would wait
+// for one worker reading the sub-folders one after another, where several could read them.
+void TKXFolderPrefetch::ReadSubFoldersAlong(TJob& job, TKXFolderListing& listing)
 {
     constexpr qsizetype Along = 8;
+    const auto awaited = [&] {
+        std::lock_guard lock(FLock);
+        return job.Awaited;
+    };
     for (qsizetype i = listing.SubFolders.size() - 1; i >= 0 && i >= listing.SubFolders.size() - Along; --i) {
+        if (awaited())
+            return;
         try {
-            auto sub = std::make_unique<TKXFolderListing>(
-                Read(folder + listing.SubFolders.at(i) + QLatin1Char('\\'), FWanted, listing.SubFolderRealPaths.at(i)));
+            auto sub = std::make_unique<TKXFolderListing>(Read(job.Folder + listing.SubFolders.at(i) + QLatin1Char('\\'),
+                                                               FWanted, listing.SubFolderRealPaths.at(i)));
             sub->Reader = listing.Reader;
             listing.ReadAlong.push_back(std::move(sub));
         } catch (...) {
@@ -351,7 +360,7 @@ void TKXFolderPrefetch::Work(int index)
         try {
             listing = Read(job->Folder, FWanted, job->RealPath);
             listing.Reader = index;
-            ReadSubFoldersAlong(job->Folder, listing);
+            ReadSubFoldersAlong(*job, listing);
         } catch (...) {
             error = std::current_exception(); // the walk meets it as if it read the folder
         }

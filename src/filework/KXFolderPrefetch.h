@@ -110,10 +110,11 @@ private:
         std::exception_ptr Error;
         bool Started = false;
         bool Done = false;
+        bool Awaited = false; // the walk waits for it: nothing more is read along
     };
 
     void Work(int index);
-    void ReadSubFoldersAlong(const QString& folder, TKXFolderListing& listing) const;
+    void ReadSubFoldersAlong(TJob& job, TKXFolderListing& listing);
 
     const TWanted FWanted;
     const TSpareWork FSpare;
