@@ -8,8 +8,9 @@
 // when it gets there: one read ahead (waiting for it when a worker has it in hand) or, for a
 // folder nobody read yet, one read there and then. No more than a few folders are read ahead.
 // A worker that reads a folder with sub-folders reads the few the walk enters next along with
-// it (ReadAlong): the walk learns of them only from the listing, and as no worker is free at
-// once for what it asks then, it would read them itself.
+// it (ReadAlong), unless the walk waits for the folder meanwhile: the walk learns of them only
+// from the listing, and as no worker is free at once for what it asks then, it would read
+// them itself.
 //
 // A worker with no folder to read does the walk's spare work meanwhile (the tags of the files
 // found so far), a little at a time, so that a folder asked for waits no longer than that; a
