@@ -289,14 +289,14 @@ void TKXFolderPrefetch::OfferSpareWork()
     }
 }
 
-// The walk enters a folder's last sub-folders right after the folder: asked only then, they
-// would mostly be read by the walk itself, which goes through a few of them in the time a
-// worker takes to be free. Those of a folder with many sub-folders are asked for in time.
+// The walk enters a folder's sub-folders right after the folder, the last first: asked only
+// then, they would mostly be read by the walk itself, which goes through several of them in
+// the time a worker takes to be free. Past the first few dozen the walk asks in time.
 // Once the walk waits for the folder itself, it gets it at once: on a slow disc it would wait
 // for one worker reading the sub-folders one after another, where several could read them.
 void TKXFolderPrefetch::ReadSubFoldersAlong(TJob& job, TKXFolderListing& listing)
 {
-    constexpr qsizetype Along = 8;
+    constexpr qsizetype Along = 64;
     const auto awaited = [&] {
         std::lock_guard lock(FLock);
         return job.Awaited;
