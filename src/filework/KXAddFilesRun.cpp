@@ -25,15 +25,33 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <iterator>
+#include <string_view>
 
 #include <sys/stat.h>
 
 namespace {
 
-const QStringList PlayListExtensions = {QStringLiteral("m3u"), QStringLiteral("m3u8"), QStringLiteral("cue"),
-                                        QStringLiteral("pls"), QStringLiteral("aimppl")};
+constexpr std::u16string_view PlayListExtensionNames[] = {u"m3u", u"m3u8", u"cue", u"pls", u"aimppl"};
+
+QStringList MakePlayListExtensions()
+{
+    QStringList list;
+    for (const std::u16string_view name : PlayListExtensionNames)
+        list << QString::fromUtf16(name.data(), qsizetype(name.size()));
+    return list;
+}
+
+const QStringList PlayListExtensions = MakePlayListExtensions();
+
+// A play list's extension, in lower case already.
+bool IsLowerPlayListExtension(std::u16string_view lower)
+{
+    return std::find(std::begin(PlayListExtensionNames), std::end(PlayListExtensionNames), lower) !=
+           std::end(PlayListExtensionNames);
+}
 
 bool InsideFolder(const QString& path, const QString& folder)
 {
@@ -55,12 +73,12 @@ QString WithoutExtension(const QString& path)
 
 // The extension of a file name without its dot, as TFileSupportPlugInList::FileExt finds it,
 // without copying it: the walk asks it of every file.
-QStringView ExtensionOf(const QString& fileName)
+QStringView ExtensionOf(QStringView fileName)
 {
     const qsizetype nameStart =
         std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/'))) + 1;
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < nameStart ? QStringView() : QStringView(fileName).mid(dot + 1);
+    return dot < nameStart ? QStringView() : fileName.mid(dot + 1);
 }
 
 bool IsPlayListExtension(QStringView ext)
@@ -83,6 +101,65 @@ bool IsPlayListExtension(QStringView ext)
     return std::any_of(PlayListExtensions.begin(), PlayListExtensions.end(),
                        [ext](const QString& known) { return ext.compare(known, Qt::CaseInsensitive) == 0; });
 }
+
+constexpr qsizetype LowerExtensionRoom = 16;
+
+struct TLowerExtension
+{
+    std::u16string_view Text;
+    bool Ascii = false;     // else Text is empty: the extension is one Qt maps
+    bool Separator = false; // it holds a path separator
+};
+
+// Asked of every file a listing finds: an ASCII extension is put in lower case where it
+// stands, where one of other letters or a longer one is left to Qt.
+TLowerExtension LowerAsciiExtension(QStringView ext, char16_t (&lower)[LowerExtensionRoom])
+{
+    if (ext.size() > LowerExtensionRoom)
+        return {};
+    bool separator = false;
+    for (qsizetype i = 0; i < ext.size(); ++i) {
+        const char16_t unit = ext[i].unicode();
+        if (unit >= 0x80)
+            return {};
+        separator = separator || unit == u'\\' || unit == u'/';
+        lower[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    }
+    return {std::u16string_view(lower, size_t(ext.size())), true, separator};
+}
+
+bool ContainsLower(const QSet<QString>& set, std::u16string_view lower)
+{
+    return set.contains(QString::fromRawData(reinterpret_cast<const QChar*>(lower.data()), qsizetype(lower.size())));
+}
+
+uint64_t NextExtensionsSerial()
+{
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
+// The last ASCII extension a listing thread looked up, with what it is to the run: the files
+// of a folder mostly share theirs.
+struct TLastExtension
+{
+    uint64_t ExtensionsSerial = 0; // none
+    char16_t Text[LowerExtensionRoom];
+    size_t Size = 0;
+    int Kind = 0;
+
+    bool Holds(uint64_t serial, std::u16string_view text) const
+    {
+        return ExtensionsSerial == serial && std::u16string_view(Text, Size) == text;
+    }
+    void Keep(uint64_t serial, std::u16string_view text, int kind)
+    {
+        ExtensionsSerial = serial;
+        std::copy(text.begin(), text.end(), Text);
+        Size = text.size();
+        Kind = kind;
+    }
+};
 
 bool FileExists(const QString& path)
 {
@@ -186,6 +263,7 @@ void TDBAddFilesThread::PrepareExtensions()
         if (FOptions & kxaForcePlayLists)
             for (const QString& ext : PlayListExtensions)
                 FExtensions.insert(ext);
+        FExtensionsSerial = NextExtensionsSerial();
         FTagFormats = FDataSet->TagFormatList();
         FFilterObj = nullptr;
         if (!FFilter.isEmpty() && FDataSet->FilterList()) {
@@ -238,21 +316,26 @@ void TDBAddFilesThread::WalkFolder(const QString& folder)
     // Each file of a folder costs the file system more than the run: the folders to come are
     // read ahead, and the tags of the files found meanwhile.
     TKXWalkReadAhead* reads = FWalkReads.get();
-    TKXFolderPrefetch prefetch([this](const QString& name) { return ValidExt(name); },
+    TKXFolderPrefetch prefetch([this](QStringView name) { return int(KindOfFound(name)); },
                                TKXTaskGroup::MachineHelpers(), [reads] { return reads && reads->ReadSome(); },
                                [reads] { return reads && reads->FillSome(); });
-    std::vector<TWalkEntry> stack{{folder}};
+    std::vector<TWalkEntry> stack;
+    stack.push_back({folder, QString(), false, nullptr});
     while (!stack.empty() && !ActionIsAborted()) {
         FMode = wmFindFiles;
-        CurDir = stack.back().Folder;
-        const QString realPath = stack.back().RealPath;
+        TWalkEntry entry = std::move(stack.back());
         stack.pop_back();
+        CurDir = std::move(entry.Folder);
         UpdateStatus();
-        TKXFolderListing listing = prefetch.Take(CurDir, realPath);
+        TKXFolderListing listing = entry.Listing ? std::move(*entry.Listing) : prefetch.Take(CurDir, entry.RealPath);
         ListFolder(CurDir, listing, stack);
         prefetch.Dispose(std::move(listing));
         AskAhead(prefetch, stack);
     }
+    // What was read along and not walked goes back to its reader.
+    for (TWalkEntry& left : stack)
+        if (left.Listing)
+            prefetch.Dispose(std::move(*left.Listing));
 }
 
 // The top of the stack is walked next; what is not asked yet of it is asked now.
@@ -275,49 +358,95 @@ void TDBAddFilesThread::AskAhead(TKXFolderPrefetch& prefetch, std::vector<TWalkE
         asked[size_t(i)]->Asked = true;
 }
 
+namespace {
+
+// The path of a file of the walk, in the run's own text for it: the walk makes one for every
+// file, and the text keeps its block from file to file while nobody else holds it.
+void SetFilePath(QString& path, const QString& folder, QStringView name)
+{
+    const qsizetype size = folder.size() + name.size();
+    if (!path.isDetached() || path.capacity() < size) {
+        constexpr qsizetype NameRoom = 64; // for the longer names to come
+        path = QString();
+        path.reserve(size + NameRoom);
+    }
+    path.resize(size);
+    QChar* text = path.data();
+    std::copy_n(folder.constData(), folder.size(), text);
+    std::copy_n(name.data(), name.size(), text + folder.size());
+}
+
+} // namespace
+
 // Adds the files of a folder listed once: its sub-folders go onto the stack.
-void TDBAddFilesThread::ListFolder(const QString& folder, const TKXFolderListing& listing,
+void TDBAddFilesThread::ListFolder(const QString& folder, TKXFolderListing& listing,
                                    std::vector<TWalkEntry>& subFolders)
 {
     if (listing.Canonical.isEmpty() || FVisited.contains(listing.Canonical))
         return; // not there, or a link back into a folder already walked
     FVisited.insert(listing.Canonical);
     for (qsizetype i = 0; i < listing.SubFolders.size(); ++i) {
-        subFolders.push_back({folder + listing.SubFolders.at(i) + QLatin1Char('\\'), listing.SubFolderRealPaths.at(i)});
+        subFolders.push_back(
+            {folder + listing.SubFolders.at(i) + QLatin1Char('\\'), listing.SubFolderRealPaths.at(i), false, nullptr});
         UpdateStatus();
+    }
+    // What was read along belongs to the last sub-folders pushed, the last first.
+    for (size_t i = 0; i < listing.ReadAlong.size(); ++i) {
+        TWalkEntry& entry = subFolders[subFolders.size() - 1 - i];
+        entry.Listing = std::move(listing.ReadAlong[i]);
+        entry.Asked = true;
     }
     const TDriveKind drive = OnRemovableDrive(folder) ? dkRemovable : dkFixed;
     for (const TKXFolderListing::TFile& file : listing.Files) {
         if (ActionIsAborted())
             return;
-        CurFile = file.Path;
+        SetFilePath(CurFile, folder, listing.Name(file));
         NewItemID = nullptr;
         // A broken link has no status: its item goes at the tag step.
-        AddFoundFile(file.Size, file.LastAccess, file.LastWrite, drive);
+        if (file.Kind == fkPlayList)
+            AddFoundFile(file.Size, file.LastAccess, file.LastWrite, drive);
+        else
+            AddFoundItem(file.Size, file.LastAccess, file.LastWrite, drive);
         if (NewItemID && drive == dkFixed && FWalkReads)
             FWalkReads->Add(NewItemID);
     }
 }
 
-bool TDBAddFilesThread::ValidExt(const QString& fileName) const
+// Asked of every file a listing finds, on the listing threads.
+TDBAddFilesThread::TFoundKind TDBAddFilesThread::KindOfFound(QStringView fileName) const
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return fkSkipped;
+    char16_t buffer[LowerExtensionRoom];
+    const TLowerExtension lower = LowerAsciiExtension(fileName.mid(dot + 1), buffer);
+    if (!lower.Ascii) {
+        if (!ValidExt(fileName))
+            return fkSkipped;
+        return IsPlayListExtension(ExtensionOf(fileName)) ? fkPlayList : fkItem;
+    }
+    // An extension with a separator is none of the file's own: no play list's.
+    if (lower.Separator)
+        return ContainsLower(FExtensions, lower.Text) ? fkItem : fkSkipped;
+    thread_local TLastExtension last;
+    if (last.Holds(FExtensionsSerial, lower.Text))
+        return TFoundKind(last.Kind);
+    const TFoundKind kind = !ContainsLower(FExtensions, lower.Text)   ? fkSkipped
+                            : IsLowerPlayListExtension(lower.Text) ? fkPlayList
+                                                                   : fkItem;
+    last.Keep(FExtensionsSerial, lower.Text, kind);
+    return kind;
+}
+
+bool TDBAddFilesThread::ValidExt(QStringView fileName) const
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return false;
-    // Asked of every file a listing finds, on the listing threads: an ASCII extension is put in
-    // lower case where it stands, one of other letters as Qt maps it.
-    const QStringView ext = QStringView(fileName).mid(dot + 1);
-    char16_t lower[16];
-    if (ext.size() <= qsizetype(std::size(lower))) {
-        qsizetype i = 0;
-        for (; i < ext.size() && ext[i].unicode() < 0x80; ++i) {
-            const char16_t unit = ext[i].unicode();
-            lower[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-        }
-        if (i == ext.size())
-            return FExtensions.contains(QString::fromRawData(reinterpret_cast<const QChar*>(lower), i));
-    }
-    return FExtensions.contains(ext.toString().toLower());
+    const QStringView ext = fileName.mid(dot + 1);
+    char16_t buffer[LowerExtensionRoom];
+    const TLowerExtension lower = LowerAsciiExtension(ext, buffer);
+    return lower.Ascii ? ContainsLower(FExtensions, lower.Text) : FExtensions.contains(ext.toString().toLower());
 }
 
 void TDBAddFilesThread::AddSingleFile(const QString& path)
@@ -349,6 +478,11 @@ void TDBAddFilesThread::AddFoundFile(uint32_t size, double lastAccess, double la
             FM3UList << CurFile;
         return;
     }
+    AddFoundItem(size, lastAccess, lastWrite, drive);
+}
+
+void TDBAddFilesThread::AddFoundItem(uint32_t size, double lastAccess, double lastWrite, TDriveKind drive)
+{
     try {
         NewItemID = nullptr;
         if (drive == dkLookUp)

@@ -96,14 +96,20 @@ private:
         QString Folder;
         QString RealPath;   // as its parent's listing told it; empty when it did not
         bool Asked = false; // to be read ahead
+        std::unique_ptr<TKXFolderListing> Listing; // read already, along with its parent's
     };
     void WalkFolder(const QString& folder);
     void AskAhead(TKXFolderPrefetch& prefetch, std::vector<TWalkEntry>& stack);
-    void ListFolder(const QString& folder, const TKXFolderListing& listing, std::vector<TWalkEntry>& subFolders);
+    void ListFolder(const QString& folder, TKXFolderListing& listing, std::vector<TWalkEntry>& subFolders);
+    // What a listed file is to the walk.
+    enum TFoundKind { fkSkipped = 0, fkItem, fkPlayList };
+    TFoundKind KindOfFound(QStringView fileName) const;
     void AddSingleFile(const QString& path);
     // The kind of drive a found file lies on, when the caller knows it.
     enum TDriveKind { dkLookUp, dkFixed, dkRemovable };
     void AddFoundFile(uint32_t size, double lastAccess, double lastWrite, TDriveKind drive = dkLookUp);
+    // AddFoundFile for a file that is no play list.
+    void AddFoundItem(uint32_t size, double lastAccess, double lastWrite, TDriveKind drive);
     bool OnRemovableDrive(const QString& path) const;
     // Something else than adding a new item changed the child: the tags read during the walk
     // are read again.
@@ -120,12 +126,13 @@ private:
     void AutoFillNewItems();
     void ImportPlayLists();
     void CheckLinks();
-    bool ValidExt(const QString& fileName) const;
+    bool ValidExt(QStringView fileName) const;
 
     std::unique_ptr<TKXDataBaseUpdates> FDBUpdates;
     QStringList FFileList;
     QStringList FM3UList;
     QSet<QString> FExtensions; // lower case, without the dot
+    uint64_t FExtensionsSerial = 0; // which run's extensions FExtensions are, of all the process's
     QStringList FAudioExtensions; // the supported ones that are no play lists, in list order
     TDBFieldIDList FCueItems;     // items whose tags hold a cue sheet
     QSet<QString> FVisited;    // canonical folders already walked

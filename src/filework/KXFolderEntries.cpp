@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,19 +19,32 @@ bool IsDotName(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// A file name's bytes as QFile::decodeName reads them; a name of ASCII letters only (most
-// are) is widened as it stands, without decoding.
-QString NameOf(const char* native, size_t length)
+int OpenFolder(const QString& hostFolder)
 {
-    const bool ascii = std::all_of(native, native + length, [](char c) { return uchar(c) < 0x80; });
-    return ascii ? QString::fromLatin1(native, qsizetype(length)) : QFile::decodeName(native);
+    return ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 } // namespace
 
 TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
+    : FFolder(OpenFolder(hostFolder))
 {
-    FFolder = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ReadEntries();
+}
+
+// A file name's bytes as QFile::decodeName reads them; a name of ASCII letters only (most
+// are) is widened as it stands, without decoding.
+void TKXFolderEntries::AddName(const char* native, size_t length)
+{
+    const bool ascii = std::all_of(native, native + length, [](char c) { return uchar(c) < 0x80; });
+    if (ascii)
+        FNames.append(QLatin1StringView(native, qsizetype(length)));
+    else
+        FNames.append(QFile::decodeName(native));
+}
+
+void TKXFolderEntries::ReadEntries()
+{
     if (FFolder < 0)
         return;
     // The entries are read straight from the open folder, which stays open for the status
@@ -38,6 +52,7 @@ TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
     alignas(dirent64) char buffer[32 * 1024];
     FEntries.reserve(16);
     FNativeNames.reserve(512);
+    FNames.reserve(512);
     for (;;) {
         const ssize_t bytes = ::getdents64(FFolder, buffer, sizeof buffer);
         if (bytes <= 0)
@@ -54,12 +69,19 @@ TKXFolderEntries::TKXFolderEntries(const QString& hostFolder)
                 folder = ::fstatat(FFolder, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
             }
             const size_t length = std::strlen(entry->d_name);
-            const uint32_t start = uint32_t(FNativeNames.size());
+            const uint32_t nativeStart = uint32_t(FNativeNames.size());
             FNativeNames.insert(FNativeNames.end(), entry->d_name, entry->d_name + length + 1);
-            FEntries.push_back({NameOf(entry->d_name, length), start, folder, link});
+            const uint32_t nameStart = uint32_t(FNames.size());
+            AddName(entry->d_name, length);
+            FEntries.push_back({nameStart, uint32_t(FNames.size()) - nameStart, nativeStart, folder, link});
         }
     }
-    std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
+    // By UTF-16 code units, as QString's own order.
+    const auto nameOf = [names = reinterpret_cast<const char16_t*>(FNames.constData())](const TEntry& entry) {
+        return std::u16string_view(names + entry.NameStart, entry.NameLength);
+    };
+    std::sort(FEntries.begin(), FEntries.end(),
+              [&](const TEntry& a, const TEntry& b) { return nameOf(a) < nameOf(b); });
 }
 
 TKXFolderEntries::~TKXFolderEntries()
@@ -86,5 +108,5 @@ QString TKXFolderEntries::RealPath() const
 bool TKXFolderEntries::Status(const TEntry& entry, struct stat& status) const
 {
     std::memset(&status, 0, sizeof status);
-    return FFolder >= 0 && ::fstatat(FFolder, FNativeNames.data() + entry.NativeName, &status, 0) == 0;
+    return FFolder >= 0 && ::fstatat(FFolder, NativeName(entry), &status, 0) == 0;
 }

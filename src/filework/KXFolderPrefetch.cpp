@@ -19,11 +19,16 @@ constexpr size_t MaxDisposed = 256; // listings waiting to be freed at most
 
 // The real path of a folder's entry that is a folder itself, not a link; empty for a name
 // with a backslash, whose Windows form names some other path.
-QString RealPathBelow(const QString& folder, const TKXFolderEntries::TEntry& entry)
+QString RealPathBelow(const QString& folder, QStringView name, bool isLink)
 {
-    if (entry.IsLink || entry.Name.contains(QLatin1Char('\\')))
+    if (isLink || name.contains(QLatin1Char('\\')))
         return QString();
-    return folder.endsWith(QLatin1Char('/')) ? folder + entry.Name : folder + QLatin1Char('/') + entry.Name;
+    QString path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        path.append(QLatin1Char('/'));
+    return path.append(name);
 }
 
 constexpr time_t SecondsADay = 86400;
@@ -128,44 +133,54 @@ TKXFolderPrefetch::~TKXFolderPrefetch()
         worker.join();
 }
 
+namespace {
+
+// The folder opened where its parent's listing saw it (realPath), else as named, else looked
+// up without case (the run's own starting folders may need it). Answers the folder's real
+// path, empty when it could not be opened.
+QString OpenListed(const QString& folder, const QString& realPath, std::optional<TKXFolderEntries>& opened)
+{
+    // The parent's real path and the name need no look-up of the drive: the folder that opens
+    // there is the one the parent's listing saw.
+    if (!realPath.isEmpty() && opened.emplace(realPath).Opened())
+        return realPath;
+    // The walk's folders are named as their parents list them: looked up without case only
+    // when the names as given find nothing.
+    QString host = TDriveTable::Current().ToHostPathAsGiven(folder);
+    if (host.isEmpty() || !opened.emplace(host).Opened()) {
+        host = TDriveTable::Current().ToHostPath(folder);
+        if (host.isEmpty())
+            return QString();
+        opened.emplace(host);
+    }
+    const QString real = opened->RealPath();
+    return real.isEmpty() ? QFileInfo(host).canonicalFilePath() : real;
+}
+
+} // namespace
+
 TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& wanted, const QString& realPath)
 {
     TKXFolderListing listing;
-    // The walk's folders are named as their parents list them: looked up without case only
-    // when the names as given find nothing (the run's own starting folders may need it).
-    QString host = TDriveTable::Current().ToHostPathAsGiven(folder);
     std::optional<TKXFolderEntries> opened;
-    if (!host.isEmpty())
-        opened.emplace(host);
-    bool asNamed = true;
-    if (!opened || !opened->Opened()) {
-        asNamed = false;
-        host = TDriveTable::Current().ToHostPath(folder);
-        if (host.isEmpty())
-            return listing;
-        opened.emplace(host);
-    }
-    const TKXFolderEntries& entries = *opened;
-    // A folder that opens as its parent's listing names it is the one that listing saw: its
-    // real path is known without asking the kernel for it.
-    listing.Canonical = asNamed && !realPath.isEmpty() ? realPath : entries.RealPath();
-    if (listing.Canonical.isEmpty())
-        listing.Canonical = QFileInfo(host).canonicalFilePath();
+    listing.Canonical = OpenListed(folder, realPath, opened);
     if (listing.Canonical.isEmpty())
         return listing;
-    listing.Files.reserve(std::count_if(entries.Entries().begin(), entries.Entries().end(),
-                                        [](const TKXFolderEntries::TEntry& entry) { return !entry.IsFolder; }));
+    const TKXFolderEntries& entries = *opened;
+    listing.Names = entries.Names();
     for (const TKXFolderEntries::TEntry& entry : entries.Entries()) {
+        const QStringView name = entries.Name(entry);
         if (entry.IsFolder) {
-            if (!entry.Name.startsWith(QLatin1Char('.'))) { // a hidden folder is not entered
-                listing.SubFolders << entry.Name;
-                listing.SubFolderRealPaths << RealPathBelow(listing.Canonical, entry);
+            if (!name.startsWith(QLatin1Char('.'))) { // a hidden folder is not entered
+                listing.SubFolders << name.toString();
+                listing.SubFolderRealPaths << RealPathBelow(listing.Canonical, name, entry.IsLink);
             }
             continue;
         }
-        if (!wanted(entry.Name))
+        const int kind = wanted(name);
+        if (kind == 0)
             continue;
-        TKXFolderListing::TFile file{entry.Name, folder + entry.Name};
+        TKXFolderListing::TFile file{entry.NameStart, entry.NameLength, kind};
         struct stat status;
         if (entries.Status(entry, status)) {
             file.Found = true;
@@ -173,7 +188,9 @@ TKXFolderListing TKXFolderPrefetch::Read(const QString& folder, const TWanted& w
             file.LastAccess = FileTimeToLocalDateTime(status.st_atim);
             file.LastWrite = FileTimeToLocalDateTime(status.st_mtim);
         }
-        listing.Files.push_back(std::move(file));
+        if (listing.Files.empty())
+            listing.Files.reserve(entries.Entries().size());
+        listing.Files.push_back(file);
     }
     return listing;
 }
@@ -225,6 +242,7 @@ TKXFolderListing TKXFolderPrefetch::Take(const QString& folder, const QString& r
         lock.unlock();
         return Read(folder, FWanted, job->RealPath);
     }
+    job->Awaited = true;
     while (!job->Done && FWaiting) {
         lock.unlock();
         const bool worked = FWaiting();
@@ -268,6 +286,32 @@ void TKXFolderPrefetch::OfferSpareWork()
     if (FIdle > 0) {
         lock.unlock();
         FWork.notify_one();
+    }
+}
+
+// The walk enters a folder's sub-folders right after the folder, the last first: asked only
+// then, they would mostly be read by the walk itself, which goes through several of them in
+// the time a worker takes to be free. Past the first few dozen the walk asks in time.
+// Once the walk waits for the folder itself, it gets it at once: on a slow disc it would wait
+// for one worker reading the sub-folders one after another, where several could read them.
+void TKXFolderPrefetch::ReadSubFoldersAlong(TJob& job, TKXFolderListing& listing)
+{
+    constexpr qsizetype Along = 64;
+    const auto awaited = [&] {
+        std::lock_guard lock(FLock);
+        return job.Awaited;
+    };
+    for (qsizetype i = listing.SubFolders.size() - 1; i >= 0 && i >= listing.SubFolders.size() - Along; --i) {
+        if (awaited())
+            return;
+        try {
+            auto sub = std::make_unique<TKXFolderListing>(Read(job.Folder + listing.SubFolders.at(i) + QLatin1Char('\\'),
+                                                               FWanted, listing.SubFolderRealPaths.at(i)));
+            sub->Reader = listing.Reader;
+            listing.ReadAlong.push_back(std::move(sub));
+        } catch (...) {
+            return; // the walk reads the rest when it gets there, and meets what went wrong itself
+        }
     }
 }
 
@@ -316,6 +360,7 @@ void TKXFolderPrefetch::Work(int index)
         try {
             listing = Read(job->Folder, FWanted, job->RealPath);
             listing.Reader = index;
+            ReadSubFoldersAlong(*job, listing);
         } catch (...) {
             error = std::current_exception(); // the walk meets it as if it read the folder
         }

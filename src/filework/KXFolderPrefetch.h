@@ -7,6 +7,10 @@
 // The walk asks for the folders it will take next, the soonest first, and takes each listing
 // when it gets there: one read ahead (waiting for it when a worker has it in hand) or, for a
 // folder nobody read yet, one read there and then. No more than a few folders are read ahead.
+// A worker that reads a folder with sub-folders reads the few the walk enters next along with
+// it (ReadAlong), unless the walk waits for the folder meanwhile: the walk learns of them only
+// from the listing, and as no worker is free at once for what it asks then, it would read
+// them itself.
 //
 // A worker with no folder to read does the walk's spare work meanwhile (the tags of the files
 // found so far), a little at a time, so that a folder asked for waits no longer than that; a
@@ -40,8 +44,9 @@ struct TKXFolderListing
 {
     struct TFile
     {
-        QString Name;
-        QString Path;       // the folder as asked (Windows form, with its backslash) and the name
+        uint32_t NameStart = 0; // in Names
+        uint32_t NameLength = 0;
+        int Kind = 0;       // what wanted told of it: never 0
         bool Found = false; // its status could be read (not a broken link)
         uint32_t Size = 0;  // the low 32 bits
         double LastAccess = 0;
@@ -52,15 +57,24 @@ struct TKXFolderListing
     // Beside each of them its real host path, where the listing tells it (a folder, not a
     // link to one); else empty.
     QStringList SubFolderRealPaths;
+    // The names of the folder's entries one after the other: the files' among them. The path
+    // of a file is the folder's and its name, made where it is needed.
+    QString Names;
     std::vector<TFile> Files;
     // The worker that read it, whose heap its texts lie in; -1 for one read by the walk itself.
     int Reader = -1;
+    // The listings of the sub-folders the walk enters first, where the worker that read this
+    // one read them too: of the last of SubFolders, the one before it and so on.
+    std::vector<std::unique_ptr<TKXFolderListing>> ReadAlong;
+
+    QStringView Name(const TFile& file) const { return QStringView(Names).mid(file.NameStart, file.NameLength); }
 };
 
 class TKXFolderPrefetch
 {
 public:
-    using TWanted = std::function<bool(const QString& fileName)>;
+    // The kind a file of that name is to the caller (Kind), 0 for one it does not want.
+    using TWanted = std::function<int(QStringView fileName)>;
     // Does a little of the spare work; false when there was none.
     using TSpareWork = std::function<bool()>;
 
@@ -84,9 +98,8 @@ public:
     // nothing else to do (the caller, when a few hundred wait; the destructor at the latest),
     // so that no thread gives back blocks of another's heap, which takes that heap's lock.
     void Dispose(TKXFolderListing&& listing);
-    // realPath: the folder's real host path as its parent's listing told it, or empty. It
-    // stands for the folder's own when the folder opens as named. folder ends with a
-    // backslash for the files' paths to be right.
+    // realPath: the folder's real host path as its parent's listing told it, or empty: the
+    // folder is opened there, and else as named.
     static TKXFolderListing Read(const QString& folder, const TWanted& wanted, const QString& realPath = {});
 
 private:
@@ -98,9 +111,11 @@ private:
         std::exception_ptr Error;
         bool Started = false;
         bool Done = false;
+        bool Awaited = false; // the walk waits for it: nothing more is read along
     };
 
     void Work(int index);
+    void ReadSubFoldersAlong(TJob& job, TKXFolderListing& listing);
 
     const TWanted FWanted;
     const TSpareWork FSpare;

@@ -167,6 +167,19 @@ TEST(AddFilesRun, TakesTheExtensionsOfFilesWithoutCase)
     EXPECT_EQ(AddedBelow(root.path()), QStringList({"a.MP3", "b.Mp3", "c.mp3"}));
 }
 
+// A listed play list is known without case; the files after it in its folder keep their own
+// paths.
+TEST(AddFilesRun, APlayListAmongAFoldersFilesAddsItsEntries)
+{
+    QTemporaryDir root;
+    for (const char* name : {"a.mp3", "z.mp3", ".hidden/x.mp3"})
+        PutFixture("untagged.mp3", root.filePath(name));
+    TM3UPlayList m3u;
+    m3u.Add(WindowsPath(root.filePath(".hidden/x.mp3")), QString(), 0);
+    ASSERT_TRUE(m3u.SaveToFile(WindowsPath(root.filePath("List.M3U"))));
+    EXPECT_EQ(AddedBelow(root.path()), QStringList({".hidden\\x.mp3", "a.mp3", "z.mp3"}));
+}
+
 TEST(AddFilesRun, FillsTheFullAlbumNameOfNewItemsUnlessTurnedOff)
 {
     for (const bool onUpdate : {true, false}) {

@@ -27,9 +27,24 @@ void Touch(const QString& path, int size)
     file.write(QByteArray(size, 'x'));
 }
 
-bool Mp3(const QString& name)
+int Mp3(QStringView name)
 {
-    return name.endsWith(QLatin1String(".mp3"));
+    return name.endsWith(QLatin1String(".mp3")) ? 1 : 0;
+}
+
+void ExpectSameListing(const TKXFolderListing& ahead, const TKXFolderListing& there)
+{
+    EXPECT_EQ(ahead.Canonical, there.Canonical);
+    EXPECT_EQ(ahead.SubFolders, there.SubFolders);
+    EXPECT_EQ(ahead.SubFolderRealPaths, there.SubFolderRealPaths);
+    ASSERT_EQ(ahead.Files.size(), there.Files.size());
+    for (size_t i = 0; i < there.Files.size(); ++i) {
+        EXPECT_EQ(ahead.Name(ahead.Files[i]), there.Name(there.Files[i]));
+        EXPECT_EQ(ahead.Files[i].Kind, there.Files[i].Kind);
+        EXPECT_EQ(ahead.Files[i].Found, there.Files[i].Found);
+        EXPECT_EQ(ahead.Files[i].Size, there.Files[i].Size);
+        EXPECT_EQ(ahead.Files[i].LastWrite, there.Files[i].LastWrite);
+    }
 }
 
 } // namespace
@@ -40,7 +55,10 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
     QStringList folders;
     for (int i = 0; i < 40; ++i) {
         const QString folder = root.filePath(QStringLiteral("f%1").arg(i));
-        QDir().mkpath(folder + "/Sub");
+        for (const char* sub : {"Sub", "Sub 2", "Sub 3"}) {
+            QDir().mkpath(folder + "/" + sub);
+            Touch(folder + "/" + sub + "/c.mp3", i);
+        }
         QDir().mkpath(folder + "/.hidden");
         Touch(folder + "/b.mp3", i);
         Touch(folder + "/A.mp3", 2 * i);
@@ -52,38 +70,38 @@ TEST(FolderPrefetch, AFolderReadAheadIsListedAsOneReadThere)
 
     const TKXFolderListing one = TKXFolderPrefetch::Read(folders[3], Mp3);
     EXPECT_FALSE(one.Canonical.isEmpty());
-    EXPECT_EQ(one.SubFolders, QStringList({"Sub"}));
+    EXPECT_EQ(one.SubFolders, QStringList({"Sub", "Sub 2", "Sub 3"}));
     ASSERT_EQ(one.Files.size(), 3u);
-    EXPECT_EQ(one.Files[0].Name, "A.mp3");
-    EXPECT_EQ(one.Files[0].Path, folders[3] + "A.mp3");
+    EXPECT_EQ(one.Name(one.Files[0]), u"A.mp3");
+    EXPECT_EQ(one.Files[0].Kind, 1);
     EXPECT_EQ(one.Files[0].Size, 6u);
     EXPECT_GT(one.Files[0].LastWrite, 0);
-    EXPECT_EQ(one.Files[1].Name, "b.mp3");
-    EXPECT_EQ(one.Files[2].Name, "broken.mp3");
+    EXPECT_EQ(one.Name(one.Files[1]), u"b.mp3");
+    EXPECT_EQ(one.Name(one.Files[2]), u"broken.mp3");
     EXPECT_FALSE(one.Files[2].Found);
     EXPECT_TRUE(TKXFolderPrefetch::Read(folders.last(), Mp3).Canonical.isEmpty());
 
     TKXFolderPrefetch prefetch(Mp3, 3);
+    int readAlong = 0;
     // Only so many are read ahead; the walk asks for the rest again later.
     const int taken = prefetch.Ask(folders);
     EXPECT_GT(taken, 0);
     EXPECT_LT(taken, folders.size());
     EXPECT_EQ(prefetch.Ask(folders.mid(0, taken)), taken);
+    QThread::msleep(100); // time for the workers to read most of them, sub-folders along
     for (const QString& folder : folders) {
         SCOPED_TRACE(folder.toStdString());
         const TKXFolderListing ahead = prefetch.Take(folder);
-        const TKXFolderListing there = TKXFolderPrefetch::Read(folder, Mp3);
-        EXPECT_EQ(ahead.Canonical, there.Canonical);
-        EXPECT_EQ(ahead.SubFolders, there.SubFolders);
-        ASSERT_EQ(ahead.Files.size(), there.Files.size());
-        for (size_t i = 0; i < there.Files.size(); ++i) {
-            EXPECT_EQ(ahead.Files[i].Name, there.Files[i].Name);
-            EXPECT_EQ(ahead.Files[i].Path, there.Files[i].Path);
-            EXPECT_EQ(ahead.Files[i].Found, there.Files[i].Found);
-            EXPECT_EQ(ahead.Files[i].Size, there.Files[i].Size);
-            EXPECT_EQ(ahead.Files[i].LastWrite, there.Files[i].LastWrite);
+        ExpectSameListing(ahead, TKXFolderPrefetch::Read(folder, Mp3));
+        // The sub-folders the walk enters next, the last first, where its reader read them along.
+        for (size_t i = 0; i < ahead.ReadAlong.size(); ++i) {
+            ++readAlong;
+            const QString sub = ahead.SubFolders.at(ahead.SubFolders.size() - 1 - qsizetype(i));
+            ExpectSameListing(*ahead.ReadAlong[i], TKXFolderPrefetch::Read(folder + sub + "\\", Mp3));
+            EXPECT_EQ(ahead.ReadAlong[i]->Files.size(), 1u);
         }
     }
+    EXPECT_GT(readAlong, 0);
 }
 
 // Workers with no folder to read do the spare work offered, also when the offer comes after
