@@ -181,6 +181,9 @@ TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
          Frame3("TYER", Text(0, "1999")) + Frame3("TDRC", Text(0, "2001"))
              + Frame3("COMM", Text(0, QByteArray("engMine\0described", 18)))
              + Frame3("COMM", Text(3, QByteArray("eng\0", 4) + Cyrillic.toUtf8()))},
+        {"a numbered genre after an empty one", Frame3("TCON", Text(0, ""))
+                                                    + Frame3("TCON", Text(1, Bom(false) + Utf16(QStringLiteral("(17)"), false)))},
+        {"a named genre", Frame3("TCON", Text(1, Bom(true) + Utf16(QStringLiteral("Рок (live)"), true)))},
     };
     TTestFolder folder;
     for (const auto& c : cases) {

@@ -149,6 +149,17 @@ bool TTagID3v2::FieldStringInto(QByteArrayView ID, QString& Text, TFrameFilter F
     return false;
 }
 
+bool TTagID3v2::GenreFrameStringInto(QString& Text) const
+{
+    for (const TID3v2Frame& frame : FrameList)
+        if (SameFrameID(frame.ID, "TCON") && !FrameTextIsEmpty(frame)) {
+            FrameStringInto(frame, Text);
+            return true;
+        }
+    Text.truncate(0);
+    return false;
+}
+
 QByteArray TTagID3v2::TextAt(int Index) const
 {
     return Index < 0 ? QByteArray() : FrameText(FrameList[Index]);
@@ -295,8 +306,13 @@ void TTagID3v2::FieldTextInto(TTagField Field, QString& Text) const
     // The year and the comment as GetField takes them, from their frames' texts alone.
     switch (Field) {
     case tfRating:
-    case tfVersion:
-    case tfGenre: TTagBase::FieldTextInto(Field, Text); return;
+    case tfVersion: TTagBase::FieldTextInto(Field, Text); return;
+    case tfGenre:
+        // A genre that names its number in brackets is looked up as GetField does; any other
+        // is the text of the frame GetField reads.
+        if (GenreFrameStringInto(Text) && Text.startsWith(QLatin1Char('(')))
+            TTagBase::FieldTextInto(Field, Text);
+        return;
     case tfComment:
         if (!FieldStringInto("COMM", Text, HasEmptyDescription))
             FieldStringInto("COMM", Text, IsUserComment);
