@@ -63,6 +63,9 @@ TEST(TextCodec, Utf16TextsReadAsQtConvertsThem)
             const QByteArray got = Utf16ToUtf8(Units(text, order), order);
             EXPECT_EQ(got, expected) << QString::fromStdU16String(text).toStdString();
             EXPECT_FALSE(got.isNull());
+            // A packed file name's two zero bytes go before the same UTF-8.
+            const QString string = QString::fromStdU16String(text);
+            EXPECT_EQ(StringToUtf8(string, QByteArrayView("\0\0", 2)), QByteArray(2, '\0') + string.toUtf8());
         }
 }
 
@@ -102,8 +105,14 @@ TEST(TextCodec, Utf16AndCodePageTextsDecodedInPlaceAsTheirStrings)
             const std::string what = QString::fromStdU16String(text).toStdString();
             ExpectDecodedInPlace([&](QString& Text) { Utf16IntoString(units, order, Text); },
                                  Utf16ToString(units, order), what.c_str());
+            // Up to a zero unit: the units before it, whatever follows.
+            const QByteArray ended = units + QByteArray("\0\0\xD8\0junk", 8);
+            ExpectDecodedInPlace([&](QString& Text) { Utf16UpToZeroIntoString(ended, order, Text); },
+                                 Utf16ToString(units, order), what.c_str());
             units += 'x'; // an odd last byte
             ExpectDecodedInPlace([&](QString& Text) { Utf16IntoString(units, order, Text); },
+                                 Utf16ToString(units, order), what.c_str());
+            ExpectDecodedInPlace([&](QString& Text) { Utf16UpToZeroIntoString(units, order, Text); },
                                  Utf16ToString(units, order), what.c_str());
         }
     for (const QByteArray& bytes : {QByteArray(), QByteArray("ASCII only"), AnsiCodePage::FromUnicode(QStringLiteral("Ёжик в тумане"))})

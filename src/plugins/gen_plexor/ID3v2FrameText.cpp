@@ -32,7 +32,8 @@ TTerminatedString FindTerminated(QByteArrayView Bytes, uint8_t Encoding)
 
 namespace {
 
-TWideText WideTextOf(QByteArrayView Bytes, uint8_t Encoding)
+// The units of a wide text from its start, after its byte-order mark, up to the end of Bytes.
+TWideText MarkedWideText(QByteArrayView Bytes, uint8_t Encoding)
 {
     TByteOrder order = Encoding == 2 ? TByteOrder::boBigEndian : TByteOrder::boLittleEndian;
     if (Encoding == 1 && Bytes.size() >= 2) {
@@ -43,7 +44,13 @@ TWideText WideTextOf(QByteArrayView Bytes, uint8_t Encoding)
             Bytes = Bytes.sliced(2);
         }
     }
-    return {Bytes.first(FindTerminated(Bytes, 2).Length), order};
+    return {Bytes, order};
+}
+
+TWideText WideTextOf(QByteArrayView Bytes, uint8_t Encoding)
+{
+    const TWideText text = MarkedWideText(Bytes, Encoding);
+    return {text.Units.first(FindTerminated(text.Units, 2).Length), text.Order};
 }
 
 QByteArray DecodeWide(QByteArrayView Bytes, uint8_t Encoding)
@@ -74,8 +81,8 @@ QByteArray DecodeText(QByteArrayView Bytes, uint8_t Encoding)
 void DecodeStringInto(QByteArrayView Bytes, uint8_t Encoding, QString& Text)
 {
     if (IsWide(Encoding)) {
-        const TWideText text = WideTextOf(Bytes, Encoding);
-        Utf16IntoString(text.Units, text.Order, Text);
+        const TWideText text = MarkedWideText(Bytes, Encoding);
+        Utf16UpToZeroIntoString(text.Units, text.Order, Text);
     } else if (Encoding == 3) {
         Utf8IntoString(UpToZero(Bytes), Text);
     } else {

@@ -24,12 +24,24 @@ public:
     }
 
     // Makes Length bytes from file offset At readable; false when they pass the tag's end.
+    // Asked twice for every frame, and nearly always of bytes it holds already.
     bool Need(int64_t At, int64_t Length)
+    {
+        if (At >= FStart && At + Length <= FStart + FView.Size())
+            return At + Length <= FEnd;
+        return Load(At, Length);
+    }
+    // After Need: the view of Length bytes at At.
+    TByteView View(int64_t At, int64_t Length) const
+    {
+        return TByteView(FView.Data() + (At - FStart), Length);
+    }
+
+private:
+    [[gnu::noinline]] bool Load(int64_t At, int64_t Length)
     {
         if (At + Length > FEnd)
             return false;
-        if (At >= FStart && At + Length <= FStart + FView.Size())
-            return true;
         FStart = At;
         if (At + Length <= FHead.Size()) {
             FView = FHead.Slice(qsizetype(At), qsizetype(std::min<int64_t>(FHead.Size(), FEnd) - At));
@@ -45,13 +57,7 @@ public:
         }
         return FView.Size() >= Length;
     }
-    // After Need: the view of Length bytes at At.
-    TByteView View(int64_t At, int64_t Length) const
-    {
-        return TByteView(FView.Data() + (At - FStart), Length);
-    }
 
-private:
     const TFileHandle& FFile;
     const TByteView FHead;
     const int64_t FEnd;

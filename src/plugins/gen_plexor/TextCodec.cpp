@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <QtEndian>
+#include <QSysInfo>
+
+#include <cstring>
 
 bool IsAscii(QByteArrayView bytes)
 {
@@ -65,7 +68,7 @@ QByteArray Utf16ToUtf8ThroughQt(const uchar* Bytes, qsizetype Units, TByteOrder 
 }
 
 template <TByteOrder Order>
-QByteArray EncodeUtf8(const uchar* Src, qsizetype Units)
+QByteArray EncodeUtf8(const uchar* Src, qsizetype Units, QByteArrayView Prefix)
 {
     qsizetype length = 0;
     for (qsizetype i = 0; i < Units; ++i) {
@@ -75,11 +78,14 @@ QByteArray EncodeUtf8(const uchar* Src, qsizetype Units)
             continue;
         }
         if (unit >= 0xD800 && unit <= 0xDFFF)
-            return Utf16ToUtf8ThroughQt(Src, Units, Order);
+            return Prefix.isEmpty() ? Utf16ToUtf8ThroughQt(Src, Units, Order)
+                                    : Prefix.toByteArray() + Utf16ToUtf8ThroughQt(Src, Units, Order);
         length += unit < 0x800 ? 2 : 3;
     }
-    QByteArray out(length, Qt::Uninitialized);
-    auto* dst = reinterpret_cast<uchar*>(out.data());
+    QByteArray out(Prefix.size() + length, Qt::Uninitialized);
+    if (!Prefix.isEmpty())
+        std::memcpy(out.data(), Prefix.data(), size_t(Prefix.size()));
+    auto* dst = reinterpret_cast<uchar*>(out.data()) + Prefix.size();
     for (qsizetype i = 0; i < Units; ++i) {
         const uint16_t unit = UnitAt<Order>(Src, i);
         if (unit < 0x80) {
@@ -98,14 +104,22 @@ QByteArray EncodeUtf8(const uchar* Src, qsizetype Units)
 
 } // namespace
 
-QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order)
+QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order, QByteArrayView Prefix)
 {
     // Every tag read converts its texts here: texts without surrogates (nearly all) are
     // encoded directly, sized in a first pass, with no text object in between.
     const qsizetype units = bytes.size() / 2;
     const auto* src = reinterpret_cast<const uchar*>(bytes.data());
-    return order == TByteOrder::boBigEndian ? EncodeUtf8<TByteOrder::boBigEndian>(src, units)
-                                            : EncodeUtf8<TByteOrder::boLittleEndian>(src, units);
+    return order == TByteOrder::boBigEndian ? EncodeUtf8<TByteOrder::boBigEndian>(src, units, Prefix)
+                                            : EncodeUtf8<TByteOrder::boLittleEndian>(src, units, Prefix);
+}
+
+QByteArray StringToUtf8(QStringView Text, QByteArrayView Prefix)
+{
+    const QByteArrayView units(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+    constexpr TByteOrder native =
+        QSysInfo::ByteOrder == QSysInfo::BigEndian ? TByteOrder::boBigEndian : TByteOrder::boLittleEndian;
+    return Utf16ToUtf8(units, native, Prefix);
 }
 
 QString Utf16ToString(QByteArrayView bytes, TByteOrder order)
@@ -236,6 +250,34 @@ void AnsiIntoString(QByteArrayView bytes, QString& Text)
     char16_t* out = reinterpret_cast<char16_t*>(Text.data());
     for (char c : bytes)
         *out++ = char16_t(uchar(c));
+}
+
+void Utf16UpToZeroIntoString(QByteArrayView bytes, TByteOrder order, QString& Text)
+{
+    // One look at each unit finds the terminator and any surrogate: the texts of every tag
+    // read of UTF-16 frames come this way.
+    const qsizetype pairs = bytes.size() / 2;
+    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
+    const int high = order == TByteOrder::boBigEndian ? 0 : 1;
+    qsizetype units = 0;
+    bool surrogate = false;
+    for (; units < pairs; ++units) {
+        const uchar upper = src[2 * units + high];
+        const uchar lower = src[2 * units + (1 - high)];
+        if ((upper | lower) == 0)
+            break;
+        surrogate |= (upper & 0xF8) == 0xD8;
+    }
+    if (surrogate) {
+        Text = QString::fromUtf8(Utf16ToUtf8(bytes.first(2 * units), order));
+        return;
+    }
+    Text.resize(units);
+    char16_t* out = reinterpret_cast<char16_t*>(Text.data());
+    if (order == TByteOrder::boBigEndian)
+        qFromBigEndian<quint16>(src, units, out);
+    else
+        qFromLittleEndian<quint16>(src, units, out);
 }
 
 void Utf16IntoString(QByteArrayView bytes, TByteOrder order, QString& Text)

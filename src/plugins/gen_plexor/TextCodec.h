@@ -20,8 +20,10 @@ QString AnsiToString(QByteArrayView bytes);
 
 enum class TByteOrder { boLittleEndian, boBigEndian };
 
-// UTF-16 code units (bytes in pairs; an odd last byte is ignored) as UTF-8.
-QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order);
+// UTF-16 code units (bytes in pairs; an odd last byte is ignored) as UTF-8, after Prefix.
+QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order, QByteArrayView Prefix = {});
+// Prefix + Text.toUtf8(), in one block.
+QByteArray StringToUtf8(QStringView Text, QByteArrayView Prefix = {});
 // QString::fromUtf8(Utf16ToUtf8(bytes, order)): the units as they are, unless a surrogate
 // stands among them, which is settled as there.
 QString Utf16ToString(QByteArrayView bytes, TByteOrder order);
@@ -34,3 +36,5 @@ QByteArray Utf8ToUtf16LE(QByteArrayView utf8);
 void Utf8IntoString(QByteArrayView utf8, QString& Text);
 void AnsiIntoString(QByteArrayView bytes, QString& Text);
 void Utf16IntoString(QByteArrayView bytes, TByteOrder order, QString& Text);
+// Utf16IntoString of the units before the first zero unit (all of them when there is none).
+void Utf16UpToZeroIntoString(QByteArrayView bytes, TByteOrder order, QString& Text);
