@@ -63,9 +63,6 @@ TEST(TextCodec, Utf16TextsReadAsQtConvertsThem)
             const QByteArray got = Utf16ToUtf8(Units(text, order), order);
             EXPECT_EQ(got, expected) << QString::fromStdU16String(text).toStdString();
             EXPECT_FALSE(got.isNull());
-            // A packed file name's two zero bytes go before the same UTF-8.
-            const QString string = QString::fromStdU16String(text);
-            EXPECT_EQ(StringToUtf8(string, QByteArrayView("\0\0", 2)), QByteArray(2, '\0') + string.toUtf8());
         }
 }
 

@@ -1,14 +1,18 @@
 #include "PackedFileName.h"
 
-#include "TextCodec.h"
 #include "platform/AnsiCodePage.h"
 
 #include <cstring>
 
 QByteArray PackFileName(const QString& Path)
 {
-    // Every read packs its path: the mark and the text go into one block, encoded there.
-    return StringToUtf8(Path, QByteArrayView("\0\0", 2));
+    // Every read packs its path: the mark and the text go into one block of their own.
+    const QByteArray utf8 = Path.toUtf8();
+    QByteArray packed(utf8.size() + 2, Qt::Uninitialized);
+    packed[0] = '\0';
+    packed[1] = '\0';
+    std::memcpy(packed.data() + 2, utf8.constData(), size_t(utf8.size()));
+    return packed;
 }
 
 bool IsPackedUtf8(const QByteArray& Name)

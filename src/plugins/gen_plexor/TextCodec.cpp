@@ -4,9 +4,6 @@
 
 #include <QString>
 #include <QtEndian>
-#include <QSysInfo>
-
-#include <cstring>
 
 bool IsAscii(QByteArrayView bytes)
 {
@@ -68,7 +65,7 @@ QByteArray Utf16ToUtf8ThroughQt(const uchar* Bytes, qsizetype Units, TByteOrder 
 }
 
 template <TByteOrder Order>
-QByteArray EncodeUtf8(const uchar* Src, qsizetype Units, QByteArrayView Prefix)
+QByteArray EncodeUtf8(const uchar* Src, qsizetype Units)
 {
     qsizetype length = 0;
     for (qsizetype i = 0; i < Units; ++i) {
@@ -78,14 +75,11 @@ QByteArray EncodeUtf8(const uchar* Src, qsizetype Units, QByteArrayView Prefix)
             continue;
         }
         if (unit >= 0xD800 && unit <= 0xDFFF)
-            return Prefix.isEmpty() ? Utf16ToUtf8ThroughQt(Src, Units, Order)
-                                    : Prefix.toByteArray() + Utf16ToUtf8ThroughQt(Src, Units, Order);
+            return Utf16ToUtf8ThroughQt(Src, Units, Order);
         length += unit < 0x800 ? 2 : 3;
     }
-    QByteArray out(Prefix.size() + length, Qt::Uninitialized);
-    if (!Prefix.isEmpty())
-        std::memcpy(out.data(), Prefix.data(), size_t(Prefix.size()));
-    auto* dst = reinterpret_cast<uchar*>(out.data()) + Prefix.size();
+    QByteArray out(length, Qt::Uninitialized);
+    auto* dst = reinterpret_cast<uchar*>(out.data());
     for (qsizetype i = 0; i < Units; ++i) {
         const uint16_t unit = UnitAt<Order>(Src, i);
         if (unit < 0x80) {
@@ -104,22 +98,14 @@ QByteArray EncodeUtf8(const uchar* Src, qsizetype Units, QByteArrayView Prefix)
 
 } // namespace
 
-QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order, QByteArrayView Prefix)
+QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order)
 {
     // Every tag read converts its texts here: texts without surrogates (nearly all) are
     // encoded directly, sized in a first pass, with no text object in between.
     const qsizetype units = bytes.size() / 2;
     const auto* src = reinterpret_cast<const uchar*>(bytes.data());
-    return order == TByteOrder::boBigEndian ? EncodeUtf8<TByteOrder::boBigEndian>(src, units, Prefix)
-                                            : EncodeUtf8<TByteOrder::boLittleEndian>(src, units, Prefix);
-}
-
-QByteArray StringToUtf8(QStringView Text, QByteArrayView Prefix)
-{
-    const QByteArrayView units(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
-    constexpr TByteOrder native =
-        QSysInfo::ByteOrder == QSysInfo::BigEndian ? TByteOrder::boBigEndian : TByteOrder::boLittleEndian;
-    return Utf16ToUtf8(units, native, Prefix);
+    return order == TByteOrder::boBigEndian ? EncodeUtf8<TByteOrder::boBigEndian>(src, units)
+                                            : EncodeUtf8<TByteOrder::boLittleEndian>(src, units);
 }
 
 QString Utf16ToString(QByteArrayView bytes, TByteOrder order)

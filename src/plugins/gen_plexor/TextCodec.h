@@ -20,10 +20,8 @@ QString AnsiToString(QByteArrayView bytes);
 
 enum class TByteOrder { boLittleEndian, boBigEndian };
 
-// UTF-16 code units (bytes in pairs; an odd last byte is ignored) as UTF-8, after Prefix.
-QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order, QByteArrayView Prefix = {});
-// Prefix + Text.toUtf8(), in one block.
-QByteArray StringToUtf8(QStringView Text, QByteArrayView Prefix = {});
+// UTF-16 code units (bytes in pairs; an odd last byte is ignored) as UTF-8.
+QByteArray Utf16ToUtf8(QByteArrayView bytes, TByteOrder order);
 // QString::fromUtf8(Utf16ToUtf8(bytes, order)): the units as they are, unless a surrogate
 // stands among them, which is settled as there.
 QString Utf16ToString(QByteArrayView bytes, TByteOrder order);
