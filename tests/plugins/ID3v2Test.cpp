@@ -469,6 +469,8 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
     } cases[] = {
         {"2.3, cover between texts, long lyrics after it",
          ID3v2Tag(3, title3 + Frame3("APIC", cover) + lyrics + artist3 + Frame3("APIC", small), 2000), 2},
+        // Frames written over those of the read before: version 2.3 flags do not stay on 2.4 frames.
+        {"2.3, flagged frames", ID3v2Tag(3, Frame3("TIT2", Text(0, "Flagged"), 0x4000) + Frame3("TPE1", Text(0, "A"), 0x0040)), 0},
         {"2.4, flagged cover with data length", ID3v2Tag(4, title4 + Frame4("APIC", EncodeSyncSafe(uint32_t(cover.size())) + cover, 0x0001) + album4), 1},
         {"2.4 unsynchronised, with footer", ID3v2Tag(4, Frame4("APIC", cover) + title4, 0, 0x90) + "3DI" + QByteArray(7, '\0'), 1},
         {"2.2 picture", ID3v2Tag(2, Frame2("TT2", Text(0, "Old")) + Frame2("PIC", Text(0, QByteArray("JPG\x03\0", 5) + cover.mid(14)))), 1},
@@ -487,15 +489,16 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
                          + Frame4("TXXX", Text(3, QByteArray("d\0", 2) + QByteArray(30000, 'y'))) + album4, 100), 1},
     };
     TTestFolder folder;
-    // One object reads every case, as a run's reads do: its frames take the data blocks of the
-    // frames before, but never one that a copy taken of them still holds.
+    // One object reads every case from the open file, as a run's reads do: its frames are
+    // written over those of the read before and take their data blocks, but never one that a
+    // copy taken of them still holds.
     TTagID3v2 light;
     light.ReadsPictureData = false;
     QList<QByteArray> taken, takenBytes;
     for (const auto& c : cases) {
         const QByteArray name = folder.Write(QStringLiteral("c.mp3"), c.Tag + FillerBytes(50));
         const auto whole = ReadTag(name);
-        ASSERT_TRUE(light.ReadFromFile(name)) << c.What;
+        ASSERT_TRUE(light.ReadFromOpenFile(OpenRead(name))) << c.What;
         for (int i = 0; i < taken.size(); ++i)
             EXPECT_EQ(taken[i], takenBytes[i]) << c.What << " taken frame " << i;
         taken.clear();

@@ -102,9 +102,42 @@ bool TakesPictureSkip(const TID3v2Header& Header)
         && !(Header.Version < 4 && (Header.Flags & ID3v2FlagUnsynchronised));
 }
 
+namespace {
+
+// The frames of a read written over those Frames held, from the first on; the ones left over
+// go at the end, their blocks kept for later frames.
+class TFramesWrittenOver
+{
+public:
+    TFramesWrittenOver(QList<TID3v2Frame>& Frames, TID3v2FrameBlocks* Blocks) : FFrames(Frames), FBlocks(Blocks) {}
+    ~TFramesWrittenOver()
+    {
+        if (FCount == FFrames.size())
+            return;
+        if (FBlocks)
+            for (qsizetype i = FCount; i < FFrames.size(); ++i)
+                FBlocks->Keep(FFrames[i].Data);
+        FFrames.resize(FCount);
+    }
+    TFramesWrittenOver(const TFramesWrittenOver&) = delete;
+    TFramesWrittenOver& operator=(const TFramesWrittenOver&) = delete;
+
+    // The frame to write next; it counts once Taken is called.
+    TID3v2Frame& Next() { return FCount < FFrames.size() ? FFrames[FCount] : FFrames.emplaceBack(); }
+    void Taken() { ++FCount; }
+
+private:
+    QList<TID3v2Frame>& FFrames;
+    TID3v2FrameBlocks* FBlocks;
+    qsizetype FCount = 0;
+};
+
+} // namespace
+
 TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
                                                      QList<TID3v2Frame>& Frames, TID3v2FrameBlocks* Blocks)
 {
+    TFramesWrittenOver frames(Frames, Blocks);
     TID3v2SkippedPictures result;
     const int64_t start = ID3v2HeaderSize;
     const int64_t end = int64_t(Header.Size) - ((Header.Flags & ID3v2FlagFooter) ? 10 : 0);
@@ -146,9 +179,11 @@ TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, co
         if (frame.Picture) {
             ++result.SkippedPictures;
             result.SkippedBytes += frame.Size;
-            if (!ended)
-                Frames.append(ID3v2FrameOf(head.Slice(0, idSize).ToView(), TByteView(), 0, Header.Version,
-                                                  Header.Flags));
+            if (!ended) {
+                ID3v2FrameInto(frames.Next(), head.Slice(0, idSize).ToView(), TByteView(), 0, Header.Version,
+                               Header.Flags, Blocks);
+                frames.Taken();
+            }
         } else {
             // The frame may need another piece, which replaces the one its head was seen in.
             if (!window.Need(pos, headerSize + int64_t(frame.Size)))
@@ -157,8 +192,9 @@ TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, co
             const uint16_t flags = Header.Version == 2 ? 0 : whole.U16BE(8);
             if (!ended) {
                 try {
-                    Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(), whole.From(headerSize), flags,
-                                               Header.Version, Header.Flags, Blocks));
+                    ID3v2FrameInto(frames.Next(), whole.Slice(0, idSize).ToView(), whole.From(headerSize), flags,
+                                   Header.Version, Header.Flags, Blocks);
+                    frames.Taken();
                 } catch (const EByteRange&) {
                     ended = true;
                 }

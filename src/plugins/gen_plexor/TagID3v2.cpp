@@ -532,8 +532,21 @@ void TTagID3v2::MakePictureFirst(int Index)
 
 bool TTagID3v2::DoRead(const TFileHandle& File)
 {
+    // A read that leaves the pictures unread writes its frames over those of the read before,
+    // which a run's reads of the files of one collection find much like their own.
+    QList<TID3v2Frame> before;
+    before.swap(FrameList);
     ResetTag();
     const TID3v2Header header = ReadID3v2Header(File);
+    if (header.HasID3 && header.Size > 0 && !ReadsPictureData && TakesPictureSkip(header)) {
+        Exists = true;
+        Version = header.Version;
+        Size = header.Size;
+        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, before, &FFrameBlocks).SkippedPictures > 0;
+        FrameList.swap(before);
+        return true;
+    }
+    FFrameBlocks.Keep(before);
     if (!header.HasID3)
         return true;
     Exists = true;
@@ -541,11 +554,6 @@ bool TTagID3v2::DoRead(const TFileHandle& File)
     Size = header.Size;
     if (Size == 0)
         return true;
-    if (!ReadsPictureData && TakesPictureSkip(header)) {
-        // Into the list ResetTag emptied, which keeps its room from the reads before.
-        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, FrameList, &FFrameBlocks).SkippedPictures > 0;
-        return true;
-    }
     const uint32_t footer = (header.Flags & ID3v2FlagFooter) ? 10 : 0;
     const QByteArray tag = File.Read(0, Size);
     const TByteView body = TByteView(tag).Slice(ID3v2HeaderSize, Size - ID3v2HeaderSize - footer);
