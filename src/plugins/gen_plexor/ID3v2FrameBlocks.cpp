@@ -36,7 +36,9 @@ void TID3v2FrameBlocks::CopyInto(QByteArray& Target, QByteArrayView Bytes)
     const qsizetype room = Target.capacity();
     if (!Bytes.isEmpty() && room >= Bytes.size() && room <= std::max(LargestKeptBlock, 2 * Bytes.size())
         && Target.isDetached()) {
-        Target.resize(Bytes.size());
+        // The frame written over mostly held a text of the same length.
+        if (Target.size() != Bytes.size())
+            Target.resize(Bytes.size());
         std::memcpy(Target.data(), Bytes.data(), size_t(Bytes.size()));
         return;
     }

@@ -88,7 +88,7 @@ TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
                 return frame;
             frame.Size = *syncSafe;
         }
-        frame.Picture = Head.Matches(0, "APIC");
+        frame.Picture = IsFrameID(Head.Slice(0, 4).ToView(), "APIC");
     }
     frame.Valid = true;
     return frame;
