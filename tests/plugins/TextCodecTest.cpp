@@ -88,6 +88,7 @@ TEST(TextCodec, Utf8DecodedInPlaceAsQtDecodesIt)
         "stray \x80 continuation",
         "\xF0\x9F\x8E",
         "five \xF8\x88\x80\x80\x80 bytes",
+        "a run of ASCII longer than eight bytes, then \xE2\x82 cut, then \xD0\x96 and more ASCII",
     };
     for (const QByteArray& bytes : texts)
         ExpectDecodedInPlace([&](QString& Text) { Utf8IntoString(bytes, Text); }, QString::fromUtf8(bytes),

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include <cstring>
+
 bool IsAscii(QByteArrayView bytes)
 {
     for (char c : bytes)
@@ -161,6 +163,15 @@ bool DecodeWellFormedUtf8(const uchar* Bytes, qsizetype Size, char16_t* Units, q
     for (qsizetype i = 0; i < Size;) {
         const uchar lead = Bytes[i];
         if (lead < 0x80) {
+            // A run of ASCII eight bytes at a time.
+            uint64_t eight;
+            if (i + 8 <= Size && (std::memcpy(&eight, Bytes + i, 8), (eight & 0x8080808080808080u) == 0)) {
+                for (int k = 0; k < 8; ++k)
+                    out[k] = Bytes[i + k];
+                out += 8;
+                i += 8;
+                continue;
+            }
             *out++ = lead;
             ++i;
             continue;
@@ -219,7 +230,8 @@ void Utf8IntoString(QByteArrayView utf8, QString& Text)
         Text.resize(utf8.size());
         qsizetype count = 0;
         if (DecodeWellFormedUtf8(bytes, utf8.size(), reinterpret_cast<char16_t*>(Text.data()), count)) {
-            Text.truncate(count);
+            if (count != utf8.size())
+                Text.truncate(count);
             return;
         }
     }
