@@ -155,6 +155,14 @@ TUtf8Lead Utf8Lead(uchar Lead)
     return {0, 0, 0};
 }
 
+inline bool IsTwoByteSequence(const uchar* Bytes, qsizetype At, qsizetype Size)
+{
+    if (At + 1 >= Size)
+        return false;
+    const unsigned pair = Bytes[At] | unsigned(Bytes[At + 1]) << 8;
+    return (pair & 0xC0E0u) == 0x80C0u && (pair & 0x1Eu) != 0;
+}
+
 // Well-formed UTF-8 decoded into Units (room for as many units as there are bytes); false at
 // the first sequence that is not well-formed, which Qt settles its own way.
 bool DecodeWellFormedUtf8(const uchar* Bytes, qsizetype Size, char16_t* Units, qsizetype& Count)
@@ -176,11 +184,14 @@ bool DecodeWellFormedUtf8(const uchar* Bytes, qsizetype Size, char16_t* Units, q
             ++i;
             continue;
         }
-        // Two bytes (Cyrillic, Greek, the accented Latin letters) on their own short way; a
-        // lead below 0xC2 would make an overlong form.
-        if (lead >= 0xC2 && lead < 0xE0 && i + 1 < Size && (Bytes[i + 1] & 0xC0) == 0x80) {
-            *out++ = char16_t((lead & 0x1Fu) << 6 | (Bytes[i + 1] & 0x3Fu));
-            i += 2;
+        // Two bytes (Cyrillic, Greek, the accented Latin letters) on their own short way, a
+        // run of them at once: a lead 110xxxxx above 0xC1 (below would make an overlong form)
+        // and a byte 10xxxxxx.
+        if (IsTwoByteSequence(Bytes, i, Size)) {
+            do {
+                *out++ = char16_t((Bytes[i] & 0x1Fu) << 6 | (Bytes[i + 1] & 0x3Fu));
+                i += 2;
+            } while (IsTwoByteSequence(Bytes, i, Size));
             continue;
         }
         const TUtf8Lead sequence = Utf8Lead(lead);
