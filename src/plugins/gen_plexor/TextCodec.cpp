@@ -261,6 +261,26 @@ void AnsiIntoString(QByteArrayView bytes, QString& Text)
         *out++ = char16_t(uchar(c));
 }
 
+namespace {
+
+// The first Units units of bytes into Text; Surrogate tells whether one stands among them.
+void UnitsIntoString(QByteArrayView bytes, qsizetype Units, TByteOrder order, bool Surrogate, QString& Text)
+{
+    if (Surrogate) {
+        Text = QString::fromUtf8(Utf16ToUtf8(bytes.first(2 * Units), order));
+        return;
+    }
+    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
+    Text.resize(Units);
+    char16_t* out = reinterpret_cast<char16_t*>(Text.data());
+    if (order == TByteOrder::boBigEndian)
+        qFromBigEndian<quint16>(src, Units, out);
+    else
+        qFromLittleEndian<quint16>(src, Units, out);
+}
+
+} // namespace
+
 void Utf16UpToZeroIntoString(QByteArrayView bytes, TByteOrder order, QString& Text)
 {
     // One look at each unit finds the terminator and any surrogate: the texts of every tag
@@ -277,30 +297,11 @@ void Utf16UpToZeroIntoString(QByteArrayView bytes, TByteOrder order, QString& Te
             break;
         surrogate |= (upper & 0xF8) == 0xD8;
     }
-    if (surrogate) {
-        Text = QString::fromUtf8(Utf16ToUtf8(bytes.first(2 * units), order));
-        return;
-    }
-    Text.resize(units);
-    char16_t* out = reinterpret_cast<char16_t*>(Text.data());
-    if (order == TByteOrder::boBigEndian)
-        qFromBigEndian<quint16>(src, units, out);
-    else
-        qFromLittleEndian<quint16>(src, units, out);
+    UnitsIntoString(bytes, units, order, surrogate, Text);
 }
 
 void Utf16IntoString(QByteArrayView bytes, TByteOrder order, QString& Text)
 {
     const qsizetype units = bytes.size() / 2;
-    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
-    if (HasSurrogate(src, units, order)) {
-        Text = QString::fromUtf8(Utf16ToUtf8(bytes, order));
-        return;
-    }
-    Text.resize(units);
-    char16_t* out = reinterpret_cast<char16_t*>(Text.data());
-    if (order == TByteOrder::boBigEndian)
-        qFromBigEndian<quint16>(src, units, out);
-    else
-        qFromLittleEndian<quint16>(src, units, out);
+    UnitsIntoString(bytes, units, order, HasSurrogate(reinterpret_cast<const uchar*>(bytes.data()), units, order), Text);
 }
