@@ -197,6 +197,29 @@ TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
     }
 }
 
+// Whether a frame's descriptor is empty is told as its decoded descriptor tells it.
+TEST(ID3v2, EmptyDescriptorsAreToldAsTheirTexts)
+{
+    const QByteArray z2("\0\0", 2);
+    const TID3v2Frame frames[] = {
+        {"COMM", 0, QByteArray("\0eng\0text", 9)},
+        {"COMM", 0, QByteArray("\0engd\0text", 10)},
+        {"COMM", 0, QByteArray("\0eng") + AnsiCodePage::FromUnicode(QStringLiteral("Мой")) + QByteArray("\0t", 2)},
+        {"COMM", 0, QByteArray("\x01eng", 4) + Bom(false) + z2 + Bom(false) + Utf16(QStringLiteral("t"), false)},
+        {"COMM", 0, QByteArray("\x01eng", 4) + Bom(true) + Utf16(QStringLiteral("Мой"), true) + z2},
+        {"COMM", 0, QByteArray("\x02eng", 4) + z2 + "t"},
+        {"COMM", 0, QByteArray("\x03eng\0t", 6)},
+        {"COMM", 0, QByteArray("\x03eng") + QStringLiteral("Мой").toUtf8()},
+        {"COMM", 0, QByteArray("\0e", 2)},
+        {"COMM", 0, QByteArray()},
+        {"TXXX", 0, QByteArray("\0key\0value", 10)},
+        {"WXXX", 0, QByteArray("\0\0http://x/", 12)},
+        {"TIT2", 0, QByteArray("\0title", 6)},
+    };
+    for (const TID3v2Frame& frame : frames)
+        EXPECT_EQ(FrameDescriptionIsEmpty(frame), FrameDescription(frame).isEmpty()) << frame.Data.toHex().toStdString();
+}
+
 TEST(ID3v2, SettingFieldsWritesUtf16FramesAndKeepsOtherFrames)
 {
     const QByteArray others = Frame3("TXXX", Text(0, QByteArray("A\0one", 5))) + Frame3("TXXX", Text(0, QByteArray("B\0two", 5)))

@@ -118,15 +118,45 @@ QByteArray FrameLanguage(const TID3v2Frame& Frame)
     return HasLanguage(Frame) && Frame.Data.size() >= 4 ? Frame.Data.mid(1, 3) : QByteArray();
 }
 
+namespace {
+
+// Whether a text of single bytes (UTF-8 where Utf8, else the code page) decodes to nothing.
+bool SingleByteTextIsEmpty(QByteArrayView Bytes, bool Utf8)
+{
+    if (Bytes.isEmpty() || Utf8 || IsAscii(Bytes))
+        return Bytes.isEmpty();
+    // A code page of several bytes a character may make nothing of what it was given.
+    return AnsiToUtf8(Bytes).isEmpty();
+}
+
+// The stored descriptor of a frame that has one and data, before its terminator.
+QByteArrayView DescriptionBytes(const TID3v2Frame& Frame, uint8_t Encoding)
+{
+    QByteArrayView data = QByteArrayView(Frame.Data).sliced(1);
+    if (HasLanguage(Frame))
+        data = data.sliced(std::min<qsizetype>(3, data.size()));
+    return data.first(FindTerminated(data, Encoding).Length);
+}
+
+} // namespace
+
 QByteArray FrameDescription(const TID3v2Frame& Frame)
 {
     if (!HasDescription(Frame) || Frame.Data.isEmpty())
         return {};
     const uint8_t encoding = uint8_t(Frame.Data[0]);
-    QByteArrayView data = QByteArrayView(Frame.Data).sliced(1);
-    if (HasLanguage(Frame))
-        data = data.sliced(std::min<qsizetype>(3, data.size()));
-    return DecodeText(data.first(FindTerminated(data, encoding).Length), encoding);
+    return DecodeText(DescriptionBytes(Frame, encoding), encoding);
+}
+
+bool FrameDescriptionIsEmpty(const TID3v2Frame& Frame)
+{
+    if (!HasDescription(Frame) || Frame.Data.isEmpty())
+        return true;
+    const uint8_t encoding = uint8_t(Frame.Data[0]);
+    const QByteArrayView bytes = DescriptionBytes(Frame, encoding);
+    if (IsWide(encoding))
+        return WideTextOf(bytes, encoding).Units.isEmpty(); // every unit gives a character
+    return SingleByteTextIsEmpty(bytes, encoding == 3);
 }
 
 QByteArray FrameText(const TID3v2Frame& Frame)
@@ -144,11 +174,7 @@ bool FrameTextIsEmpty(const TID3v2Frame& Frame)
     const TFrameTextBytes text = TextBytesOf(Frame);
     if (!text.Link && IsWide(text.Encoding))
         return WideTextOf(text.Bytes, text.Encoding).Units.isEmpty(); // every unit gives a character
-    const QByteArrayView bytes = UpToZero(text.Bytes);
-    if (bytes.isEmpty() || (!text.Link && text.Encoding == 3) || IsAscii(bytes))
-        return bytes.isEmpty();
-    // A code page of several bytes a character may make nothing of what it was given.
-    return AnsiToUtf8(bytes).isEmpty();
+    return SingleByteTextIsEmpty(UpToZero(text.Bytes), !text.Link && text.Encoding == 3);
 }
 
 QString FrameString(const TID3v2Frame& Frame)

@@ -67,7 +67,7 @@ bool IsUserComment(const TID3v2Frame& Frame)
 
 bool HasEmptyDescription(const TID3v2Frame& Frame)
 {
-    return FrameDescription(Frame).isEmpty();
+    return FrameDescriptionIsEmpty(Frame);
 }
 
 // What makes two frames the same for other readers: the ID, and for comments, lyrics and
