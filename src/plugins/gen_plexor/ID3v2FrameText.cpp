@@ -102,6 +102,9 @@ TFrameTextBytes TextBytesOf(const TID3v2Frame& Frame)
     QByteArrayView data(Frame.Data);
     const uint8_t encoding = uint8_t(data[0]);
     data = data.sliced(1);
+    // Text frames, nearly every frame a read decodes, have their text right after the encoding.
+    if (Frame.ID.startsWith('T'))
+        return {data, encoding, false};
     const bool languaged = HasLanguage(Frame);
     const bool link = !languaged && IsFrameID(Frame.ID, "WXXX");
     if (languaged)

@@ -324,7 +324,7 @@ void TTagID3v2::FieldTextInto(TTagField Field, QString& Text) const
     default: break;
     }
     if (const char* id = FrameOfField(Field))
-        FieldStringInto(id, Text);
+        FieldStringInto(QByteArrayView(id, 4), Text);
     else
         TTagBase::FieldTextInto(Field, Text);
 }
