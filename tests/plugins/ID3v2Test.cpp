@@ -518,6 +518,9 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
     TTagID3v2 light;
     light.ReadsPictureData = false;
     QList<QByteArray> taken, takenBytes;
+    // A copy of the whole list, taken after every other read, stays as it was too.
+    QList<TID3v2Frame> list;
+    QList<QByteArray> listBytes;
     for (const auto& c : cases) {
         const QByteArray name = folder.Write(QStringLiteral("c.mp3"), c.Tag + FillerBytes(50));
         const auto whole = ReadTag(name);
@@ -526,6 +529,10 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
             EXPECT_EQ(taken[i], takenBytes[i]) << c.What << " taken frame " << i;
         taken.clear();
         takenBytes.clear();
+        for (int i = 0; i < list.size(); ++i)
+            EXPECT_EQ(list.at(i).ID + list.at(i).Data, listBytes[i]) << c.What << " listed frame " << i;
+        list.clear();
+        listBytes.clear();
         for (int i = 0; i < light.FrameList.size(); i += 2) {
             taken.append(light.FrameList[i].Data);
             takenBytes.append(QByteArray(light.FrameList[i].Data.constData(), light.FrameList[i].Data.size()));
@@ -548,6 +555,11 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
         for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfComment})
             EXPECT_EQ(light.GetField(field), whole->GetField(field)) << c.What;
         EXPECT_EQ(light.FrameIndex("APIC") >= 0, whole->FrameIndex("APIC") >= 0) << c.What;
+        if ((&c - cases) % 2 == 0) {
+            list = light.FrameList;
+            for (const TID3v2Frame& frame : std::as_const(list)) // still sharing the tag's list
+                listBytes.append(QByteArray(frame.ID.constData(), frame.ID.size()) + QByteArray(frame.Data.constData(), frame.Data.size()));
+        }
     }
 }
 

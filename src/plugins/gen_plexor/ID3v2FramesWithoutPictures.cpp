@@ -109,7 +109,10 @@ namespace {
 class TFramesWrittenOver
 {
 public:
-    TFramesWrittenOver(QList<TID3v2Frame>& Frames, TID3v2FrameBlocks* Blocks) : FFrames(Frames), FBlocks(Blocks) {}
+    TFramesWrittenOver(QList<TID3v2Frame>& Frames, TID3v2FrameBlocks* Blocks) : FFrames(Frames), FBlocks(Blocks)
+    {
+        FFrames.detach();
+    }
     ~TFramesWrittenOver()
     {
         if (FCount == FFrames.size())
@@ -123,7 +126,14 @@ public:
     TFramesWrittenOver& operator=(const TFramesWrittenOver&) = delete;
 
     // The frame to write next; it counts once Taken is called.
-    TID3v2Frame& Next() { return FCount < FFrames.size() ? FFrames[FCount] : FFrames.emplaceBack(); }
+    TID3v2Frame& Next()
+    {
+        // The list is its own from the start: its frames are written without a look at their
+        // sharing for each.
+        if (FCount < FFrames.size())
+            return const_cast<TID3v2Frame&>(FFrames.constData()[FCount]);
+        return FFrames.emplaceBack();
+    }
     void Taken() { ++FCount; }
 
 private:
