@@ -73,14 +73,15 @@ struct TFrameHead {
     uint32_t Size = 0;
 };
 
-TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
+template <uint8_t Version>
+TFrameHead ReadFrameHead(const TByteView& Head)
 {
     TFrameHead frame;
-    if (Version == 2) {
+    if constexpr (Version == 2) {
         frame.Size = Head.U24BE(3);
         frame.Picture = Head.Matches(0, "PIC");
     } else {
-        if (Version == 3) {
+        if constexpr (Version == 3) {
             frame.Size = Head.U32BE(4);
         } else {
             const std::optional<uint32_t> syncSafe = DecodeSyncSafe(Head, 4);
@@ -142,6 +143,50 @@ private:
     qsizetype FCount = 0;
 };
 
+// The frames from pos on, for one version of the tag. A frame whose data does not hold what
+// its flags announce ends the frames, as it ends the whole read; the pictures after it are
+// still counted, since their data is still unread.
+template <uint8_t Version>
+void ReadFrames(TTagWindow& Window, TFramesWrittenOver& Frames, int64_t Pos, int64_t End, uint8_t HeaderFlags,
+                TID3v2FrameBlocks* Blocks, bool Ended, TID3v2SkippedPictures& Result)
+{
+    constexpr int headerSize = Version == 2 ? 6 : 10;
+    constexpr int idSize = Version == 2 ? 3 : 4;
+    while (Window.Need(Pos, headerSize)) {
+        const TByteView head = Window.View(Pos, headerSize);
+        if (!StartsFrameID(head.U8(0)))
+            break;
+        const TFrameHead frame = ReadFrameHead<Version>(head);
+        if (!frame.Valid || Pos + headerSize + int64_t(frame.Size) > End)
+            break;
+        if (frame.Picture) {
+            ++Result.SkippedPictures;
+            Result.SkippedBytes += frame.Size;
+            if (!Ended) {
+                ID3v2FrameInto(Frames.Next(), head.Slice(0, idSize).ToView(), TByteView(), 0, Version, HeaderFlags,
+                               Blocks);
+                Frames.Taken();
+            }
+        } else {
+            // The frame may need another piece, which replaces the one its head was seen in.
+            if (!Window.Need(Pos, headerSize + int64_t(frame.Size)))
+                break;
+            const TByteView whole = Window.View(Pos, headerSize + int64_t(frame.Size));
+            const uint16_t flags = Version == 2 ? 0 : whole.U16BE(8);
+            if (!Ended) {
+                try {
+                    ID3v2FrameInto(Frames.Next(), whole.Slice(0, idSize).ToView(), whole.From(headerSize), flags,
+                                   Version, HeaderFlags, Blocks);
+                    Frames.Taken();
+                } catch (const EByteRange&) {
+                    Ended = true;
+                }
+            }
+        }
+        Pos += headerSize + int64_t(frame.Size);
+    }
+}
+
 } // namespace
 
 TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
@@ -154,8 +199,6 @@ TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, co
     if (end <= start)
         return result;
     TTagWindow window(File, start, end);
-    const int headerSize = Header.Version == 2 ? 6 : 10;
-    const int idSize = Header.Version == 2 ? 3 : 4;
     int64_t pos = start;
     // The first look takes what the kept head holds of the tag, or a piece.
     int64_t firstLength = std::min(PieceSize, end - start);
@@ -175,42 +218,12 @@ TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, co
     } catch (const EByteRange&) {
         return result; // an extended header that does not fit: no frames, as the whole read finds
     }
-    // A frame whose data does not hold what its flags announce ends the frames, as it ends the
-    // whole read; the pictures after it are still counted, since their data is still unread.
     // A compressed version 2 tag has frame headers but no readable frames.
-    bool ended = Header.Version == 2 && (Header.Flags & 0x40);
-    while (window.Need(pos, headerSize)) {
-        const TByteView head = window.View(pos, headerSize);
-        if (!StartsFrameID(head.U8(0)))
-            break;
-        const TFrameHead frame = ReadFrameHead(head, Header.Version);
-        if (!frame.Valid || pos + headerSize + int64_t(frame.Size) > end)
-            break;
-        if (frame.Picture) {
-            ++result.SkippedPictures;
-            result.SkippedBytes += frame.Size;
-            if (!ended) {
-                ID3v2FrameInto(frames.Next(), head.Slice(0, idSize).ToView(), TByteView(), 0, Header.Version,
-                               Header.Flags, Blocks);
-                frames.Taken();
-            }
-        } else {
-            // The frame may need another piece, which replaces the one its head was seen in.
-            if (!window.Need(pos, headerSize + int64_t(frame.Size)))
-                break;
-            const TByteView whole = window.View(pos, headerSize + int64_t(frame.Size));
-            const uint16_t flags = Header.Version == 2 ? 0 : whole.U16BE(8);
-            if (!ended) {
-                try {
-                    ID3v2FrameInto(frames.Next(), whole.Slice(0, idSize).ToView(), whole.From(headerSize), flags,
-                                   Header.Version, Header.Flags, Blocks);
-                    frames.Taken();
-                } catch (const EByteRange&) {
-                    ended = true;
-                }
-            }
-        }
-        pos += headerSize + int64_t(frame.Size);
+    const bool ended = Header.Version == 2 && (Header.Flags & 0x40);
+    switch (Header.Version) {
+    case 2: ReadFrames<2>(window, frames, pos, end, Header.Flags, Blocks, ended, result); break;
+    case 3: ReadFrames<3>(window, frames, pos, end, Header.Flags, Blocks, ended, result); break;
+    default: ReadFrames<4>(window, frames, pos, end, Header.Flags, Blocks, ended, result); break;
     }
     return result;
 }
