@@ -17,6 +17,10 @@ constexpr qsizetype SmallestBlock = 256;
 
 void TID3v2FrameBlocks::Keep(QList<TID3v2Frame>& Frames)
 {
+    // An empty list is left alone: a look at the frames of a list without a block of its own
+    // would make it one.
+    if (Frames.isEmpty())
+        return;
     for (TID3v2Frame& frame : Frames) {
         if (FBlocks.size() >= KeptBlocks)
             return;
