@@ -148,7 +148,9 @@ private:
 // Text into the record's field at Offset, unless the field holds it already.
 void PutText(TKXExportData& Record, size_t Offset, QStringView Text)
 {
-    if (Text != RecordTextView(Record, Offset))
+    // A new record holds no texts: their sizes tell them apart without a comparison.
+    const QStringView held = RecordTextView(Record, Offset);
+    if (held.size() != Text.size() || held != Text)
         AllocHostString(Record, Offset, Text);
 }
 
