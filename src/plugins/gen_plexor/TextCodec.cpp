@@ -3,6 +3,7 @@
 #include "platform/AnsiCodePage.h"
 
 #include <QString>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <cstring>
@@ -290,6 +291,20 @@ void Utf16UpToZeroIntoString(QByteArrayView bytes, TByteOrder order, QString& Te
     const int high = order == TByteOrder::boBigEndian ? 0 : 1;
     qsizetype units = 0;
     bool surrogate = false;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        // Four units at a time while none of them is zero or a surrogate: a lane is zero when
+        // subtracting one borrows into its top bit that was clear; a surrogate's high byte,
+        // masked to its top five bits, is 0xD8.
+        constexpr uint64_t ones = 0x0001000100010001u, tops = 0x8000800080008000u;
+        const uint64_t mask = high ? 0xF800F800F800F800u : 0x00F800F800F800F8u;
+        const uint64_t marks = high ? 0xD800D800D800D800u : 0x00D800D800D800D8u;
+        for (uint64_t four; units + 4 <= pairs; units += 4) {
+            std::memcpy(&four, src + 2 * units, 8);
+            const uint64_t marked = (four & mask) ^ marks;
+            if (((four - ones) & ~four & tops) != 0 || ((marked - ones) & ~marked & tops) != 0)
+                break;
+        }
+    }
     for (; units < pairs; ++units) {
         const uchar upper = src[2 * units + high];
         const uchar lower = src[2 * units + (1 - high)];
