@@ -189,6 +189,21 @@ bool DecodeWellFormedUtf8(const uchar* Bytes, qsizetype Size, char16_t* Units, q
         // run of them at once: a lead 110xxxxx above 0xC1 (below would make an overlong form)
         // and a byte 10xxxxxx.
         if (IsTwoByteSequence(Bytes, i, Size)) {
+            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                // Four sequences at a time: every lead 110xxxxx with one of its bits 1 to 4
+                // set and every second byte 10xxxxxx, each pair a lane of 16 bits.
+                constexpr uint64_t ones = 0x0001000100010001u, tops = 0x8000800080008000u;
+                for (uint64_t eight; i + 8 <= Size; i += 8, out += 4) {
+                    std::memcpy(&eight, Bytes + i, 8);
+                    const uint64_t leads = eight & 0x001E001E001E001Eu;
+                    if ((eight & 0xC0E0C0E0C0E0C0E0u) != 0x80C080C080C080C0u || ((leads - ones) & ~leads & tops) != 0)
+                        break;
+                    const uint64_t units = (eight & 0x001F001F001F001Fu) << 6 | (eight >> 8 & 0x003F003F003F003Fu);
+                    std::memcpy(out, &units, 8);
+                }
+                if (!IsTwoByteSequence(Bytes, i, Size))
+                    continue;
+            }
             do {
                 *out++ = char16_t((Bytes[i] & 0x1Fu) << 6 | (Bytes[i + 1] & 0x3Fu));
                 i += 2;
