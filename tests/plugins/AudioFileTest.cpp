@@ -98,7 +98,10 @@ TEST(FileHelpers, PackedNamesKeepCharactersOutsideTheCodePage)
     // A packed name is the UTF-8 form of its path, surrogates paired and alone as Qt settles them.
     for (const std::u16string& path : {std::u16string(), std::u16string(u"/музыка/曲 \u07FF\u0800\uFFFF.mp3"),
                                         std::u16string(u"/emoji \U0001F3B5.mp3"), std::u16string(u"/lone \xD83C.mp3"),
-                                        std::u16string(u"/low \xDFB5 and \xD83C"), std::u16string(u"\xD83C")}) {
+                                        std::u16string(u"/low \xDFB5 and \xD83C"), std::u16string(u"\xD83C"),
+                                        std::u16string(u"/home/user/Music/Artist 12/Album 123/01234 - Song.mp3"),
+                                        std::u16string(u"/home/user/Музыка/Кино/1988 - Группа крови/01 Группа крови.mp3"),
+                                        std::u16string(u"/ascii run then a surrogate pair at the end \U0001F3B5")}) {
         const QString text = QString::fromStdU16String(path);
         EXPECT_EQ(PackFileName(text), QByteArray(2, '\0') + text.toUtf8()) << text.toStdString();
     }

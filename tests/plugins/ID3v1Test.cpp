@@ -58,6 +58,38 @@ TEST(ID3v1, ReadsVersionsCommentAndTrack)
     }
 }
 
+// Texts are decoded when asked for: every way of asking gives the same, and changing one field
+// keeps the others as they were read.
+TEST(ID3v1, StoredTextsReadAndChangeLikeDecodedOnes)
+{
+    const QByteArray title = AnsiCodePage::FromUnicode(QStringLiteral("Группа крови"));
+    const QByteArray comment = AnsiCodePage::FromUnicode(QStringLiteral("Кино  ")).leftJustified(28, '\0') + '\0' + '\x05';
+    const QByteArray stored = ID3v1Bytes(title, comment, 17);
+    TTestFolder folder;
+    const QByteArray name = folder.Write(QStringLiteral("s.mp3"), FillerBytes(300) + stored);
+    TTagID3v1 tag;
+    ASSERT_TRUE(tag.ReadFromFile(name));
+    EXPECT_EQ(tag.GetField(tfTitle), QStringLiteral("Группа крови").toUtf8());
+    EXPECT_EQ(tag.GetField(tfComment), QStringLiteral("Кино").toUtf8());
+    for (int field = 0; field < TagFieldCount; ++field) {
+        EXPECT_EQ(tag.GetFieldText(TTagField(field)), QString::fromUtf8(tag.GetField(TTagField(field)))) << field;
+        EXPECT_EQ(tag.HasField(TTagField(field)), !tag.GetField(TTagField(field)).isEmpty()) << field;
+    }
+    // The comment's padding spaces are trimmed as it is read.
+    QByteArray expected = stored;
+    expected.replace(97, 28, AnsiCodePage::FromUnicode(QStringLiteral("Кино")).leftJustified(28, '\0'));
+    EXPECT_EQ(tag.BuildTag(), expected);
+    tag.SetField(tfArtist, "Цой");
+    expected.replace(33, 30, AnsiCodePage::FromUnicode(QStringLiteral("Цой")).leftJustified(30, '\0'));
+    EXPECT_EQ(tag.BuildTag(), expected);
+    EXPECT_EQ(tag.GetField(tfTitle), QStringLiteral("Группа крови").toUtf8());
+
+    // A read of a file without the tag forgets the texts of the one before.
+    ASSERT_TRUE(tag.ReadFromFile(folder.Write(QStringLiteral("n.mp3"), FillerBytes(300))));
+    EXPECT_EQ(tag.GetField(tfTitle), QByteArray());
+    EXPECT_EQ(tag.GetFieldText(tfComment), QString());
+}
+
 TEST(ID3v1, FilesWithoutATagReadSuccessfully)
 {
     TTestFolder folder;

@@ -181,6 +181,9 @@ TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
          Frame3("TYER", Text(0, "1999")) + Frame3("TDRC", Text(0, "2001"))
              + Frame3("COMM", Text(0, QByteArray("engMine\0described", 18)))
              + Frame3("COMM", Text(3, QByteArray("eng\0", 4) + Cyrillic.toUtf8()))},
+        {"a numbered genre after an empty one", Frame3("TCON", Text(0, ""))
+                                                    + Frame3("TCON", Text(1, Bom(false) + Utf16(QStringLiteral("(17)"), false)))},
+        {"a named genre", Frame3("TCON", Text(1, Bom(true) + Utf16(QStringLiteral("Рок (live)"), true)))},
     };
     TTestFolder folder;
     for (const auto& c : cases) {
@@ -192,6 +195,29 @@ TEST(ID3v2, FieldTextsAreTheFieldsDecoded)
             EXPECT_EQ(tag->HasField(TTagField(field)), !tag->GetField(TTagField(field)).isEmpty()) << field;
         }
     }
+}
+
+// Whether a frame's descriptor is empty is told as its decoded descriptor tells it.
+TEST(ID3v2, EmptyDescriptorsAreToldAsTheirTexts)
+{
+    const QByteArray z2("\0\0", 2);
+    const TID3v2Frame frames[] = {
+        {"COMM", 0, QByteArray("\0eng\0text", 9)},
+        {"COMM", 0, QByteArray("\0engd\0text", 10)},
+        {"COMM", 0, QByteArray("\0eng") + AnsiCodePage::FromUnicode(QStringLiteral("Мой")) + QByteArray("\0t", 2)},
+        {"COMM", 0, QByteArray("\x01eng", 4) + Bom(false) + z2 + Bom(false) + Utf16(QStringLiteral("t"), false)},
+        {"COMM", 0, QByteArray("\x01eng", 4) + Bom(true) + Utf16(QStringLiteral("Мой"), true) + z2},
+        {"COMM", 0, QByteArray("\x02eng", 4) + z2 + "t"},
+        {"COMM", 0, QByteArray("\x03eng\0t", 6)},
+        {"COMM", 0, QByteArray("\x03eng") + QStringLiteral("Мой").toUtf8()},
+        {"COMM", 0, QByteArray("\0e", 2)},
+        {"COMM", 0, QByteArray()},
+        {"TXXX", 0, QByteArray("\0key\0value", 10)},
+        {"WXXX", 0, QByteArray("\0\0http://x/", 12)},
+        {"TIT2", 0, QByteArray("\0title", 6)},
+    };
+    for (const TID3v2Frame& frame : frames)
+        EXPECT_EQ(FrameDescriptionIsEmpty(frame), FrameDescription(frame).isEmpty()) << frame.Data.toHex().toStdString();
 }
 
 TEST(ID3v2, SettingFieldsWritesUtf16FramesAndKeepsOtherFrames)
@@ -466,6 +492,8 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
     } cases[] = {
         {"2.3, cover between texts, long lyrics after it",
          ID3v2Tag(3, title3 + Frame3("APIC", cover) + lyrics + artist3 + Frame3("APIC", small), 2000), 2},
+        // Frames written over those of the read before: version 2.3 flags do not stay on 2.4 frames.
+        {"2.3, flagged frames", ID3v2Tag(3, Frame3("TIT2", Text(0, "Flagged"), 0x4000) + Frame3("TPE1", Text(0, "A"), 0x0040)), 0},
         {"2.4, flagged cover with data length", ID3v2Tag(4, title4 + Frame4("APIC", EncodeSyncSafe(uint32_t(cover.size())) + cover, 0x0001) + album4), 1},
         {"2.4 unsynchronised, with footer", ID3v2Tag(4, Frame4("APIC", cover) + title4, 0, 0x90) + "3DI" + QByteArray(7, '\0'), 1},
         {"2.2 picture", ID3v2Tag(2, Frame2("TT2", Text(0, "Old")) + Frame2("PIC", Text(0, QByteArray("JPG\x03\0", 5) + cover.mid(14)))), 1},
@@ -484,19 +512,27 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
                          + Frame4("TXXX", Text(3, QByteArray("d\0", 2) + QByteArray(30000, 'y'))) + album4, 100), 1},
     };
     TTestFolder folder;
-    // One object reads every case, as a run's reads do: its frames take the data blocks of the
-    // frames before, but never one that a copy taken of them still holds.
+    // One object reads every case from the open file, as a run's reads do: its frames are
+    // written over those of the read before and take their data blocks, but never one that a
+    // copy taken of them still holds.
     TTagID3v2 light;
     light.ReadsPictureData = false;
     QList<QByteArray> taken, takenBytes;
+    // A copy of the whole list, taken after every other read, stays as it was too.
+    QList<TID3v2Frame> list;
+    QList<QByteArray> listBytes;
     for (const auto& c : cases) {
         const QByteArray name = folder.Write(QStringLiteral("c.mp3"), c.Tag + FillerBytes(50));
         const auto whole = ReadTag(name);
-        ASSERT_TRUE(light.ReadFromFile(name)) << c.What;
+        ASSERT_TRUE(light.ReadFromOpenFile(OpenRead(name))) << c.What;
         for (int i = 0; i < taken.size(); ++i)
             EXPECT_EQ(taken[i], takenBytes[i]) << c.What << " taken frame " << i;
         taken.clear();
         takenBytes.clear();
+        for (int i = 0; i < list.size(); ++i)
+            EXPECT_EQ(list.at(i).ID + list.at(i).Data, listBytes[i]) << c.What << " listed frame " << i;
+        list.clear();
+        listBytes.clear();
         for (int i = 0; i < light.FrameList.size(); i += 2) {
             taken.append(light.FrameList[i].Data);
             takenBytes.append(QByteArray(light.FrameList[i].Data.constData(), light.FrameList[i].Data.size()));
@@ -519,6 +555,11 @@ TEST(ID3v2, ReadWithoutPictureDataSeesTheSameFrames)
         for (TTagField field : {tfTitle, tfArtist, tfAlbum, tfComment})
             EXPECT_EQ(light.GetField(field), whole->GetField(field)) << c.What;
         EXPECT_EQ(light.FrameIndex("APIC") >= 0, whole->FrameIndex("APIC") >= 0) << c.What;
+        if ((&c - cases) % 2 == 0) {
+            list = light.FrameList;
+            for (const TID3v2Frame& frame : std::as_const(list)) // still sharing the tag's list
+                listBytes.append(QByteArray(frame.ID.constData(), frame.ID.size()) + QByteArray(frame.Data.constData(), frame.Data.size()));
+        }
     }
 }
 

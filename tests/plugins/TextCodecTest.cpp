@@ -88,6 +88,11 @@ TEST(TextCodec, Utf8DecodedInPlaceAsQtDecodesIt)
         "stray \x80 continuation",
         "\xF0\x9F\x8E",
         "five \xF8\x88\x80\x80\x80 bytes",
+        "a run of ASCII longer than eight bytes, then \xE2\x82 cut, then \xD0\x96 and more ASCII",
+        QStringLiteral("Длинные русские слова подряд, Ёжик").toUtf8(),
+        "\xD0\x94\xD0\xBB\xC1\xBF\xD0\xBD\xD0\xBE\xD0\xB5", // an overlong pair among four
+        "\xD0\x94\xD0\xBB\xD0\x41\xD0\xBD\xD0\xBE\xD0\xB5", // a second byte that is no continuation
+        "\xD0\x94\xD0\xBB\xD0\xB8\xD0\xBD\xD0", // cut at the end of a run
     };
     for (const QByteArray& bytes : texts)
         ExpectDecodedInPlace([&](QString& Text) { Utf8IntoString(bytes, Text); }, QString::fromUtf8(bytes),
@@ -102,8 +107,14 @@ TEST(TextCodec, Utf16AndCodePageTextsDecodedInPlaceAsTheirStrings)
             const std::string what = QString::fromStdU16String(text).toStdString();
             ExpectDecodedInPlace([&](QString& Text) { Utf16IntoString(units, order, Text); },
                                  Utf16ToString(units, order), what.c_str());
+            // Up to a zero unit: the units before it, whatever follows.
+            const QByteArray ended = units + QByteArray("\0\0\xD8\0junk", 8);
+            ExpectDecodedInPlace([&](QString& Text) { Utf16UpToZeroIntoString(ended, order, Text); },
+                                 Utf16ToString(units, order), what.c_str());
             units += 'x'; // an odd last byte
             ExpectDecodedInPlace([&](QString& Text) { Utf16IntoString(units, order, Text); },
+                                 Utf16ToString(units, order), what.c_str());
+            ExpectDecodedInPlace([&](QString& Text) { Utf16UpToZeroIntoString(units, order, Text); },
                                  Utf16ToString(units, order), what.c_str());
         }
     for (const QByteArray& bytes : {QByteArray(), QByteArray("ASCII only"), AnsiCodePage::FromUnicode(QStringLiteral("Ёжик в тумане"))})

@@ -1,5 +1,6 @@
 #include "ID3v2FrameBlocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,13 +17,37 @@ constexpr qsizetype SmallestBlock = 256;
 
 void TID3v2FrameBlocks::Keep(QList<TID3v2Frame>& Frames)
 {
+    // An empty list is left alone: a look at the frames of a list without a block of its own
+    // would make it one.
+    if (Frames.isEmpty())
+        return;
     for (TID3v2Frame& frame : Frames) {
         if (FBlocks.size() >= KeptBlocks)
             return;
-        QByteArray& data = frame.Data;
-        if (data.isDetached() && data.capacity() > 0 && data.capacity() <= LargestKeptBlock)
-            FBlocks.push_back(std::move(data));
+        Keep(frame.Data);
     }
+}
+
+void TID3v2FrameBlocks::Keep(QByteArray& Block)
+{
+    if (FBlocks.size() < KeptBlocks && Block.isDetached() && Block.capacity() > 0
+        && Block.capacity() <= LargestKeptBlock)
+        FBlocks.push_back(std::move(Block));
+}
+
+void TID3v2FrameBlocks::CopyInto(QByteArray& Target, QByteArrayView Bytes)
+{
+    const qsizetype room = Target.capacity();
+    if (!Bytes.isEmpty() && room >= Bytes.size() && room <= std::max(LargestKeptBlock, 2 * Bytes.size())
+        && Target.isDetached()) {
+        // The frame written over mostly held a text of the same length.
+        if (Target.size() != Bytes.size())
+            Target.resize(Bytes.size());
+        std::memcpy(Target.data(), Bytes.data(), size_t(Bytes.size()));
+        return;
+    }
+    Keep(Target);
+    Target = Copy(Bytes);
 }
 
 QByteArray TID3v2FrameBlocks::Copy(QByteArrayView Bytes)

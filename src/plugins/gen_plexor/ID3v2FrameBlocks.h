@@ -16,8 +16,14 @@ public:
     // The blocks of Frames that nothing else holds, kept for later frames (up to a count of
     // them, and small ones only); the frames lose their data.
     void Keep(QList<TID3v2Frame>& Frames);
+    // Block kept as those of Keep are (and then left null), or left as it is.
+    void Keep(QByteArray& Block);
     // Bytes in a block of their own: a kept one that holds them, else a new one.
     QByteArray Copy(QByteArrayView Bytes);
+    // Copy(Bytes) into Target: into the block Target holds where no copy of it holds it too
+    // and it fits Bytes without much room to spare, else Target's block is kept and Target
+    // takes Copy(Bytes).
+    void CopyInto(QByteArray& Target, QByteArrayView Bytes);
 
 private:
     std::vector<QByteArray> FBlocks;

@@ -56,20 +56,25 @@ QByteArray PictureFromVersion2(const TByteView& Data)
     return Data.Slice(0, 1).ToByteArray() + mime + '\0' + Data.From(4).ToByteArray();
 }
 
-QByteArray CopyOf(const TByteView& Data, TID3v2FrameBlocks* Blocks)
+void CopyInto(QByteArray& Target, const TByteView& Data, TID3v2FrameBlocks* Blocks)
 {
-    return Blocks ? Blocks->Copy(Data.ToView()) : Data.ToByteArray();
+    if (Blocks)
+        Blocks->CopyInto(Target, Data.ToView());
+    else
+        Target = Data.ToByteArray();
 }
 
-QByteArray Version4Data(TByteView Data, uint16_t Flags, bool TagUnsynchronised, TID3v2FrameBlocks* Blocks)
+void Version4DataInto(QByteArray& Target, TByteView Data, uint16_t Flags, bool TagUnsynchronised,
+                      TID3v2FrameBlocks* Blocks)
 {
     if (Flags & (V4Compressed | V4Encrypted))
-        return CopyOf(Data, Blocks);
+        return CopyInto(Target, Data, Blocks);
     if (Flags & V4DataLength)
         Data = Data.From(4);
     if ((Flags & V4Unsynchronised) || TagUnsynchronised)
-        return Resynchronise(Data.ToView());
-    return CopyOf(Data, Blocks);
+        Target = Resynchronise(Data.ToView());
+    else
+        CopyInto(Target, Data, Blocks);
 }
 
 void ReadFrames(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags, QList<TID3v2Frame>& Frames)
@@ -161,18 +166,32 @@ TID3v2Frame ID3v2FrameOf(QByteArrayView ID, const TByteView& Data, uint16_t Flag
                          uint8_t HeaderFlags, TID3v2FrameBlocks* Blocks)
 {
     TID3v2Frame frame;
-    if (Version == 2) {
-        frame.ID = Version2ID(ID);
-        frame.Data = ID == "PIC" && Data.Size() >= 5 ? PictureFromVersion2(Data) : CopyOf(Data, Blocks);
-    } else if (Version == 3) {
-        frame.ID = SharedFrameID(ID);
-        frame.Flags = Flags; // same layout as we write: kept as they are
-        frame.Data = CopyOf(Data, Blocks);
-    } else {
-        frame.ID = SharedFrameID(ID);
-        frame.Data = Version4Data(Data, Flags, HeaderFlags & ID3v2FlagUnsynchronised, Blocks);
-    }
+    ID3v2FrameInto(frame, ID, Data, Flags, Version, HeaderFlags, Blocks);
     return frame;
+}
+
+void ID3v2FrameInto(TID3v2Frame& Frame, QByteArrayView ID, const TByteView& Data, uint16_t Flags,
+                    uint8_t Version, uint8_t HeaderFlags, TID3v2FrameBlocks* Blocks)
+{
+    if (Version == 2) {
+        Frame.ID = Version2ID(ID);
+        Frame.Flags = 0;
+        if (ID == "PIC" && Data.Size() >= 5)
+            Frame.Data = PictureFromVersion2(Data);
+        else
+            CopyInto(Frame.Data, Data, Blocks);
+        return;
+    }
+    // The frame written over mostly held a frame of the same ID: one of the same tool's tags.
+    if (!IsFrameID(Frame.ID, ID))
+        Frame.ID = SharedFrameID(ID);
+    if (Version == 3) {
+        Frame.Flags = Flags; // same layout as we write: kept as they are
+        CopyInto(Frame.Data, Data, Blocks);
+    } else {
+        Frame.Flags = 0;
+        Version4DataInto(Frame.Data, Data, Flags, HeaderFlags & ID3v2FlagUnsynchronised, Blocks);
+    }
 }
 
 qsizetype ID3v2FramesStart(const TByteView& Body, uint8_t Version, uint8_t HeaderFlags)

@@ -27,6 +27,11 @@ QList<TID3v2Frame> ReadID3v2Frames(const TByteView& Body, uint8_t Version, uint8
 // its flags announce); the data goes into a block of Blocks where it is given.
 TID3v2Frame ID3v2FrameOf(QByteArrayView ID, const TByteView& Data, uint16_t Flags, uint8_t Version,
                          uint8_t HeaderFlags, TID3v2FrameBlocks* Blocks = nullptr);
+// ID3v2FrameOf into Frame, in place of what it held: its data block is written over where no
+// copy of it holds it too (TID3v2FrameBlocks::CopyInto). Frame may be half written when this
+// throws.
+void ID3v2FrameInto(TID3v2Frame& Frame, QByteArrayView ID, const TByteView& Data, uint16_t Flags,
+                    uint8_t Version, uint8_t HeaderFlags, TID3v2FrameBlocks* Blocks = nullptr);
 
 // Where the frames of Body begin: after the extended header, if the tag has one (may throw
 // EByteRange when the extended header's size does not fit).

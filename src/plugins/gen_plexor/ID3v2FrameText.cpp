@@ -32,7 +32,8 @@ TTerminatedString FindTerminated(QByteArrayView Bytes, uint8_t Encoding)
 
 namespace {
 
-TWideText WideTextOf(QByteArrayView Bytes, uint8_t Encoding)
+// The units of a wide text from its start, after its byte-order mark, up to the end of Bytes.
+TWideText MarkedWideText(QByteArrayView Bytes, uint8_t Encoding)
 {
     TByteOrder order = Encoding == 2 ? TByteOrder::boBigEndian : TByteOrder::boLittleEndian;
     if (Encoding == 1 && Bytes.size() >= 2) {
@@ -43,7 +44,13 @@ TWideText WideTextOf(QByteArrayView Bytes, uint8_t Encoding)
             Bytes = Bytes.sliced(2);
         }
     }
-    return {Bytes.first(FindTerminated(Bytes, 2).Length), order};
+    return {Bytes, order};
+}
+
+TWideText WideTextOf(QByteArrayView Bytes, uint8_t Encoding)
+{
+    const TWideText text = MarkedWideText(Bytes, Encoding);
+    return {text.Units.first(FindTerminated(text.Units, 2).Length), text.Order};
 }
 
 QByteArray DecodeWide(QByteArrayView Bytes, uint8_t Encoding)
@@ -74,8 +81,8 @@ QByteArray DecodeText(QByteArrayView Bytes, uint8_t Encoding)
 void DecodeStringInto(QByteArrayView Bytes, uint8_t Encoding, QString& Text)
 {
     if (IsWide(Encoding)) {
-        const TWideText text = WideTextOf(Bytes, Encoding);
-        Utf16IntoString(text.Units, text.Order, Text);
+        const TWideText text = MarkedWideText(Bytes, Encoding);
+        Utf16UpToZeroIntoString(text.Units, text.Order, Text);
     } else if (Encoding == 3) {
         Utf8IntoString(UpToZero(Bytes), Text);
     } else {
@@ -95,6 +102,9 @@ TFrameTextBytes TextBytesOf(const TID3v2Frame& Frame)
     QByteArrayView data(Frame.Data);
     const uint8_t encoding = uint8_t(data[0]);
     data = data.sliced(1);
+    // Text frames, nearly every frame a read decodes, have their text right after the encoding.
+    if (Frame.ID.startsWith('T'))
+        return {data, encoding, false};
     const bool languaged = HasLanguage(Frame);
     const bool link = !languaged && IsFrameID(Frame.ID, "WXXX");
     if (languaged)
@@ -111,15 +121,45 @@ QByteArray FrameLanguage(const TID3v2Frame& Frame)
     return HasLanguage(Frame) && Frame.Data.size() >= 4 ? Frame.Data.mid(1, 3) : QByteArray();
 }
 
+namespace {
+
+// Whether a text of single bytes (UTF-8 where Utf8, else the code page) decodes to nothing.
+bool SingleByteTextIsEmpty(QByteArrayView Bytes, bool Utf8)
+{
+    if (Bytes.isEmpty() || Utf8 || IsAscii(Bytes))
+        return Bytes.isEmpty();
+    // A code page of several bytes a character may make nothing of what it was given.
+    return AnsiToUtf8(Bytes).isEmpty();
+}
+
+// The stored descriptor of a frame that has one and data, before its terminator.
+QByteArrayView DescriptionBytes(const TID3v2Frame& Frame, uint8_t Encoding)
+{
+    QByteArrayView data = QByteArrayView(Frame.Data).sliced(1);
+    if (HasLanguage(Frame))
+        data = data.sliced(std::min<qsizetype>(3, data.size()));
+    return data.first(FindTerminated(data, Encoding).Length);
+}
+
+} // namespace
+
 QByteArray FrameDescription(const TID3v2Frame& Frame)
 {
     if (!HasDescription(Frame) || Frame.Data.isEmpty())
         return {};
     const uint8_t encoding = uint8_t(Frame.Data[0]);
-    QByteArrayView data = QByteArrayView(Frame.Data).sliced(1);
-    if (HasLanguage(Frame))
-        data = data.sliced(std::min<qsizetype>(3, data.size()));
-    return DecodeText(data.first(FindTerminated(data, encoding).Length), encoding);
+    return DecodeText(DescriptionBytes(Frame, encoding), encoding);
+}
+
+bool FrameDescriptionIsEmpty(const TID3v2Frame& Frame)
+{
+    if (!HasDescription(Frame) || Frame.Data.isEmpty())
+        return true;
+    const uint8_t encoding = uint8_t(Frame.Data[0]);
+    const QByteArrayView bytes = DescriptionBytes(Frame, encoding);
+    if (IsWide(encoding))
+        return WideTextOf(bytes, encoding).Units.isEmpty(); // every unit gives a character
+    return SingleByteTextIsEmpty(bytes, encoding == 3);
 }
 
 QByteArray FrameText(const TID3v2Frame& Frame)
@@ -137,11 +177,7 @@ bool FrameTextIsEmpty(const TID3v2Frame& Frame)
     const TFrameTextBytes text = TextBytesOf(Frame);
     if (!text.Link && IsWide(text.Encoding))
         return WideTextOf(text.Bytes, text.Encoding).Units.isEmpty(); // every unit gives a character
-    const QByteArrayView bytes = UpToZero(text.Bytes);
-    if (bytes.isEmpty() || (!text.Link && text.Encoding == 3) || IsAscii(bytes))
-        return bytes.isEmpty();
-    // A code page of several bytes a character may make nothing of what it was given.
-    return AnsiToUtf8(bytes).isEmpty();
+    return SingleByteTextIsEmpty(UpToZero(text.Bytes), !text.Link && text.Encoding == 3);
 }
 
 QString FrameString(const TID3v2Frame& Frame)

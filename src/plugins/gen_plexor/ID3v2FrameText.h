@@ -29,6 +29,8 @@ void FrameStringInto(const TID3v2Frame& Frame, QString& Text);
 QByteArray FrameLanguage(const TID3v2Frame& Frame);
 // The descriptor of a "COMM", "USLT", "TXXX" or "WXXX" frame as UTF-8, empty for other frames.
 QByteArray FrameDescription(const TID3v2Frame& Frame);
+// FrameDescription(Frame).isEmpty(), mostly without decoding the descriptor.
+bool FrameDescriptionIsEmpty(const TID3v2Frame& Frame);
 
 // The data of frame ID holding Utf8 (ID "COMM", "USLT", "WXXX" or an ordinary text frame).
 // Language and Description label a "COMM" or "USLT" frame; Description labels "WXXX" too.

@@ -24,12 +24,24 @@ public:
     }
 
     // Makes Length bytes from file offset At readable; false when they pass the tag's end.
+    // Asked twice for every frame, and nearly always of bytes it holds already.
     bool Need(int64_t At, int64_t Length)
+    {
+        if (At >= FStart && At + Length <= FStart + FView.Size())
+            return At + Length <= FEnd;
+        return Load(At, Length);
+    }
+    // After Need: the view of Length bytes at At.
+    TByteView View(int64_t At, int64_t Length) const
+    {
+        return TByteView(FView.Data() + (At - FStart), Length);
+    }
+
+private:
+    [[gnu::noinline]] bool Load(int64_t At, int64_t Length)
     {
         if (At + Length > FEnd)
             return false;
-        if (At >= FStart && At + Length <= FStart + FView.Size())
-            return true;
         FStart = At;
         if (At + Length <= FHead.Size()) {
             FView = FHead.Slice(qsizetype(At), qsizetype(std::min<int64_t>(FHead.Size(), FEnd) - At));
@@ -45,13 +57,7 @@ public:
         }
         return FView.Size() >= Length;
     }
-    // After Need: the view of Length bytes at At.
-    TByteView View(int64_t At, int64_t Length) const
-    {
-        return TByteView(FView.Data() + (At - FStart), Length);
-    }
 
-private:
     const TFileHandle& FFile;
     const TByteView FHead;
     const int64_t FEnd;
@@ -67,14 +73,15 @@ struct TFrameHead {
     uint32_t Size = 0;
 };
 
-TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
+template <uint8_t Version>
+TFrameHead ReadFrameHead(const TByteView& Head)
 {
     TFrameHead frame;
-    if (Version == 2) {
+    if constexpr (Version == 2) {
         frame.Size = Head.U24BE(3);
         frame.Picture = Head.Matches(0, "PIC");
     } else {
-        if (Version == 3) {
+        if constexpr (Version == 3) {
             frame.Size = Head.U32BE(4);
         } else {
             const std::optional<uint32_t> syncSafe = DecodeSyncSafe(Head, 4);
@@ -82,7 +89,7 @@ TFrameHead ReadFrameHead(const TByteView& Head, uint8_t Version)
                 return frame;
             frame.Size = *syncSafe;
         }
-        frame.Picture = Head.Matches(0, "APIC");
+        frame.Picture = IsFrameID(Head.Slice(0, 4).ToView(), "APIC");
     }
     frame.Valid = true;
     return frame;
@@ -96,17 +103,102 @@ bool TakesPictureSkip(const TID3v2Header& Header)
         && !(Header.Version < 4 && (Header.Flags & ID3v2FlagUnsynchronised));
 }
 
+namespace {
+
+// The frames of a read written over those Frames held, from the first on; the ones left over
+// go at the end, their blocks kept for later frames.
+class TFramesWrittenOver
+{
+public:
+    TFramesWrittenOver(QList<TID3v2Frame>& Frames, TID3v2FrameBlocks* Blocks) : FFrames(Frames), FBlocks(Blocks)
+    {
+        FFrames.detach();
+    }
+    ~TFramesWrittenOver()
+    {
+        if (FCount == FFrames.size())
+            return;
+        if (FBlocks)
+            for (qsizetype i = FCount; i < FFrames.size(); ++i)
+                FBlocks->Keep(FFrames[i].Data);
+        FFrames.resize(FCount);
+    }
+    TFramesWrittenOver(const TFramesWrittenOver&) = delete;
+    TFramesWrittenOver& operator=(const TFramesWrittenOver&) = delete;
+
+    // The frame to write next; it counts once Taken is called.
+    TID3v2Frame& Next()
+    {
+        // The list is its own from the start: its frames are written without a look at their
+        // sharing for each.
+        if (FCount < FFrames.size())
+            return const_cast<TID3v2Frame&>(FFrames.constData()[FCount]);
+        return FFrames.emplaceBack();
+    }
+    void Taken() { ++FCount; }
+
+private:
+    QList<TID3v2Frame>& FFrames;
+    TID3v2FrameBlocks* FBlocks;
+    qsizetype FCount = 0;
+};
+
+// The frames from pos on, for one version of the tag. A frame whose data does not hold what
+// its flags announce ends the frames, as it ends the whole read; the pictures after it are
+// still counted, since their data is still unread.
+template <uint8_t Version>
+void ReadFrames(TTagWindow& Window, TFramesWrittenOver& Frames, int64_t Pos, int64_t End, uint8_t HeaderFlags,
+                TID3v2FrameBlocks* Blocks, bool Ended, TID3v2SkippedPictures& Result)
+{
+    constexpr int headerSize = Version == 2 ? 6 : 10;
+    constexpr int idSize = Version == 2 ? 3 : 4;
+    while (Window.Need(Pos, headerSize)) {
+        const TByteView head = Window.View(Pos, headerSize);
+        if (!StartsFrameID(head.U8(0)))
+            break;
+        const TFrameHead frame = ReadFrameHead<Version>(head);
+        if (!frame.Valid || Pos + headerSize + int64_t(frame.Size) > End)
+            break;
+        if (frame.Picture) {
+            ++Result.SkippedPictures;
+            Result.SkippedBytes += frame.Size;
+            if (!Ended) {
+                ID3v2FrameInto(Frames.Next(), head.Slice(0, idSize).ToView(), TByteView(), 0, Version, HeaderFlags,
+                               Blocks);
+                Frames.Taken();
+            }
+        } else {
+            // The frame may need another piece, which replaces the one its head was seen in.
+            if (!Window.Need(Pos, headerSize + int64_t(frame.Size)))
+                break;
+            const TByteView whole = Window.View(Pos, headerSize + int64_t(frame.Size));
+            const uint16_t flags = Version == 2 ? 0 : whole.U16BE(8);
+            if (!Ended) {
+                try {
+                    ID3v2FrameInto(Frames.Next(), whole.Slice(0, idSize).ToView(), whole.From(headerSize), flags,
+                                   Version, HeaderFlags, Blocks);
+                    Frames.Taken();
+                } catch (const EByteRange&) {
+                    Ended = true;
+                }
+            }
+        }
+        Pos += headerSize + int64_t(frame.Size);
+    }
+}
+
+} // namespace
+
 TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
                                                      QList<TID3v2Frame>& Frames, TID3v2FrameBlocks* Blocks)
 {
+    TFramesWrittenOver frames(Frames, Blocks);
     TID3v2SkippedPictures result;
     const int64_t start = ID3v2HeaderSize;
     const int64_t end = int64_t(Header.Size) - ((Header.Flags & ID3v2FlagFooter) ? 10 : 0);
     if (end <= start)
         return result;
     TTagWindow window(File, start, end);
-    const int headerSize = Header.Version == 2 ? 6 : 10;
-    const int idSize = Header.Version == 2 ? 3 : 4;
     int64_t pos = start;
     // The first look takes what the kept head holds of the tag, or a piece.
     int64_t firstLength = std::min(PieceSize, end - start);
@@ -126,39 +218,12 @@ TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, co
     } catch (const EByteRange&) {
         return result; // an extended header that does not fit: no frames, as the whole read finds
     }
-    // A frame whose data does not hold what its flags announce ends the frames, as it ends the
-    // whole read; the pictures after it are still counted, since their data is still unread.
     // A compressed version 2 tag has frame headers but no readable frames.
-    bool ended = Header.Version == 2 && (Header.Flags & 0x40);
-    while (window.Need(pos, headerSize)) {
-        const TByteView head = window.View(pos, headerSize);
-        if (!StartsFrameID(head.U8(0)))
-            break;
-        const TFrameHead frame = ReadFrameHead(head, Header.Version);
-        if (!frame.Valid || pos + headerSize + int64_t(frame.Size) > end)
-            break;
-        if (frame.Picture) {
-            ++result.SkippedPictures;
-            result.SkippedBytes += frame.Size;
-            if (!ended)
-                Frames.append(ID3v2FrameOf(head.Slice(0, idSize).ToView(), TByteView(), 0, Header.Version,
-                                                  Header.Flags));
-        } else {
-            // The frame may need another piece, which replaces the one its head was seen in.
-            if (!window.Need(pos, headerSize + int64_t(frame.Size)))
-                break;
-            const TByteView whole = window.View(pos, headerSize + int64_t(frame.Size));
-            const uint16_t flags = Header.Version == 2 ? 0 : whole.U16BE(8);
-            if (!ended) {
-                try {
-                    Frames.append(ID3v2FrameOf(whole.Slice(0, idSize).ToView(), whole.From(headerSize), flags,
-                                               Header.Version, Header.Flags, Blocks));
-                } catch (const EByteRange&) {
-                    ended = true;
-                }
-            }
-        }
-        pos += headerSize + int64_t(frame.Size);
+    const bool ended = Header.Version == 2 && (Header.Flags & 0x40);
+    switch (Header.Version) {
+    case 2: ReadFrames<2>(window, frames, pos, end, Header.Flags, Blocks, ended, result); break;
+    case 3: ReadFrames<3>(window, frames, pos, end, Header.Flags, Blocks, ended, result); break;
+    default: ReadFrames<4>(window, frames, pos, end, Header.Flags, Blocks, ended, result); break;
     }
     return result;
 }

@@ -25,8 +25,9 @@ struct TID3v2SkippedPictures {
 };
 
 bool TakesPictureSkip(const TID3v2Header& Header);
-// Appends the frames to Frames (which keeps its room from the reads before), their data in
-// blocks of Blocks where it is given.
+// The frames into Frames, written over the frames it held (their data blocks taken again where
+// no copy of them holds them too; ID3v2FrameInto) and the ones left over removed; their data
+// in blocks of Blocks where it is given.
 TID3v2SkippedPictures ReadID3v2FramesWithoutPictures(const TFileHandle& File, const TID3v2Header& Header,
                                                      QList<TID3v2Frame>& Frames,
                                                      TID3v2FrameBlocks* Blocks = nullptr);

@@ -17,7 +17,8 @@ namespace {
 
 // The answer of the last listing on this thread and the folder state it was made from.
 struct TFolderPictureCache {
-    QByteArray Folder;
+    QString FolderText; // as the caller named it
+    QByteArray Folder;  // as the system names it
     dev_t Device = 0;
     ino_t Inode = 0;
     timespec Modified{};
@@ -103,7 +104,7 @@ bool ListHasPictures(int Folder)
 // The folder listed anew, its state kept with the answer. The state is taken from the open
 // folder itself before its entries are read: the one that is listed, at no cost of a look-up
 // by its path.
-bool ListAndKeep(const QByteArray& Folder, TFolderPictureCache& Cache)
+bool ListAndKeep(QStringView FolderText, const QByteArray& Folder, TFolderPictureCache& Cache)
 {
     Cache = {};
     const int folder = ::open(Folder.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
@@ -114,6 +115,7 @@ bool ListAndKeep(const QByteArray& Folder, TFolderPictureCache& Cache)
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         const qint64 lastChange = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+        Cache.FolderText = FolderText.toString();
         Cache.Folder = Folder;
         Cache.Device = info.st_dev;
         Cache.Inode = info.st_ino;
@@ -163,17 +165,18 @@ namespace {
 
 } // namespace
 
-bool FolderHasPictures(const QString& Folder)
+bool FolderHasPictures(QStringView Folder)
 {
     TFolderPictureCache& cache = FolderPictureCache();
-    const QByteArray local = QFile::encodeName(Folder);
     // Only the folder listed last can be answered without a listing: its path is looked up
-    // for its state, which must be the one the listing was made in.
-    if (cache.Trusted && cache.Folder == local) {
+    // for its state, which must be the one the listing was made in. It is known by the name
+    // the caller gives, so that the files of one folder need no 8-bit path of their own.
+    if (cache.Trusted && cache.FolderText == Folder) {
         struct stat info {};
-        if (::stat(local.constData(), &info) == 0 && cache.Device == info.st_dev && cache.Inode == info.st_ino
-            && SameTime(cache.Modified, info.st_mtim) && SameTime(cache.Changed, info.st_ctim))
+        if (::stat(cache.Folder.constData(), &info) == 0 && cache.Device == info.st_dev
+            && cache.Inode == info.st_ino && SameTime(cache.Modified, info.st_mtim)
+            && SameTime(cache.Changed, info.st_ctim))
             return cache.HasPictures;
     }
-    return ListAndKeep(local, cache);
+    return ListAndKeep(Folder, QFile::encodeName(Folder.toString()), cache);
 }

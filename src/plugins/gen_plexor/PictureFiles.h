@@ -23,4 +23,4 @@ void ListFolderPictures(const QString& Folder, QStringList& List);
 // this thread is kept and reused while the folder's change and modification times stay the
 // same; a folder changed too recently for its times to tell a later change is listed again
 // (within 3 s of its last change, or 100 ms where its times are kept finer than 10 ms).
-bool FolderHasPictures(const QString& Folder);
+bool FolderHasPictures(QStringView Folder);

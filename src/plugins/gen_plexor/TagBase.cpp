@@ -3,7 +3,9 @@
 #include "FileHelpers.h"
 #include "TextCodec.h"
 
+#include <cstdint>
 #include <exception>
+#include <utility>
 
 TTagBase::TTagBase(TTagKind Kind, TTagFieldSet SupportedFields) : Kind(Kind), SupportedFields(SupportedFields) {}
 
@@ -37,7 +39,13 @@ void TTagBase::ResetTag()
     Exists = false;
     GenreIndex = 255;
     Size = 0;
-    // Each read resets every tag of its file, most of whose fields are empty already.
+    // Each read resets every tag of its file, most of whose fields are null already: one look
+    // at all of them, without a branch for each, tells whether any must go.
+    const bool allNull = [this]<size_t... Field>(std::index_sequence<Field...>) {
+        return (reinterpret_cast<uintptr_t>(Fields[Field].data_ptr().data()) | ...) == 0;
+    }(std::make_index_sequence<TagFieldCount>{});
+    if (allNull)
+        return;
     for (QByteArray& field : Fields)
         if (!field.isNull())
             field = QByteArray();

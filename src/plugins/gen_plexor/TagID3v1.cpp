@@ -15,9 +15,21 @@ namespace {
 
 constexpr int TagSize = 128;
 
-QByteArray StoredText(const TByteView& Stored, qsizetype Offset, qsizetype Length)
+// Where each text stands in the stored tag; the comment loses its last two bytes to the track
+// in version 1.1.
+struct TStoredText {
+    TTagField Field;
+    qsizetype Offset;
+    qsizetype Length;
+};
+constexpr TStoredText StoredTexts[] = {
+    {tfTitle, 3, 30}, {tfArtist, 33, 30}, {tfAlbum, 63, 30}, {tfYear, 93, 4}, {tfComment, 97, 30},
+};
+
+bool IsVersion11(uint8_t Byte125, uint8_t Byte126)
 {
-    return AnsiToUtf8(TrimmedRightCtl(UpToZero(Stored.Slice(Offset, Length).ToView())));
+    // Version 1.1 keeps the track in byte 126 behind a zero (some writers put a space there).
+    return (Byte125 == 0 || Byte125 == ' ') && Byte126 != 0;
 }
 
 // The track number's text over a table made once, without a heap block or a count of users:
@@ -52,27 +64,65 @@ QByteArray TTagID3v1::GetField(TTagField Field) const
 {
     if (Field == tfGenre)
         return GenreName(GenreIndex);
+    if (const std::optional<QByteArrayView> stored = StoredTextOf(Field))
+        return AnsiToUtf8(*stored);
     return TTagBase::GetField(Field);
+}
+
+void TTagID3v1::FieldTextInto(TTagField Field, QString& Text) const
+{
+    if (const std::optional<QByteArrayView> stored = StoredTextOf(Field)) {
+        AnsiIntoString(*stored, Text);
+        return;
+    }
+    TTagBase::FieldTextInto(Field, Text);
 }
 
 void TTagID3v1::SetField(TTagField Field, const QByteArray& Utf8)
 {
-    if (Field == tfGenre)
+    if (Field == tfGenre) {
         GenreIndex = GenreIndexOf(Utf8);
-    else
-        TTagBase::SetField(Field, Utf8);
+        return;
+    }
+    DecodeStoredTexts();
+    TTagBase::SetField(Field, Utf8);
 }
 
 void TTagID3v1::ResetTag()
 {
     TTagBase::ResetTag();
+    FTextsStored = false;
     Lyrics.ResetTag();
+}
+
+std::optional<QByteArrayView> TTagID3v1::StoredTextOf(TTagField Field) const
+{
+    if (!FTextsStored)
+        return std::nullopt;
+    for (const TStoredText& text : StoredTexts) {
+        if (text.Field != Field)
+            continue;
+        const bool v11 = IsVersion11(uint8_t(FStored[125]), uint8_t(FStored[126]));
+        const qsizetype length = Field == tfComment && v11 ? 28 : text.Length;
+        return TrimmedRightCtl(UpToZero(QByteArrayView(FStored.data() + text.Offset, length)));
+    }
+    return std::nullopt;
+}
+
+void TTagID3v1::DecodeStoredTexts()
+{
+    if (!FTextsStored)
+        return;
+    for (const TStoredText& text : StoredTexts)
+        Fields[text.Field] = AnsiToUtf8(*StoredTextOf(text.Field));
+    FTextsStored = false;
 }
 
 bool TTagID3v1::DoRead(const TFileHandle& File)
 {
     // The Lyrics3 block's read below resets it first.
     TTagBase::ResetTag();
+    FTextsStored = false;
     const int64_t size = File.Size();
     if (size >= TagSize) {
         QByteArray scratch;
@@ -87,16 +137,11 @@ void TTagID3v1::ReadTag(const TByteView& Stored)
 {
     Exists = true;
     Size = TagSize;
-    const uint8_t b125 = Stored.U8(125);
+    std::memcpy(FStored.data(), Stored.Slice(0, TagSize).Data(), TagSize);
+    FTextsStored = true;
     const uint8_t b126 = Stored.U8(126);
-    // Version 1.1 keeps the track in byte 126 behind a zero (some writers put a space there).
-    const bool v11 = (b125 == 0 || b125 == ' ') && b126 != 0;
+    const bool v11 = IsVersion11(Stored.U8(125), b126);
     Fields[tfVersion] = v11 ? QByteArrayLiteral("2") : QByteArrayLiteral("1");
-    Fields[tfTitle] = StoredText(Stored, 3, 30);
-    Fields[tfArtist] = StoredText(Stored, 33, 30);
-    Fields[tfAlbum] = StoredText(Stored, 63, 30);
-    Fields[tfYear] = StoredText(Stored, 93, 4);
-    Fields[tfComment] = StoredText(Stored, 97, v11 ? 28 : 30);
     if (v11)
         Fields[tfTrack] = TrackText(b126);
     GenreIndex = Stored.U8(127);
@@ -106,11 +151,8 @@ QByteArray TTagID3v1::BuildTag() const
 {
     QByteArray tag(TagSize, '\0');
     tag.replace(0, 3, "TAG");
-    PutText(tag, 3, 30, Fields[tfTitle]);
-    PutText(tag, 33, 30, Fields[tfArtist]);
-    PutText(tag, 63, 30, Fields[tfAlbum]);
-    PutText(tag, 93, 4, Fields[tfYear]);
-    PutText(tag, 97, 30, Fields[tfComment]);
+    for (const TStoredText& text : StoredTexts)
+        PutText(tag, text.Offset, text.Length, GetField(text.Field));
     const uint8_t track = uint8_t(LeadingNumber(Fields[tfTrack]) & 0xFF);
     if (track != 0) {
         tag[125] = '\0';

@@ -11,16 +11,22 @@
 //   97     30     comment; in version 1.1: 28 bytes of comment, a zero byte, the track number
 //   127    1      genre number (GenreTable.h), 255 for none
 //
-// Texts are in the system code page, padded with zero bytes. Thread rules: as TTagBase.
+// Texts are in the system code page, padded with zero bytes. A read keeps the 128 bytes and
+// decodes a text only when it is asked for: most reads take their fields from another tag and
+// want this one for its size alone. Thread rules: as TTagBase.
 
 #include "TagBase.h"
 #include "TagLyrics3.h"
+
+#include <array>
+#include <optional>
 
 class TTagID3v1 : public TTagBase {
 public:
     TTagID3v1();
 
     QByteArray GetField(TTagField Field) const override;
+    void FieldTextInto(TTagField Field, QString& Text) const override;
     void SetField(TTagField Field, const QByteArray& Utf8) override;
     void ResetTag() override;
 
@@ -36,4 +42,13 @@ protected:
 
 private:
     void ReadTag(const TByteView& Stored);
+    // The stored text of Field as the read left it undecoded; none for a field that is not
+    // one of them or when the texts are decoded.
+    std::optional<QByteArrayView> StoredTextOf(TTagField Field) const;
+    // The undecoded texts into Fields, before a field is changed.
+    void DecodeStoredTexts();
+
+    std::array<char, 128> FStored{};
+    // The title, artist, album, year and comment are still in FStored, not in Fields.
+    bool FTextsStored = false;
 };

@@ -67,7 +67,7 @@ bool IsUserComment(const TID3v2Frame& Frame)
 
 bool HasEmptyDescription(const TID3v2Frame& Frame)
 {
-    return FrameDescription(Frame).isEmpty();
+    return FrameDescriptionIsEmpty(Frame);
 }
 
 // What makes two frames the same for other readers: the ID, and for comments, lyrics and
@@ -145,6 +145,17 @@ bool TTagID3v2::FieldStringInto(QByteArrayView ID, QString& Text, TFrameFilter F
         if (!Text.isEmpty())
             return true;
     }
+    Text.truncate(0);
+    return false;
+}
+
+bool TTagID3v2::GenreFrameStringInto(QString& Text) const
+{
+    for (const TID3v2Frame& frame : FrameList)
+        if (SameFrameID(frame.ID, "TCON") && !FrameTextIsEmpty(frame)) {
+            FrameStringInto(frame, Text);
+            return true;
+        }
     Text.truncate(0);
     return false;
 }
@@ -295,8 +306,13 @@ void TTagID3v2::FieldTextInto(TTagField Field, QString& Text) const
     // The year and the comment as GetField takes them, from their frames' texts alone.
     switch (Field) {
     case tfRating:
-    case tfVersion:
-    case tfGenre: TTagBase::FieldTextInto(Field, Text); return;
+    case tfVersion: TTagBase::FieldTextInto(Field, Text); return;
+    case tfGenre:
+        // A genre that names its number in brackets is looked up as GetField does; any other
+        // is the text of the frame GetField reads.
+        if (GenreFrameStringInto(Text) && Text.startsWith(QLatin1Char('(')))
+            TTagBase::FieldTextInto(Field, Text);
+        return;
     case tfComment:
         if (!FieldStringInto("COMM", Text, HasEmptyDescription))
             FieldStringInto("COMM", Text, IsUserComment);
@@ -308,7 +324,7 @@ void TTagID3v2::FieldTextInto(TTagField Field, QString& Text) const
     default: break;
     }
     if (const char* id = FrameOfField(Field))
-        FieldStringInto(id, Text);
+        FieldStringInto(QByteArrayView(id, 4), Text);
     else
         TTagBase::FieldTextInto(Field, Text);
 }
@@ -516,8 +532,21 @@ void TTagID3v2::MakePictureFirst(int Index)
 
 bool TTagID3v2::DoRead(const TFileHandle& File)
 {
+    // A read that leaves the pictures unread writes its frames over those of the read before,
+    // which a run's reads of the files of one collection find much like their own.
+    QList<TID3v2Frame> before;
+    before.swap(FrameList);
     ResetTag();
     const TID3v2Header header = ReadID3v2Header(File);
+    if (header.HasID3 && header.Size > 0 && !ReadsPictureData && TakesPictureSkip(header)) {
+        Exists = true;
+        Version = header.Version;
+        Size = header.Size;
+        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, before, &FFrameBlocks).SkippedPictures > 0;
+        FrameList.swap(before);
+        return true;
+    }
+    FFrameBlocks.Keep(before);
     if (!header.HasID3)
         return true;
     Exists = true;
@@ -525,11 +554,6 @@ bool TTagID3v2::DoRead(const TFileHandle& File)
     Size = header.Size;
     if (Size == 0)
         return true;
-    if (!ReadsPictureData && TakesPictureSkip(header)) {
-        // Into the list ResetTag emptied, which keeps its room from the reads before.
-        PictureDataSkipped = ReadID3v2FramesWithoutPictures(File, header, FrameList, &FFrameBlocks).SkippedPictures > 0;
-        return true;
-    }
     const uint32_t footer = (header.Flags & ID3v2FlagFooter) ? 10 : 0;
     const QByteArray tag = File.Read(0, Size);
     const TByteView body = TByteView(tag).Slice(ID3v2HeaderSize, Size - ID3v2HeaderSize - footer);

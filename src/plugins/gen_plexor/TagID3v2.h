@@ -86,6 +86,9 @@ private:
     // FieldText(ID) of the frames passing Filter, decoded straight into Text; false (and Text
     // empty) when none has a text.
     bool FieldStringInto(QByteArrayView ID, QString& Text, TFrameFilter Filter = nullptr) const;
+    // The text of the frame GenreText starts from, decoded into Text; false (and Text empty)
+    // when no "TCON" frame has a text.
+    bool GenreFrameStringInto(QString& Text) const;
     QByteArray TextAt(int Index) const;
     QByteArray GenreText() const;
     QByteArray RatingText() const;

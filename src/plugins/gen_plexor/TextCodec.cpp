@@ -3,7 +3,10 @@
 #include "platform/AnsiCodePage.h"
 
 #include <QString>
+#include <QSysInfo>
 #include <QtEndian>
+
+#include <cstring>
 
 bool IsAscii(QByteArrayView bytes)
 {
@@ -153,6 +156,14 @@ TUtf8Lead Utf8Lead(uchar Lead)
     return {0, 0, 0};
 }
 
+inline bool IsTwoByteSequence(const uchar* Bytes, qsizetype At, qsizetype Size)
+{
+    if (At + 1 >= Size)
+        return false;
+    const unsigned pair = Bytes[At] | unsigned(Bytes[At + 1]) << 8;
+    return (pair & 0xC0E0u) == 0x80C0u && (pair & 0x1Eu) != 0;
+}
+
 // Well-formed UTF-8 decoded into Units (room for as many units as there are bytes); false at
 // the first sequence that is not well-formed, which Qt settles its own way.
 bool DecodeWellFormedUtf8(const uchar* Bytes, qsizetype Size, char16_t* Units, qsizetype& Count)
@@ -161,15 +172,42 @@ bool DecodeWellFormedUtf8(const uchar* Bytes, qsizetype Size, char16_t* Units, q
     for (qsizetype i = 0; i < Size;) {
         const uchar lead = Bytes[i];
         if (lead < 0x80) {
+            // A run of ASCII eight bytes at a time.
+            uint64_t eight;
+            if (i + 8 <= Size && (std::memcpy(&eight, Bytes + i, 8), (eight & 0x8080808080808080u) == 0)) {
+                for (int k = 0; k < 8; ++k)
+                    out[k] = Bytes[i + k];
+                out += 8;
+                i += 8;
+                continue;
+            }
             *out++ = lead;
             ++i;
             continue;
         }
-        // Two bytes (Cyrillic, Greek, the accented Latin letters) on their own short way; a
-        // lead below 0xC2 would make an overlong form.
-        if (lead >= 0xC2 && lead < 0xE0 && i + 1 < Size && (Bytes[i + 1] & 0xC0) == 0x80) {
-            *out++ = char16_t((lead & 0x1Fu) << 6 | (Bytes[i + 1] & 0x3Fu));
-            i += 2;
+        // Two bytes (Cyrillic, Greek, the accented Latin letters) on their own short way, a
+        // run of them at once: a lead 110xxxxx above 0xC1 (below would make an overlong form)
+        // and a byte 10xxxxxx.
+        if (IsTwoByteSequence(Bytes, i, Size)) {
+            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                // Four sequences at a time: every lead 110xxxxx with one of its bits 1 to 4
+                // set and every second byte 10xxxxxx, each pair a lane of 16 bits.
+                constexpr uint64_t ones = 0x0001000100010001u, tops = 0x8000800080008000u;
+                for (uint64_t eight; i + 8 <= Size; i += 8, out += 4) {
+                    std::memcpy(&eight, Bytes + i, 8);
+                    const uint64_t leads = eight & 0x001E001E001E001Eu;
+                    if ((eight & 0xC0E0C0E0C0E0C0E0u) != 0x80C080C080C080C0u || ((leads - ones) & ~leads & tops) != 0)
+                        break;
+                    const uint64_t units = (eight & 0x001F001F001F001Fu) << 6 | (eight >> 8 & 0x003F003F003F003Fu);
+                    std::memcpy(out, &units, 8);
+                }
+                if (!IsTwoByteSequence(Bytes, i, Size))
+                    continue;
+            }
+            do {
+                *out++ = char16_t((Bytes[i] & 0x1Fu) << 6 | (Bytes[i + 1] & 0x3Fu));
+                i += 2;
+            } while (IsTwoByteSequence(Bytes, i, Size));
             continue;
         }
         const TUtf8Lead sequence = Utf8Lead(lead);
@@ -219,7 +257,8 @@ void Utf8IntoString(QByteArrayView utf8, QString& Text)
         Text.resize(utf8.size());
         qsizetype count = 0;
         if (DecodeWellFormedUtf8(bytes, utf8.size(), reinterpret_cast<char16_t*>(Text.data()), count)) {
-            Text.truncate(count);
+            if (count != utf8.size())
+                Text.truncate(count);
             return;
         }
     }
@@ -238,18 +277,61 @@ void AnsiIntoString(QByteArrayView bytes, QString& Text)
         *out++ = char16_t(uchar(c));
 }
 
+namespace {
+
+// The first Units units of bytes into Text; Surrogate tells whether one stands among them.
+void UnitsIntoString(QByteArrayView bytes, qsizetype Units, TByteOrder order, bool Surrogate, QString& Text)
+{
+    if (Surrogate) {
+        Text = QString::fromUtf8(Utf16ToUtf8(bytes.first(2 * Units), order));
+        return;
+    }
+    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
+    Text.resize(Units);
+    char16_t* out = reinterpret_cast<char16_t*>(Text.data());
+    if (order == TByteOrder::boBigEndian)
+        qFromBigEndian<quint16>(src, Units, out);
+    else
+        qFromLittleEndian<quint16>(src, Units, out);
+}
+
+} // namespace
+
+void Utf16UpToZeroIntoString(QByteArrayView bytes, TByteOrder order, QString& Text)
+{
+    // One look at each unit finds the terminator and any surrogate: the texts of every tag
+    // read of UTF-16 frames come this way.
+    const qsizetype pairs = bytes.size() / 2;
+    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
+    const int high = order == TByteOrder::boBigEndian ? 0 : 1;
+    qsizetype units = 0;
+    bool surrogate = false;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        // Four units at a time while none of them is zero or a surrogate: a lane is zero when
+        // subtracting one borrows into its top bit that was clear; a surrogate's high byte,
+        // masked to its top five bits, is 0xD8.
+        constexpr uint64_t ones = 0x0001000100010001u, tops = 0x8000800080008000u;
+        const uint64_t mask = high ? 0xF800F800F800F800u : 0x00F800F800F800F8u;
+        const uint64_t marks = high ? 0xD800D800D800D800u : 0x00D800D800D800D8u;
+        for (uint64_t four; units + 4 <= pairs; units += 4) {
+            std::memcpy(&four, src + 2 * units, 8);
+            const uint64_t marked = (four & mask) ^ marks;
+            if (((four - ones) & ~four & tops) != 0 || ((marked - ones) & ~marked & tops) != 0)
+                break;
+        }
+    }
+    for (; units < pairs; ++units) {
+        const uchar upper = src[2 * units + high];
+        const uchar lower = src[2 * units + (1 - high)];
+        if ((upper | lower) == 0)
+            break;
+        surrogate |= (upper & 0xF8) == 0xD8;
+    }
+    UnitsIntoString(bytes, units, order, surrogate, Text);
+}
+
 void Utf16IntoString(QByteArrayView bytes, TByteOrder order, QString& Text)
 {
     const qsizetype units = bytes.size() / 2;
-    const auto* src = reinterpret_cast<const uchar*>(bytes.data());
-    if (HasSurrogate(src, units, order)) {
-        Text = QString::fromUtf8(Utf16ToUtf8(bytes, order));
-        return;
-    }
-    Text.resize(units);
-    char16_t* out = reinterpret_cast<char16_t*>(Text.data());
-    if (order == TByteOrder::boBigEndian)
-        qFromBigEndian<quint16>(src, units, out);
-    else
-        qFromLittleEndian<quint16>(src, units, out);
+    UnitsIntoString(bytes, units, order, HasSurrogate(reinterpret_cast<const uchar*>(bytes.data()), units, order), Text);
 }

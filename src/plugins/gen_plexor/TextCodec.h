@@ -34,3 +34,5 @@ QByteArray Utf8ToUtf16LE(QByteArrayView utf8);
 void Utf8IntoString(QByteArrayView utf8, QString& Text);
 void AnsiIntoString(QByteArrayView bytes, QString& Text);
 void Utf16IntoString(QByteArrayView bytes, TByteOrder order, QString& Text);
+// Utf16IntoString of the units before the first zero unit (all of them when there is none).
+void Utf16UpToZeroIntoString(QByteArrayView bytes, TByteOrder order, QString& Text);

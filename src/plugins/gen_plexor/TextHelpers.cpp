@@ -40,13 +40,6 @@ QByteArray TrimCtl(QByteArrayView text)
     return TrimLeftCtl(TrimRightCtl(text));
 }
 
-QByteArrayView UpToZero(QByteArrayView bytes)
-{
-    // Straight to the system's search: every text of a tag read ends here.
-    const void* zero = bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), 0, size_t(bytes.size()));
-    return zero ? bytes.first(static_cast<const char*>(zero) - bytes.data()) : bytes;
-}
-
 uint32_t SwapBytes32(uint32_t value)
 {
     return qFromBigEndian(value);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstdint>
+#include <cstring>
 
 QByteArray TrimRightCtl(QByteArrayView text);
 // TrimRightCtl without a copy: the view of text's bytes before its trailing control characters.
@@ -12,8 +13,13 @@ QByteArrayView TrimmedRightCtl(QByteArrayView text);
 QByteArray TrimLeftCtl(QByteArrayView text);
 QByteArray TrimCtl(QByteArrayView text);
 
-// The bytes up to the first zero byte (all of them when there is none).
-QByteArrayView UpToZero(QByteArrayView bytes);
+// The bytes up to the first zero byte (all of them when there is none). In line, straight to
+// the system's search: every text of a tag read ends here.
+inline QByteArrayView UpToZero(QByteArrayView bytes)
+{
+    const void* zero = bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), 0, size_t(bytes.size()));
+    return zero ? bytes.first(static_cast<const char*>(zero) - bytes.data()) : bytes;
+}
 
 // Big-endian values to host order.
 uint32_t SwapBytes32(uint32_t value);

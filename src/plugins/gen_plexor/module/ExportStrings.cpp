@@ -18,12 +18,6 @@ QString RecordText(const TKXExportData& Record, size_t Offset)
     return RecordTextView(Record, Offset).toString();
 }
 
-QStringView RecordTextView(const TKXExportData& Record, size_t Offset)
-{
-    const auto* text = reinterpret_cast<const char16_t*>(KXGetCell(reinterpret_cast<const char*>(&Record) + Offset));
-    return text ? QStringView(text) : QStringView();
-}
-
 bool AllocHostString(TKXExportData& Record, size_t Offset, QStringView Text)
 {
     const size_t bytes = (size_t(Text.size()) + 1) * sizeof(char16_t);

@@ -136,6 +136,10 @@ bool HasPicture(const TAudioFile& AudioFile, const QString& FileName)
     const TTagBase* vorbis = TagOf(AudioFile, tkVorbis);
     if (vorbis && vorbis->Kind == tkVorbis && static_cast<const TTagVorbis*>(vorbis)->FlacPictureCount > 0)
         return true;
+    // The folder of an absolute path is a view of it, without a text of its own per file.
+    const qsizetype separator = FileName.lastIndexOf(QLatin1Char('/'));
+    if (FileName.startsWith(QLatin1Char('/')) && separator > 0)
+        return FolderHasPictures(QStringView(FileName).first(separator));
     return FolderHasPictures(FolderOfHostPath(FileName));
 }
 

@@ -83,10 +83,74 @@ private:
     bool* FTaken = nullptr;
 };
 
+// The codec text of the thread's last read and what it was made from: the files of a
+// collection mostly share their format, sample width, channels and encoder, and the text is
+// made again only when one of them changes. A read within a read finds it taken and makes its
+// own text.
+class TLastCodecText {
+public:
+    TLastCodecText() : FLast(Last())
+    {
+        if (FLast.Taken)
+            return;
+        FLast.Taken = true;
+        FTaken = true;
+    }
+    ~TLastCodecText()
+    {
+        if (FTaken)
+            FLast.Taken = false;
+    }
+    TLastCodecText(const TLastCodecText&) = delete;
+    TLastCodecText& operator=(const TLastCodecText&) = delete;
+
+    const QString& Of(const TAudioFile& AudioFile, const QString& Encoder)
+    {
+        if (!FTaken) {
+            CodecTextInto(AudioFile, Encoder, FOwn);
+            return FOwn;
+        }
+        TKept& last = FLast;
+        if (!last.Made || last.Format != AudioFile.Format || last.BitsPerSample != AudioFile.BitsPerSample
+            || last.Channels != AudioFile.Channels || last.Encoder != Encoder) {
+            CodecTextInto(AudioFile, Encoder, last.Text);
+            last.Made = true;
+            last.Format = AudioFile.Format;
+            last.BitsPerSample = AudioFile.BitsPerSample;
+            last.Channels = AudioFile.Channels;
+            last.Encoder = Encoder;
+        }
+        return last.Text;
+    }
+
+private:
+    struct TKept {
+        bool Taken = false;
+        bool Made = false;
+        TAudioFormat Format = afUnknown;
+        uint16_t BitsPerSample = 0;
+        uint16_t Channels = 0;
+        QString Encoder;
+        QString Text;
+    };
+    // Out of line, so that a caller asks for the thread's text once.
+    [[gnu::noinline]] static TKept& Last()
+    {
+        thread_local TKept kept;
+        return kept;
+    }
+
+    TKept& FLast;
+    bool FTaken = false;
+    QString FOwn;
+};
+
 // Text into the record's field at Offset, unless the field holds it already.
 void PutText(TKXExportData& Record, size_t Offset, QStringView Text)
 {
-    if (Text != RecordTextView(Record, Offset))
+    // A new record holds no texts: their sizes tell them apart without a comparison.
+    const QStringView held = RecordTextView(Record, Offset);
+    if (held.size() != Text.size() || held != Text)
         AllocHostString(Record, Offset, Text);
 }
 
@@ -201,9 +265,8 @@ int32_t ReadTag(TKXExportData& Record)
     if (chosen.Tag)
         TagToExportData(*chosen.Tag, Record);
     // As every text of the read: a record that holds it already is not given it again.
-    TReadText codec;
-    CodecTextInto(*file, chosen.Encoder, codec.Text());
-    PutText(Record, offsetof(TKXExportData, rwEncoder), codec.Text());
+    TLastCodecText codec;
+    PutText(Record, offsetof(TKXExportData, rwEncoder), codec.Of(*file, chosen.Encoder));
     return prDone;
 }
 
