@@ -7,6 +7,7 @@
 #include "catalogue/KXDataBaseTemplates.h"
 #include "util/KXTaskGroup.h"
 
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -83,6 +84,32 @@ TSortKeys MakeKeys(const TDBFieldIDList& list, int lo, int hi, const TEntryMaker
     return keys;
 }
 
+// The quicksort of the keys, with the parts its partitions leave sorted side by side once they
+// are large: each part is sorted as the one-thread quicksort sorts it, so the order is the same.
+template <class TCompare>
+void SortEntries(std::vector<TSortEntry>& entries, int direction, const bool& abortFlag, const TCompare& compare)
+{
+    const int last = int(entries.size()) - 1;
+    const int helpers = SortsRunsSideBySide ? 0 : TKXTaskGroup::MachineHelpers();
+    if (helpers == 0 || entries.size() < 2 * KeysPerThread) {
+        QuickSortRange(entries, 0, last, direction, abortFlag, compare);
+        return;
+    }
+    TKXTaskGroup group(helpers);
+    std::function<void(int, int)> sort = [&](int lo, int hi) {
+        while (hi - lo >= int(KeysPerThread) && !abortFlag) {
+            int i = 0, j = 0;
+            PartitionRange(entries, lo, hi, direction, compare, i, j);
+            if (lo < j)
+                group.Run([&sort, lo, j] { sort(lo, j); });
+            lo = i;
+        }
+        QuickSortRange(entries, lo, hi, direction, abortFlag, compare);
+    };
+    sort(0, last);
+    group.Wait();
+}
+
 // Sorts list[lo..hi] by prepared keys with the quicksort of SortIDList. A range keeps its
 // pivots when it moves to position 0, so the order is the one sorting the range in place gives.
 template <class TCompare>
@@ -92,7 +119,7 @@ void SortRangeByKeys(TDBFieldIDList& list, int lo, int hi, const TEntryMaker& ma
     if (hi <= lo || abortFlag)
         return;
     TSortKeys keys = MakeKeys(list, lo, hi, make);
-    QuickSortRange(keys.Entries, 0, int(keys.Entries.size()) - 1, direction, abortFlag, compare);
+    SortEntries(keys.Entries, direction, abortFlag, compare);
     for (size_t i = 0; i < keys.Entries.size(); ++i)
         list[size_t(lo) + i] = keys.Entries[i].ID;
 }

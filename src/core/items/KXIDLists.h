@@ -37,6 +37,28 @@ bool IDListAnyChanged(const TDBFieldIDList& list);
 void SortIDList(TDBFieldIDList& list, int lo, int hi, int direction, const bool& abortFlag,
                 const TFieldCompareFunction& compare);
 
+// One partition step of the quicksort below: list[lo..hi] is split around its middle value,
+// and what is left to sort is list[lo..j] and list[i..hi]. The two parts never overlap, so
+// sorting them one after the other or side by side gives the same order.
+template <class T, class TCompare>
+void PartitionRange(std::vector<T>& list, int lo, int hi, int direction, const TCompare& compare, int& i, int& j)
+{
+    const T pivot = list[size_t((lo + hi) / 2)];
+    i = lo;
+    j = hi;
+    while (i <= j) {
+        while (compare(list[size_t(i)], pivot) * direction < 0 && i < hi)
+            ++i;
+        while (compare(list[size_t(j)], pivot) * direction > 0 && j > lo)
+            --j;
+        if (i <= j) {
+            std::swap(list[size_t(i)], list[size_t(j)]);
+            ++i;
+            --j;
+        }
+    }
+}
+
 // The same quicksort over any values (sorts of prepared keys use it: their ties end where
 // SortIDList would leave them).
 template <class T, class TCompare>
@@ -44,19 +66,8 @@ void QuickSortRange(std::vector<T>& list, int lo, int hi, int direction, const b
                     const TCompare& compare)
 {
     while (lo < hi && !abortFlag) {
-        const T pivot = list[size_t((lo + hi) / 2)];
-        int i = lo, j = hi;
-        while (i <= j) {
-            while (compare(list[size_t(i)], pivot) * direction < 0 && i < hi)
-                ++i;
-            while (compare(list[size_t(j)], pivot) * direction > 0 && j > lo)
-                --j;
-            if (i <= j) {
-                std::swap(list[size_t(i)], list[size_t(j)]);
-                ++i;
-                --j;
-            }
-        }
+        int i = 0, j = 0;
+        PartitionRange(list, lo, hi, direction, compare, i, j);
         // Recurse into the smaller side and loop on the larger, so the depth stays O(log n).
         if (j - lo < hi - i) {
             if (lo < j)

@@ -276,6 +276,32 @@ TEST_F(FieldCompare, LongRunsOfTiesSortSideBySideAsOnOneThread)
     }
 }
 
+TEST_F(FieldCompare, LargeSortsPartitionSideBySideAsOnOneThread)
+{
+    // Past a hundred thousand keys the parts of the first partitions are sorted on several
+    // threads: ties and both directions must come out as one thread sorts them.
+    TDBFieldIDList list;
+    for (int i = 0; i < 120000; ++i) {
+        const TDBFieldID id = Item(QStringLiteral("Песня %1").arg((i * 7919) % 5003));
+        db.SetTrack(id, QString::number(i % 12 + 1));
+        list.push_back(id);
+    }
+    const auto sortBoth = [&](const std::function<void(TDBFieldIDList&)>& sort, const char* what) {
+        TKXTaskGroup::LimitMachineThreads(1);
+        TDBFieldIDList alone = list;
+        sort(alone);
+        TKXTaskGroup::LimitMachineThreads(4);
+        TDBFieldIDList sideBySide = list;
+        sort(sideBySide);
+        TKXTaskGroup::LimitMachineThreads(0);
+        EXPECT_EQ(sideBySide, alone) << what;
+    };
+    for (int direction : {1, -1}) {
+        sortBoth([&](TDBFieldIDList& l) { db.ComplexSortIDList(l, fkxTitle, direction); }, "title");
+        sortBoth([&](TDBFieldIDList& l) { db.SortIDListByFmt(l, u"%n - %1"_qs, direction); }, "template");
+    }
+}
+
 // The buffered upper-casing must give what the whole text's upper-casing gives for every code
 // unit, those that become two characters included, and a buffer used before for a longer or a
 // different text must not leave anything behind.
