@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TDBFieldID Add(TKXDataBase& db, const QString& path)
@@ -35,6 +37,31 @@ protected:
         for (TDBFieldID id : list)
             titles << db.Title(id);
         return titles;
+    }
+
+    // count items of a dozen track numbers and some five thousand titles.
+    TDBFieldIDList SongsOfTwelveTracks(int count)
+    {
+        TDBFieldIDList list;
+        for (int i = 0; i < count; ++i) {
+            const TDBFieldID id = Item(QStringLiteral("Песня %1").arg((i * 7919) % 5003));
+            db.SetTrack(id, QString::number(i % 12 + 1));
+            list.push_back(id);
+        }
+        return list;
+    }
+    // A sort that uses several threads must leave the list as it does on one.
+    void ExpectAsOnOneThread(const TDBFieldIDList& list, const std::function<void(TDBFieldIDList&)>& sort,
+                             const char* what)
+    {
+        TKXTaskGroup::LimitMachineThreads(1);
+        TDBFieldIDList alone = list;
+        sort(alone);
+        TKXTaskGroup::LimitMachineThreads(4);
+        TDBFieldIDList sideBySide = list;
+        sort(sideBySide);
+        TKXTaskGroup::LimitMachineThreads(0);
+        EXPECT_EQ(sideBySide, alone) << what;
     }
 
     TKXDataBase db;
@@ -258,47 +285,20 @@ TEST_F(FieldCompare, LongRunsOfTiesSortSideBySideAsOnOneThread)
 {
     // Tens of thousands of items of a dozen track numbers: the runs of one number are sorted
     // by title on several threads, and must come out as one thread sorts them.
-    TDBFieldIDList list;
-    for (int i = 0; i < 60000; ++i) {
-        const TDBFieldID id = Item(QStringLiteral("Песня %1").arg((i * 7919) % 5003));
-        db.SetTrack(id, QString::number(i % 12 + 1));
-        list.push_back(id);
-    }
-    for (TFields field : {fkxTrack, fkxAlbum}) {
-        TKXTaskGroup::LimitMachineThreads(1);
-        TDBFieldIDList alone = list;
-        db.ComplexSortIDList(alone, field, 1);
-        TKXTaskGroup::LimitMachineThreads(4);
-        TDBFieldIDList sideBySide = list;
-        db.ComplexSortIDList(sideBySide, field, 1);
-        TKXTaskGroup::LimitMachineThreads(0);
-        EXPECT_EQ(sideBySide, alone) << int(field);
-    }
+    const TDBFieldIDList list = SongsOfTwelveTracks(60000);
+    ExpectAsOnOneThread(list, [&](TDBFieldIDList& l) { db.ComplexSortIDList(l, fkxTrack, 1); }, "track");
+    ExpectAsOnOneThread(list, [&](TDBFieldIDList& l) { db.ComplexSortIDList(l, fkxAlbum, 1); }, "album");
 }
 
 TEST_F(FieldCompare, LargeSortsPartitionSideBySideAsOnOneThread)
 {
     // Past a hundred thousand keys the parts of the first partitions are sorted on several
     // threads: ties and both directions must come out as one thread sorts them.
-    TDBFieldIDList list;
-    for (int i = 0; i < 120000; ++i) {
-        const TDBFieldID id = Item(QStringLiteral("Песня %1").arg((i * 7919) % 5003));
-        db.SetTrack(id, QString::number(i % 12 + 1));
-        list.push_back(id);
-    }
-    const auto sortBoth = [&](const std::function<void(TDBFieldIDList&)>& sort, const char* what) {
-        TKXTaskGroup::LimitMachineThreads(1);
-        TDBFieldIDList alone = list;
-        sort(alone);
-        TKXTaskGroup::LimitMachineThreads(4);
-        TDBFieldIDList sideBySide = list;
-        sort(sideBySide);
-        TKXTaskGroup::LimitMachineThreads(0);
-        EXPECT_EQ(sideBySide, alone) << what;
-    };
+    const TDBFieldIDList list = SongsOfTwelveTracks(120000);
     for (int direction : {1, -1}) {
-        sortBoth([&](TDBFieldIDList& l) { db.ComplexSortIDList(l, fkxTitle, direction); }, "title");
-        sortBoth([&](TDBFieldIDList& l) { db.SortIDListByFmt(l, u"%n - %1"_qs, direction); }, "template");
+        ExpectAsOnOneThread(list, [&](TDBFieldIDList& l) { db.ComplexSortIDList(l, fkxTitle, direction); }, "title");
+        ExpectAsOnOneThread(list, [&](TDBFieldIDList& l) { db.SortIDListByFmt(l, u"%n - %1"_qs, direction); },
+                            "template");
     }
 }
 
