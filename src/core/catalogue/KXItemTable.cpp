@@ -120,13 +120,15 @@ uint64_t TKXItemTable::NewStamp()
 // it. Only where both leave the predecessor at the same character do the three characters
 // kept there decide, and where those agree too, the record's path. Long stretches of entries
 // of one folder are passed over by the first rule without touching anything but the steps.
-TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
+TKXItemTable::Place TKXItemTable::Bound(int chunkIndex, QStringView folded, bool after, bool* equal) const
 {
+    const Chunk& chunk = FChunks[size_t(chunkIndex)];
     const size_t count = chunk.Ids.size();
     const qsizetype prefix = chunk.PrefixLength;
-    if (folded.size() < prefix || folded.first(prefix) != QStringView(chunk.FirstKey).first(prefix)) {
+    if (folded.size() < prefix || !StartsLikeFirst(chunkIndex, folded, prefix)) {
         // The key leaves the chunk's common prefix: it sorts before or after all its paths.
-        return {QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : count};
+        qsizetype alike = 0;
+        return {CompareWithFirst(chunkIndex, folded, 0, alike) > 0 ? 0 : count};
     }
     if (folded.size() >= LongestShare)
         return {BoundByPaths(chunk, folded, after, equal)};
@@ -172,7 +174,8 @@ bool TKXItemTable::PastTheLast(QStringView folded, bool orEqual, Place& place) c
 {
     const Chunk& last = FChunks.back();
     // A key below the last chunk's first path is told by a quick compare of two folded texts.
-    if (folded.compare(last.FirstKey) < 0)
+    qsizetype alikeFirst = 0;
+    if (CompareWithFirst(int(FChunks.size()) - 1, folded, 0, alikeFirst) > 0)
         return false;
     qsizetype alike = 0;
     const int c = CompareFoldedToPath(folded, PathOf(last.Ids.back()), alike);
@@ -290,7 +293,7 @@ int TKXItemTable::Find(QStringView path, bool& found) const
         chunk = search.Table == this ? ChunkIfHolds(search.Chunk, folded) : -1;
         if (chunk < 0)
             chunk = ChunkOfKey(folded);
-        search.Found = Bound(FChunks[size_t(chunk)], folded, false, &found);
+        search.Found = Bound(chunk, folded, false, &found);
     }
     search.Path.resize(path.size());
     std::copy(path.utf16(), path.utf16() + path.size(), search.Path.begin());
@@ -313,7 +316,7 @@ int TKXItemTable::InsertSorted(TDBFieldID id)
     Place place;
     if (!PastTheLast(folded, true, place)) {
         chunk = ChunkOfKey(folded);
-        place = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
+        place = Bound(chunk, folded, true, nullptr);
     }
     const int index = Prefix(chunk) + int(place.At);
     InsertInChunk(chunk, place, id);
@@ -324,6 +327,8 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
 {
     if (FChunks.empty()) {
         FChunks.push_back(MakeChunk(&id, &id + 1));
+        FHeads.emplace_back();
+        KeepHead(0);
         FCount = 1;
         RebuildTree();
         Changed();
@@ -343,13 +348,13 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
     } else {
         chunk = ChunkOfIndex(index, offset);
     }
-    InsertInChunk(chunk, Retrace(FChunks[size_t(chunk)], size_t(offset), PathOf(id)), id);
+    InsertInChunk(chunk, Retrace(chunk, size_t(offset), PathOf(id)), id);
 }
 
 // The place a search for path finds at offset: a caller that found the position by a search a
 // moment ago gets the same walk over steps and records that are still in the cache, and what
 // it learns spares reading the neighbours. Anywhere else the place knows nothing but offset.
-TKXItemTable::Place TKXItemTable::Retrace(const Chunk& chunk, size_t offset, QStringView path)
+TKXItemTable::Place TKXItemTable::Retrace(int chunk, size_t offset, QStringView path) const
 {
     TFoldedKey buffer;
     const Place place = Bound(chunk, FoldPathInto(path, buffer), false, nullptr);
@@ -368,8 +373,10 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
     c.Steps.insert(c.Steps.begin() + ptrdiff_t(at), 0);
     c.Shares.insert(c.Shares.begin() + ptrdiff_t(at), 0);
     ++FCount;
-    if (at == 0)
+    if (at == 0) {
         c.FirstKey = FoldPath(path);
+        KeepHead(chunk);
+    }
     if (!walked && (at == 0 || at + 1 == c.Ids.size())) {
         // A path at either end may share less with the others than the chunk's prefix (one
         // that a walk reached shares it).
@@ -408,11 +415,14 @@ void TKXItemTable::RemoveAt(int index)
     --FCount;
     if (c.Ids.empty()) {
         FChunks.erase(FChunks.begin() + chunk);
+        FHeads.erase(FHeads.begin() + chunk);
         RebuildTree();
         return;
     }
-    if (offset == 0) // the prefix stays shared by the rest; the first path is another one
+    if (offset == 0) { // the prefix stays shared by the rest; the first path is another one
         c.FirstKey = FoldPath(PathOf(c.Ids.front()));
+        KeepHead(chunk);
+    }
     RefreshStep(c, size_t(offset));
     AddToTree(chunk, -1);
 }
@@ -458,6 +468,7 @@ void TKXItemTable::AssignSlices(std::vector<TSlice>& slices)
         std::move(slice.Chunks.begin(), slice.Chunks.end(), std::back_inserter(FChunks));
     slices.clear();
     FCount = int(count);
+    KeepAllHeads();
     RebuildTree();
     Changed();
 }
@@ -473,6 +484,7 @@ std::vector<TDBFieldID> TKXItemTable::ToVector() const
 void TKXItemTable::Clear()
 {
     FChunks.clear();
+    FHeads.clear();
     FTree.clear();
     FCount = 0;
     Changed();
@@ -485,11 +497,48 @@ int TKXItemTable::ChunkIfHolds(int chunk, QStringView folded) const
 {
     if (chunk < 0 || size_t(chunk) >= FChunks.size())
         return -1;
-    if (chunk > 0 && folded.compare(FChunks[size_t(chunk)].FirstKey) < 0)
+    qsizetype alike = 0;
+    if (chunk > 0 && CompareWithFirst(chunk, folded, 0, alike) > 0)
         return -1;
-    if (size_t(chunk) + 1 < FChunks.size() && folded.compare(FChunks[size_t(chunk) + 1].FirstKey) >= 0)
+    if (size_t(chunk) + 1 < FChunks.size() && CompareWithFirst(chunk + 1, folded, 0, alike) <= 0)
         return -1;
     return chunk;
+}
+
+// Sign of the chunk's first key against the folded key, both alike before from (at most), and
+// the length of their common start. The kept head decides unless the key runs past it.
+int TKXItemTable::CompareWithFirst(int chunk, QStringView folded, qsizetype from, qsizetype& alike) const
+{
+    const KeyHead& head = FHeads[size_t(chunk)];
+    const int c = CompareFoldedFrom(QStringView(head.Units, head.Size), folded, from, alike);
+    if (head.Whole || alike < std::min(qsizetype(head.Size), folded.size()))
+        return c;
+    return CompareFoldedFrom(FChunks[size_t(chunk)].FirstKey, folded, alike, alike);
+}
+
+// Whether the key's first length units are those of the chunk's first key (at most as long).
+bool TKXItemTable::StartsLikeFirst(int chunk, QStringView folded, qsizetype length) const
+{
+    const KeyHead& head = FHeads[size_t(chunk)];
+    if (length <= head.Size)
+        return folded.first(length) == QStringView(head.Units, length);
+    return folded.first(length) == QStringView(FChunks[size_t(chunk)].FirstKey).first(length);
+}
+
+void TKXItemTable::KeepHead(int chunk)
+{
+    const QString& key = FChunks[size_t(chunk)].FirstKey;
+    KeyHead& head = FHeads[size_t(chunk)];
+    head.Size = uint16_t(std::min(key.size(), KeyHead::Room));
+    head.Whole = key.size() <= KeyHead::Room;
+    std::copy_n(key.utf16(), head.Size, head.Units);
+}
+
+void TKXItemTable::KeepAllHeads()
+{
+    FHeads.resize(FChunks.size());
+    for (size_t i = 0; i < FChunks.size(); ++i)
+        KeepHead(int(i));
 }
 
 // The last chunk whose first path is not above the key (the first chunk for a key below all).
@@ -502,7 +551,7 @@ int TKXItemTable::ChunkOfKey(QStringView folded) const
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
         qsizetype alike = 0;
-        if (CompareFoldedFrom(FChunks[mid].FirstKey, folded, std::min(belowAlike, aboveAlike), alike) <= 0) {
+        if (CompareWithFirst(int(mid), folded, std::min(belowAlike, aboveAlike), alike) <= 0) {
             lo = mid + 1;
             belowAlike = alike;
         } else {
@@ -567,5 +616,8 @@ void TKXItemTable::SplitChunk(int chunk)
     Chunk lower = MakeChunk(ids, ids + half, steps);
     FChunks[size_t(chunk)] = std::move(lower);
     FChunks.insert(FChunks.begin() + chunk + 1, std::move(upper));
+    FHeads.insert(FHeads.begin() + chunk + 1, KeyHead());
+    KeepHead(chunk);
+    KeepHead(chunk + 1);
     RebuildTree();
 }

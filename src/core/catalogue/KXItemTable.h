@@ -12,6 +12,10 @@
 // array of their own, walked front to back: a search loads few cache lines and reads about one
 // record instead of one for each tie of a binary search.
 //
+// Finding the chunk: the start of every chunk's first path is kept again in one array beside
+// the chunks, a fixed block each, so that the binary search over the chunks reads one block a
+// step instead of a chunk and its heap-held key.
+//
 // Paths of listed records must not change while they are listed: remove, change, insert.
 // Thread rules: no locking of its own; the catalogue's lock guards it.
 
@@ -93,9 +97,19 @@ private:
         qsizetype SharedBefore = -1;
         qsizetype SharedAfter = -1;
     };
-    static Place Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    // The start of a chunk's first key, as the chunk search reads it.
+    struct alignas(64) KeyHead
+    {
+        static constexpr qsizetype Room = 62;
+        char16_t Units[Room];
+        uint16_t Size = 0;  // units kept: the key's length, at most Room
+        bool Whole = true;  // the key is no longer than Room
+    };
+    static_assert(sizeof(KeyHead) == 128);
+
+    Place Bound(int chunk, QStringView folded, bool after, bool* equal) const;
     bool PastTheLast(QStringView folded, bool orEqual, Place& place) const;
-    static Place Retrace(const Chunk& chunk, size_t offset, QStringView path);
+    Place Retrace(int chunk, size_t offset, QStringView path) const;
     // The last search on each thread, kept for an insert at its place (see Insert).
     struct LastSearch;
     static LastSearch& ThisThreadsSearch();
@@ -108,6 +122,10 @@ private:
     static void RefreshEnds(Chunk& chunk);
     static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last, const uint64_t* steps = nullptr);
 
+    int CompareWithFirst(int chunk, QStringView folded, qsizetype from, qsizetype& alike) const;
+    bool StartsLikeFirst(int chunk, QStringView folded, qsizetype length) const;
+    void KeepHead(int chunk);
+    void KeepAllHeads();
     int ChunkOfKey(QStringView folded) const;
     int ChunkIfHolds(int chunk, QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
@@ -118,6 +136,7 @@ private:
     void InsertInChunk(int chunk, const Place& place, TDBFieldID id);
 
     std::vector<Chunk> FChunks;
+    std::vector<KeyHead> FHeads; // FHeads[i] of FChunks[i].FirstKey
     std::vector<int> FTree; // Fenwick tree of chunk sizes, 1-based
     int FCount = 0;
     uint64_t FStamp = NewStamp(); // new on every change, never the same in two tables

@@ -167,6 +167,15 @@ const TTieCase TieCases[] = {
                    << deep.left(n) + QChar(u'\1') << deep.left(n) + QString::fromUtf16(u"\U0001F3B5");
          return paths;
      }},
+    {"folders of many chunks whose first paths part only after sixty characters or more",
+     [] {
+         QStringList paths;
+         for (int length : {58, 61, 62, 63, 64, 70, 130}) {
+             const QString folder = QStringLiteral("D:\\") + QString(length - 4, u'ж') + u'\\';
+             paths << Numbered(folder, 600, 4) << folder.chopped(1) << folder + u'0';
+         }
+         return paths;
+     }},
     {"paths that share more than a step counts",
      [] {
          const QString start = QStringLiteral("D:\\") + QString(9000, u'п');
