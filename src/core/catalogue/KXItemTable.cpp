@@ -40,26 +40,47 @@ uint64_t PrintOf(uint64_t step)
     return step & ((uint64_t(1) << PrintBits) - 1);
 }
 
+// A lead: the count of a step above the first unit of its print, one more than itself (0 where
+// the path ends there) and capped at LeadCap. Two leads that differ tell the order of the two
+// paths at that unit; equal ones need the print.
+constexpr uint32_t LeadCap = 0xFFFF;
+
+uint32_t LeadOf(uint64_t step)
+{
+    const auto unit = uint32_t(std::min<uint64_t>(PrintOf(step) >> (PrintBits - PathPrintUnitBits), LeadCap));
+    return uint32_t(SharedOf(step)) << 16 | unit;
+}
+
+// The same first unit of a folded key.
+uint32_t KeyLead(QStringView folded, qsizetype at)
+{
+    return at < folded.size() ? std::min<uint32_t>(folded.utf16()[at] + 1u, LeadCap) : 0;
+}
+
 // Leading units two different prints have alike.
 qsizetype UnitsAlike(uint64_t a, uint64_t b)
 {
     return (std::countl_zero(a ^ b) - (64 - PrintBits)) / PathPrintUnitBits;
 }
 
-// The first entry from i on that shares no more than shared characters with the path before.
-size_t PassDeeper(const uint16_t* shares, size_t i, size_t count, qsizetype shared)
+// The first entry from i on that shares no more than shared characters with the path before:
+// whose lead is not above the leads of a count of shared.
+size_t PassDeeper(const uint32_t* leads, size_t i, size_t count, qsizetype shared)
 {
+    const uint32_t deeperFrom = (uint32_t(shared) + 1) << 16; // the least lead of a larger count
 #ifdef KX_TABLE_SSE2
-    // Counts stay below 2^13, so comparing them as signed 16-bit numbers is exact.
-    const __m128i limit = _mm_set1_epi16(short(shared));
+    // Counts stay below 2^13, so comparing leads as signed 32-bit numbers is exact.
+    const __m128i limit = _mm_set1_epi32(int(deeperFrom - 1));
     for (; i + 8 <= count; i += 8) {
-        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + i));
-        const unsigned deeper = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, limit)));
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads + i + 4));
+        const __m128i deeperEach = _mm_packs_epi32(_mm_cmpgt_epi32(low, limit), _mm_cmpgt_epi32(high, limit));
+        const unsigned deeper = unsigned(_mm_movemask_epi8(deeperEach));
         if (deeper != 0xFFFF)
             return i + size_t(std::countr_zero(~deeper & 0xFFFF)) / 2;
     }
 #endif
-    while (i < count && shares[i] > shared)
+    while (i < count && leads[i] >= deeperFrom)
         ++i;
     return i;
 }
@@ -135,12 +156,23 @@ TKXItemTable::Place TKXItemTable::Bound(int chunkIndex, QStringView folded, bool
     const uint64_t* steps = chunk.Steps.data();
     qsizetype shared = prefix;
     size_t i = 0;
+    const uint32_t* leads = chunk.Leads.data();
     for (;;) {
-        i = PassDeeper(chunk.Shares.data(), i, count, shared);
+        i = PassDeeper(leads, i, count, shared);
         if (i == count)
             return {count, shared};
-        if (SharedOf(steps[i]) < shared)
-            return {i, shared, SharedOf(steps[i])};
+        const qsizetype theirShare = qsizetype(leads[i] >> 16);
+        if (theirShare < shared)
+            return {i, shared, theirShare};
+        // Most branches differ in their first unit: the steps, another cache line, are not read.
+        const uint32_t mineLead = KeyLead(folded, shared);
+        const uint32_t theirLead = leads[i] & LeadCap;
+        if (mineLead != theirLead) {
+            if (mineLead < theirLead)
+                return {i, shared, shared};
+            ++i;
+            continue;
+        }
         const uint64_t mine = FoldedPathPrint(folded, shared);
         const uint64_t theirs = PrintOf(steps[i]);
         if (mine != theirs) {
@@ -214,13 +246,13 @@ void TKXItemTable::MakeRoom(Chunk& chunk)
     const size_t room = std::min(MaxChunk + 1, chunk.Ids.size() + ChunkGrowth);
     chunk.Ids.reserve(room);
     chunk.Steps.reserve(room);
-    chunk.Shares.reserve(room);
+    chunk.Leads.reserve(room);
 }
 
 void TKXItemTable::SetStep(Chunk& chunk, size_t at, uint64_t step)
 {
     chunk.Steps[at] = step;
-    chunk.Shares[at] = uint16_t(SharedOf(step));
+    chunk.Leads[at] = LeadOf(step);
 }
 
 // The step of the entry at from the paths of it and the entry before it.
@@ -253,15 +285,15 @@ TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFi
     chunk.Ids.assign(first, last);
     if (steps) {
         chunk.Steps.assign(steps, steps + (last - first));
-        chunk.Shares.resize(chunk.Steps.size());
+        chunk.Leads.resize(chunk.Steps.size());
         for (size_t i = 0; i < chunk.Steps.size(); ++i)
-            chunk.Shares[i] = uint16_t(SharedOf(chunk.Steps[i]));
+            chunk.Leads[i] = LeadOf(chunk.Steps[i]);
     } else {
         // Records lie far apart: each one's path is asked for a few steps ahead.
         constexpr size_t Ahead = 6;
         const size_t count = chunk.Ids.size();
         chunk.Steps.resize(count);
-        chunk.Shares.resize(count);
+        chunk.Leads.resize(count);
         for (size_t i = 0; i < std::min(count, Ahead); ++i)
             chunk.Ids[i]->PrefetchPath();
         for (size_t i = 1; i < count; ++i) {
@@ -371,7 +403,7 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
     MakeRoom(c);
     c.Ids.insert(c.Ids.begin() + ptrdiff_t(at), id);
     c.Steps.insert(c.Steps.begin() + ptrdiff_t(at), 0);
-    c.Shares.insert(c.Shares.begin() + ptrdiff_t(at), 0);
+    c.Leads.insert(c.Leads.begin() + ptrdiff_t(at), 0);
     ++FCount;
     if (at == 0) {
         c.FirstKey = FoldPath(path);
@@ -394,7 +426,7 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
         // The next entry shares no less with its new predecessor than with the old one.
         if (place.SharedAfter < 0)
             RefreshStep(c, at + 1);
-        else if (place.SharedAfter != SharedOf(c.Steps[at + 1]))
+        else if (place.SharedAfter != qsizetype(c.Leads[at + 1] >> 16))
             SetStep(c, at + 1, MakeStep(place.SharedAfter, PathPrint(PathOf(c.Ids[at + 1]), place.SharedAfter)));
     }
     if (c.Ids.size() > MaxChunk)
@@ -411,7 +443,7 @@ void TKXItemTable::RemoveAt(int index)
     Chunk& c = FChunks[size_t(chunk)];
     c.Ids.erase(c.Ids.begin() + offset);
     c.Steps.erase(c.Steps.begin() + offset);
-    c.Shares.erase(c.Shares.begin() + offset);
+    c.Leads.erase(c.Leads.begin() + offset);
     --FCount;
     if (c.Ids.empty()) {
         FChunks.erase(FChunks.begin() + chunk);

@@ -158,13 +158,15 @@ const TTieCase TieCases[] = {
                  paths << QStringLiteral("C:\\Песни\\") + a + u'\\' + b + QStringLiteral(".mp3");
          return paths;
      }},
-    {"paths that are starts of each other, with nul and surrogate units",
+    {"paths that are starts of each other, with nul, surrogate and the highest units",
      [] {
          QStringList paths;
          const QString deep = QStringLiteral("D:\\a\\bb\\ccc\\dddd\\eeeee\\ffffff");
          for (qsizetype n = 1; n <= deep.size(); ++n)
              paths << deep.left(n) << deep.left(n) + QChar(u'\0') << deep.left(n) + QChar(u'\0') + QChar(u'\0')
-                   << deep.left(n) + QChar(u'\1') << deep.left(n) + QString::fromUtf16(u"\U0001F3B5");
+                   << deep.left(n) + QChar(u'\1') << deep.left(n) + QString::fromUtf16(u"\U0001F3B5")
+                   << deep.left(n) + QChar(u'\uFFFE') << deep.left(n) + QChar(u'\uFFFF') + QChar(u'\uFFFE')
+                   << deep.left(n) + QChar(u'\uFFFF') + QChar(u'\uFFFF');
          return paths;
      }},
     {"folders of many chunks whose first paths part only after sixty characters or more",
