@@ -157,6 +157,10 @@ TKXItemTable::Place TKXItemTable::Bound(int chunkIndex, QStringView folded, bool
     qsizetype shared = prefix;
     size_t i = 0;
     const uint32_t* leads = chunk.Leads.data();
+    // The walk reads the leads front to back, and the chunk is seldom in the cache: all their
+    // lines are asked for at once instead of one after the other.
+    for (size_t line = 0; line < count; line += 64 / sizeof(uint32_t))
+        __builtin_prefetch(leads + line);
     for (;;) {
         i = PassDeeper(leads, i, count, shared);
         if (i == count)
@@ -173,6 +177,9 @@ TKXItemTable::Place TKXItemTable::Bound(int chunkIndex, QStringView folded, bool
             ++i;
             continue;
         }
+        // Where the first units agree, the record is read more often than not: its path is
+        // loaded while the step is.
+        chunk.Ids[i]->PrefetchPath(shared);
         const uint64_t mine = FoldedPathPrint(folded, shared);
         const uint64_t theirs = PrintOf(steps[i]);
         if (mine != theirs) {

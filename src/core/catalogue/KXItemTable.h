@@ -101,12 +101,14 @@ private:
         qsizetype SharedAfter = -1;
     };
     // The start of a chunk's first key, as the chunk search reads it.
+    // Its sizes come first, so that a compare that ends in the first thirty units reads one
+    // cache line.
     struct alignas(64) KeyHead
     {
         static constexpr qsizetype Room = 62;
-        char16_t Units[Room];
         uint16_t Size = 0;  // units kept: the key's length, at most Room
         bool Whole = true;  // the key is no longer than Room
+        char16_t Units[Room];
     };
     static_assert(sizeof(KeyHead) == 128);
 
