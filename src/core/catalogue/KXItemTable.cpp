@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t MaxChunk = 512;
+constexpr size_t MaxChunk = 256;
 constexpr size_t ChunkGrowth = 64; // chunks grow in steps, so little room stands empty
 // Chunks made from a list are three quarters full: inserting finds room before splitting.
 static_assert(TKXItemTable::SliceFill == MaxChunk * 3 / 4);

@@ -52,7 +52,7 @@ public:
     // no table involved), in chunks of SliceFill and a last one with the rest; AssignSlices
     // then takes the slices of all ids in order.
     class TSlice;
-    static constexpr size_t SliceFill = 384; // entries of a chunk made from a list
+    static constexpr size_t SliceFill = 192; // entries of a chunk made from a list
     static TSlice MakeSlice(const TDBFieldID* ids, size_t count);
     // The same from steps a reader worked out while it checked the order of the paths:
     // steps[i] is StepAfter of ids[i] and the id before it (steps[0] is not read).
