@@ -40,47 +40,36 @@ uint64_t PrintOf(uint64_t step)
     return step & ((uint64_t(1) << PrintBits) - 1);
 }
 
-// A lead: the count of a step above the first unit of its print, one more than itself (0 where
-// the path ends there) and capped at LeadCap. Two leads that differ tell the order of the two
-// paths at that unit; equal ones need the print.
-constexpr uint32_t LeadCap = 0xFFFF;
-
-uint32_t LeadOf(uint64_t step)
-{
-    const auto unit = uint32_t(std::min<uint64_t>(PrintOf(step) >> (PrintBits - PathPrintUnitBits), LeadCap));
-    return uint32_t(SharedOf(step)) << 16 | unit;
-}
-
-// The same first unit of a folded key.
-uint32_t KeyLead(QStringView folded, qsizetype at)
-{
-    return at < folded.size() ? std::min<uint32_t>(folded.utf16()[at] + 1u, LeadCap) : 0;
-}
-
 // Leading units two different prints have alike.
 qsizetype UnitsAlike(uint64_t a, uint64_t b)
 {
     return (std::countl_zero(a ^ b) - (64 - PrintBits)) / PathPrintUnitBits;
 }
 
-// The first entry from i on that shares no more than shared characters with the path before:
-// whose lead is not above the leads of a count of shared.
-size_t PassDeeper(const uint32_t* leads, size_t i, size_t count, qsizetype shared)
+// The first entry from i on that shares no more than shared characters with the path before.
+size_t PassDeeper(const uint64_t* steps, size_t i, size_t count, qsizetype shared)
 {
-    const uint32_t deeperFrom = (uint32_t(shared) + 1) << 16; // the least lead of a larger count
 #ifdef KX_TABLE_SSE2
-    // Counts stay below 2^13, so comparing leads as signed 32-bit numbers is exact.
-    const __m128i limit = _mm_set1_epi32(int(deeperFrom - 1));
+    // The count lies in the upper half of a step, above print bits: the upper halves of a count
+    // above shared are those from deeperFrom on, compared unsigned (biased, as SSE2 compares
+    // signed numbers).
+    const uint32_t deeperFrom = uint32_t(shared + 1) << (PrintBits - 32);
+    const __m128i bias = _mm_set1_epi32(int(0x80000000u));
+    const __m128i limit = _mm_set1_epi32(int((deeperFrom - 1) ^ 0x80000000u));
+    const auto uppers = [&](const uint64_t* pair) { // the upper halves of four steps
+        const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)));
+        const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair + 2)));
+        return _mm_xor_si128(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), bias);
+    };
     for (; i + 8 <= count; i += 8) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leads + i + 4));
-        const __m128i deeperEach = _mm_packs_epi32(_mm_cmpgt_epi32(low, limit), _mm_cmpgt_epi32(high, limit));
+        const __m128i deeperEach =
+            _mm_packs_epi32(_mm_cmpgt_epi32(uppers(steps + i), limit), _mm_cmpgt_epi32(uppers(steps + i + 4), limit));
         const unsigned deeper = unsigned(_mm_movemask_epi8(deeperEach));
         if (deeper != 0xFFFF)
             return i + size_t(std::countr_zero(~deeper & 0xFFFF)) / 2;
     }
 #endif
-    while (i < count && leads[i] >= deeperFrom)
+    while (i < count && SharedOf(steps[i]) > shared)
         ++i;
     return i;
 }
@@ -156,30 +145,16 @@ TKXItemTable::Place TKXItemTable::Bound(int chunkIndex, QStringView folded, bool
     const uint64_t* steps = chunk.Steps.data();
     qsizetype shared = prefix;
     size_t i = 0;
-    const uint32_t* leads = chunk.Leads.data();
-    // The walk reads the leads front to back, and the chunk is seldom in the cache: all their
+    // The walk reads the steps front to back, and the chunk is seldom in the cache: all their
     // lines are asked for at once instead of one after the other.
-    for (size_t line = 0; line < count; line += 64 / sizeof(uint32_t))
-        __builtin_prefetch(leads + line);
+    for (size_t line = 0; line < count; line += 64 / sizeof(uint64_t))
+        __builtin_prefetch(steps + line);
     for (;;) {
-        i = PassDeeper(leads, i, count, shared);
+        i = PassDeeper(steps, i, count, shared);
         if (i == count)
             return {count, shared};
-        const qsizetype theirShare = qsizetype(leads[i] >> 16);
-        if (theirShare < shared)
-            return {i, shared, theirShare};
-        // Most branches differ in their first unit: the steps, another cache line, are not read.
-        const uint32_t mineLead = KeyLead(folded, shared);
-        const uint32_t theirLead = leads[i] & LeadCap;
-        if (mineLead != theirLead) {
-            if (mineLead < theirLead)
-                return {i, shared, shared};
-            ++i;
-            continue;
-        }
-        // Where the first units agree, the record is read more often than not: its path is
-        // loaded while the step is.
-        chunk.Ids[i]->PrefetchPath(shared);
+        if (SharedOf(steps[i]) < shared)
+            return {i, shared, SharedOf(steps[i])};
         const uint64_t mine = FoldedPathPrint(folded, shared);
         const uint64_t theirs = PrintOf(steps[i]);
         if (mine != theirs) {
@@ -253,13 +228,11 @@ void TKXItemTable::MakeRoom(Chunk& chunk)
     const size_t room = std::min(MaxChunk + 1, chunk.Ids.size() + ChunkGrowth);
     chunk.Ids.reserve(room);
     chunk.Steps.reserve(room);
-    chunk.Leads.reserve(room);
 }
 
 void TKXItemTable::SetStep(Chunk& chunk, size_t at, uint64_t step)
 {
     chunk.Steps[at] = step;
-    chunk.Leads[at] = LeadOf(step);
 }
 
 // The step of the entry at from the paths of it and the entry before it.
@@ -292,15 +265,11 @@ TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFi
     chunk.Ids.assign(first, last);
     if (steps) {
         chunk.Steps.assign(steps, steps + (last - first));
-        chunk.Leads.resize(chunk.Steps.size());
-        for (size_t i = 0; i < chunk.Steps.size(); ++i)
-            chunk.Leads[i] = LeadOf(chunk.Steps[i]);
     } else {
         // Records lie far apart: each one's path is asked for a few steps ahead.
         constexpr size_t Ahead = 6;
         const size_t count = chunk.Ids.size();
         chunk.Steps.resize(count);
-        chunk.Leads.resize(count);
         for (size_t i = 0; i < std::min(count, Ahead); ++i)
             chunk.Ids[i]->PrefetchPath();
         for (size_t i = 1; i < count; ++i) {
@@ -410,7 +379,6 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
     MakeRoom(c);
     c.Ids.insert(c.Ids.begin() + ptrdiff_t(at), id);
     c.Steps.insert(c.Steps.begin() + ptrdiff_t(at), 0);
-    c.Leads.insert(c.Leads.begin() + ptrdiff_t(at), 0);
     ++FCount;
     if (at == 0) {
         c.FirstKey = FoldPath(path);
@@ -433,7 +401,7 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
         // The next entry shares no less with its new predecessor than with the old one.
         if (place.SharedAfter < 0)
             RefreshStep(c, at + 1);
-        else if (place.SharedAfter != qsizetype(c.Leads[at + 1] >> 16))
+        else if (place.SharedAfter != SharedOf(c.Steps[at + 1]))
             SetStep(c, at + 1, MakeStep(place.SharedAfter, PathPrint(PathOf(c.Ids[at + 1]), place.SharedAfter)));
     }
     if (c.Ids.size() > MaxChunk)
@@ -450,7 +418,6 @@ void TKXItemTable::RemoveAt(int index)
     Chunk& c = FChunks[size_t(chunk)];
     c.Ids.erase(c.Ids.begin() + offset);
     c.Steps.erase(c.Steps.begin() + offset);
-    c.Leads.erase(c.Leads.begin() + offset);
     --FCount;
     if (c.Ids.empty()) {
         FChunks.erase(FChunks.begin() + chunk);

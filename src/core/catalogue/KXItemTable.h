@@ -8,11 +8,10 @@
 // entry keeps, beside its ID, how many folded characters its path shares with the path before
 // it and the three folded characters that follow. Those steps describe the chunk's paths as a
 // tree of common starts, so a search walks them, comparing the key with three characters where
-// it branches off, and reads a record's path only where those agree too. The counts lie again
-// in one array of their own, each beside the first of the three characters, walked front to
-// back: most places where the key branches off are told by that character alone, so a search
-// loads few cache lines and reads about two records instead of one for each tie of a binary
-// search.
+// it branches off, and reads a record's path only where those agree too. The steps lie in one
+// array of their own, asked for whole when a search enters the chunk and walked front to back:
+// a search waits for few cache lines one after the other and reads about two records instead of
+// one for each tie of a binary search.
 //
 // Finding the chunk: the start of every chunk's first path is kept again in one array beside
 // the chunks, a fixed block each, so that the binary search over the chunks reads one block a
@@ -83,11 +82,8 @@ private:
     {
         std::vector<TDBFieldID> Ids;
         // Per entry: characters shared with the path before (the first entry: PrefixLength) in
-        // the top bits, the PathPrint that follows them below.
+        // the top bits, the PathPrint that follows them below. A walk passes eight at a time.
         std::vector<uint64_t> Steps;
-        // The counts of Steps again in the upper half, in an array of their own that a walk
-        // passes eight at a time, and the first character of the print in the lower (LeadOf).
-        std::vector<uint32_t> Leads;
         QString FirstKey;     // folded path of Ids.front()
         int PrefixLength = 0; // characters every path of the chunk starts with alike
     };

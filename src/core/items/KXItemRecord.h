@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -168,12 +167,6 @@ public:
     {
         __builtin_prefetch(reinterpret_cast<const char*>(this + 1) - 16);
         __builtin_prefetch(reinterpret_cast<const char*>(this + 1) + 48);
-    }
-    // The same for a compare that starts at unit from of the path.
-    void PrefetchPath(qsizetype from) const
-    {
-        __builtin_prefetch(reinterpret_cast<const char*>(this + 1) - 16);
-        __builtin_prefetch(InlinePath() + std::min<size_t>(size_t(from), PathRoom()));
     }
 
     uint8_t State() const;

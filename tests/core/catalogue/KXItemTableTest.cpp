@@ -178,6 +178,11 @@ const TTieCase TieCases[] = {
          }
          return paths;
      }},
+    {"branches deeper than four thousand characters",
+     [] {
+         return Words(QStringLiteral("D:\\"), QStringLiteral("пр"), 6) +
+                Words(QStringLiteral("D:\\") + QString(5000, u'п'), QStringLiteral("ab"), 6);
+     }},
     {"paths that share more than a step counts",
      [] {
          const QString start = QStringLiteral("D:\\") + QString(9000, u'п');
