@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t MaxChunk = 512;
+constexpr size_t MaxChunk = 256;
 constexpr size_t ChunkGrowth = 64; // chunks grow in steps, so little room stands empty
 // Chunks made from a list are three quarters full: inserting finds room before splitting.
 static_assert(TKXItemTable::SliceFill == MaxChunk * 3 / 4);
@@ -47,19 +47,29 @@ qsizetype UnitsAlike(uint64_t a, uint64_t b)
 }
 
 // The first entry from i on that shares no more than shared characters with the path before.
-size_t PassDeeper(const uint16_t* shares, size_t i, size_t count, qsizetype shared)
+size_t PassDeeper(const uint64_t* steps, size_t i, size_t count, qsizetype shared)
 {
 #ifdef KX_TABLE_SSE2
-    // Counts stay below 2^13, so comparing them as signed 16-bit numbers is exact.
-    const __m128i limit = _mm_set1_epi16(short(shared));
+    // The count lies in the upper half of a step, above print bits: the upper halves of a count
+    // above shared are those from deeperFrom on, compared unsigned (biased, as SSE2 compares
+    // signed numbers).
+    const uint32_t deeperFrom = uint32_t(shared + 1) << (PrintBits - 32);
+    const __m128i bias = _mm_set1_epi32(int(0x80000000u));
+    const __m128i limit = _mm_set1_epi32(int((deeperFrom - 1) ^ 0x80000000u));
+    const auto uppers = [&](const uint64_t* pair) { // the upper halves of four steps
+        const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)));
+        const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair + 2)));
+        return _mm_xor_si128(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), bias);
+    };
     for (; i + 8 <= count; i += 8) {
-        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + i));
-        const unsigned deeper = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi16(counts, limit)));
+        const __m128i deeperEach =
+            _mm_packs_epi32(_mm_cmpgt_epi32(uppers(steps + i), limit), _mm_cmpgt_epi32(uppers(steps + i + 4), limit));
+        const unsigned deeper = unsigned(_mm_movemask_epi8(deeperEach));
         if (deeper != 0xFFFF)
             return i + size_t(std::countr_zero(~deeper & 0xFFFF)) / 2;
     }
 #endif
-    while (i < count && shares[i] > shared)
+    while (i < count && SharedOf(steps[i]) > shared)
         ++i;
     return i;
 }
@@ -120,21 +130,27 @@ uint64_t TKXItemTable::NewStamp()
 // it. Only where both leave the predecessor at the same character do the three characters
 // kept there decide, and where those agree too, the record's path. Long stretches of entries
 // of one folder are passed over by the first rule without touching anything but the steps.
-TKXItemTable::Place TKXItemTable::Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal)
+TKXItemTable::Place TKXItemTable::Bound(int chunkIndex, QStringView folded, bool after, bool* equal) const
 {
+    const Chunk& chunk = FChunks[size_t(chunkIndex)];
     const size_t count = chunk.Ids.size();
     const qsizetype prefix = chunk.PrefixLength;
-    if (folded.size() < prefix || folded.first(prefix) != QStringView(chunk.FirstKey).first(prefix)) {
+    if (folded.size() < prefix || !StartsLikeFirst(chunkIndex, folded, prefix)) {
         // The key leaves the chunk's common prefix: it sorts before or after all its paths.
-        return {QStringView(folded).compare(chunk.FirstKey) < 0 ? 0 : count};
+        qsizetype alike = 0;
+        return {CompareWithFirst(chunkIndex, folded, 0, alike) > 0 ? 0 : count};
     }
     if (folded.size() >= LongestShare)
         return {BoundByPaths(chunk, folded, after, equal)};
     const uint64_t* steps = chunk.Steps.data();
     qsizetype shared = prefix;
     size_t i = 0;
+    // The walk reads the steps front to back, and the chunk is seldom in the cache: all their
+    // lines are asked for at once instead of one after the other.
+    for (size_t line = 0; line < count; line += 64 / sizeof(uint64_t))
+        __builtin_prefetch(steps + line);
     for (;;) {
-        i = PassDeeper(chunk.Shares.data(), i, count, shared);
+        i = PassDeeper(steps, i, count, shared);
         if (i == count)
             return {count, shared};
         if (SharedOf(steps[i]) < shared)
@@ -172,7 +188,8 @@ bool TKXItemTable::PastTheLast(QStringView folded, bool orEqual, Place& place) c
 {
     const Chunk& last = FChunks.back();
     // A key below the last chunk's first path is told by a quick compare of two folded texts.
-    if (folded.compare(last.FirstKey) < 0)
+    qsizetype alikeFirst = 0;
+    if (CompareWithFirst(int(FChunks.size()) - 1, folded, 0, alikeFirst) > 0)
         return false;
     qsizetype alike = 0;
     const int c = CompareFoldedToPath(folded, PathOf(last.Ids.back()), alike);
@@ -211,13 +228,11 @@ void TKXItemTable::MakeRoom(Chunk& chunk)
     const size_t room = std::min(MaxChunk + 1, chunk.Ids.size() + ChunkGrowth);
     chunk.Ids.reserve(room);
     chunk.Steps.reserve(room);
-    chunk.Shares.reserve(room);
 }
 
 void TKXItemTable::SetStep(Chunk& chunk, size_t at, uint64_t step)
 {
     chunk.Steps[at] = step;
-    chunk.Shares[at] = uint16_t(SharedOf(step));
 }
 
 // The step of the entry at from the paths of it and the entry before it.
@@ -250,15 +265,11 @@ TKXItemTable::Chunk TKXItemTable::MakeChunk(const TDBFieldID* first, const TDBFi
     chunk.Ids.assign(first, last);
     if (steps) {
         chunk.Steps.assign(steps, steps + (last - first));
-        chunk.Shares.resize(chunk.Steps.size());
-        for (size_t i = 0; i < chunk.Steps.size(); ++i)
-            chunk.Shares[i] = uint16_t(SharedOf(chunk.Steps[i]));
     } else {
         // Records lie far apart: each one's path is asked for a few steps ahead.
         constexpr size_t Ahead = 6;
         const size_t count = chunk.Ids.size();
         chunk.Steps.resize(count);
-        chunk.Shares.resize(count);
         for (size_t i = 0; i < std::min(count, Ahead); ++i)
             chunk.Ids[i]->PrefetchPath();
         for (size_t i = 1; i < count; ++i) {
@@ -290,7 +301,7 @@ int TKXItemTable::Find(QStringView path, bool& found) const
         chunk = search.Table == this ? ChunkIfHolds(search.Chunk, folded) : -1;
         if (chunk < 0)
             chunk = ChunkOfKey(folded);
-        search.Found = Bound(FChunks[size_t(chunk)], folded, false, &found);
+        search.Found = Bound(chunk, folded, false, &found);
     }
     search.Path.resize(path.size());
     std::copy(path.utf16(), path.utf16() + path.size(), search.Path.begin());
@@ -313,7 +324,7 @@ int TKXItemTable::InsertSorted(TDBFieldID id)
     Place place;
     if (!PastTheLast(folded, true, place)) {
         chunk = ChunkOfKey(folded);
-        place = Bound(FChunks[size_t(chunk)], folded, true, nullptr);
+        place = Bound(chunk, folded, true, nullptr);
     }
     const int index = Prefix(chunk) + int(place.At);
     InsertInChunk(chunk, place, id);
@@ -324,6 +335,8 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
 {
     if (FChunks.empty()) {
         FChunks.push_back(MakeChunk(&id, &id + 1));
+        FHeads.emplace_back();
+        KeepHead(0);
         FCount = 1;
         RebuildTree();
         Changed();
@@ -343,13 +356,13 @@ void TKXItemTable::Insert(int index, TDBFieldID id)
     } else {
         chunk = ChunkOfIndex(index, offset);
     }
-    InsertInChunk(chunk, Retrace(FChunks[size_t(chunk)], size_t(offset), PathOf(id)), id);
+    InsertInChunk(chunk, Retrace(chunk, size_t(offset), PathOf(id)), id);
 }
 
 // The place a search for path finds at offset: a caller that found the position by a search a
 // moment ago gets the same walk over steps and records that are still in the cache, and what
 // it learns spares reading the neighbours. Anywhere else the place knows nothing but offset.
-TKXItemTable::Place TKXItemTable::Retrace(const Chunk& chunk, size_t offset, QStringView path)
+TKXItemTable::Place TKXItemTable::Retrace(int chunk, size_t offset, QStringView path) const
 {
     TFoldedKey buffer;
     const Place place = Bound(chunk, FoldPathInto(path, buffer), false, nullptr);
@@ -366,10 +379,11 @@ void TKXItemTable::InsertInChunk(int chunk, const Place& place, TDBFieldID id)
     MakeRoom(c);
     c.Ids.insert(c.Ids.begin() + ptrdiff_t(at), id);
     c.Steps.insert(c.Steps.begin() + ptrdiff_t(at), 0);
-    c.Shares.insert(c.Shares.begin() + ptrdiff_t(at), 0);
     ++FCount;
-    if (at == 0)
+    if (at == 0) {
         c.FirstKey = FoldPath(path);
+        KeepHead(chunk);
+    }
     if (!walked && (at == 0 || at + 1 == c.Ids.size())) {
         // A path at either end may share less with the others than the chunk's prefix (one
         // that a walk reached shares it).
@@ -404,15 +418,17 @@ void TKXItemTable::RemoveAt(int index)
     Chunk& c = FChunks[size_t(chunk)];
     c.Ids.erase(c.Ids.begin() + offset);
     c.Steps.erase(c.Steps.begin() + offset);
-    c.Shares.erase(c.Shares.begin() + offset);
     --FCount;
     if (c.Ids.empty()) {
         FChunks.erase(FChunks.begin() + chunk);
+        FHeads.erase(FHeads.begin() + chunk);
         RebuildTree();
         return;
     }
-    if (offset == 0) // the prefix stays shared by the rest; the first path is another one
+    if (offset == 0) { // the prefix stays shared by the rest; the first path is another one
         c.FirstKey = FoldPath(PathOf(c.Ids.front()));
+        KeepHead(chunk);
+    }
     RefreshStep(c, size_t(offset));
     AddToTree(chunk, -1);
 }
@@ -458,6 +474,7 @@ void TKXItemTable::AssignSlices(std::vector<TSlice>& slices)
         std::move(slice.Chunks.begin(), slice.Chunks.end(), std::back_inserter(FChunks));
     slices.clear();
     FCount = int(count);
+    KeepAllHeads();
     RebuildTree();
     Changed();
 }
@@ -473,6 +490,7 @@ std::vector<TDBFieldID> TKXItemTable::ToVector() const
 void TKXItemTable::Clear()
 {
     FChunks.clear();
+    FHeads.clear();
     FTree.clear();
     FCount = 0;
     Changed();
@@ -485,11 +503,48 @@ int TKXItemTable::ChunkIfHolds(int chunk, QStringView folded) const
 {
     if (chunk < 0 || size_t(chunk) >= FChunks.size())
         return -1;
-    if (chunk > 0 && folded.compare(FChunks[size_t(chunk)].FirstKey) < 0)
+    qsizetype alike = 0;
+    if (chunk > 0 && CompareWithFirst(chunk, folded, 0, alike) > 0)
         return -1;
-    if (size_t(chunk) + 1 < FChunks.size() && folded.compare(FChunks[size_t(chunk) + 1].FirstKey) >= 0)
+    if (size_t(chunk) + 1 < FChunks.size() && CompareWithFirst(chunk + 1, folded, 0, alike) <= 0)
         return -1;
     return chunk;
+}
+
+// Sign of the chunk's first key against the folded key, both alike before from (at most), and
+// the length of their common start. The kept head decides unless the key runs past it.
+int TKXItemTable::CompareWithFirst(int chunk, QStringView folded, qsizetype from, qsizetype& alike) const
+{
+    const KeyHead& head = FHeads[size_t(chunk)];
+    const int c = CompareFoldedFrom(QStringView(head.Units, head.Size), folded, from, alike);
+    if (head.Whole || alike < std::min(qsizetype(head.Size), folded.size()))
+        return c;
+    return CompareFoldedFrom(FChunks[size_t(chunk)].FirstKey, folded, alike, alike);
+}
+
+// Whether the key's first length units are those of the chunk's first key (at most as long).
+bool TKXItemTable::StartsLikeFirst(int chunk, QStringView folded, qsizetype length) const
+{
+    const KeyHead& head = FHeads[size_t(chunk)];
+    if (length <= head.Size)
+        return folded.first(length) == QStringView(head.Units, length);
+    return folded.first(length) == QStringView(FChunks[size_t(chunk)].FirstKey).first(length);
+}
+
+void TKXItemTable::KeepHead(int chunk)
+{
+    const QString& key = FChunks[size_t(chunk)].FirstKey;
+    KeyHead& head = FHeads[size_t(chunk)];
+    head.Size = uint16_t(std::min(key.size(), KeyHead::Room));
+    head.Whole = key.size() <= KeyHead::Room;
+    std::copy_n(key.utf16(), head.Size, head.Units);
+}
+
+void TKXItemTable::KeepAllHeads()
+{
+    FHeads.resize(FChunks.size());
+    for (size_t i = 0; i < FChunks.size(); ++i)
+        KeepHead(int(i));
 }
 
 // The last chunk whose first path is not above the key (the first chunk for a key below all).
@@ -502,7 +557,7 @@ int TKXItemTable::ChunkOfKey(QStringView folded) const
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
         qsizetype alike = 0;
-        if (CompareFoldedFrom(FChunks[mid].FirstKey, folded, std::min(belowAlike, aboveAlike), alike) <= 0) {
+        if (CompareWithFirst(int(mid), folded, std::min(belowAlike, aboveAlike), alike) <= 0) {
             lo = mid + 1;
             belowAlike = alike;
         } else {
@@ -567,5 +622,8 @@ void TKXItemTable::SplitChunk(int chunk)
     Chunk lower = MakeChunk(ids, ids + half, steps);
     FChunks[size_t(chunk)] = std::move(lower);
     FChunks.insert(FChunks.begin() + chunk + 1, std::move(upper));
+    FHeads.insert(FHeads.begin() + chunk + 1, KeyHead());
+    KeepHead(chunk);
+    KeepHead(chunk + 1);
     RebuildTree();
 }

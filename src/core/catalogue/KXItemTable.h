@@ -9,8 +9,13 @@
 // it and the three folded characters that follow. Those steps describe the chunk's paths as a
 // tree of common starts, so a search walks them, comparing the key with three characters where
 // it branches off, and reads a record's path only where those agree too. The steps lie in one
-// array of their own, walked front to back: a search loads few cache lines and reads about one
-// record instead of one for each tie of a binary search.
+// array of their own, asked for whole when a search enters the chunk and walked front to back:
+// a search waits for few cache lines one after the other and reads about two records instead of
+// one for each tie of a binary search.
+//
+// Finding the chunk: the start of every chunk's first path is kept again in one array beside
+// the chunks, a fixed block each, so that the binary search over the chunks reads one block a
+// step instead of a chunk and its heap-held key.
 //
 // Paths of listed records must not change while they are listed: remove, change, insert.
 // Thread rules: no locking of its own; the catalogue's lock guards it.
@@ -46,7 +51,7 @@ public:
     // no table involved), in chunks of SliceFill and a last one with the rest; AssignSlices
     // then takes the slices of all ids in order.
     class TSlice;
-    static constexpr size_t SliceFill = 384; // entries of a chunk made from a list
+    static constexpr size_t SliceFill = 192; // entries of a chunk made from a list
     static TSlice MakeSlice(const TDBFieldID* ids, size_t count);
     // The same from steps a reader worked out while it checked the order of the paths:
     // steps[i] is StepAfter of ids[i] and the id before it (steps[0] is not read).
@@ -77,10 +82,8 @@ private:
     {
         std::vector<TDBFieldID> Ids;
         // Per entry: characters shared with the path before (the first entry: PrefixLength) in
-        // the top bits, the PathPrint that follows them below.
+        // the top bits, the PathPrint that follows them below. A walk passes eight at a time.
         std::vector<uint64_t> Steps;
-        // The counts of Steps again, in an array of their own that a walk passes eight at a time.
-        std::vector<uint16_t> Shares;
         QString FirstKey;     // folded path of Ids.front()
         int PrefixLength = 0; // characters every path of the chunk starts with alike
     };
@@ -93,9 +96,21 @@ private:
         qsizetype SharedBefore = -1;
         qsizetype SharedAfter = -1;
     };
-    static Place Bound(const Chunk& chunk, QStringView folded, bool after, bool* equal);
+    // The start of a chunk's first key, as the chunk search reads it.
+    // Its sizes come first, so that a compare that ends in the first thirty units reads one
+    // cache line.
+    struct alignas(64) KeyHead
+    {
+        static constexpr qsizetype Room = 62;
+        uint16_t Size = 0;  // units kept: the key's length, at most Room
+        bool Whole = true;  // the key is no longer than Room
+        char16_t Units[Room];
+    };
+    static_assert(sizeof(KeyHead) == 128);
+
+    Place Bound(int chunk, QStringView folded, bool after, bool* equal) const;
     bool PastTheLast(QStringView folded, bool orEqual, Place& place) const;
-    static Place Retrace(const Chunk& chunk, size_t offset, QStringView path);
+    Place Retrace(int chunk, size_t offset, QStringView path) const;
     // The last search on each thread, kept for an insert at its place (see Insert).
     struct LastSearch;
     static LastSearch& ThisThreadsSearch();
@@ -108,6 +123,10 @@ private:
     static void RefreshEnds(Chunk& chunk);
     static Chunk MakeChunk(const TDBFieldID* first, const TDBFieldID* last, const uint64_t* steps = nullptr);
 
+    int CompareWithFirst(int chunk, QStringView folded, qsizetype from, qsizetype& alike) const;
+    bool StartsLikeFirst(int chunk, QStringView folded, qsizetype length) const;
+    void KeepHead(int chunk);
+    void KeepAllHeads();
     int ChunkOfKey(QStringView folded) const;
     int ChunkIfHolds(int chunk, QStringView folded) const;
     int ChunkOfIndex(int index, int& offset) const;
@@ -118,6 +137,7 @@ private:
     void InsertInChunk(int chunk, const Place& place, TDBFieldID id);
 
     std::vector<Chunk> FChunks;
+    std::vector<KeyHead> FHeads; // FHeads[i] of FChunks[i].FirstKey
     std::vector<int> FTree; // Fenwick tree of chunk sizes, 1-based
     int FCount = 0;
     uint64_t FStamp = NewStamp(); // new on every change, never the same in two tables

@@ -158,14 +158,30 @@ const TTieCase TieCases[] = {
                  paths << QStringLiteral("C:\\Песни\\") + a + u'\\' + b + QStringLiteral(".mp3");
          return paths;
      }},
-    {"paths that are starts of each other, with nul and surrogate units",
+    {"paths that are starts of each other, with nul, surrogate and the highest units",
      [] {
          QStringList paths;
          const QString deep = QStringLiteral("D:\\a\\bb\\ccc\\dddd\\eeeee\\ffffff");
          for (qsizetype n = 1; n <= deep.size(); ++n)
              paths << deep.left(n) << deep.left(n) + QChar(u'\0') << deep.left(n) + QChar(u'\0') + QChar(u'\0')
-                   << deep.left(n) + QChar(u'\1') << deep.left(n) + QString::fromUtf16(u"\U0001F3B5");
+                   << deep.left(n) + QChar(u'\1') << deep.left(n) + QString::fromUtf16(u"\U0001F3B5")
+                   << deep.left(n) + QChar(u'\uFFFE') << deep.left(n) + QChar(u'\uFFFF') + QChar(u'\uFFFE')
+                   << deep.left(n) + QChar(u'\uFFFF') + QChar(u'\uFFFF');
          return paths;
+     }},
+    {"folders of many chunks whose first paths part only after sixty characters or more",
+     [] {
+         QStringList paths;
+         for (int length : {58, 61, 62, 63, 64, 70, 130}) {
+             const QString folder = QStringLiteral("D:\\") + QString(length - 4, u'ж') + u'\\';
+             paths << Numbered(folder, 600, 4) << folder.chopped(1) << folder + u'0';
+         }
+         return paths;
+     }},
+    {"branches deeper than four thousand characters",
+     [] {
+         return Words(QStringLiteral("D:\\"), QStringLiteral("пр"), 6) +
+                Words(QStringLiteral("D:\\") + QString(5000, u'п'), QStringLiteral("ab"), 6);
      }},
     {"paths that share more than a step counts",
      [] {
