@@ -108,18 +108,6 @@ bool StoredPlainly(TFields field)
     return TextKindOf(field) == TTextKind::ItemString && field != fkxAdditional1 && field != fkxAdditional2;
 }
 
-bool IsCutToOneLine(TFields field)
-{
-    switch (field) {
-    case fkxCUESheet: case fkxLirics: case fkxTrackList: case fkxComment: case fkxGenreComment:
-    case fkxAlbumComment: case fkxArtistComment: case fkxArtistSub: case fkxArtistSubOld:
-    case fkxArtistSame: case fkxArtistAlbums: case fkxAdditional2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString FirstLine(const QString& text)
 {
     const qsizetype cr = text.indexOf(u'\r');
@@ -227,6 +215,18 @@ TShownDate ShownDateOf(double value, const QString& format)
 }
 
 } // namespace
+
+bool IsCutToOneLine(TFields field)
+{
+    switch (field) {
+    case fkxCUESheet: case fkxLirics: case fkxTrackList: case fkxComment: case fkxGenreComment:
+    case fkxAlbumComment: case fkxArtistComment: case fkxArtistSub: case fkxArtistSubOld:
+    case fkxArtistSame: case fkxArtistAlbums: case fkxAdditional2:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString StateToStr(uint8_t state)
 {

@@ -39,6 +39,8 @@ struct TKXTakenText
 // The words of the State bits ("Виртуальная запись, без тега"), and the drive-type caption.
 QString StateToStr(uint8_t state);
 QString DriveTypeToStr(uint8_t driveType);
+// The long free texts that a one-line display cuts before their first CR.
+bool IsCutToOneLine(TFields field);
 
 class TKXFieldValues
 {
