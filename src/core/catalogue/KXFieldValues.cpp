@@ -908,21 +908,9 @@ QString TKXFieldValues::FieldAsString(TFields field, TDBFieldID id, bool singleL
 
 QStringView TKXFieldValues::FieldAsView(TFields field, TDBFieldID id, QString& scratch) const
 {
-    switch (field) {
-    case fkxTitle: return id->Str(dsTitle);
-    case fkxComment: return id->Str(dsComment);
-    case fkxTrack: return id->Str(dsTrack);
-    case fkxURL: return id->Str(dsURL);
-    case fkxLirics: return id->Str(dsLirics);
-    case fkxTrackList: return id->Str(dsTrackList);
-    case fkxCopyright: return id->Str(dsCopyright);
-    case fkxCUESheet: return id->Str(dsCUESheet);
-    case fkxFilePath: return id->Str(dsFilePath);
-    case fkxAdditional1: return id->Str(dsAdditional1);
-    case fkxAdditional2: return id->Str(dsAdditional2);
-    case fkxArtist: case fkxAlbumArtist: case fkxAlbum: case fkxGenre: case fkxLang: case fkxDate:
-    case fkxTempo: case fkxMod: case fkxFullAlbumName: case fkxFileChanelMode: case fkxEncoder:
-    case fkxPublisher: case fkxComposer: {
+    switch (TextKindOf(field)) {
+    case TTextKind::ItemString: return id->Str(FieldPlaces.String[size_t(field)]);
+    case TTextKind::Listed: {
         // The entry's own text: a copy would count a reference on a text that every thread of
         // a parallel sort or filter shares.
         const TKXDictionaryKind kind = ListedFieldOf(field).Kind;
