@@ -24,6 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 
 #include <fcntl.h>
@@ -226,12 +229,35 @@ void BM_SaveAndLoad(benchmark::State& state)
     state.counters["free_ms"] = 1000 * freed / (2 * n);
 }
 
-} // namespace
-
 BENCHMARK(BM_SaveAndLoad)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// "--load-only N": a million items saved once, then N warm loads and nothing else, for a profiler.
+int LoadOnly(int loads)
+{
+    const std::unique_ptr<TKXDataBase> db = Generate(1000000);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("cat.dkb"));
+    if (!SaveTo(*db, saved))
+        return 1;
+    for (int pass = 0; pass < loads; ++pass) {
+        TKXDataBase loaded;
+        QFile file(saved);
+        file.open(QIODevice::ReadOnly);
+        uint32_t version = 0;
+        const auto start = TClock::now();
+        if (loaded.LoadFromStream(file, version, saved) != 1)
+            return 1;
+        std::printf("load: %.1f ms\n", 1000 * Seconds(start));
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--load-only")
+        return LoadOnly(std::atoi(argv[2]));
     return RunCatalogueBenchmarks(argc, argv, {{"BM_SaveAndLoad/1000000", "save_ratio", 2.0},
                                                {"BM_SaveAndLoad/1000000", "load_ratio", 3.0},
                                                {"BM_SaveAndLoad/1000000", "load_ratio_cold", 3.0}});

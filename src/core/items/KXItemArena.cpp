@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,11 +100,16 @@ public:
             GiveBack(cells[i], size);
     }
 
-    // A fresh run of bytes (a multiple of the granule, at most a region's room).
-    char* TakeSpan(size_t bytes)
+    // A fresh run of bytes (a multiple of the granule, at most a region's room). untouched
+    // tells whether no byte of it was ever handed out since the system gave the region.
+    char* TakeSpan(size_t bytes, bool& untouched)
     {
         std::lock_guard<std::mutex> lock(FLock);
-        return static_cast<char*>(CutLocked(bytes, FSpans, false));
+        char* span = static_cast<char*>(CutLocked(bytes, FSpans, false));
+        // A region cut for the first time is cut in address order: all behind the cursor is
+        // as the system gave it.
+        untouched = HeadOf(span)->Generation == 0;
+        return span;
     }
 
     // The rest of a run taken with TakeSpan comes back.
@@ -371,14 +377,33 @@ void* TArenaBatch::Carve(size_t size)
     if (FLeft < size) {
         ReturnSpan();
         const size_t span = FSpans == 0 ? FirstSpanBytes : std::min(2 * FSpans, LargestSpanBytes);
-        FNext = Arena().TakeSpan(span);
+        bool untouched = false;
+        FNext = Arena().TakeSpan(span, untouched);
         FLeft = span;
         FSpans = span;
+        if (untouched)
+            Prefault(FNext, span);
     }
     void* memory = FNext;
     FNext += size;
     FLeft -= size;
     return memory;
+}
+
+// A batch fills its span in a row: memory the system has never given out yet is asked for
+// whole, in one call, instead of one page fault at a time (a load at the program's start takes
+// hundreds of megabytes that way). A system without the call leaves the pages to their faults.
+void TArenaBatch::Prefault(char* span, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(span) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(span) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)span;
+    (void)bytes;
+#endif
 }
 
 void TArenaBatch::ReturnSpan()

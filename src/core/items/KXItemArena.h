@@ -69,6 +69,7 @@ private:
     };
 
     void* Carve(size_t size);
+    static void Prefault(char* span, size_t bytes);
     void ReturnSpan();
 
     std::unique_ptr<std::array<TClassCache, SizeClasses>> FCaches;
