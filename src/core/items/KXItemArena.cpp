@@ -272,7 +272,8 @@ private:
         return region;
     }
 
-    // bytes of fresh memory at a region's alignment; committed page by page as it is written.
+    // bytes of fresh memory at a region's alignment; committed page by page as it is written (or
+    // a batch's span at once, see TArenaBatch::Prefault).
     static char* Reserve(size_t bytes, bool hugePages)
     {
         const size_t mapped = bytes + RegionBytes;
