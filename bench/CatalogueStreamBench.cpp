@@ -130,6 +130,13 @@ void DropCached(const QString& name)
     posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
 }
 
+bool LoadInto(TKXDataBase& db, const QString& name)
+{
+    QFile file(name);
+    uint32_t version = 0;
+    return file.open(QIODevice::ReadOnly) && db.LoadFromStream(file, version, name) == 1;
+}
+
 // The time of the load; freeing the loaded catalogue afterwards (not timed by the benchmark)
 // is added to freed.
 double Load(const QString& name, const TKXDataBase& source, benchmark::State& state, double& freed,
@@ -138,13 +145,8 @@ double Load(const QString& name, const TKXDataBase& source, benchmark::State& st
     auto loaded = std::make_unique<TKXDataBase>();
     const long faultsBefore = PageFaults();
     const auto start = TClock::now();
-    {
-        QFile file(name);
-        file.open(QIODevice::ReadOnly);
-        uint32_t version = 0;
-        if (loaded->LoadFromStream(file, version, name) != 1 || loaded->Count() != source.Count())
-            state.SkipWithError("load failed");
-    }
+    if (!LoadInto(*loaded, name) || loaded->Count() != source.Count())
+        state.SkipWithError("load failed");
     const double seconds = Seconds(start);
     if (faults)
         *faults = PageFaults() - faultsBefore;
@@ -229,8 +231,6 @@ void BM_SaveAndLoad(benchmark::State& state)
     state.counters["free_ms"] = 1000 * freed / (2 * n);
 }
 
-BENCHMARK(BM_SaveAndLoad)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
-
 // "--load-only N": a million items saved once, then N warm loads and nothing else, for a profiler.
 int LoadOnly(int loads)
 {
@@ -241,11 +241,8 @@ int LoadOnly(int loads)
         return 1;
     for (int pass = 0; pass < loads; ++pass) {
         TKXDataBase loaded;
-        QFile file(saved);
-        file.open(QIODevice::ReadOnly);
-        uint32_t version = 0;
         const auto start = TClock::now();
-        if (loaded.LoadFromStream(file, version, saved) != 1)
+        if (!LoadInto(loaded, saved))
             return 1;
         std::printf("load: %.1f ms\n", 1000 * Seconds(start));
     }
@@ -253,6 +250,8 @@ int LoadOnly(int loads)
 }
 
 } // namespace
+
+BENCHMARK(BM_SaveAndLoad)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
